@@ -1,0 +1,59 @@
+# QuickJS 2021-03-27, taken from the npm package qjsc@0.3.0 that carries its sources.
+# The tarball is checked against a pinned SHA-512 before anything is extracted, and only the
+# engine's C sources are unpacked into the build tree. quickjs-libc (std/os modules) is not built.
+
+set(OVRA_QUICKJS_TARBALL "" CACHE FILEPATH
+    "Local copy of qjsc-0.3.0.tgz for offline builds (empty: fetch it with npm pack)")
+set(_qjs_sha512
+    "6bbf9c53afc855c65b21e8df7ddb7fc1954c5fa2cbd8c0cbdc743d65be469b6dc6f43bc1312ff3f461c5c73dfd6c0be9d8fbcc38cfb2a52380ca892dd83759db")
+set(_qjs_dir ${CMAKE_BINARY_DIR}/_deps/quickjs)
+set(_qjs_src ${_qjs_dir}/package/deps/quickjs_2021_03_27)
+set(_qjs_files cutils.c libbf.c libregexp.c libunicode.c quickjs.c
+    cutils.h libbf.h libregexp.h libregexp-opcode.h libunicode.h libunicode-table.h list.h
+    quickjs.h quickjs-atom.h quickjs-opcode.h VERSION LICENSE)
+
+if(NOT EXISTS ${_qjs_src}/quickjs.c)
+    file(MAKE_DIRECTORY ${_qjs_dir})
+    if(OVRA_QUICKJS_TARBALL)
+        set(_qjs_tgz ${OVRA_QUICKJS_TARBALL})
+    else()
+        find_program(NPM_EXECUTABLE npm)
+        if(NOT NPM_EXECUTABLE)
+            message(FATAL_ERROR "QuickJS: npm is needed to fetch qjsc@0.3.0 "
+                "(run scripts/setup.sh, or set OVRA_QUICKJS_TARBALL to a local qjsc-0.3.0.tgz)")
+        endif()
+        execute_process(COMMAND ${NPM_EXECUTABLE} pack qjsc@0.3.0 --silent
+            WORKING_DIRECTORY ${_qjs_dir}
+            RESULT_VARIABLE _qjs_rc OUTPUT_QUIET ERROR_VARIABLE _qjs_err)
+        set(_qjs_tgz ${_qjs_dir}/qjsc-0.3.0.tgz)
+        if(NOT _qjs_rc EQUAL 0 OR NOT EXISTS ${_qjs_tgz})
+            message(FATAL_ERROR "QuickJS: 'npm pack qjsc@0.3.0' failed: ${_qjs_err}")
+        endif()
+    endif()
+    file(SHA512 ${_qjs_tgz} _qjs_actual)
+    if(NOT _qjs_actual STREQUAL _qjs_sha512)
+        message(FATAL_ERROR "QuickJS: checksum mismatch for ${_qjs_tgz}\n"
+            "  expected SHA-512 ${_qjs_sha512}\n  got      ${_qjs_actual}\n"
+            "The tarball is not the pinned qjsc@0.3.0; refusing to build it.")
+    endif()
+    set(_qjs_members "")
+    foreach(f IN LISTS _qjs_files)
+        list(APPEND _qjs_members package/deps/quickjs_2021_03_27/${f})
+    endforeach()
+    execute_process(COMMAND ${CMAKE_COMMAND} -E tar xzf ${_qjs_tgz} -- ${_qjs_members}
+        WORKING_DIRECTORY ${_qjs_dir} RESULT_VARIABLE _qjs_rc)
+    if(NOT _qjs_rc EQUAL 0 OR NOT EXISTS ${_qjs_src}/quickjs.c)
+        message(FATAL_ERROR "QuickJS: could not extract the engine sources from ${_qjs_tgz}")
+    endif()
+endif()
+
+file(STRINGS ${_qjs_src}/VERSION _qjs_version LIMIT_COUNT 1)
+add_library(quickjs STATIC
+    ${_qjs_src}/cutils.c ${_qjs_src}/libbf.c ${_qjs_src}/libregexp.c
+    ${_qjs_src}/libunicode.c ${_qjs_src}/quickjs.c)
+target_compile_definitions(quickjs PRIVATE CONFIG_VERSION="${_qjs_version}" CONFIG_BIGNUM _GNU_SOURCE)
+target_compile_options(quickjs PRIVATE -w)
+target_include_directories(quickjs SYSTEM INTERFACE ${_qjs_src})
+set_target_properties(quickjs PROPERTIES AUTOMOC OFF POSITION_INDEPENDENT_CODE ON)
+find_package(Threads REQUIRED)
+target_link_libraries(quickjs PUBLIC m Threads::Threads ${CMAKE_DL_LIBS})

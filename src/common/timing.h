@@ -1,0 +1,52 @@
+#pragma once
+
+#include <chrono>
+
+// Every time-out, delay and interval of the program, in one place. An `Interval` converts to
+// its length multiplied by the process-wide time scale, so tests can run every timer at a
+// fraction of its real length (see `setScale`) and never wait real seconds.
+
+namespace ovra::timing {
+
+using Millis = std::chrono::milliseconds;
+
+// The factor applied to every interval (1 in the program). Read once from the environment
+// variable OVRA_TIME_SCALE when set, so child processes started by tests follow the same scale.
+double scale();
+void setScale(double factor);
+
+// The given length multiplied by the time scale, never below 1 ms for a non-zero length.
+Millis scaled(Millis length);
+
+struct Interval
+{
+    Millis length;
+
+    // The scaled length.
+    operator Millis() const { return scaled(length); }
+    Millis get() const { return scaled(length); }
+    int ms() const { return static_cast<int>(scaled(length).count()); }
+    // The unscaled length as documented.
+    constexpr Millis nominal() const { return length; }
+};
+
+using namespace std::chrono_literals;
+
+// Throttling and debouncing.
+inline constexpr Interval kDebounceDefault{600ms};
+inline constexpr Interval kThrottleDefault{600ms};
+inline constexpr Interval kRenderPause{5s};
+inline constexpr Interval kCheckIpDebounce{1200ms};
+inline constexpr Interval kSavePreferencesDebounce{3s};
+inline constexpr Interval kLoadedProviderDebounce{5s};
+inline constexpr Interval kUpdateDelayDebounce{5s};
+inline constexpr Interval kHandleWillDebounce{300ms};
+
+// Asynchronous helpers.
+inline constexpr Interval kDefaultTimeout{180s};
+inline constexpr Interval kTimeoutCleanupGrace{300ms};
+
+// Override scripts.
+inline constexpr Interval kScriptTimeLimit{10s};
+
+} // namespace ovra::timing
