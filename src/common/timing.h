@@ -49,4 +49,12 @@ inline constexpr Interval kTimeoutCleanupGrace{300ms};
 // Override scripts.
 inline constexpr Interval kScriptTimeLimit{10s};
 
+// Desktop services: settings store, HTTP layer, helper service, downloads.
+inline constexpr Interval kPreferencesOpenRetry{200ms};
+inline constexpr Interval kHelperCallTimeout{2s};
+inline constexpr Interval kRegisterServiceSettle{300ms};
+inline constexpr Interval kIpCheckTimeout{10s};
+inline constexpr Interval kUpdateCheckTimeout{30s};
+inline constexpr Interval kDownloadTimeout{120s};
+
 } // namespace ovra::timing
