@@ -246,6 +246,7 @@ struct FieldDef
     T (*customRead)(const Json &) = nullptr;
     Json (*customWrite)(const T &) = nullptr;
     unsigned flags = 0;
+    QString (*customText)(const T &) = nullptr;
 
     constexpr FieldDef named(std::string_view n) const { return with([&](auto &f) { f.name = n; }); }
     constexpr FieldDef required() const { return flag(kFieldRequired); }
@@ -261,6 +262,11 @@ struct FieldDef
     constexpr FieldDef writeWith(Json (*fn)(const T &)) const
     {
         return with([&](auto &f) { f.customWrite = fn; });
+    }
+    // The value as the text form shows it (to keep part of a value out of logs).
+    constexpr FieldDef textWith(QString (*fn)(const T &)) const
+    {
+        return with([&](auto &f) { f.customText = fn; });
     }
 
     constexpr bool has(unsigned f) const { return (flags & f) != 0; }
@@ -725,7 +731,9 @@ QString recordText(const R &record)
                         out += QStringLiteral(", ");
                     first = false;
                     out += QString::fromUtf8(fd.name.data(), qsizetype(fd.name.size()))
-                           + QStringLiteral(": ") + JsonCodec<T>::text(record.*fd.member);
+                           + QStringLiteral(": ")
+                           + (fd.customText ? fd.customText(record.*fd.member)
+                                            : JsonCodec<T>::text(record.*fd.member));
                 }(f),
                 ...);
         },

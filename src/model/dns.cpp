@@ -1,0 +1,15 @@
+#include "model/dns.h"
+
+namespace ovra {
+
+Dns Dns::safeDnsFromJson(const Json &json)
+{
+    // All or nothing: one bad key returns the whole section to its defaults.
+    try {
+        return fromJson(json);
+    } catch (const std::exception &) {
+        return Dns{};
+    }
+}
+
+} // namespace ovra
