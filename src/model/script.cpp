@@ -1,0 +1,23 @@
+#include "model/script.h"
+
+#include <QUuid>
+
+namespace ovra {
+
+Script Script::create(const QString &label, const QString &content)
+{
+    return Script{QUuid::createUuid().toString(QUuid::WithoutBraces), label, content};
+}
+
+std::optional<Script> getScript(const std::vector<Script> &scripts,
+                                const std::optional<QString> &id)
+{
+    if (!id)
+        return std::nullopt;
+    for (const auto &script : scripts)
+        if (script.id == *id)
+            return script;
+    return std::nullopt;
+}
+
+} // namespace ovra
