@@ -1,0 +1,67 @@
+// The process-wide instances of the platform facilities.
+
+#include "platform/elevation.h"
+#include "platform/os_facts.h"
+#include "platform/platform_slot.h"
+#include "platform/service_control.h"
+#include "platform/system_proxy.h"
+#include "platform/window_events.h"
+
+namespace ovra {
+namespace {
+
+template <class T>
+detail::PlatformSlot<T> &slot(std::shared_ptr<T> (*create)())
+{
+    static detail::PlatformSlot<T> instance(create);
+    return instance;
+}
+
+} // namespace
+
+std::shared_ptr<SystemProxy> systemProxy()
+{
+    return slot(&createPlatformSystemProxy).get();
+}
+void setSystemProxy(std::shared_ptr<SystemProxy> instance)
+{
+    slot(&createPlatformSystemProxy).set(std::move(instance));
+}
+
+std::shared_ptr<WindowEvents> windowEvents()
+{
+    return slot(&createPlatformWindowEvents).get();
+}
+void setWindowEvents(std::shared_ptr<WindowEvents> instance)
+{
+    slot(&createPlatformWindowEvents).set(std::move(instance));
+}
+
+std::shared_ptr<ServiceControl> serviceControl()
+{
+    return slot(&createPlatformServiceControl).get();
+}
+void setServiceControl(std::shared_ptr<ServiceControl> instance)
+{
+    slot(&createPlatformServiceControl).set(std::move(instance));
+}
+
+std::shared_ptr<Elevation> elevation()
+{
+    return slot(&createPlatformElevation).get();
+}
+void setElevation(std::shared_ptr<Elevation> instance)
+{
+    slot(&createPlatformElevation).set(std::move(instance));
+}
+
+std::shared_ptr<OsFacts> osFacts()
+{
+    return slot(&createPlatformOsFacts).get();
+}
+void setOsFacts(std::shared_ptr<OsFacts> instance)
+{
+    slot(&createPlatformOsFacts).set(std::move(instance));
+}
+
+} // namespace ovra

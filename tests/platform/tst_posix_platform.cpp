@@ -1,0 +1,102 @@
+#include <csignal>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTest>
+
+#include <qcoro/qcorotask.h>
+
+#include "platform/elevation.h"
+#include "platform/os_facts.h"
+#include "platform/platform_error.h"
+#include "platform/posix/state_file.h"
+#include "platform/service_control.h"
+#include "platform/system_proxy.h"
+#include "platform/window_events.h"
+
+using namespace ovra;
+
+// The posix stand-ins record what was asked in small JSON files a person can read.
+class TestPosixPlatform : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        for (const char *name : {"system_proxy", "elevation", "services"})
+            QFile::remove(posix::stateFilePath(QString::fromLatin1(name)));
+    }
+
+    void systemProxyRecordsStartAndStop()
+    {
+        auto proxy = createPlatformSystemProxy();
+        const QVariantMap args{{QStringLiteral("port"), 7890},
+                               {QStringLiteral("bypassDomain"),
+                                QVariantList{QStringLiteral("localhost"), QStringLiteral("*.lan")}}};
+        QCOMPARE(proxy->invokeMethod(QStringLiteral("StartProxy"), args), QVariant(true));
+        auto state = posix::readStateFile(QStringLiteral("system_proxy"));
+        QCOMPARE(state["enabled"].get<bool>(), true);
+        QCOMPARE(state["server"].get<std::string>(), std::string("127.0.0.1:7890"));
+        QCOMPARE(state["bypass"].dump(), std::string(R"(["localhost","*.lan"])"));
+
+        QCOMPARE(proxy->invokeMethod(QStringLiteral("StopProxy"), {}), QVariant(true));
+        state = posix::readStateFile(QStringLiteral("system_proxy"));
+        QCOMPARE(state["enabled"].get<bool>(), false);
+        QVERIFY(!state.contains("server"));
+    }
+
+    void systemProxyRejectsUnknownMethod()
+    {
+        auto proxy = createPlatformSystemProxy();
+        QVERIFY_THROWS_EXCEPTION(PlatformError, proxy->invokeMethod(QStringLiteral("Set"), {}));
+    }
+
+    void elevationRecordsEachRequest()
+    {
+        auto elevation = createPlatformElevation();
+        QVERIFY(elevation->runas(QStringLiteral("cmd.exe"), QStringLiteral("/c sc start X")) > 32);
+        QVERIFY(elevation->runas(QStringLiteral("\"a b.exe\""), QString()) > 32);
+        const auto state = posix::readStateFile(QStringLiteral("elevation"));
+        QCOMPARE(state["requests"].size(), std::size_t(2));
+        QCOMPARE(state["requests"][0]["arguments"].get<std::string>(),
+                 std::string("/c sc start X"));
+        QCOMPARE(state["requests"][1]["program"].get<std::string>(), std::string("\"a b.exe\""));
+    }
+
+    void serviceControlReadsServiceStates()
+    {
+        auto control = createPlatformServiceControl();
+        ServiceQuery absent = QCoro::waitFor(control->query(QStringLiteral("KorvenaHelperService")));
+        QCOMPARE(absent.exitCode, 1060);
+
+        posix::writeStateFile(QStringLiteral("services"),
+                              {{"KorvenaHelperService", "RUNNING"}, {"Other", "STOPPED"}});
+        ServiceQuery running = QCoro::waitFor(control->query(QStringLiteral("KorvenaHelperService")));
+        QCOMPARE(running.exitCode, 0);
+        QVERIFY(running.output.contains(QLatin1String("RUNNING")));
+        ServiceQuery stopped = QCoro::waitFor(control->query(QStringLiteral("Other")));
+        QCOMPARE(stopped.exitCode, 0);
+        QVERIFY(!stopped.output.contains(QLatin1String("RUNNING")));
+    }
+
+    void osFactsGiveKernelVersion() { QVERIFY(createPlatformOsFacts()->majorVersion() > 0); }
+
+    void terminationSignalBecomesShouldTerminate()
+    {
+        auto events = createPlatformWindowEvents();
+        QStringList received;
+        events->setMethodCallHandler([&](const QString &method, const QVariant &) {
+            received << method;
+            return QVariant();
+        });
+        ::raise(SIGTERM);
+        QTRY_COMPARE(received, QStringList{QStringLiteral("shouldTerminate")});
+        events->setMethodCallHandler({});
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPosixPlatform)
+#include "tst_posix_platform.moc"
