@@ -1,5 +1,6 @@
 #include "common/yaml.h"
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -256,12 +257,42 @@ bool writeText(std::string &out, std::string_view s, int blockIndent)
         out += "\"\"";
         return false;
     }
-    const TextScan scan = scanText(s);
-    if (scan.newline && !scan.escapes && fitsLiteralBlock(s)) {
-        writeLiteralBlock(out, s, blockIndent);
-        return true;
+    // Most texts hold nothing that needs care: write them in quotes in one pass, and fall back
+    // to the full treatment at the first line break or special character.
+    const std::size_t mark = out.size();
+    out += '"';
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const auto b = static_cast<unsigned char>(s[i]);
+        if (b >= 0x20 && b < 0x7F) {
+            if (b == '"' || b == '\\') {
+                out.append(s.data() + start, i - start);
+                out += '\\';
+                start = i;
+            }
+            continue;
+        }
+        if (b == '\t')
+            continue;
+        if (b >= 0x80) {
+            char32_t cp;
+            const std::size_t len = decodeUtf8(s, i, cp);
+            if (len != 0 && !mustEscape(cp)) {
+                i += len - 1;
+                continue;
+            }
+        }
+        out.resize(mark);
+        const TextScan scan = scanText(s);
+        if (scan.newline && !scan.escapes && fitsLiteralBlock(s)) {
+            writeLiteralBlock(out, s, blockIndent);
+            return true;
+        }
+        writeQuoted(out, s, true);
+        return false;
     }
-    writeQuoted(out, s, scan.escapes || scan.newline);
+    out.append(s.data() + start, s.size() - start);
+    out += '"';
     return false;
 }
 
@@ -425,25 +456,6 @@ bool readsAsNumber(std::string_view key)
     return i == v.size();
 }
 
-// The code points of a well-formed key.
-std::u32string codePoints(std::string_view s)
-{
-    std::u32string out;
-    out.reserve(s.size());
-    for (std::size_t i = 0; i < s.size();) {
-        char32_t cp;
-        const std::size_t len = decodeUtf8(s, i, cp);
-        if (len == 0) {
-            out += kReplacement;
-            ++i;
-        } else {
-            out += cp;
-            i += len;
-        }
-    }
-    return out;
-}
-
 bool startsWithMarker(std::string_view key, std::string_view marker)
 {
     if (key.substr(0, 3) != marker)
@@ -604,43 +616,50 @@ bool keyNeedsQuotes(std::string_view key)
                                                   "NULL", ".nan", ".NaN", ".NAN", ".inf", ".Inf",
                                                   ".INF", "+.inf", "+.Inf", "+.INF", "-.inf",
                                                   "-.Inf", "-.INF", "<<"};
-    for (auto word : kWords)
-        if (key == word)
-            return true;
+    if (key.size() <= 5)
+        for (auto word : kWords)
+            if (key == word)
+                return true;
     static constexpr std::string_view kLeading = "{}[]>,&*#|@%"
                                                  "!'\"`"; // tags, quotes, reserved
     if (kLeading.find(key.front()) != std::string_view::npos)
         return true;
     if (isPlainNumber(key) || readsAsNumber(key))
         return true;
-    if (startsWithMarker(key, "---") || startsWithMarker(key, "..."))
+    if ((key.front() == '-' && startsWithMarker(key, "---"))
+        || (key.front() == '.' && startsWithMarker(key, "...")))
         return true;
 
     const TextScan scan = scanText(key);
     if (scan.escapes || scan.newline)
         return true;
-    const std::u32string cps = codePoints(key);
-    if (isSpace(cps.front()) || isSpace(cps.back()))
-        return true;
-    if ((cps.front() == '-' || cps.front() == '?') && cps.size() > 1 && isSpace(cps[1]))
-        return true;
-    // Ends with ':' followed by optional white space.
-    {
-        std::size_t end = cps.size();
-        while (end > 0 && isSpace(cps[end - 1]))
-            --end;
-        if (end > 0 && cps[end - 1] == ':')
+    // The key is well-formed UTF-8 from here on; walk its code points once.
+    std::size_t i = 0;
+    char32_t prev2 = 0, prev = 0, cp = 0;
+    char32_t lastNonSpace = 0;
+    std::size_t count = 0;
+    while (i < key.size()) {
+        i += decodeUtf8(key, i, cp);
+        if (count == 0 && isSpace(cp))
             return true;
-    }
-    for (std::size_t i = 0; i < cps.size(); ++i) {
-        const char32_t cp = cps[i];
-        // ": " followed by a further character.
-        if (cp == ':' && i + 2 < cps.size() && isSpace(cps[i + 1]))
+        // A leading '-' or '?' followed by white space.
+        if (count == 1 && (prev == '-' || prev == '?') && isSpace(cp))
+            return true;
+        // ':' and white space followed by a further character.
+        if (count >= 2 && prev2 == ':' && isSpace(prev))
             return true;
         // White space followed by '#'.
-        if (isSpace(cp) && i + 1 < cps.size() && cps[i + 1] == '#')
+        if (count >= 1 && cp == '#' && isSpace(prev))
             return true;
+        if (!isSpace(cp))
+            lastNonSpace = cp;
+        prev2 = prev;
+        prev = cp;
+        ++count;
     }
+    // Ends with white space, or with ':' and optional white space.
+    if (isSpace(cp) || lastNonSpace == ':')
+        return true;
     return false;
 }
 
