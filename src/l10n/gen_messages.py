@@ -128,6 +128,25 @@ def check_language_text(key, entry, lang, arity):
                         f"{', '.join(missing)}")
 
 
+def omitted_arguments(key, entry, lang):
+    """Arguments that a language's text leaves out; the zero, one and two forms of a plural
+    message may leave out the count."""
+    text = entry[lang]
+    arity = len(entry["args"])
+    forms = text.items() if isinstance(text, dict) else [("", text)]
+    problems = []
+    for form, value in forms:
+        if form in ("zero", "one", "two") or not isinstance(value, str):
+            continue
+        used = set(placeholders(value))
+        missing = [n for n in range(1, arity + 1) if n not in used]
+        if missing:
+            label = f" form {form!r}" if form else ""
+            problems.append(f"{key}: {lang}{label} leaves out "
+                            + ", ".join(f"{{{n}}}" for n in missing))
+    return problems
+
+
 def reject_duplicates(pairs):
     seen = {}
     for k, v in pairs:
@@ -186,6 +205,7 @@ def check_data(data):
                 if lang in entry:
                     present[lang] += 1
                     check_language_text(key, entry, lang, len(args))
+                    warnings += omitted_arguments(key, entry, lang)
         except DataError as e:
             errors.append(str(e))
     total = len(data)
