@@ -41,6 +41,12 @@ inline constexpr Interval kSavePreferencesDebounce{3s};
 inline constexpr Interval kLoadedProviderDebounce{5s};
 inline constexpr Interval kUpdateDelayDebounce{5s};
 inline constexpr Interval kHandleWillDebounce{300ms};
+inline constexpr Interval kUpdateGroupsDebounce{600ms};
+inline constexpr Interval kApplyProfileDebounce{600ms};
+inline constexpr Interval kChangeProxyDebounce{600ms};
+inline constexpr Interval kUpdateClashConfigDebounce{600ms};
+inline constexpr Interval kAddCheckIpNumDebounce{600ms};
+inline constexpr Interval kAutoLaunchDebounce{600ms};
 
 // Asynchronous helpers.
 inline constexpr Interval kDefaultTimeout{180s};
