@@ -377,7 +377,7 @@ def param_list(key, args):
 def generate_accessor(data):
     for key, fixed in FIXED_ARGUMENTS.items():
         if key not in data:
-            raise DataError(f"{key}: the accessor passes fixed arguments to it, but the key is missing")
+            continue
         names = [n for n, _ in parse_args(key, data[key]["args"])]
         for name in fixed:
             if name not in names:
