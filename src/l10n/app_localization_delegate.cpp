@@ -8,10 +8,11 @@ namespace {
 // Language subtags that were replaced by others.
 QString replacedLanguage(const QString &language)
 {
-    static const QHash<QString, QString> replaced{
-        {QStringLiteral("in"), QStringLiteral("id")}, {QStringLiteral("iw"), QStringLiteral("he")},
-        {QStringLiteral("ji"), QStringLiteral("yi")}, {QStringLiteral("jw"), QStringLiteral("jv")},
-        {QStringLiteral("mo"), QStringLiteral("ro")}};
+    static const QHash<QString, QString> replaced{{QStringLiteral("in"), QStringLiteral("id")},
+                                                  {QStringLiteral("iw"), QStringLiteral("he")},
+                                                  {QStringLiteral("ji"), QStringLiteral("yi")},
+                                                  {QStringLiteral("jw"), QStringLiteral("jv")},
+                                                  {QStringLiteral("mo"), QStringLiteral("ro")}};
     return replaced.value(language, language);
 }
 
@@ -37,8 +38,8 @@ bool AppLocalizationDelegate::isSupported(const l10n::Locale &locale) const
     return false;
 }
 
-std::shared_ptr<const AppLocalizations> AppLocalizationDelegate::load(
-    const l10n::Locale &locale) const
+std::shared_ptr<const AppLocalizations>
+AppLocalizationDelegate::load(const l10n::Locale &locale) const
 {
     return AppLocalizations::load(locale);
 }

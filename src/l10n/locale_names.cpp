@@ -45,9 +45,8 @@ Locale Locale::fromQLocale(const QLocale &locale)
 
 QString localeNameForLoad(const Locale &locale)
 {
-    const QString name = locale.countryCode && locale.countryCode->isEmpty()
-                             ? locale.languageCode
-                             : locale.toString();
+    const QString name = locale.countryCode && locale.countryCode->isEmpty() ? locale.languageCode
+                                                                             : locale.toString();
     return canonicalizedLocale(name);
 }
 
@@ -76,11 +75,14 @@ QString shortLocale(const QString &name)
 
 QString deprecatedLocale(const QString &name)
 {
-    static const QHash<QString, QString> pairs{
-        {QStringLiteral("iw"), QStringLiteral("he")}, {QStringLiteral("he"), QStringLiteral("iw")},
-        {QStringLiteral("fil"), QStringLiteral("tl")}, {QStringLiteral("tl"), QStringLiteral("fil")},
-        {QStringLiteral("id"), QStringLiteral("in")}, {QStringLiteral("in"), QStringLiteral("id")},
-        {QStringLiteral("no"), QStringLiteral("nb")}, {QStringLiteral("nb"), QStringLiteral("no")}};
+    static const QHash<QString, QString> pairs{{QStringLiteral("iw"), QStringLiteral("he")},
+                                               {QStringLiteral("he"), QStringLiteral("iw")},
+                                               {QStringLiteral("fil"), QStringLiteral("tl")},
+                                               {QStringLiteral("tl"), QStringLiteral("fil")},
+                                               {QStringLiteral("id"), QStringLiteral("in")},
+                                               {QStringLiteral("in"), QStringLiteral("id")},
+                                               {QStringLiteral("no"), QStringLiteral("nb")},
+                                               {QStringLiteral("nb"), QStringLiteral("no")}};
     return pairs.value(name, name);
 }
 

@@ -21,10 +21,18 @@ namespace ovra::intl {
 class MessageArg
 {
 public:
-    MessageArg(const QString &text) : m_value(text) {}
-    MessageArg(const char16_t *text) : m_value(QString::fromUtf16(text)) {}
-    MessageArg(qint64 number) : m_value(number) {}
-    MessageArg(int number) : m_value(qint64(number)) {}
+    MessageArg(const QString &text)
+        : m_value(text)
+    {}
+    MessageArg(const char16_t *text)
+        : m_value(QString::fromUtf16(text))
+    {}
+    MessageArg(qint64 number)
+        : m_value(number)
+    {}
+    MessageArg(int number)
+        : m_value(qint64(number))
+    {}
 
     bool isNumber() const { return std::holds_alternative<qint64>(m_value); }
     QString text() const;

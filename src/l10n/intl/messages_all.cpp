@@ -10,8 +10,8 @@ namespace ovra::l10n {
 
 const QStringList &deferredLibraries()
 {
-    static const QStringList names{QStringLiteral("en"), QStringLiteral("ja"),
-                                   QStringLiteral("ru"), QStringLiteral("zh_CN")};
+    static const QStringList names{QStringLiteral("en"), QStringLiteral("ja"), QStringLiteral("ru"),
+                                   QStringLiteral("zh_CN")};
     return names;
 }
 
