@@ -52,6 +52,12 @@ inline constexpr Interval kAutoLaunchDebounce{600ms};
 inline constexpr Interval kDefaultTimeout{180s};
 inline constexpr Interval kTimeoutCleanupGrace{300ms};
 
+// Core link: the wait for a connected core before a call, the delay test's call time-out, and
+// how long a started core has to connect back.
+inline constexpr Interval kCoreConnectionWait{10s};
+inline constexpr Interval kCoreDelayTestTimeout{6s};
+inline constexpr Interval kCoreConnectTimeout{30s};
+
 // Override scripts.
 inline constexpr Interval kScriptTimeLimit{10s};
 
