@@ -127,7 +127,8 @@ def main():
             continue
         for key, text in merged.items():
             data[key][lang] = text
-        print(f"{lang}: merged {len(merged)} of {len(data)} keys")
+        verb = "would merge" if opts.dry_run else "merged"
+        print(f"{lang}: {verb} {len(merged)} of {len(data)} keys")
     for problem in all_problems:
         print(problem, file=sys.stderr)
     if not opts.dry_run:

@@ -2,6 +2,7 @@
 // every key with the key's arguments, no text is empty or uses an argument the key lacks, and
 // plural keys give the forms their language needs.
 #include <QFile>
+#include <QHash>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -50,19 +51,36 @@ QStringList neededForms(const QString &language)
     return {};
 }
 
-// The text a message should give for the arguments "<1>", "<2>", "<3>" (count 5 for plurals).
-QString expectedText(const json &text, const QString &language)
+// The plural category of the counts the test uses, by language.
+QString category(const QString &language, int count)
+{
+    static const QHash<int, QString> english{{1, "one"}};
+    static const QHash<int, QString> russian{
+        {1, "one"}, {2, "few"}, {5, "many"}, {11, "many"}, {21, "one"}, {22, "few"}};
+    if (language == "en")
+        return english.value(count, "other");
+    if (language == "ru")
+        return russian.value(count, "other");
+    return "other";
+}
+
+const QList<int> pluralCounts{1, 2, 5, 11, 21, 22};
+
+// The text a message should give for the arguments "<1>", "<2>", "<3>", or for the count.
+QString expectedText(const json &text, const QString &language, int count)
 {
     QString chosen;
     if (text.is_string()) {
         chosen = qs(text);
+    } else if (count == 1 && text.contains("one")) {
+        chosen = qs(text["one"]);
     } else {
-        const char *form = language == "ru" ? "many" : "other";
+        const std::string form = category(language, count).toStdString();
         chosen = qs(text.contains(form) ? text[form] : text["other"]);
     }
     for (int n = 1; n <= 3; ++n)
         chosen.replace(QStringLiteral("{%1}").arg(n), QStringLiteral("<%1>").arg(n));
-    return chosen;
+    return chosen.replace("<1>", count ? QString::number(count) : QStringLiteral("<1>"));
 }
 
 } // namespace
@@ -194,18 +212,19 @@ private slots:
                 faults << k + QStringLiteral(": takes %1 arguments").arg(catalogue->arity(k));
                 continue;
             }
-            intl::MessageArgs args;
-            for (int n = 1; n <= arity; ++n)
-                args << QStringLiteral("<%1>").arg(n);
-            if (entry["kind"] == "plural")
-                args = {intl::MessageArg(5)};
-            QString expected = expectedText(entry[source], language);
-            if (entry["kind"] == "plural")
-                expected.replace("<1>", "5");
-            const auto actual = catalogue->lookupMessage(std::nullopt, k, args);
-            if (actual != expected)
-                faults << k + ": gives \"" + actual.value_or("(none)") + "\", expected \""
-                              + expected + "\"";
+            const bool plural = entry["kind"] == "plural";
+            for (int count : plural ? pluralCounts : QList<int>{0}) {
+                intl::MessageArgs args;
+                for (int n = 1; n <= arity; ++n)
+                    args << QStringLiteral("<%1>").arg(n);
+                if (plural)
+                    args = {intl::MessageArg(count)};
+                const QString expected = expectedText(entry[source], language, count);
+                const auto actual = catalogue->lookupMessage(std::nullopt, k, args);
+                if (actual != expected)
+                    faults << k + ": gives \"" + actual.value_or("(none)") + "\", expected \""
+                                  + expected + "\"";
+            }
         }
         QCOMPARE(catalogue->keys(), keys);
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
