@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <nlohmann/json.hpp>
+
+namespace ovra {
+
+// Values that differ between deployments (the helper service's address and ping answer, the
+// IP-check hosts, the update manifest) live in one JSON file with a default for each, so the
+// program, scripts/run.sh and the tests can point them at real services or at stand-ins.
+//
+// The file is the one named by the environment variable OVRA_DEPLOYMENT_FILE, else
+// "deployment.json" beside the executable; without one every value is its default. A key that is
+// absent or null keeps the default; a key of the wrong type keeps it too and logs one line.
+struct DeploymentSettings
+{
+    // The helper service's fixed 64-hex-digit answer to GET /ping.
+    QString helperPingReply =
+        QStringLiteral("a83ab743ae7d0d5e4ed18fb39ae8a394a36e26e7af329983fdf8b086e5c7d5cf");
+    // The helper service listens on 127.0.0.1 at this port.
+    int helperPort = 47890;
+    // The host (with an optional ":port") of each of the seven IP-information services, in the
+    // order of the check's table.
+    QStringList ipCheckHosts{
+        QStringLiteral("ipwho.is"),   QStringLiteral("api.myip.com"), QStringLiteral("ipapi.co"),
+        QStringLiteral("ident.me"),   QStringLiteral("ip-api.com"),   QStringLiteral("api.ip.sb"),
+        QStringLiteral("ipinfo.io")};
+    // The update manifest, an HTTPS JSON document.
+    QString updateManifestUrl = QStringLiteral("https://updates.ovra.app/update.json");
+
+    bool operator==(const DeploymentSettings &) const = default;
+
+    // The settings of a parsed file; `where` names the file in log lines.
+    static DeploymentSettings fromJson(const nlohmann::json &json, const QString &where);
+    // Reads the file at `path`; a missing file gives the defaults, an unreadable or malformed one
+    // the defaults and a log line.
+    static DeploymentSettings load(const QString &path);
+    // The file the program reads: OVRA_DEPLOYMENT_FILE, else deployment.json beside the
+    // executable.
+    static QString defaultPath();
+};
+
+// The process-wide settings, read on first use.
+DeploymentSettings deploymentSettings();
+
+namespace test {
+// Replaces the process-wide settings until the next call; reset() reads the file again.
+void setDeploymentSettings(const DeploymentSettings &settings);
+void resetDeploymentSettings();
+} // namespace test
+
+} // namespace ovra

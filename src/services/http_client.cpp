@@ -1,0 +1,138 @@
+#include "services/http_client.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QTimer>
+
+#include <qcoro/qcorosignal.h>
+
+#include "services/common_print.h"
+
+namespace ovra {
+namespace {
+
+struct Outcome
+{
+    bool timedOut = false;
+    bool tooLarge = false;
+    bool cancelled = false;
+};
+
+// Qt's error texts quote the whole URL; logs and messages must not carry its query.
+QString safeReason(QNetworkReply &reply, const QUrl &url)
+{
+    QString reason = reply.errorString();
+    for (const QUrl &candidate : {url, reply.url()}) {
+        reason.replace(candidate.toString(), logUrl(candidate));
+        reason.replace(QString::fromLatin1(candidate.toEncoded()), logUrl(candidate));
+    }
+    return reason;
+}
+
+} // namespace
+
+HttpError::HttpError(Kind kind, const QString &message, int status)
+    : std::runtime_error(message.toStdString())
+    , m_kind(kind)
+    , m_status(status)
+{}
+
+std::optional<QByteArray> HttpResponse::header(const QByteArray &name) const
+{
+    for (const auto &[key, value] : headers)
+        if (key.compare(name, Qt::CaseInsensitive) == 0)
+            return value;
+    return std::nullopt;
+}
+
+QCoro::Task<HttpResponse> httpFetch(QNetworkAccessManager &manager, QUrl url, HttpOptions options)
+{
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
+        || url.host().isEmpty())
+        throw HttpError(HttpError::Kind::badUrl,
+                        QStringLiteral("only http and https addresses are fetched: %1")
+                            .arg(logUrl(url)));
+    if (options.cancel && options.cancel->isCancelled())
+        throw HttpError(HttpError::Kind::cancelled, QStringLiteral("cancelled"));
+
+    QNetworkRequest request(url);
+    if (!options.userAgent.isEmpty())
+        request.setHeader(QNetworkRequest::UserAgentHeader, options.userAgent);
+    if (!options.contentType.isEmpty())
+        request.setHeader(QNetworkRequest::ContentTypeHeader, options.contentType);
+    // Redirects stay on http(s) and never go from https down to http.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::NoLessSafeRedirectPolicy);
+
+    QNetworkReply *reply = options.method == "GET"
+                               ? manager.get(request)
+                               : manager.sendCustomRequest(request, options.method, options.body);
+    QPointer<QNetworkReply> guard(reply);
+    auto outcome = std::make_shared<Outcome>();
+
+    // Everything below lives on the reply, so nothing refers to this frame once it is gone.
+    if (options.timeout.count() > 0) {
+        auto *timer = new QTimer(reply);
+        timer->setSingleShot(true);
+        QObject::connect(timer, &QTimer::timeout, reply, [reply, outcome] {
+            outcome->timedOut = true;
+            reply->abort();
+        });
+        timer->start(options.timeout);
+    }
+    if (options.maxBytes >= 0) {
+        const qint64 cap = options.maxBytes;
+        auto check = [reply, outcome, cap] {
+            const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+            if (reply->bytesAvailable() > cap || (length.isValid() && length.toLongLong() > cap)) {
+                outcome->tooLarge = true;
+                reply->abort();
+            }
+        };
+        QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, check);
+        QObject::connect(reply, &QNetworkReply::readyRead, reply, check);
+    }
+    QMetaObject::Connection cancelConnection;
+    if (options.cancel) {
+        cancelConnection =
+            QObject::connect(options.cancel.get(), &CancelToken::cancelled, reply, [reply, outcome] {
+                outcome->cancelled = true;
+                reply->abort();
+            });
+    }
+
+    if (!reply->isFinished())
+        co_await qCoro(reply, &QNetworkReply::finished);
+    QObject::disconnect(cancelConnection);
+    if (!guard)
+        throw HttpError(HttpError::Kind::network, QStringLiteral("request dropped"));
+    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> owned(
+        reply, [](QNetworkReply *r) { r->deleteLater(); });
+
+    if (outcome->cancelled)
+        throw HttpError(HttpError::Kind::cancelled, QStringLiteral("cancelled"));
+    if (outcome->timedOut)
+        throw HttpError(HttpError::Kind::timeout,
+                        QStringLiteral("%1: no complete answer within %2 ms")
+                            .arg(logUrl(url))
+                            .arg(options.timeout.count()));
+    if (outcome->tooLarge)
+        throw HttpError(HttpError::Kind::tooLarge,
+                        QStringLiteral("%1: answer larger than %2 bytes")
+                            .arg(logUrl(url))
+                            .arg(options.maxBytes));
+
+    HttpResponse response;
+    response.url = url;
+    response.statusCode = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (reply->error() != QNetworkReply::NoError && response.statusCode == 0)
+        throw HttpError(HttpError::Kind::network, safeReason(*reply, url));
+    response.headers = reply->rawHeaderPairs();
+    response.body = reply->readAll();
+    co_return response;
+}
+
+} // namespace ovra

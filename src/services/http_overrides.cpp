@@ -1,0 +1,127 @@
+#include "services/http_overrides.h"
+
+#include <QFile>
+#include <QNetworkProxyFactory>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+
+#include "platform/platform_error.h"
+#include "services/common_print.h"
+
+namespace ovra {
+namespace {
+
+class RuleProxyFactory final : public QNetworkProxyFactory
+{
+public:
+    QList<QNetworkProxy> queryProxy(const QNetworkProxyQuery &query) override
+    {
+        // Plain sockets and listeners (the core link, the single-instance lock) never go
+        // through the proxy; the rule is about URL requests.
+        if (query.queryType() != QNetworkProxyQuery::UrlRequest)
+            return {QNetworkProxy(QNetworkProxy::NoProxy)};
+        const QString directive = KorvenaHttpOverrides::instance().handleFindProxy(query.url());
+        static const QString prefix = QStringLiteral("PROXY ");
+        if (directive.startsWith(prefix)) {
+            const QString hostPort = directive.mid(prefix.size());
+            const int colon = hostPort.lastIndexOf(QLatin1Char(':'));
+            return {QNetworkProxy(QNetworkProxy::HttpProxy, hostPort.left(colon),
+                                  hostPort.mid(colon + 1).toUShort())};
+        }
+        return {QNetworkProxy(QNetworkProxy::NoProxy)};
+    }
+};
+
+} // namespace
+
+KorvenaHttpOverrides &KorvenaHttpOverrides::instance()
+{
+    static KorvenaHttpOverrides overrides;
+    return overrides;
+}
+
+KorvenaHttpOverrides &KorvenaHttpOverrides::create(const QStringList &assetPaths)
+{
+    QList<QSslCertificate> roots;
+    for (const QString &path : assetPaths) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            throw PlatformError(("cannot read certificate " + path + ": " + file.errorString())
+                                    .toStdString());
+        const QList<QSslCertificate> certificates =
+            QSslCertificate::fromData(file.readAll(), QSsl::Pem);
+        if (certificates.isEmpty())
+            throw PlatformError(("no certificate in " + path).toStdString());
+        roots << certificates;
+    }
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    configuration.addCaCertificates(roots);
+    QSslConfiguration::setDefaultConfiguration(configuration);
+    // Qt takes ownership of the factory.
+    QNetworkProxyFactory::setApplicationProxyFactory(new RuleProxyFactory);
+    return instance();
+}
+
+void KorvenaHttpOverrides::setProxyPortSource(ProxyPortSource source)
+{
+    std::lock_guard lock(m_mutex);
+    m_portSource = std::move(source);
+}
+
+QString KorvenaHttpOverrides::handleFindProxy(const QUrl &uri) const
+{
+    const QString host = uri.host();
+    if (host == QLatin1String("127.0.0.1"))
+        return QStringLiteral("DIRECT");
+    ProxyPortSource source;
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_authHosts.contains(host.toLower()))
+            return QStringLiteral("DIRECT");
+        source = m_portSource;
+    }
+    const std::optional<int> port = source ? source() : std::nullopt;
+    commonPrint().log(QStringLiteral("find %1 proxy:%2")
+                          .arg(logUrl(uri), port ? QStringLiteral("true") : QStringLiteral("false")));
+    if (port)
+        return QStringLiteral("PROXY localhost:%1").arg(*port);
+    return QStringLiteral("DIRECT");
+}
+
+QString KorvenaHttpOverrides::hostOf(const QString &address)
+{
+    if (address.isEmpty())
+        return QString();
+    if (!address.contains(QLatin1String("://")))
+        return address;
+    const QUrl url(address, QUrl::StrictMode);
+    return url.isValid() ? url.host() : QString();
+}
+
+void KorvenaHttpOverrides::setAuthHosts(const QStringList &urls)
+{
+    std::lock_guard lock(m_mutex);
+    m_authHosts.clear();
+    for (const QString &url : urls) {
+        const QString host = hostOf(url);
+        if (!host.isEmpty())
+            m_authHosts.insert(host.toLower());
+    }
+}
+
+void KorvenaHttpOverrides::addAuthHost(const QString &url)
+{
+    const QString host = hostOf(url);
+    if (host.isEmpty())
+        return;
+    std::lock_guard lock(m_mutex);
+    m_authHosts.insert(host.toLower());
+}
+
+QSet<QString> KorvenaHttpOverrides::authHosts() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_authHosts;
+}
+
+} // namespace ovra
