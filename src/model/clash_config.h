@@ -25,7 +25,8 @@ struct Tun
     OVRA_RECORD(Tun)
     static auto fields()
     {
-        return std::tuple{field("enable", &Tun::enable), field("device", &Tun::device),
+        return std::tuple{field("enable", &Tun::enable),
+                          field("device", &Tun::device),
                           field("auto-route", &Tun::autoRoute).named("autoRoute"),
                           field("stack", &Tun::stack),
                           field("dns-hijack", &Tun::dnsHijack).named("dnsHijack"),
@@ -89,20 +90,16 @@ struct ProxyGroup
         return std::tuple{
             field("name", &ProxyGroup::name).required(),
             field("type", &ProxyGroup::type).required().readWith(&readWord).writeWith(&writeWord),
-            field("proxies", &ProxyGroup::proxies),
-            field("use", &ProxyGroup::use),
-            field("interval", &ProxyGroup::interval),
-            field("lazy", &ProxyGroup::lazy),
-            field("url", &ProxyGroup::url),
-            field("timeout", &ProxyGroup::timeout),
+            field("proxies", &ProxyGroup::proxies), field("use", &ProxyGroup::use),
+            field("interval", &ProxyGroup::interval), field("lazy", &ProxyGroup::lazy),
+            field("url", &ProxyGroup::url), field("timeout", &ProxyGroup::timeout),
             field("max-failed-times", &ProxyGroup::maxFailedTimes).named("maxFailedTimes"),
             field("filter", &ProxyGroup::filter),
-            // The stored key is "expected-filter", as earlier versions wrote it.
+            // Stored under "expected-filter", not "exclude-filter"; kept for stored configurations.
             field("expected-filter", &ProxyGroup::excludeFilter).named("excludeFilter"),
             field("exclude-type", &ProxyGroup::excludeType).named("excludeType"),
             field("expected-status", &ProxyGroup::expectedStatus).named("expectedStatus"),
-            field("hidden", &ProxyGroup::hidden),
-            field("icon", &ProxyGroup::icon)};
+            field("hidden", &ProxyGroup::hidden), field("icon", &ProxyGroup::icon)};
     }
 
 private:

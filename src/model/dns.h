@@ -42,7 +42,8 @@ struct Dns
     QList<QString> defaultNameserver{QStringLiteral("223.5.5.5")};
     DnsMode enhancedMode = DnsMode::fakeIp;
     QString fakeIpRange = QStringLiteral("198.18.0.1/16");
-    QList<QString> fakeIpFilter{QStringLiteral("*.lan"), QStringLiteral("localhost.ptlogin2.qq.com")};
+    QList<QString> fakeIpFilter{QStringLiteral("*.lan"),
+                                QStringLiteral("localhost.ptlogin2.qq.com")};
     // Keeps the user's order for writing; equality ignores it.
     OrderedMap<QString> nameserverPolicy{
         {QStringLiteral("www.baidu.com"), QStringLiteral("114.114.114.114")},

@@ -40,9 +40,12 @@ struct Group
     OVRA_RECORD(Group)
     static auto fields()
     {
-        return std::tuple{field("type", &Group::type).required(), field("all", &Group::all),
-                          field("now", &Group::now),           field("hidden", &Group::hidden),
-                          field("testUrl", &Group::testUrl),   field("icon", &Group::icon),
+        return std::tuple{field("type", &Group::type).required(),
+                          field("all", &Group::all),
+                          field("now", &Group::now),
+                          field("hidden", &Group::hidden),
+                          field("testUrl", &Group::testUrl),
+                          field("icon", &Group::icon),
                           field("name", &Group::name).required()};
     }
 };

@@ -15,15 +15,15 @@ std::int64_t floorDiv(std::int64_t a, std::int64_t b)
 
 struct ParsedIso
 {
-    QDateTime time;        // whole milliseconds
-    int extraMicros = 0;   // the microseconds beyond them
+    QDateTime time;      // whole milliseconds
+    int extraMicros = 0; // the microseconds beyond them
 };
 
 std::optional<ParsedIso> parseIso(const QString &text)
 {
-    static const QRegularExpression pattern(QStringLiteral(
-        R"(^([+-]?\d{4,6})-(\d\d)-(\d\d)[T ](\d\d):(\d\d)(?::(\d\d)(?:[.,](\d+))?)?)"
-        R"(\s*(Z|z|[+-]\d\d(?::?\d\d)?)?$)"));
+    static const QRegularExpression pattern(
+        QStringLiteral(R"(^([+-]?\d{4,6})-(\d\d)-(\d\d)[T ](\d\d):(\d\d)(?::(\d\d)(?:[.,](\d+))?)?)"
+                       R"(\s*(Z|z|[+-]\d\d(?::?\d\d)?)?$)"));
     const auto match = pattern.match(text);
     if (!match.hasMatch())
         return std::nullopt;
@@ -48,8 +48,7 @@ std::optional<ParsedIso> parseIso(const QString &text)
         const QString digits = zone.mid(1).remove(u':');
         const int hours = digits.left(2).toInt();
         const int minutes = digits.size() > 2 ? digits.mid(2, 2).toInt() : 0;
-        result = QDateTime(date, time, QTimeZone(sign * (hours * 3600 + minutes * 60)))
-                     .toUTC();
+        result = QDateTime(date, time, QTimeZone(sign * (hours * 3600 + minutes * 60))).toUTC();
     }
     if (!result.isValid())
         return std::nullopt;

@@ -35,8 +35,7 @@ struct LocalDateTime
 // Fractions beyond milliseconds are dropped.
 std::optional<QDateTime> parseIsoDateTime(const QString &text);
 
-template <>
-struct JsonCodec<LocalDateTime>
+template <> struct JsonCodec<LocalDateTime>
 {
     static LocalDateTime read(const Json &j);
     static Json write(const LocalDateTime &v) { return v.toIsoString().toStdString(); }
@@ -47,8 +46,7 @@ struct JsonCodec<LocalDateTime>
     static QString text(const LocalDateTime &v) { return v.toIsoString(); }
 };
 
-template <>
-struct JsonCodec<QDateTime>
+template <> struct JsonCodec<QDateTime>
 {
     static QDateTime read(const Json &j);
     static Json write(const QDateTime &v);

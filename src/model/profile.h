@@ -106,18 +106,15 @@ struct Profile
     static auto fields()
     {
         return std::tuple{
-            field("id", &Profile::id).required(),
-            field("label", &Profile::label),
+            field("id", &Profile::id).required(), field("label", &Profile::label),
             field("currentGroupName", &Profile::currentGroupName),
             // Logs show the address without its query, which may hold a token.
             field("url", &Profile::url).textWith(&urlText),
             field("lastUpdateDate", &Profile::lastUpdateDate),
             field("autoUpdateDuration", &Profile::autoUpdateDuration).required(),
             field("subscriptionInfo", &Profile::subscriptionInfo),
-            field("autoUpdate", &Profile::autoUpdate),
-            field("selectedMap", &Profile::selectedMap),
-            field("unfoldSet", &Profile::unfoldSet),
-            field("overrideData", &Profile::overrideData),
+            field("autoUpdate", &Profile::autoUpdate), field("selectedMap", &Profile::selectedMap),
+            field("unfoldSet", &Profile::unfoldSet), field("overrideData", &Profile::overrideData),
             field("overwrite", &Profile::overwrite),
             transientField("isUpdating", &Profile::isUpdating)};
     }
@@ -131,8 +128,7 @@ private:
 };
 
 // The first profile with that id; none for none or when no profile has it.
-std::optional<Profile> getProfile(const QList<Profile> &profiles,
-                                  const std::optional<QString> &id);
+std::optional<Profile> getProfile(const QList<Profile> &profiles, const std::optional<QString> &id);
 
 // Whether an id can name a file or folder inside the profiles directory without leaving it.
 bool isSafeProfileId(const QString &id);

@@ -108,12 +108,28 @@ void TestClashConfig::emptyObjectIsDefault()
 void TestClashConfig::writesEveryKeyInOrder()
 {
     const Json json = ClashConfig{}.toJson();
-    QCOMPARE(keys(json),
-             (QStringList{"mixed-port", "socks-port", "port", "redir-port", "tproxy-port", "mode",
-                          "allow-lan", "log-level", "ipv6", "find-process-mode",
-                          "keep-alive-interval", "unified-delay", "tcp-concurrent", "tun", "dns",
-                          "geox-url", "geodata-loader", "proxy-groups", "rule", "global-ua",
-                          "external-controller", "hosts"}));
+    QCOMPARE(keys(json), (QStringList{"mixed-port",
+                                      "socks-port",
+                                      "port",
+                                      "redir-port",
+                                      "tproxy-port",
+                                      "mode",
+                                      "allow-lan",
+                                      "log-level",
+                                      "ipv6",
+                                      "find-process-mode",
+                                      "keep-alive-interval",
+                                      "unified-delay",
+                                      "tcp-concurrent",
+                                      "tun",
+                                      "dns",
+                                      "geox-url",
+                                      "geodata-loader",
+                                      "proxy-groups",
+                                      "rule",
+                                      "global-ua",
+                                      "external-controller",
+                                      "hosts"}));
     QVERIFY(json["global-ua"].is_null());
     QCOMPARE(json["external-controller"].get<std::string>(), std::string());
     QCOMPARE(keys(json["tun"]), (QStringList{"enable", "device", "auto-route", "stack",
@@ -147,23 +163,25 @@ void TestClashConfig::reads_data()
     QTest::addColumn<QString>("json");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("real port truncated") << R"({"mixed-port": 7890.5})" << R"({"mixed-port": 7890})";
+    QTest::newRow("real port truncated") << R"({"mixed-port": 7890.5})"
+                                         << R"({"mixed-port": 7890})";
     QTest::newRow("no range limits") << R"({"port": 70000, "keep-alive-interval": -5})"
                                      << R"({"port": 70000, "keep-alive-interval": -5})";
-    QTest::newRow("unknown find-process-mode")
-        << R"({"find-process-mode": "sometimes"})" << R"({"find-process-mode": "always"})";
-    QTest::newRow("find-process-mode of another kind")
-        << R"({"find-process-mode": 3})" << R"({"find-process-mode": "always"})";
-    QTest::newRow("find-process-mode off")
-        << R"({"find-process-mode": "off"})" << R"({"find-process-mode": "off"})";
+    QTest::newRow("unknown find-process-mode") << R"({"find-process-mode": "sometimes"})"
+                                               << R"({"find-process-mode": "always"})";
+    QTest::newRow("find-process-mode of another kind") << R"({"find-process-mode": 3})"
+                                                       << R"({"find-process-mode": "always"})";
+    QTest::newRow("find-process-mode off") << R"({"find-process-mode": "off"})"
+                                           << R"({"find-process-mode": "off"})";
     QTest::newRow("controller open") << R"({"external-controller": "127.0.0.1:9090"})"
                                      << R"({"external-controller": "127.0.0.1:9090"})";
-    QTest::newRow("controller closed")
-        << R"({"external-controller": ""})" << R"({"external-controller": ""})";
+    QTest::newRow("controller closed") << R"({"external-controller": ""})"
+                                       << R"({"external-controller": ""})";
     QTest::newRow("null takes the default")
         << R"({"mode": null, "tun": null, "dns": null, "rule": null})"
         << R"({"mode": "rule", "rule": []})";
-    QTest::newRow("no user agent") << R"({"global-ua": null})" << R"({"global-ua": null})";
+    QTest::newRow("no user agent") << R"({"global-ua": null})"
+                                   << R"({"global-ua": null})";
     QTest::newRow("tun with bad stack is default tun")
         << R"({"tun": {"enable": true, "stack": "bogus"}})"
         << R"({"tun": {"enable": false, "device": "Ovra", "auto-route": false, "stack": "mixed",
@@ -184,9 +202,8 @@ void TestClashConfig::reads_data()
                "interval": null, "lazy": null, "url": null, "timeout": null,
                "max-failed-times": null, "filter": null, "expected-filter": null,
                "exclude-type": null, "expected-status": [204], "hidden": null, "icon": null}]})";
-    QTest::newRow("hosts keep order")
-        << R"({"hosts": {"b.lan": "10.0.0.2", "a.lan": "10.0.0.1"}})"
-        << R"({"hosts": {"b.lan": "10.0.0.2", "a.lan": "10.0.0.1"}})";
+    QTest::newRow("hosts keep order") << R"({"hosts": {"b.lan": "10.0.0.2", "a.lan": "10.0.0.1"}})"
+                                      << R"({"hosts": {"b.lan": "10.0.0.2", "a.lan": "10.0.0.1"}})";
 }
 
 void TestClashConfig::reads()
@@ -305,7 +322,8 @@ void TestClashConfig::realTun()
 void TestClashConfig::textFormUsesFieldNames()
 {
     const QString text = ClashConfig{}.toString();
-    QVERIFY2(text.startsWith("ClashConfig(mixedPort: 7890, socksPort: 0, port: 0"), qPrintable(text));
+    QVERIFY2(text.startsWith("ClashConfig(mixedPort: 7890, socksPort: 0, port: 0"),
+             qPrintable(text));
     QVERIFY(text.contains("tun: Tun(enable: false, device: Ovra, autoRoute: false, stack: "
                           "TunStack.mixed, dnsHijack: [any:53], routeAddress: [])"));
     QVERIFY(text.endsWith("globalUa: null, externalController: ExternalControllerStatus.close, "

@@ -187,13 +187,16 @@ void TestCoreRecords::connectionErrors_data()
     QTest::addColumn<QString>("value"); // JSON text; null removes the key
     QTest::newRow("no id") << "id" << QString();
     QTest::newRow("no start") << "start" << QString();
-    QTest::newRow("start not a date") << "start" << R"("soon")";
+    QTest::newRow("start not a date") << "start"
+                                      << R"("soon")";
     QTest::newRow("no metadata") << "metadata" << QString();
     QTest::newRow("no chains") << "chains" << QString();
     QTest::newRow("no rule") << "rule" << QString();
     QTest::newRow("no rule payload") << "rulePayload" << QString();
-    QTest::newRow("upload as text") << "upload" << R"("12")";
-    QTest::newRow("unknown dns mode") << "metadata" << R"({"dnsMode": "fakeIp"})";
+    QTest::newRow("upload as text") << "upload"
+                                    << R"("12")";
+    QTest::newRow("unknown dns mode") << "metadata"
+                                      << R"({"dnsMode": "fakeIp"})";
 }
 
 void TestCoreRecords::connectionErrors()

@@ -141,8 +141,7 @@ void TestProfile::readErrors_data()
         << R"({"id": "7", "autoUpdateDuration": 1, "unfoldSet": "G"})";
     QTest::newRow("bad date")
         << R"({"id": "7", "autoUpdateDuration": 1, "lastUpdateDate": "yesterday"})";
-    QTest::newRow("bad added rule")
-        << R"({"id": "7", "autoUpdateDuration": 1,
+    QTest::newRow("bad added rule") << R"({"id": "7", "autoUpdateDuration": 1,
                "overwrite": {"standardOverwrite": {"addedRules": [{"id": "r"}]}}})";
     QTest::newRow("unknown overwrite type")
         << R"({"id": "7", "autoUpdateDuration": 1, "overwrite": {"type": "python"}})";
@@ -184,14 +183,14 @@ void TestProfile::textFormHidesUrlQuery_data()
 {
     QTest::addColumn<QString>("url");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("token in query")
-        << "https://panel.invalid/api/v1/client/subscribe?token=SECRET"
-        << "url: https://panel.invalid/api/v1/client/subscribe,";
-    QTest::newRow("user info and fragment")
-        << "http://user:SECRET@host.invalid:8443/sub#SECRET"
-        << "url: http://host.invalid:8443/sub,";
-    QTest::newRow("no url") << "" << "url: ,";
-    QTest::newRow("not a url") << "SECRET" << "url: <unparsed url>,";
+    QTest::newRow("token in query") << "https://panel.invalid/api/v1/client/subscribe?token=SECRET"
+                                    << "url: https://panel.invalid/api/v1/client/subscribe,";
+    QTest::newRow("user info and fragment") << "http://user:SECRET@host.invalid:8443/sub#SECRET"
+                                            << "url: http://host.invalid:8443/sub,";
+    QTest::newRow("no url") << ""
+                            << "url: ,";
+    QTest::newRow("not a url") << "SECRET"
+                               << "url: <unparsed url>,";
 }
 
 void TestProfile::textFormHidesUrlQuery()
@@ -249,8 +248,10 @@ void TestProfile::fileNameOfId_data()
     QTest::addColumn<QString>("id");
     QTest::addColumn<QString>("fileName"); // null: rejected
     const QString rejected;
-    QTest::newRow("millisecond id") << "1714560000000" << "1714560000000.yaml";
-    QTest::newRow("dotted name") << "my.profile" << "my.profile.yaml";
+    QTest::newRow("millisecond id") << "1714560000000"
+                                    << "1714560000000.yaml";
+    QTest::newRow("dotted name") << "my.profile"
+                                 << "my.profile.yaml";
     QTest::newRow("empty") << "" << rejected;
     QTest::newRow("dot") << "." << rejected;
     QTest::newRow("parent") << ".." << rejected;
@@ -282,12 +283,18 @@ void TestProfile::dateTimeText_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("written");
-    QTest::newRow("microseconds") << "2024-05-01T12:34:56.123456" << "2024-05-01T12:34:56.123456";
-    QTest::newRow("milliseconds") << "2024-05-01T12:34:56.120" << "2024-05-01T12:34:56.120";
-    QTest::newRow("whole seconds") << "2024-05-01T12:34:56" << "2024-05-01T12:34:56.000";
-    QTest::newRow("blank separator") << "2024-05-01 12:34:56.5" << "2024-05-01T12:34:56.500";
-    QTest::newRow("nanoseconds cut") << "2024-05-01T12:34:56.123456789" << "2024-05-01T12:34:56.123456";
-    QTest::newRow("no seconds") << "2024-05-01T12:34" << "2024-05-01T12:34:00.000";
+    QTest::newRow("microseconds") << "2024-05-01T12:34:56.123456"
+                                  << "2024-05-01T12:34:56.123456";
+    QTest::newRow("milliseconds") << "2024-05-01T12:34:56.120"
+                                  << "2024-05-01T12:34:56.120";
+    QTest::newRow("whole seconds") << "2024-05-01T12:34:56"
+                                   << "2024-05-01T12:34:56.000";
+    QTest::newRow("blank separator") << "2024-05-01 12:34:56.5"
+                                     << "2024-05-01T12:34:56.500";
+    QTest::newRow("nanoseconds cut") << "2024-05-01T12:34:56.123456789"
+                                     << "2024-05-01T12:34:56.123456";
+    QTest::newRow("no seconds") << "2024-05-01T12:34"
+                                << "2024-05-01T12:34:00.000";
 }
 
 void TestProfile::dateTimeText()
@@ -313,8 +320,8 @@ void TestProfile::dateTimeText()
 
 void TestProfile::subscriptionInfoJson()
 {
-    const SubscriptionInfo info = SubscriptionInfo::fromJson(
-        parse(R"({"upload": 1.9, "download": null, "total": 3e10})"));
+    const SubscriptionInfo info =
+        SubscriptionInfo::fromJson(parse(R"({"upload": 1.9, "download": null, "total": 3e10})"));
     QCOMPARE(info, (SubscriptionInfo{1, 0, 30000000000, 0}));
     QCOMPARE(SubscriptionInfo::fromJson(info.toJson()), info);
     QCOMPARE(info.toJson().dump(),

@@ -43,8 +43,8 @@ QList<Group> walkGroups()
 
 SelectedMap walkSelections()
 {
-    return {{"Auto", "HK"},   {"Speed", "HK"}, {"SpeedIdle", "HK"}, {"Outer", "Inner"},
-            {"Outer2", "Inner2"}, {"Ping", "Pong"}, {"Pong", "Ping"}, {"Self", "Self"}};
+    return {{"Auto", "HK"},       {"Speed", "HK"},  {"SpeedIdle", "HK"}, {"Outer", "Inner"},
+            {"Outer2", "Inner2"}, {"Ping", "Pong"}, {"Pong", "Ping"},    {"Self", "Self"}};
 }
 
 QStringList names(const QList<Proxy> &proxies)
@@ -83,19 +83,32 @@ void TestProxySort::walksSelections_data()
     QTest::addColumn<bool>("group");
 
     const QString none;
-    QTest::newRow("not a group") << "HK" << "HK" << none << false;
-    QTest::newRow("stored selection, first group of the name")
-        << "Auto" << "HK" << "http://auto/t" << false;
-    QTest::newRow("no stored selection uses now") << "Pick" << "JP" << none << false;
-    QTest::newRow("core's choice wins in url-test") << "Speed" << "SG" << none << false;
-    QTest::newRow("empty now falls back to stored") << "SpeedIdle" << "HK" << none << false;
-    QTest::newRow("nested takes inner url") << "Outer" << "US" << "http://inner/t" << false;
-    QTest::newRow("nested inner without url") << "Outer2" << "US" << none << false;
-    QTest::newRow("nothing selected names the group") << "Idle" << "Idle" << none << true;
-    QTest::newRow("empty name") << "" << "" << none << false;
+    QTest::newRow("not a group") << "HK"
+                                 << "HK" << none << false;
+    QTest::newRow("stored selection, first group of the name") << "Auto"
+                                                               << "HK"
+                                                               << "http://auto/t" << false;
+    QTest::newRow("no stored selection uses now") << "Pick"
+                                                  << "JP" << none << false;
+    QTest::newRow("core's choice wins in url-test") << "Speed"
+                                                    << "SG" << none << false;
+    QTest::newRow("empty now falls back to stored") << "SpeedIdle"
+                                                    << "HK" << none << false;
+    QTest::newRow("nested takes inner url") << "Outer"
+                                            << "US"
+                                            << "http://inner/t" << false;
+    QTest::newRow("nested inner without url") << "Outer2"
+                                              << "US" << none << false;
+    QTest::newRow("nothing selected names the group") << "Idle"
+                                                      << "Idle" << none << true;
+    QTest::newRow("empty name") << ""
+                                << "" << none << false;
     // Two groups selecting each other: the walk ends where it comes back.
-    QTest::newRow("cycle") << "Ping" << "Ping" << "http://pong/t" << true;
-    QTest::newRow("self selection") << "Self" << "Self" << none << true;
+    QTest::newRow("cycle") << "Ping"
+                           << "Ping"
+                           << "http://pong/t" << true;
+    QTest::newRow("self selection") << "Self"
+                                    << "Self" << none << true;
 }
 
 void TestProxySort::walksSelections()
@@ -123,11 +136,18 @@ void TestProxySort::currentSelectedName_data()
         const bool computed = type == GroupType::URLTest || type == GroupType::Fallback;
         const int t = static_cast<int>(type);
         const std::string name = enumName(type);
-        QTest::newRow((name + " both").c_str()) << t << "A" << "B" << (computed ? "A" : "B");
-        QTest::newRow((name + " only now").c_str()) << t << "A" << "" << "A";
-        QTest::newRow((name + " only stored").c_str()) << t << none << "B" << "B";
-        QTest::newRow((name + " empty now").c_str()) << t << "" << "B" << "B";
-        QTest::newRow((name + " neither").c_str()) << t << none << "" << "";
+        QTest::newRow((name + " both").c_str()) << t << "A"
+                                                << "B" << (computed ? "A" : "B");
+        QTest::newRow((name + " only now").c_str()) << t << "A"
+                                                    << ""
+                                                    << "A";
+        QTest::newRow((name + " only stored").c_str()) << t << none << "B"
+                                                       << "B";
+        QTest::newRow((name + " empty now").c_str()) << t << ""
+                                                     << "B"
+                                                     << "B";
+        QTest::newRow((name + " neither").c_str()) << t << none << ""
+                                                   << "";
     }
 }
 
@@ -148,10 +168,12 @@ void TestProxySort::sortsByDelay()
                                     {"p120", "p0", "pFail", "p35", "pMissing"})};
     DelayMap delays;
     delays[kDefaultUrl] = {{"p120", 120}, {"p0", 0}, {"pFail", -1}, {"p35", 35}};
-    const QList<Group> sorted = computeSort(kDefaultUrl, delays, groups, {}, ProxiesSortType::delay);
+    const QList<Group> sorted =
+        computeSort(kDefaultUrl, delays, groups, {}, ProxiesSortType::delay);
     const QStringList order = names(sorted.at(0).all);
     QCOMPARE(order.mid(0, 2), (QStringList{"p35", "p120"}));
-    QCOMPARE(QSet<QString>(order.begin() + 2, order.begin() + 4), (QSet<QString>{"p0", "pMissing"}));
+    QCOMPARE(QSet<QString>(order.begin() + 2, order.begin() + 4),
+             (QSet<QString>{"p0", "pMissing"}));
     QCOMPARE(order.at(4), QStringLiteral("pFail"));
 }
 
@@ -182,7 +204,8 @@ void TestProxySort::groupTestUrlUsedForDelaySort()
     DelayMap delays;
     delays["http://own/t"] = {{"a", 300}, {"b", 100}};
     delays[kDefaultUrl] = {{"a", 100}, {"b", 300}};
-    const QList<Group> sorted = computeSort(kDefaultUrl, delays, groups, {}, ProxiesSortType::delay);
+    const QList<Group> sorted =
+        computeSort(kDefaultUrl, delays, groups, {}, ProxiesSortType::delay);
     QCOMPARE(names(sorted.at(0).all), (QStringList{"b", "a"}));
     QCOMPARE(names(sorted.at(1).all), (QStringList{"a", "b"}));
 }
@@ -201,9 +224,9 @@ void TestProxySort::sortsByName()
 
 void TestProxySort::noSortKeepsLists()
 {
-    const QList<Group> groups{group("G", GroupType::Selector, std::nullopt, std::nullopt,
-                                    {"b", "A", "a"}),
-                              group("H", GroupType::Relay)};
+    const QList<Group> groups{
+        group("G", GroupType::Selector, std::nullopt, std::nullopt, {"b", "A", "a"}),
+        group("H", GroupType::Relay)};
     DelayMap delays;
     delays[kDefaultUrl] = {{"a", 1}};
     QVERIFY(computeSort(kDefaultUrl, delays, groups, {}, ProxiesSortType::none) == groups);

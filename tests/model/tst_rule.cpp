@@ -48,48 +48,73 @@ void TestRule::parsesAndPrints_data()
 
     const QString none;
     QTest::newRow("ip-cidr no-resolve")
-        << "IP-CIDR,10.0.0.0/8,DIRECT,no-resolve" << "IP_CIDR" << "10.0.0.0/8" << "DIRECT" << none
-        << none << true << false << "IP-CIDR,10.0.0.0/8,DIRECT,no-resolve";
+        << "IP-CIDR,10.0.0.0/8,DIRECT,no-resolve"
+        << "IP_CIDR"
+        << "10.0.0.0/8"
+        << "DIRECT" << none << none << true << false << "IP-CIDR,10.0.0.0/8,DIRECT,no-resolve";
     QTest::newRow("flags reordered on print")
-        << "IP-CIDR,10.0.0.0/8,DIRECT,no-resolve,src" << "IP_CIDR" << "10.0.0.0/8" << "DIRECT"
-        << none << none << true << true << "IP-CIDR,10.0.0.0/8,DIRECT,src,no-resolve";
+        << "IP-CIDR,10.0.0.0/8,DIRECT,no-resolve,src"
+        << "IP_CIDR"
+        << "10.0.0.0/8"
+        << "DIRECT" << none << none << true << true << "IP-CIDR,10.0.0.0/8,DIRECT,src,no-resolve";
     QTest::newRow("flag anywhere")
-        << "GEOIP,src,CN,DIRECT" << "GEOIP" << "CN" << "DIRECT" << none << none << false << true
-        << "GEOIP,CN,DIRECT,src";
+        << "GEOIP,src,CN,DIRECT"
+        << "GEOIP"
+        << "CN"
+        << "DIRECT" << none << none << false << true << "GEOIP,CN,DIRECT,src";
     QTest::newRow("flag dropped for type without params")
-        << "DOMAIN-KEYWORD,ads,REJECT,no-resolve" << "DOMAIN_KEYWORD" << "ads" << "REJECT" << none
-        << none << true << false << "DOMAIN-KEYWORD,ads,REJECT";
+        << "DOMAIN-KEYWORD,ads,REJECT,no-resolve"
+        << "DOMAIN_KEYWORD"
+        << "ads"
+        << "REJECT" << none << none << true << false << "DOMAIN-KEYWORD,ads,REJECT";
     QTest::newRow("unknown word is DOMAIN")
-        << "domain-suffix,example.com,DIRECT" << "DOMAIN" << "example.com" << "DIRECT" << none
-        << none << false << false << "DOMAIN,example.com,DIRECT";
-    QTest::newRow("rule-set")
-        << "RULE-SET,lan,DIRECT" << "RULE_SET" << none << "DIRECT" << "lan" << none << false
-        << false << "RULE-SET,lan,DIRECT";
+        << "domain-suffix,example.com,DIRECT"
+        << "DOMAIN"
+        << "example.com"
+        << "DIRECT" << none << none << false << false << "DOMAIN,example.com,DIRECT";
+    QTest::newRow("rule-set") << "RULE-SET,lan,DIRECT"
+                              << "RULE_SET" << none << "DIRECT"
+                              << "lan" << none << false << false << "RULE-SET,lan,DIRECT";
     QTest::newRow("rule-set flags")
-        << "RULE-SET,lan,DIRECT,no-resolve,src" << "RULE_SET" << none << "DIRECT" << "lan"
-        << none << true << true << "RULE-SET,lan,DIRECT,src,no-resolve";
-    QTest::newRow("sub-rule")
-        << "SUB-RULE,(NETWORK,tcp),sub" << "SUB_RULE" << "(NETWORK,tcp)" << none << none << "sub"
-        << false << false << "SUB-RULE,(NETWORK,tcp),sub";
-    QTest::newRow("match") << "MATCH,DIRECT" << "MATCH" << "" << "DIRECT" << none << none << false
-                           << false << "MATCH,,DIRECT";
+        << "RULE-SET,lan,DIRECT,no-resolve,src"
+        << "RULE_SET" << none << "DIRECT"
+        << "lan" << none << true << true << "RULE-SET,lan,DIRECT,src,no-resolve";
+    QTest::newRow("sub-rule") << "SUB-RULE,(NETWORK,tcp),sub"
+                              << "SUB_RULE"
+                              << "(NETWORK,tcp)" << none << none << "sub" << false << false
+                              << "SUB-RULE,(NETWORK,tcp),sub";
+    QTest::newRow("match") << "MATCH,DIRECT"
+                           << "MATCH"
+                           << ""
+                           << "DIRECT" << none << none << false << false << "MATCH,,DIRECT";
     QTest::newRow("payload that is exactly src")
-        << "DOMAIN-KEYWORD,src,DIRECT" << "DOMAIN_KEYWORD" << "" << "DIRECT" << none << none
-        << false << true << "DOMAIN-KEYWORD,,DIRECT";
+        << "DOMAIN-KEYWORD,src,DIRECT"
+        << "DOMAIN_KEYWORD"
+        << ""
+        << "DIRECT" << none << none << false << true << "DOMAIN-KEYWORD,,DIRECT";
     QTest::newRow("flag letters inside longer texts")
-        << "DOMAIN,srcset.com,no-resolver" << "DOMAIN" << "srcset.com" << "no-resolver" << none
-        << none << false << false << "DOMAIN,srcset.com,no-resolver";
-    QTest::newRow("blanks kept") << "DOMAIN, ads, REJECT" << "DOMAIN" << " ads" << " REJECT"
-                                 << none << none << false << false << "DOMAIN, ads, REJECT";
-    QTest::newRow("empty fields kept")
-        << "DOMAIN,a.com,," << "DOMAIN" << "a.com," << "" << none << none << false << false
-        << "DOMAIN,a.com,,";
-    QTest::newRow("flag with blank is a field")
-        << "IP-CIDR,1.1.1.1/32,DIRECT, no-resolve" << "IP_CIDR" << "1.1.1.1/32,DIRECT"
-        << " no-resolve" << none << none << false << false
-        << "IP-CIDR,1.1.1.1/32,DIRECT, no-resolve";
+        << "DOMAIN,srcset.com,no-resolver"
+        << "DOMAIN"
+        << "srcset.com"
+        << "no-resolver" << none << none << false << false << "DOMAIN,srcset.com,no-resolver";
+    QTest::newRow("blanks kept") << "DOMAIN, ads, REJECT"
+                                 << "DOMAIN"
+                                 << " ads"
+                                 << " REJECT" << none << none << false << false
+                                 << "DOMAIN, ads, REJECT";
+    QTest::newRow("empty fields kept") << "DOMAIN,a.com,,"
+                                       << "DOMAIN"
+                                       << "a.com,"
+                                       << "" << none << none << false << false << "DOMAIN,a.com,,";
+    QTest::newRow("flag with blank is a field") << "IP-CIDR,1.1.1.1/32,DIRECT, no-resolve"
+                                                << "IP_CIDR"
+                                                << "1.1.1.1/32,DIRECT"
+                                                << " no-resolve" << none << none << false << false
+                                                << "IP-CIDR,1.1.1.1/32,DIRECT, no-resolve";
     QTest::newRow("logical rule keeps inner commas")
-        << "AND,((DOMAIN,ads),(NETWORK,UDP)),REJECT" << "AND" << "((DOMAIN,ads),(NETWORK,UDP))"
+        << "AND,((DOMAIN,ads),(NETWORK,UDP)),REJECT"
+        << "AND"
+        << "((DOMAIN,ads),(NETWORK,UDP))"
         << "REJECT" << none << none << false << false << "AND,((DOMAIN,ads),(NETWORK,UDP)),REJECT";
 }
 
@@ -143,11 +168,10 @@ void TestRule::flagsPrintedOnlyForTypesWithParams_data()
     QTest::addColumn<int>("action");
     QTest::addColumn<bool>("printsFlags");
     for (const RuleAction action : enumValues<RuleAction>()) {
-        const bool withParams =
-            action == RuleAction::GEOIP || action == RuleAction::IP_ASN
-            || action == RuleAction::SRC_IP_ASN || action == RuleAction::IP_CIDR
-            || action == RuleAction::IP_CIDR6 || action == RuleAction::IP_SUFFIX
-            || action == RuleAction::RULE_SET;
+        const bool withParams = action == RuleAction::GEOIP || action == RuleAction::IP_ASN ||
+                                action == RuleAction::SRC_IP_ASN || action == RuleAction::IP_CIDR ||
+                                action == RuleAction::IP_CIDR6 || action == RuleAction::IP_SUFFIX ||
+                                action == RuleAction::RULE_SET;
         QTest::newRow(enumName(action).c_str()) << static_cast<int>(action) << withParams;
     }
 }
@@ -206,8 +230,7 @@ void TestRule::updateWithReplacesInPlace()
 {
     const QList<Rule> rules{{"1", "A,a,DIRECT"}, {"2", "B,b,DIRECT"}, {"2", "C,c,DIRECT"}};
     const QList<Rule> updated = updateWith(rules, Rule{"2", "D,d,REJECT"});
-    QCOMPARE(updated,
-             (QList<Rule>{{"1", "A,a,DIRECT"}, {"2", "D,d,REJECT"}, {"2", "C,c,DIRECT"}}));
+    QCOMPARE(updated, (QList<Rule>{{"1", "A,a,DIRECT"}, {"2", "D,d,REJECT"}, {"2", "C,c,DIRECT"}}));
     QCOMPARE(rules.at(1).value, QStringLiteral("B,b,DIRECT"));
 }
 
