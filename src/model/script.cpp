@@ -9,7 +9,7 @@ Script Script::create(const QString &label, const QString &content)
     return Script{QUuid::createUuid().toString(QUuid::WithoutBraces), label, content};
 }
 
-std::optional<Script> getScript(const std::vector<Script> &scripts,
+std::optional<Script> getScript(const QList<Script> &scripts,
                                 const std::optional<QString> &id)
 {
     if (!id)

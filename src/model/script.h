@@ -1,8 +1,8 @@
 #pragma once
 
 #include <optional>
-#include <vector>
 
+#include <QList>
 #include <QString>
 
 #include "model/record.h"
@@ -31,7 +31,7 @@ struct Script
 };
 
 // The first script with the given id; nothing when the id is none or not found.
-std::optional<Script> getScript(const std::vector<Script> &scripts,
+std::optional<Script> getScript(const QList<Script> &scripts,
                                 const std::optional<QString> &id);
 
 } // namespace ovra

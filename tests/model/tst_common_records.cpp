@@ -98,7 +98,7 @@ private slots:
         QVERIFY(a.id != b.id);
         QCOMPARE(a.id.size(), 36);
 
-        const std::vector<Script> list{{"1", "first", ""}, {"2", "other", ""}, {"1", "second", ""}};
+        const QList<Script> list{{"1", "first", ""}, {"2", "other", ""}, {"1", "second", ""}};
         QCOMPARE(getScript(list, QString("1"))->label, QString("first"));
         QVERIFY(!getScript(list, std::nullopt));
         QVERIFY(!getScript(list, QString("3")));
