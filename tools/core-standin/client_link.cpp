@@ -140,7 +140,7 @@ void ClientLink::sendResult(const QPointer<QTcpSocket> &connection, const std::s
     }
     // Pieces of 1 to 7 bytes with a pause after each, so that they arrive as separate reads
     // and cut through multi-byte characters.
-    const Millis pause = scaled(Millis(3));
+    const Millis pause = scaled(Millis(5));
     qsizetype at = 0;
     int step = 0;
     while (at < line.size()) {

@@ -16,7 +16,7 @@
 //   OVRA_CORE_JUNK=<methods>          sends lines the client must reject (empty, not JSON, a
 //                                     list, unknown method, code 1, numeric id, no method, an
 //                                     event of unknown type) before the proper answer
-//   OVRA_CORE_SPLIT=<methods>         writes the answer in pieces of 1 to 7 bytes, 3 ms apart
+//   OVRA_CORE_SPLIT=<methods>         writes the answer in pieces of 1 to 7 bytes, 5 ms apart
 //   OVRA_CORE_BAD_UTF8=<methods>      puts bytes that are not UTF-8 into the answer line
 //   OVRA_CORE_LINE_END=lf|crlf|cr     the line end of everything it writes (default lf)
 //   OVRA_CORE_CRASH_AFTER=<n>         answers n requests, then aborts when the next arrives
