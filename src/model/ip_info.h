@@ -1,19 +1,11 @@
 #pragma once
 
-#include <stdexcept>
-
 #include <QString>
 
+#include "common/utils.h"
 #include "model/record.h"
 
 namespace ovra {
-
-// An answer that does not have the expected shape ("invalid json").
-class FormatError : public std::runtime_error
-{
-public:
-    using std::runtime_error::runtime_error;
-};
 
 // The public address and its country, as an IP-information service reports them.
 struct IpInfo

@@ -1,12 +1,12 @@
 #include "model/script.h"
 
-#include <QUuid>
+#include "common/utils.h"
 
 namespace ovra {
 
 Script Script::create(const QString &label, const QString &content)
 {
-    return Script{QUuid::createUuid().toString(QUuid::WithoutBraces), label, content};
+    return Script{Utils().uuidV4(), label, content};
 }
 
 std::optional<Script> getScript(const QList<Script> &scripts,

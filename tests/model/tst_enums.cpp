@@ -95,6 +95,11 @@ private slots:
         addRow<ReplaceScope>("ReplaceScope", "none, all, subscriptionOnly");
         addRow<WindowsHelperServiceStatus>("WindowsHelperServiceStatus", "none, presence, running");
         addRow<SupportPlatform>("SupportPlatform", "Windows, MacOS, Linux, Android");
+        addRow<TrafficUnit>("TrafficUnit", "B, KB, MB, GB, TB");
+        addRow<FunctionTag>("FunctionTag",
+                            "updateClashConfig, updateGroups, addCheckIpNum, applyProfile, "
+                            "savePreferences, changeProxy, checkIp, handleWill, updateDelay, "
+                            "autoLaunch, renderPause, loadedProvider");
     }
 
     void everyEnumeration()
