@@ -127,8 +127,7 @@ private slots:
     void languageTexts()
     {
         QFETCH(QString, language);
-        if (!merged(language))
-            QSKIP(qPrintable(language + " is not merged yet"));
+        QVERIFY2(merged(language), qPrintable(language + " has no texts in the message data"));
         const std::string lang = language.toStdString();
         QStringList faults;
         for (const auto &[key, entry] : m_data.items()) {
