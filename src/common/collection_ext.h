@@ -22,7 +22,7 @@ struct IterableExt
 {
     // The items with the separator between each two.
     template <class Range, class T = std::decay_t<decltype(*std::begin(std::declval<Range &>()))>>
-    static QCoro::Generator<T> separated(const Range &items, T separator)
+    static QCoro::Generator<const T> separated(const Range &items, T separator)
     {
         bool first = true;
         for (const auto &item : items) {
@@ -35,7 +35,7 @@ struct IterableExt
 
     // Lists of n consecutive items, the last one shorter; nothing for an empty range.
     template <class Range, class T = std::decay_t<decltype(*std::begin(std::declval<Range &>()))>>
-    static QCoro::Generator<QList<T>> chunks(const Range &items, qsizetype n)
+    static QCoro::Generator<const QList<T>> chunks(const Range &items, qsizetype n)
     {
         if (n < 1)
             throw ArgumentError("chunk size must be at least 1");
@@ -56,7 +56,7 @@ struct IterableExt
     // n - 1 (pads the last row of a grid).
     template <class Range, class Builder,
               class T = std::decay_t<decltype(*std::begin(std::declval<Range &>()))>>
-    static QCoro::Generator<T> fill(const Range &items, qsizetype n, Builder builder)
+    static QCoro::Generator<const T> fill(const Range &items, qsizetype n, Builder builder)
     {
         qsizetype i = 0;
         for (const auto &item : items) {
