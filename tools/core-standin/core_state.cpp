@@ -1,6 +1,7 @@
 #include "core_state.h"
 
 #include <algorithm>
+#include <set>
 
 namespace ovra::standin {
 namespace {
@@ -75,9 +76,10 @@ std::vector<std::string> CoreState::membersOf(const std::string &group) const
         all.push_back(g.name);
     for (const auto &p : model.proxies())
         all.push_back(p.name);
+    std::set<std::string> seen(all.begin(), all.end());
     for (const auto &provider : model.providers()) {
         for (const auto &p : provider.proxies) {
-            if (!contains(all, p.name))
+            if (seen.insert(p.name).second)
                 all.push_back(p.name);
         }
     }
@@ -148,7 +150,15 @@ const ProxyInfo *CoreState::resolve(const std::string &name, std::vector<std::st
 
 json CoreState::proxiesJson() const
 {
+    // Entries are appended directly: the ordered object would search its keys on every
+    // insertion, which costs too much with thousands of proxies.
     json out = json::object();
+    auto &entries = out.get_ref<json::object_t &>();
+    std::set<std::string> names;
+    auto add = [&](const std::string &name, json object) {
+        if (names.insert(name).second)
+            entries.emplace_back(name, std::move(object));
+    };
     auto proxyObject = [](const ProxyInfo &p) {
         json o = json::object();
         o["name"] = p.name;
@@ -157,41 +167,36 @@ json CoreState::proxiesJson() const
         o["history"] = json::array();
         return o;
     };
-    for (const auto &p : CoreModel::builtins())
-        out[p.name] = proxyObject(p);
-
-    auto groupObject = [&](const std::string &name, const std::string &type, const json &extra) {
+    auto groupObject = [&](const std::string &name, const std::string &type) {
         json o = json::object();
         o["name"] = name;
         o["type"] = type;
         o["all"] = membersOf(name);
         if (const std::string current = now(name); !current.empty())
             o["now"] = current;
-        for (auto it = extra.begin(); it != extra.end(); ++it)
-            o[it.key()] = it.value();
         return o;
     };
-    json globalExtra = json::object();
-    globalExtra["hidden"] = false;
-    globalExtra["icon"] = "";
-    out["GLOBAL"] = groupObject("GLOBAL", "Selector", globalExtra);
 
+    for (const auto &p : CoreModel::builtins())
+        add(p.name, proxyObject(p));
+    json global = groupObject("GLOBAL", "Selector");
+    global["hidden"] = false;
+    global["icon"] = "";
+    add("GLOBAL", std::move(global));
     for (const auto &g : model.groups()) {
-        json extra = json::object();
+        json o = groupObject(g.name, groupTypeText(g.kind));
         if (g.hidden)
-            extra["hidden"] = *g.hidden;
+            o["hidden"] = *g.hidden;
         if (!g.testUrl.empty())
-            extra["testUrl"] = g.testUrl;
-        extra["icon"] = g.icon;
-        out[g.name] = groupObject(g.name, groupTypeText(g.kind), extra);
+            o["testUrl"] = g.testUrl;
+        o["icon"] = g.icon;
+        add(g.name, std::move(o));
     }
     for (const auto &p : model.proxies())
-        out[p.name] = proxyObject(p);
+        add(p.name, proxyObject(p));
     for (const auto &provider : model.providers()) {
-        for (const auto &p : provider.proxies) {
-            if (!out.contains(p.name))
-                out[p.name] = proxyObject(p);
-        }
+        for (const auto &p : provider.proxies)
+            add(p.name, proxyObject(p));
     }
     return out;
 }
