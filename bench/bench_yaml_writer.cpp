@@ -70,14 +70,14 @@ Json makeConfig(int rules, int proxies, int groups)
         const char *kind = kinds[r % 5];
         std::string payload;
         if (r % 5 == 3)
-            payload = "10." + std::to_string(r % 256) + "." + std::to_string(r / 256 % 256)
-                      + ".0/24,no-resolve";
+            payload = "10." + std::to_string(r % 256) + "." + std::to_string(r / 256 % 256) +
+                      ".0/24,no-resolve";
         else if (r % 5 == 4)
             payload = "CN";
         else
             payload = "site" + std::to_string(r) + ".example.com";
-        ruleList.push_back(std::string(kind) + "," + payload + ",group-"
-                           + std::to_string(r % groups));
+        ruleList.push_back(std::string(kind) + "," + payload + ",group-" +
+                           std::to_string(r % groups));
     }
     ruleList.push_back("MATCH,group-0");
     config["rules"] = std::move(ruleList);

@@ -11,7 +11,14 @@
 namespace ovra {
 
 // Same members, in the same order, as the log level of the core's log lines.
-enum class AppLogLevel { debug, info, warning, error, silent };
+enum class AppLogLevel
+{
+    debug,
+    info,
+    warning,
+    error,
+    silent
+};
 
 // Receives the level and the whole line, prefix included.
 using AppLogSink = std::function<void(AppLogLevel level, const QString &line)>;

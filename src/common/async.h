@@ -22,8 +22,7 @@ namespace ovra {
 
 // A one-shot completion: `future()` gives a task that finishes once the completer is completed
 // with a value or an error. Copies share the same completion.
-template <class T>
-class Completer
+template <class T> class Completer
 {
     struct State
     {
@@ -38,7 +37,9 @@ class Completer
     class Awaiter
     {
     public:
-        explicit Awaiter(std::shared_ptr<State> s) : state(std::move(s)) {}
+        explicit Awaiter(std::shared_ptr<State> s)
+            : state(std::move(s))
+        {}
         bool await_ready() const noexcept { return state->completed; }
         void await_suspend(std::coroutine_handle<> handle) { state->waiters.push_back(handle); }
         T await_resume() const
@@ -53,7 +54,9 @@ class Completer
     };
 
 public:
-    Completer() : m_state(std::make_shared<State>()) {}
+    Completer()
+        : m_state(std::make_shared<State>())
+    {}
 
     bool isCompleted() const { return m_state->completed; }
 
@@ -114,14 +117,14 @@ private:
 class RetryError : public std::runtime_error
 {
 public:
-    RetryError() : std::runtime_error("retry error") {}
+    RetryError()
+        : std::runtime_error("retry error")
+    {}
 };
 
 namespace detail {
-template <class>
-struct TaskValue;
-template <class T>
-struct TaskValue<QCoro::Task<T>>
+template <class> struct TaskValue;
+template <class T> struct TaskValue<QCoro::Task<T>>
 {
     using type = T;
 };
@@ -148,10 +151,9 @@ struct FutureExt
     // no `onTimeout`). The time-out is not an error; errors of the future pass through.
     // `onCleanup` runs once, 300 ms after the limit, whether or not the future was in time.
     template <class T>
-    static QCoro::Task<T> withTimeout(QCoro::Task<T> future,
-                                      std::optional<timing::Millis> timeout = std::nullopt,
-                                      std::function<T()> onTimeout = {},
-                                      std::function<void()> onCleanup = {})
+    static QCoro::Task<T>
+    withTimeout(QCoro::Task<T> future, std::optional<timing::Millis> timeout = std::nullopt,
+                std::function<T()> onTimeout = {}, std::function<void()> onCleanup = {})
     {
         const timing::Millis limit = timeout ? *timeout : timing::kDefaultTimeout.get();
         Completer<T> result;
@@ -194,8 +196,7 @@ struct FutureExt
     }
 
 private:
-    template <class T>
-    static QCoro::Task<> watch(QCoro::Task<T> future, Completer<T> result)
+    template <class T> static QCoro::Task<> watch(QCoro::Task<T> future, Completer<T> result)
     {
         try {
             T value = co_await std::move(future);

@@ -74,8 +74,7 @@ struct ListExt
 {
     // When n is not 0 and the list holds more than n items, drops items from the front until n
     // remain, in one range removal.
-    template <class List>
-    static void truncate(List &list, qsizetype n)
+    template <class List> static void truncate(List &list, qsizetype n)
     {
         const auto size = static_cast<qsizetype>(list.size());
         if (n != 0 && size > n)
@@ -83,19 +82,17 @@ struct ListExt
     }
 
     // Consecutive sublists of `size` (100) items, the last one shorter.
-    template <class List>
-    static QList<List> batch(const List &list, qsizetype size = 100)
+    template <class List> static QList<List> batch(const List &list, qsizetype size = 100)
     {
         QList<List> batches;
         const auto total = static_cast<qsizetype>(list.size());
         for (qsizetype start = 0; start < total; start += size)
-            batches.push_back(List(list.begin() + start,
-                                   list.begin() + std::min(total, start + size)));
+            batches.push_back(
+                List(list.begin() + start, list.begin() + std::min(total, start + size)));
         return batches;
     }
 
-    template <class List, class T>
-    static auto safeLast(const List &list, T fallback)
+    template <class List, class T> static auto safeLast(const List &list, T fallback)
     {
         using Item = std::decay_t<decltype(*list.begin())>;
         return list.empty() ? Item(std::move(fallback)) : Item(list.back());
@@ -133,7 +130,10 @@ struct MapExt
                     return map.emplace(key, std::move(value)).first;
             };
             auto made = fn();
-            if constexpr (requires { made.has_value(); *made; }) {
+            if constexpr (requires {
+                              made.has_value();
+                              *made;
+                          }) {
                 if (!made.has_value())
                     throw ArgumentError("the cache function gave no value");
                 it = store(*std::move(made));
@@ -151,8 +151,7 @@ struct MapExt
 struct SetExt
 {
     // Removes the value when present, else adds it.
-    template <class Set, class T>
-    static void addOrRemove(Set &set, const T &value)
+    template <class Set, class T> static void addOrRemove(Set &set, const T &value)
     {
         if constexpr (requires { set.remove(value); }) {
             if (!set.remove(value))
@@ -168,8 +167,7 @@ struct DoubleListExt
 {
     // On an ascending list: the index i with list[i] <= x < list[i + 1]; -1 for an empty list or
     // x below the first value; the last index for x at or above the last value.
-    template <class List>
-    static qsizetype findInterval(const List &list, double x)
+    template <class List> static qsizetype findInterval(const List &list, double x)
     {
         const auto size = static_cast<qsizetype>(list.size());
         if (size == 0 || x < list[0])

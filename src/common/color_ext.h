@@ -12,8 +12,8 @@ using Argb = quint32;
 
 constexpr Argb argb(int alpha, int red, int green, int blue)
 {
-    return (Argb(alpha & 0xFF) << 24) | (Argb(red & 0xFF) << 16) | (Argb(green & 0xFF) << 8)
-           | Argb(blue & 0xFF);
+    return (Argb(alpha & 0xFF) << 24) | (Argb(red & 0xFF) << 16) | (Argb(green & 0xFF) << 8) |
+           Argb(blue & 0xFF);
 }
 constexpr int alphaOf(Argb c)
 {

@@ -11,7 +11,15 @@
 namespace ovra {
 
 // How long ago something happened, in the largest unit that fits.
-enum class AgeUnit { justNow, minutes, hours, days, months, years };
+enum class AgeUnit
+{
+    justNow,
+    minutes,
+    hours,
+    days,
+    months,
+    years
+};
 
 struct Age
 {

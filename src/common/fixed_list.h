@@ -19,8 +19,7 @@ namespace ovra {
 // Equality is identity, as for the shared object it stands for: copies of one FixedList are
 // equal; a `copyWith` result is a new list object and compares unequal even though it holds the
 // same items, so state holders notice the new object.
-template <class T>
-class FixedList
+template <class T> class FixedList
 {
 public:
     explicit FixedList(qsizetype maxLength, std::shared_ptr<QList<T>> list = nullptr)
@@ -45,8 +44,8 @@ public:
     const T &operator[](qsizetype index) const
     {
         if (index < 0 || index >= m_items->size())
-            throw std::out_of_range("index " + std::to_string(index) + " out of range 0.."
-                                    + std::to_string(m_items->size()));
+            throw std::out_of_range("index " + std::to_string(index) + " out of range 0.." +
+                                    std::to_string(m_items->size()));
         return m_items->at(index);
     }
     const T &at(qsizetype index) const { return (*this)[index]; }

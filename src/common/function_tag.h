@@ -15,18 +15,30 @@ inline timing::Interval functionTagDelay(FunctionTag tag)
 {
     using namespace timing;
     switch (tag) {
-    case FunctionTag::updateClashConfig: return kUpdateClashConfigDebounce;
-    case FunctionTag::updateGroups: return kUpdateGroupsDebounce;
-    case FunctionTag::addCheckIpNum: return kAddCheckIpNumDebounce;
-    case FunctionTag::applyProfile: return kApplyProfileDebounce;
-    case FunctionTag::savePreferences: return kSavePreferencesDebounce;
-    case FunctionTag::changeProxy: return kChangeProxyDebounce;
-    case FunctionTag::checkIp: return kCheckIpDebounce;
-    case FunctionTag::handleWill: return kHandleWillDebounce;
-    case FunctionTag::updateDelay: return kUpdateDelayDebounce;
-    case FunctionTag::autoLaunch: return kAutoLaunchDebounce;
-    case FunctionTag::renderPause: return kRenderPause;
-    case FunctionTag::loadedProvider: return kLoadedProviderDebounce;
+    case FunctionTag::updateClashConfig:
+        return kUpdateClashConfigDebounce;
+    case FunctionTag::updateGroups:
+        return kUpdateGroupsDebounce;
+    case FunctionTag::addCheckIpNum:
+        return kAddCheckIpNumDebounce;
+    case FunctionTag::applyProfile:
+        return kApplyProfileDebounce;
+    case FunctionTag::savePreferences:
+        return kSavePreferencesDebounce;
+    case FunctionTag::changeProxy:
+        return kChangeProxyDebounce;
+    case FunctionTag::checkIp:
+        return kCheckIpDebounce;
+    case FunctionTag::handleWill:
+        return kHandleWillDebounce;
+    case FunctionTag::updateDelay:
+        return kUpdateDelayDebounce;
+    case FunctionTag::autoLaunch:
+        return kAutoLaunchDebounce;
+    case FunctionTag::renderPause:
+        return kRenderPause;
+    case FunctionTag::loadedProvider:
+        return kLoadedProviderDebounce;
     }
     return kDebounceDefault;
 }

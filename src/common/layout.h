@@ -30,8 +30,7 @@ inline double getWidgetHeight(double rows)
 // 16 on all sides, scaled once at first read and kept for the life of the process.
 inline const EdgeInsets &baseInfoEdgeInsets()
 {
-    static const EdgeInsets insets{NumExt::ap(16), NumExt::ap(16), NumExt::ap(16),
-                                   NumExt::ap(16)};
+    static const EdgeInsets insets{NumExt::ap(16), NumExt::ap(16), NumExt::ap(16), NumExt::ap(16)};
     return insets;
 }
 

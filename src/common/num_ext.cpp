@@ -61,16 +61,16 @@ QString priceText(double value)
 QString fixedDecimals(double value, int digits)
 {
     if (!std::isfinite(value))
-        return std::isnan(value) ? QStringLiteral("NaN")
-                                 : (value < 0 ? QStringLiteral("-Infinity")
-                                              : QStringLiteral("Infinity"));
+        return std::isnan(value)
+                   ? QStringLiteral("NaN")
+                   : (value < 0 ? QStringLiteral("-Infinity") : QStringLiteral("Infinity"));
     // to_chars rounds the exact binary value correctly but breaks exact ties to even; an exact
     // tie shows as a product with a fraction of exactly one half that was computed without
     // rounding.
     const double scale = std::pow(10.0, digits);
     const double scaled = value * scale;
-    if (std::fma(value, scale, -scaled) == 0.0 && std::abs(scaled) < 0x1p52
-        && std::abs(scaled - std::trunc(scaled)) == 0.5) {
+    if (std::fma(value, scale, -scaled) == 0.0 && std::abs(scaled) < 0x1p52 &&
+        std::abs(scaled - std::trunc(scaled)) == 0.5) {
         const double away = std::trunc(scaled) + (scaled > 0 ? 1.0 : -1.0);
         return toFixedChars(away / scale, digits);
     }

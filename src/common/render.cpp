@@ -7,8 +7,7 @@ namespace ovra {
 Render::Render(FrameDispatcher *dispatcher, Throttler *throttler)
     : m_dispatcher(dispatcher)
     , m_throttler(throttler ? *throttler : ovra::throttler())
-{
-}
+{}
 
 Render &Render::instance()
 {
@@ -23,7 +22,8 @@ void Render::setDispatcher(FrameDispatcher *dispatcher)
 
 void Render::pause()
 {
-    m_throttler.call(FunctionTag::renderPause, [this] { _pause(); }, timing::kRenderPause);
+    m_throttler.call(
+        FunctionTag::renderPause, [this] { _pause(); }, timing::kRenderPause);
 }
 
 void Render::resume()

@@ -12,8 +12,8 @@ bool StringExtension::isSvg(const QString &text)
 
 bool StringExtension::isUrl(const QString &text)
 {
-    return text.startsWith(QLatin1String("http://")) || text.startsWith(QLatin1String("https://"))
-           || text.startsWith(QLatin1String("ftp://"));
+    return text.startsWith(QLatin1String("http://")) ||
+           text.startsWith(QLatin1String("https://")) || text.startsWith(QLatin1String("ftp://"));
 }
 
 std::optional<QByteArray> StringExtension::getBase64(const QString &text)
@@ -47,8 +47,8 @@ std::optional<QByteArray> StringExtension::getBase64(const QString &text)
         }
         if (padding > 0)
             return std::nullopt;
-        if ((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9')
-            || c == u'+' || c == u'/')
+        if ((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') ||
+            c == u'+' || c == u'/')
             normalised += char(c);
         else if (c == u'-')
             normalised += '+';

@@ -51,14 +51,14 @@ void runTagJob(const char *helper, FunctionTag tag, const std::function<void()> 
     try {
         job();
     } catch (const std::exception &e) {
-        appLog(AppLogLevel::warning, QStringLiteral("%1 job %2 failed: %3")
-                                         .arg(QLatin1String(helper),
-                                              QString::fromStdString(enumName(tag)),
-                                              QString::fromUtf8(e.what())));
+        appLog(AppLogLevel::warning,
+               QStringLiteral("%1 job %2 failed: %3")
+                   .arg(QLatin1String(helper), QString::fromStdString(enumName(tag)),
+                        QString::fromUtf8(e.what())));
     } catch (...) {
-        appLog(AppLogLevel::warning, QStringLiteral("%1 job %2 failed")
-                                         .arg(QLatin1String(helper),
-                                              QString::fromStdString(enumName(tag))));
+        appLog(AppLogLevel::warning,
+               QStringLiteral("%1 job %2 failed")
+                   .arg(QLatin1String(helper), QString::fromStdString(enumName(tag))));
     }
 }
 

@@ -34,7 +34,9 @@ QString incrementDecimal(QString digits)
 class HeaderValueParser
 {
 public:
-    explicit HeaderValueParser(const QString &text) : m_s(text) {}
+    explicit HeaderValueParser(const QString &text)
+        : m_s(text)
+    {}
 
     // Parameter names (lower case) and values in order; a later parameter of the same name
     // replaces the earlier one.
@@ -198,8 +200,8 @@ bool isUsableAddress(const QHostAddress &address)
 bool NetworkInterfaceInfo::isWifi() const
 {
     const QString lower = name.toLower();
-    return lower.contains(QLatin1String("wlan")) || lower.contains(QLatin1String("wi-fi"))
-           || lower == QLatin1String("en0") || lower == QLatin1String("eth0");
+    return lower.contains(QLatin1String("wlan")) || lower.contains(QLatin1String("wi-fi")) ||
+           lower == QLatin1String("en0") || lower == QLatin1String("eth0");
 }
 
 bool NetworkInterfaceInfo::includesIPv4() const
@@ -247,8 +249,8 @@ QString Utils::uuidV4() const
     bytes[8] = (bytes[8] & 0x3F) | 0x80;
     const QString hex = QString::fromLatin1(
         QByteArray(reinterpret_cast<const char *>(bytes), sizeof bytes).toHex());
-    return hex.mid(0, 8) + QLatin1Char('-') + hex.mid(8, 4) + QLatin1Char('-') + hex.mid(12, 4)
-           + QLatin1Char('-') + hex.mid(16, 4) + QLatin1Char('-') + hex.mid(20, 12);
+    return hex.mid(0, 8) + QLatin1Char('-') + hex.mid(8, 4) + QLatin1Char('-') + hex.mid(12, 4) +
+           QLatin1Char('-') + hex.mid(16, 4) + QLatin1Char('-') + hex.mid(20, 12);
 }
 
 QString Utils::getOverwriteLabel(const QString &label) const
@@ -258,8 +260,8 @@ QString Utils::getOverwriteLabel(const QString &label) const
     const QRegularExpressionMatch match = counter.match(label);
     if (!match.hasMatch())
         return label + QStringLiteral("(1)");
-    return label.left(match.capturedStart(0)) + QLatin1Char('(')
-           + incrementDecimal(match.captured(1)) + QLatin1Char(')');
+    return label.left(match.capturedStart(0)) + QLatin1Char('(') +
+           incrementDecimal(match.captured(1)) + QLatin1Char(')');
 }
 
 std::optional<QString> Utils::getFileNameForDisposition(const std::optional<QString> &value) const
@@ -300,8 +302,8 @@ std::optional<LocaleParts> Utils::getLocaleForString(const std::optional<QString
     }
 }
 
-QCoro::Task<QString> Utils::getLocalIpAddress(
-    std::function<QList<NetworkInterfaceInfo>()> interfaces) const
+QCoro::Task<QString>
+Utils::getLocalIpAddress(std::function<QList<NetworkInterfaceInfo>()> interfaces) const
 {
     co_return localIpAddressOf(interfaces());
 }
@@ -327,8 +329,8 @@ QString Utils::localIpAddressOf(const QList<NetworkInterfaceInfo> &interfaces)
         QList<QHostAddress> addresses = iface.addresses;
         std::stable_sort(addresses.begin(), addresses.end(),
                          [](const QHostAddress &a, const QHostAddress &b) {
-                             return a.protocol() == QAbstractSocket::IPv4Protocol
-                                    && b.protocol() != QAbstractSocket::IPv4Protocol;
+                             return a.protocol() == QAbstractSocket::IPv4Protocol &&
+                                    b.protocol() != QAbstractSocket::IPv4Protocol;
                          });
         QHostAddress first = addresses.first();
         first.setScopeId(QString());

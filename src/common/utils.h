@@ -56,11 +56,7 @@ public:
     QString uuidV4() const;
 
     // Awaits the function's task and gives its result.
-    template <class Fn>
-    auto handleWatch(Fn fn) const -> decltype(fn())
-    {
-        co_return co_await fn();
-    }
+    template <class Fn> auto handleWatch(Fn fn) const -> decltype(fn()) { co_return co_await fn(); }
 
     // The next label for a copy: "Work" gives "Work(1)", "Work(9)" gives "Work(10)".
     QString getOverwriteLabel(const QString &label) const;

@@ -70,9 +70,9 @@ bool mustEscape(char32_t cp)
 // White space as the key pattern understands it (Unicode white space, BOM included).
 bool isSpace(char32_t cp)
 {
-    return (cp >= 0x09 && cp <= 0x0D) || cp == 0x20 || cp == 0xA0 || cp == 0x1680
-           || (cp >= 0x2000 && cp <= 0x200A) || cp == 0x2028 || cp == 0x2029 || cp == 0x202F
-           || cp == 0x205F || cp == 0x3000 || cp == 0xFEFF;
+    return (cp >= 0x09 && cp <= 0x0D) || cp == 0x20 || cp == 0xA0 || cp == 0x1680 ||
+           (cp >= 0x2000 && cp <= 0x200A) || cp == 0x2028 || cp == 0x2029 || cp == 0x202F ||
+           cp == 0x205F || cp == 0x3000 || cp == 0xFEFF;
 }
 
 struct TextScan
@@ -137,17 +137,38 @@ void appendHex(std::string &out, char32_t cp, int digits)
 void appendEscape(std::string &out, char32_t cp)
 {
     switch (cp) {
-    case 0x00: out += "\\0"; return;
-    case 0x07: out += "\\a"; return;
-    case 0x08: out += "\\b"; return;
-    case 0x0A: out += "\\n"; return;
-    case 0x0B: out += "\\v"; return;
-    case 0x0C: out += "\\f"; return;
-    case 0x0D: out += "\\r"; return;
-    case 0x1B: out += "\\e"; return;
-    case 0x2028: out += "\\L"; return;
-    case 0x2029: out += "\\P"; return;
-    default: break;
+    case 0x00:
+        out += "\\0";
+        return;
+    case 0x07:
+        out += "\\a";
+        return;
+    case 0x08:
+        out += "\\b";
+        return;
+    case 0x0A:
+        out += "\\n";
+        return;
+    case 0x0B:
+        out += "\\v";
+        return;
+    case 0x0C:
+        out += "\\f";
+        return;
+    case 0x0D:
+        out += "\\r";
+        return;
+    case 0x1B:
+        out += "\\e";
+        return;
+    case 0x2028:
+        out += "\\L";
+        return;
+    case 0x2029:
+        out += "\\P";
+        return;
+    default:
+        break;
     }
     if (cp <= 0xFF) {
         out += "\\x";
@@ -321,8 +342,8 @@ void writeDouble(std::string &out, double v)
         if (c != '.')
             digits += c;
     int exponent = 0;
-    std::from_chars(sci.data() + ePos + 1 + (sci[ePos + 1] == '+' ? 1 : 0),
-                    sci.data() + sci.size(), exponent);
+    std::from_chars(sci.data() + ePos + 1 + (sci[ePos + 1] == '+' ? 1 : 0), sci.data() + sci.size(),
+                    exponent);
     const int k = static_cast<int>(digits.size());
     const int n = exponent + 1;
     if (k <= n && n <= 21) {
@@ -349,8 +370,7 @@ void writeDouble(std::string &out, double v)
     }
 }
 
-template <class Int>
-void writeInteger(std::string &out, Int v)
+template <class Int> void writeInteger(std::string &out, Int v)
 {
     char buf[32];
     const auto res = std::to_chars(buf, buf + sizeof buf, v);
@@ -418,7 +438,8 @@ bool readsAsNumber(std::string_view key)
         switch (v[1]) {
         case 'x':
         case 'X':
-            return allOf(body, [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; });
+            return allOf(body,
+                         [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; });
         case 'o':
         case 'O':
             return allOf(body, [](char c) { return c >= '0' && c <= '7'; });
@@ -483,7 +504,9 @@ constexpr std::size_t kMaxImplicitKey = 1000;
 class Writer
 {
 public:
-    explicit Writer(std::string &out) : m_out(out) {}
+    explicit Writer(std::string &out)
+        : m_out(out)
+    {}
 
     void writeDocument(const Json &value)
     {
@@ -610,12 +633,11 @@ bool keyNeedsQuotes(std::string_view key)
 {
     if (key.empty())
         return true;
-    static constexpr std::string_view kWords[] = {"true", "false", "null", "~", "?", ":", "-",
-                                                  // further words YAML readers resolve
-                                                  "True", "TRUE", "False", "FALSE", "Null",
-                                                  "NULL", ".nan", ".NaN", ".NAN", ".inf", ".Inf",
-                                                  ".INF", "+.inf", "+.Inf", "+.INF", "-.inf",
-                                                  "-.Inf", "-.INF", "<<"};
+    static constexpr std::string_view kWords[] = {
+        "true", "false", "null", "~", "?", ":", "-",
+        // further words YAML readers resolve
+        "True", "TRUE", "False", "FALSE", "Null", "NULL", ".nan", ".NaN", ".NAN", ".inf", ".Inf",
+        ".INF", "+.inf", "+.Inf", "+.INF", "-.inf", "-.Inf", "-.INF", "<<"};
     if (key.size() <= 5)
         for (auto word : kWords)
             if (key == word)
@@ -626,8 +648,8 @@ bool keyNeedsQuotes(std::string_view key)
         return true;
     if (isPlainNumber(key) || readsAsNumber(key))
         return true;
-    if ((key.front() == '-' && startsWithMarker(key, "---"))
-        || (key.front() == '.' && startsWithMarker(key, "...")))
+    if ((key.front() == '-' && startsWithMarker(key, "---")) ||
+        (key.front() == '.' && startsWithMarker(key, "...")))
         return true;
 
     const TextScan scan = scanText(key);

@@ -39,8 +39,7 @@ private slots:
     {
         int attempts = 0;
         auto task = [&]() -> QCoro::Task<int> { co_return ++attempts; };
-        const int result =
-            test::waitTask(retry(task, [](const int &value) { return value < 2; }));
+        const int result = test::waitTask(retry(task, [](const int &value) { return value < 2; }));
         QCOMPARE(result, 2);
         QCOMPARE(attempts, 2);
     }
@@ -94,8 +93,8 @@ private slots:
         QCOMPARE(value, -1);
         QVERIFY(answeredAt >= timing::kDefaultTimeout.get().count());
         QTRY_COMPARE(cleanups, 1);
-        QVERIFY(cleanedAt >= (timing::kDefaultTimeout.get() + timing::kTimeoutCleanupGrace.get())
-                                 .count());
+        QVERIFY(cleanedAt >=
+                (timing::kDefaultTimeout.get() + timing::kTimeoutCleanupGrace.get()).count());
         QTest::qWait(50);
         QCOMPARE(cleanups, 1);
     }
@@ -123,8 +122,8 @@ private slots:
     void withTimeoutHonoursTheGivenLimit()
     {
         test::ScopedTimeScale scale(0.01);
-        const int value = test::waitTask(FutureExt::withTimeout<int>(
-            later(1, 10s), timing::scaled(6s), [] { return -1; }));
+        const int value = test::waitTask(
+            FutureExt::withTimeout<int>(later(1, 10s), timing::scaled(6s), [] { return -1; }));
         QCOMPARE(value, -1);
     }
 
@@ -132,10 +131,9 @@ private slots:
     {
         test::ScopedTimeScale scale(0.001);
         int cleanups = 0;
-        QVERIFY_THROWS_EXCEPTION(std::runtime_error,
-                                 test::waitTask(FutureExt::withTimeout<int>(
-                                     failingLater(1s), std::nullopt, [] { return -1; },
-                                     [&] { ++cleanups; })));
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, test::waitTask(FutureExt::withTimeout<int>(
+                                                         failingLater(1s), std::nullopt,
+                                                         [] { return -1; }, [&] { ++cleanups; })));
         QTRY_COMPARE(cleanups, 1);
     }
 

@@ -11,8 +11,7 @@ using namespace ovra;
 
 namespace {
 
-template <class Gen>
-auto collect(Gen generator)
+template <class Gen> auto collect(Gen generator)
 {
     QList<std::decay_t<decltype(*generator.begin())>> out;
     for (auto &&item : generator)
@@ -30,8 +29,7 @@ private slots:
     void chunks()
     {
         const QList<int> items{1, 2, 3, 4, 5};
-        QCOMPARE(collect(IterableExt::chunks(items, 2)),
-                 (QList<QList<int>>{{1, 2}, {3, 4}, {5}}));
+        QCOMPARE(collect(IterableExt::chunks(items, 2)), (QList<QList<int>>{{1, 2}, {3, 4}, {5}}));
         QVERIFY(collect(IterableExt::chunks(QList<int>{}, 3)).isEmpty());
     }
 
@@ -158,10 +156,9 @@ private slots:
         QCOMPARE(MapExt::updateCacheValue(cache, QStringLiteral("h"), compute), 12.5);
         QCOMPARE(MapExt::updateCacheValue(cache, QStringLiteral("h"), compute), 12.5);
         QCOMPARE(calls, 1);
-        QVERIFY_THROWS_EXCEPTION(
-            ArgumentError,
-            MapExt::updateCacheValue(cache, QStringLiteral("none"),
-                                     [] { return std::optional<double>(); }));
+        QVERIFY_THROWS_EXCEPTION(ArgumentError,
+                                 MapExt::updateCacheValue(cache, QStringLiteral("none"),
+                                                          [] { return std::optional<double>(); }));
         std::map<int, QString> plain;
         QCOMPARE(MapExt::updateCacheValue(plain, 1, [] { return QStringLiteral("v"); }),
                  QStringLiteral("v"));

@@ -19,12 +19,18 @@ QString englishAge(AgeUnit unit, qint64 n)
         return QStringLiteral("%1 %2%3 ago").arg(n).arg(QLatin1String(word)).arg(n == 1 ? "" : "s");
     };
     switch (unit) {
-    case AgeUnit::justNow: return QStringLiteral("Just now");
-    case AgeUnit::minutes: return plural("minute");
-    case AgeUnit::hours: return plural("hour");
-    case AgeUnit::days: return plural("day");
-    case AgeUnit::months: return plural("month");
-    case AgeUnit::years: return plural("year");
+    case AgeUnit::justNow:
+        return QStringLiteral("Just now");
+    case AgeUnit::minutes:
+        return plural("minute");
+    case AgeUnit::hours:
+        return plural("hour");
+    case AgeUnit::days:
+        return plural("day");
+    case AgeUnit::months:
+        return plural("month");
+    case AgeUnit::years:
+        return plural("year");
     }
     return {};
 }
@@ -43,16 +49,26 @@ private slots:
         QTest::addColumn<double>("bytes");
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("unit");
-        QTest::newRow("zero") << 0.0 << "0" << "B";
-        QTest::newRow("below a kilobyte") << 1023.0 << "1023" << "B";
-        QTest::newRow("one kilobyte") << 1024.0 << "1" << "KB";
-        QTest::newRow("one and a half") << 1536.0 << "1.5" << "KB";
-        QTest::newRow("rounds up to 1024 KB") << 1048575.0 << "1024" << "KB";
-        QTest::newRow("megabytes") << 5.0 * 1048576 + 104858 << "5.1" << "MB";
-        QTest::newRow("five terabytes") << 5 * std::pow(2.0, 40) << "5" << "TB";
-        QTest::newRow("no unit above TB") << std::pow(2.0, 52) << "4096" << "TB";
-        QTest::newRow("3072 TB") << 3 * std::pow(2.0, 50) << "3072" << "TB";
-        QTest::newRow("fraction of a byte") << 0.5 << "0.5" << "B";
+        QTest::newRow("zero") << 0.0 << "0"
+                              << "B";
+        QTest::newRow("below a kilobyte") << 1023.0 << "1023"
+                                          << "B";
+        QTest::newRow("one kilobyte") << 1024.0 << "1"
+                                      << "KB";
+        QTest::newRow("one and a half") << 1536.0 << "1.5"
+                                        << "KB";
+        QTest::newRow("rounds up to 1024 KB") << 1048575.0 << "1024"
+                                              << "KB";
+        QTest::newRow("megabytes") << 5.0 * 1048576 + 104858 << "5.1"
+                                   << "MB";
+        QTest::newRow("five terabytes") << 5 * std::pow(2.0, 40) << "5"
+                                        << "TB";
+        QTest::newRow("no unit above TB") << std::pow(2.0, 52) << "4096"
+                                          << "TB";
+        QTest::newRow("3072 TB") << 3 * std::pow(2.0, 50) << "3072"
+                                 << "TB";
+        QTest::newRow("fraction of a byte") << 0.5 << "0.5"
+                                            << "B";
     }
 
     void traffic()

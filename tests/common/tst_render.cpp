@@ -147,10 +147,7 @@ private slots:
         QCOMPARE(m_log, (QStringList{"[APP] pause", "[APP] resume", "[APP] pause"}));
     }
 
-    void theProcessWideInstanceIsOne()
-    {
-        QCOMPARE(&Render::instance(), &render());
-    }
+    void theProcessWideInstanceIsOne() { QCOMPARE(&Render::instance(), &render()); }
 };
 
 QTEST_GUILESS_MAIN(TestRender)

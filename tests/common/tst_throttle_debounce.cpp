@@ -40,8 +40,7 @@ private slots:
         qint64 firstRanAt = -1;
         bool secondRan = false;
 
-        QVERIFY(!throttler.call(FunctionTag::updateGroups,
-                                [&] { firstRanAt = clock.elapsed(); }));
+        QVERIFY(!throttler.call(FunctionTag::updateGroups, [&] { firstRanAt = clock.elapsed(); }));
         QCOMPARE(firstRanAt, -1); // not at once without `fire`
         QTest::qWait(int(ms(100ms)));
         if (clock.elapsed() >= ms(timing::kThrottleDefault))
@@ -79,10 +78,12 @@ private slots:
         test::ScopedTimeScale scale(kScale);
         Throttler throttler;
         bool ran = false;
-        throttler.call(FunctionTag::renderPause, [&] { ran = true; }, timing::kRenderPause);
+        throttler.call(
+            FunctionTag::renderPause, [&] { ran = true; }, timing::kRenderPause);
         throttler.cancel(FunctionTag::renderPause);
         QVERIFY(!throttler.isBusy(FunctionTag::renderPause));
-        QVERIFY(!throttler.call(FunctionTag::renderPause, [] {}, timing::kRenderPause));
+        QVERIFY(!throttler.call(
+            FunctionTag::renderPause, [] {}, timing::kRenderPause));
         throttler.cancel(FunctionTag::renderPause);
         QTest::qWait(int(ms(timing::kThrottleDefault)));
         QVERIFY(!ran);
@@ -122,9 +123,12 @@ private slots:
         test::ScopedTimeScale scale(kScale);
         Debouncer debouncer;
         QStringList ran;
-        debouncer.call(FunctionTag::updateDelay, [&] { ran << "delay"; }, 100ms);
-        debouncer.call(FunctionTag::loadedProvider, [&] { ran << "provider"; }, 150ms);
-        debouncer.call(FunctionTag::updateDelay, [&] { ran << "delay again"; }, 100ms);
+        debouncer.call(
+            FunctionTag::updateDelay, [&] { ran << "delay"; }, 100ms);
+        debouncer.call(
+            FunctionTag::loadedProvider, [&] { ran << "provider"; }, 150ms);
+        debouncer.call(
+            FunctionTag::updateDelay, [&] { ran << "delay again"; }, 100ms);
         QTRY_COMPARE(ran.size(), 2);
         ran.sort();
         QCOMPARE(ran, (QStringList{"delay again", "provider"}));
@@ -139,7 +143,8 @@ private slots:
         QVERIFY(!debouncer.isPending(FunctionTag::handleWill));
 
         bool ran = false;
-        debouncer.call(FunctionTag::handleWill, [&] { ran = true; }, timing::kHandleWillDebounce);
+        debouncer.call(
+            FunctionTag::handleWill, [&] { ran = true; }, timing::kHandleWillDebounce);
         QVERIFY(debouncer.isPending(FunctionTag::handleWill));
         debouncer.cancel(FunctionTag::handleWill);
         QVERIFY(!debouncer.isPending(FunctionTag::handleWill));
@@ -170,10 +175,10 @@ private slots:
             setAppLogSink([&](AppLogLevel, const QString &line) { lines << line; });
         Throttler throttler;
         Debouncer debouncer;
-        throttler.call(FunctionTag::savePreferences, [] { throw std::runtime_error("disk full"); },
-                       50ms);
-        debouncer.call(FunctionTag::savePreferences, [] { throw std::runtime_error("no home"); },
-                       50ms);
+        throttler.call(
+            FunctionTag::savePreferences, [] { throw std::runtime_error("disk full"); }, 50ms);
+        debouncer.call(
+            FunctionTag::savePreferences, [] { throw std::runtime_error("no home"); }, 50ms);
         QTRY_COMPARE(lines.size(), 2);
         QTRY_VERIFY(!throttler.isBusy(FunctionTag::savePreferences));
         QVERIFY(!debouncer.isPending(FunctionTag::savePreferences));
@@ -181,7 +186,8 @@ private slots:
         lines.sort();
         QCOMPARE(lines, (QStringList{"[APP] debounced job savePreferences failed: no home",
                                      "[APP] throttled job savePreferences failed: disk full"}));
-        QVERIFY(!throttler.call(FunctionTag::savePreferences, [] {}, 50ms));
+        QVERIFY(!throttler.call(
+            FunctionTag::savePreferences, [] {}, 50ms));
     }
 
     void everyTagHasItsDelay()

@@ -17,21 +17,34 @@ private slots:
     {
         QTest::addColumn<QString>("label");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("no counter") << "Work" << "Work(1)";
-        QTest::newRow("one") << "Work(1)" << "Work(2)";
-        QTest::newRow("nine") << "Work(9)" << "Work(10)";
-        QTest::newRow("ninety-nine") << "Work(99)" << "Work(100)";
-        QTest::newRow("hundred") << "Work(100)" << "Work(101)";
-        QTest::newRow("counter not at the end") << "Work (3) x" << "Work (3) x(1)";
-        QTest::newRow("only a counter") << "(7)" << "(8)";
-        QTest::newRow("empty") << "" << "(1)";
-        QTest::newRow("empty parentheses") << "Work()" << "Work()(1)";
-        QTest::newRow("space before counter") << "Work (2)" << "Work (3)";
-        QTest::newRow("leading zeros") << "Work(007)" << "Work(8)";
-        QTest::newRow("beyond 64 bits") << "W(99999999999999999999)" << "W(100000000000000000000)";
-        QTest::newRow("line break after counter") << "Work(1)\n" << "Work(1)\n(1)";
-        QTest::newRow("non-ASCII digits") << QString::fromUtf8("W(\xd9\xa3)")
-                                          << QString::fromUtf8("W(\xd9\xa3)(1)");
+        QTest::newRow("no counter") << "Work"
+                                    << "Work(1)";
+        QTest::newRow("one") << "Work(1)"
+                             << "Work(2)";
+        QTest::newRow("nine") << "Work(9)"
+                              << "Work(10)";
+        QTest::newRow("ninety-nine") << "Work(99)"
+                                     << "Work(100)";
+        QTest::newRow("hundred") << "Work(100)"
+                                 << "Work(101)";
+        QTest::newRow("counter not at the end") << "Work (3) x"
+                                                << "Work (3) x(1)";
+        QTest::newRow("only a counter") << "(7)"
+                                        << "(8)";
+        QTest::newRow("empty") << ""
+                               << "(1)";
+        QTest::newRow("empty parentheses") << "Work()"
+                                           << "Work()(1)";
+        QTest::newRow("space before counter") << "Work (2)"
+                                              << "Work (3)";
+        QTest::newRow("leading zeros") << "Work(007)"
+                                       << "Work(8)";
+        QTest::newRow("beyond 64 bits") << "W(99999999999999999999)"
+                                        << "W(100000000000000000000)";
+        QTest::newRow("line break after counter") << "Work(1)\n"
+                                                  << "Work(1)\n(1)";
+        QTest::newRow("non-ASCII digits")
+            << QString::fromUtf8("W(\xd9\xa3)") << QString::fromUtf8("W(\xd9\xa3)(1)");
     }
 
     void overwriteLabel()
@@ -64,13 +77,12 @@ private slots:
         QTest::newRow("quoted with escapes")
             << O("attachment; filename=\"my \\\"best\\\" nodes.yaml\"")
             << O("my \"best\" nodes.yaml");
-        QTest::newRow("quoted with separator") << O("attachment; filename=\"a;b.yaml\"")
-                                               << O("a;b.yaml");
+        QTest::newRow("quoted with separator")
+            << O("attachment; filename=\"a;b.yaml\"") << O("a;b.yaml");
         QTest::newRow("blanks around") << O("  attachment ;  filename = a.yaml  ") << O("a.yaml");
-        QTest::newRow("extended without value") << O("attachment; filename*; filename=x.yaml")
-                                                << O("x.yaml");
-        QTest::newRow("later parameter wins") << O("attachment; filename=a; filename=b")
-                                              << O("b");
+        QTest::newRow("extended without value")
+            << O("attachment; filename*; filename=x.yaml") << O("x.yaml");
+        QTest::newRow("later parameter wins") << O("attachment; filename=a; filename=b") << O("b");
     }
 
     void fileNameForDisposition()
@@ -106,12 +118,24 @@ private slots:
         QTest::addColumn<QString>("script");
         QTest::addColumn<QString>("country");
         using O = std::optional<QString>;
-        QTest::newRow("none") << O() << false << "" << "" << "";
-        QTest::newRow("empty") << O("") << false << "" << "" << "";
-        QTest::newRow("language") << O("ja") << true << "ja" << "" << "";
-        QTest::newRow("language and country") << O("ru_RU") << true << "ru" << "" << "RU";
-        QTest::newRow("with script") << O("zh_Hans_CN") << true << "zh" << "Hans" << "CN";
-        QTest::newRow("four pieces") << O("a_b_c_d") << false << "" << "" << "";
+        QTest::newRow("none") << O() << false << ""
+                              << ""
+                              << "";
+        QTest::newRow("empty") << O("") << false << ""
+                               << ""
+                               << "";
+        QTest::newRow("language") << O("ja") << true << "ja"
+                                  << ""
+                                  << "";
+        QTest::newRow("language and country") << O("ru_RU") << true << "ru"
+                                              << ""
+                                              << "RU";
+        QTest::newRow("with script") << O("zh_Hans_CN") << true << "zh"
+                                     << "Hans"
+                                     << "CN";
+        QTest::newRow("four pieces") << O("a_b_c_d") << false << ""
+                                     << ""
+                                     << "";
     }
 
     void localeForString()
@@ -143,19 +167,18 @@ private slots:
         QTest::newRow("no interfaces") << QList<NetworkInterfaceInfo>{} << "";
         QTest::newRow("loopback and link-local only")
             << QList<NetworkInterfaceInfo>{{"lo", {QHostAddress("127.0.0.1"), QHostAddress("::1")}},
-                                           {"eth1", {QHostAddress("169.254.3.4"),
-                                                     QHostAddress("fe80::1%2")}}}
+                                           {"eth1",
+                                            {QHostAddress("169.254.3.4"),
+                                             QHostAddress("fe80::1%2")}}}
             << "";
         QTest::newRow("IPv4 interface before IPv6-only")
             << QList<NetworkInterfaceInfo>{{"tun0", {QHostAddress("2001:db8::9")}},
                                            {"eth1", {wired4}}}
             << "10.0.0.2";
         QTest::newRow("Wi-Fi before an IPv4 interface")
-            << QList<NetworkInterfaceInfo>{{"eth1", {wired4}}, {"wlan0", {wifi6}}}
-            << "2001:db8::5";
+            << QList<NetworkInterfaceInfo>{{"eth1", {wired4}}, {"wlan0", {wifi6}}} << "2001:db8::5";
         QTest::newRow("skips an interface left empty")
-            << QList<NetworkInterfaceInfo>{{"Wi-Fi", {QHostAddress("fe80::2")}},
-                                           {"eth1", {wired4}}}
+            << QList<NetworkInterfaceInfo>{{"Wi-Fi", {QHostAddress("fe80::2")}}, {"eth1", {wired4}}}
             << "10.0.0.2";
     }
 
@@ -196,8 +219,8 @@ private slots:
 
     void uuidForm()
     {
-        static const QRegularExpression form(
-            QStringLiteral("^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$"));
+        static const QRegularExpression form(QStringLiteral(
+            "^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$"));
         for (int i = 0; i < 200; ++i) {
             const QString uuid = utils().uuidV4();
             QVERIFY2(form.match(uuid).hasMatch(), qPrintable(uuid));

@@ -68,29 +68,36 @@ private slots:
     {
         QTest::addColumn<QString>("json");
         QTest::addColumn<QString>("yamlText");
-        QTest::newRow("number") << R"({"mixed-port": 7890})" << "mixed-port: 7890\n";
-        QTest::newRow("text") << R"({"mode": "rule"})" << "mode: \"rule\"\n";
-        QTest::newRow("empty map") << R"({"dns": {}})" << "dns: {}\n";
-        QTest::newRow("key true") << R"({"true": false})" << "\"true\": false\n";
-        QTest::newRow("empty document") << "{}" << "{}\n";
-        QTest::newRow("top-level list") << R"(["a", {"b": 1}])" << "- \"a\"\n- b: 1\n";
+        QTest::newRow("number") << R"({"mixed-port": 7890})"
+                                << "mixed-port: 7890\n";
+        QTest::newRow("text") << R"({"mode": "rule"})"
+                              << "mode: \"rule\"\n";
+        QTest::newRow("empty map") << R"({"dns": {}})"
+                                   << "dns: {}\n";
+        QTest::newRow("key true") << R"({"true": false})"
+                                  << "\"true\": false\n";
+        QTest::newRow("empty document") << "{}"
+                                        << "{}\n";
+        QTest::newRow("top-level list") << R"(["a", {"b": 1}])"
+                                        << "- \"a\"\n- b: 1\n";
     }
 
     void singleEntries()
     {
         QFETCH(QString, json);
         QFETCH(QString, yamlText);
-        QCOMPARE(QString::fromStdString(yaml().encode(Json::parse(json.toStdString()))),
-                 yamlText);
+        QCOMPARE(QString::fromStdString(yaml().encode(Json::parse(json.toStdString()))), yamlText);
     }
 
     void malformedUtf8IsReplaced()
     {
         Json map = Json::object();
-        map["name"] = std::string("a\xff" "b");
+        map["name"] = std::string("a\xff"
+                                  "b");
         map[std::string("k\xc3")] = 1;
         QCOMPARE(QString::fromStdString(yaml().encode(map)),
-                 QString::fromUtf8("name: \"a\xef\xbf\xbd" "b\"\n\"k\xef\xbf\xbd\": 1\n"));
+                 QString::fromUtf8("name: \"a\xef\xbf\xbd"
+                                   "b\"\n\"k\xef\xbf\xbd\": 1\n"));
     }
 
     // Every text, as a value and as a key, must read back unchanged with a YAML reader.
@@ -98,18 +105,108 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         const char *const texts[] = {
-            "plain", "", " ", "  lead", "trail  ", "a: b", "a:b", "a #b", "a#b", "#x", "- x",
-            "-x", "? x", "?x", ":x", "x:", "x: ", "true", "True", "TRUE", "yes", "no", "on",
-            "null", "Null", "~", "-", "?", ":", "123", "-1.5", ".5", "1.", "1e3", "+1", "0x1F",
-            "0o17", "0b101", "1_000", ".inf", "-.Inf", ".nan", "<<", "!tag", "&a", "*a", "|",
-            ">", "%x", "@x", "`x", "'x", "\"x", "{x}", "[x]", ",x", "a,b", "a[b]", "---",
-            "--- x", "...", "... x", "a\tb", "\tlead-tab", "trail-tab\t", "quote\"and\\back",
-            "line\nbreak", "\n", "\n\n", "a\n", "a\n\n", "\nx", "\n\nx", "  x\ny", "\n  x\ny",
-            "x\n  y", "x\n\n\ny", "x\n ", "x\n\t", "\tx\ny", "a\r\nb", "cr\r", "\r",
-            "nul\x01\x02\x1f", "del\x7f", "bom\xef\xbb\xbf", "\xef\xbb\xbf" "lead-bom",
-            "nel\xc2\x85", "c1\xc2\x9b", "ls\xe2\x80\xa8", "ps\xe2\x80\xa9", "nbsp\xc2\xa0",
-            "\xc2\xa0" "nbsp-lead", "emoji \xf0\x9f\x98\x80", "fffe\xef\xbf\xbe",
-            "x\n#not comment", "x\n- not item", "x\n---\ny", "x\n...\ny", "DOMAIN,a.com,DIRECT",
+            "plain",
+            "",
+            " ",
+            "  lead",
+            "trail  ",
+            "a: b",
+            "a:b",
+            "a #b",
+            "a#b",
+            "#x",
+            "- x",
+            "-x",
+            "? x",
+            "?x",
+            ":x",
+            "x:",
+            "x: ",
+            "true",
+            "True",
+            "TRUE",
+            "yes",
+            "no",
+            "on",
+            "null",
+            "Null",
+            "~",
+            "-",
+            "?",
+            ":",
+            "123",
+            "-1.5",
+            ".5",
+            "1.",
+            "1e3",
+            "+1",
+            "0x1F",
+            "0o17",
+            "0b101",
+            "1_000",
+            ".inf",
+            "-.Inf",
+            ".nan",
+            "<<",
+            "!tag",
+            "&a",
+            "*a",
+            "|",
+            ">",
+            "%x",
+            "@x",
+            "`x",
+            "'x",
+            "\"x",
+            "{x}",
+            "[x]",
+            ",x",
+            "a,b",
+            "a[b]",
+            "---",
+            "--- x",
+            "...",
+            "... x",
+            "a\tb",
+            "\tlead-tab",
+            "trail-tab\t",
+            "quote\"and\\back",
+            "line\nbreak",
+            "\n",
+            "\n\n",
+            "a\n",
+            "a\n\n",
+            "\nx",
+            "\n\nx",
+            "  x\ny",
+            "\n  x\ny",
+            "x\n  y",
+            "x\n\n\ny",
+            "x\n ",
+            "x\n\t",
+            "\tx\ny",
+            "a\r\nb",
+            "cr\r",
+            "\r",
+            "nul\x01\x02\x1f",
+            "del\x7f",
+            "bom\xef\xbb\xbf",
+            "\xef\xbb\xbf"
+            "lead-bom",
+            "nel\xc2\x85",
+            "c1\xc2\x9b",
+            "ls\xe2\x80\xa8",
+            "ps\xe2\x80\xa9",
+            "nbsp\xc2\xa0",
+            "\xc2\xa0"
+            "nbsp-lead",
+            "emoji \xf0\x9f\x98\x80",
+            "fffe\xef\xbf\xbe",
+            "x\n#not comment",
+            "x\n- not item",
+            "x\n---\ny",
+            "x\n...\ny",
+            "DOMAIN,a.com,DIRECT",
         };
         for (const char *text : texts)
             QTest::newRow(QByteArray(text).toPercentEncoding().constData())
@@ -130,9 +227,9 @@ private slots:
         try {
             back = readBack(YAML::Load(written));
         } catch (const YAML::Exception &e) {
-            QFAIL(qPrintable(QStringLiteral("does not read back: %1\n%2")
-                                 .arg(QString::fromStdString(e.what()),
-                                      QString::fromStdString(written))));
+            QFAIL(qPrintable(
+                QStringLiteral("does not read back: %1\n%2")
+                    .arg(QString::fromStdString(e.what()), QString::fromStdString(written))));
         }
         if (back != map) {
             qWarning().noquote() << QString::fromStdString(written);

@@ -10,8 +10,7 @@
 namespace ovra::test {
 
 namespace detail {
-template <class T>
-struct TaskOutcome
+template <class T> struct TaskOutcome
 {
     std::optional<T> value;
     std::exception_ptr error;
@@ -19,8 +18,7 @@ struct TaskOutcome
     QEventLoop loop;
 };
 
-template <class T>
-QCoro::Task<> runTask(QCoro::Task<T> task, TaskOutcome<T> *outcome)
+template <class T> QCoro::Task<> runTask(QCoro::Task<T> task, TaskOutcome<T> *outcome)
 {
     try {
         outcome->value.emplace(co_await std::move(task));
@@ -34,8 +32,7 @@ QCoro::Task<> runTask(QCoro::Task<T> task, TaskOutcome<T> *outcome)
 
 // Runs the task to its end in a local event loop and gives its value or throws its error
 // (QCoro::waitFor never returns from a task that throws).
-template <class T>
-T waitTask(QCoro::Task<T> task)
+template <class T> T waitTask(QCoro::Task<T> task)
 {
     detail::TaskOutcome<T> outcome;
     detail::runTask(std::move(task), &outcome);
