@@ -4,6 +4,7 @@
 #include <qcoro/qcorotimer.h>
 
 #include "common/async.h"
+#include "common/utils.h"
 #include "support/test_support.h"
 #include "support/wait_task.h"
 
@@ -135,6 +136,12 @@ private slots:
                                                          failingLater(1s), std::nullopt,
                                                          [] { return -1; }, [&] { ++cleanups; })));
         QTRY_COMPARE(cleanups, 1);
+    }
+
+    void handleWatchGivesTheResult()
+    {
+        test::ScopedTimeScale scale(0.01);
+        QCOMPARE(test::waitTask(utils().handleWatch([] { return later(5, 10ms); })), 5);
     }
 
     void safeCompleterIgnoresASecondValue()
