@@ -412,49 +412,35 @@ void TestCoreStandin::answersEveryMethod()
 {
     QVERIFY(startInitialised());
     m_peer->call("setupConfig", params({{"selected-map", json::object()}}));
-    const QStringList methods{"message",
-                              "initClash",
-                              "getIsInit",
-                              "forceGc",
-                              "validateConfig",
-                              "updateConfig",
-                              "getConfig",
-                              "getProxies",
-                              "changeProxy",
-                              "getTraffic",
-                              "getTotalTraffic",
-                              "resetTraffic",
-                              "asyncTestDelay",
-                              "getConnections",
-                              "closeConnections",
-                              "resetConnections",
-                              "closeConnection",
-                              "getExternalProviders",
-                              "getExternalProvider",
-                              "updateGeoData",
-                              "updateExternalProvider",
-                              "sideLoadExternalProvider",
-                              "startLog",
-                              "stopLog",
-                              "startListener",
-                              "stopListener",
-                              "getCountryCode",
-                              "getMemory",
-                              "setupConfig",
-                              "deleteFile",
-                              "setState",
-                              "startTun",
-                              "stopTun",
-                              "getRunTime",
-                              "updateDns",
-                              "getAndroidVpnOptions",
-                              "getCurrentProfileName"};
-    // With no data at all, every method still answers, echoing its id and method.
-    for (const QString &method : methods) {
+    // Every method but "crash" and "shutdown", with no data at all, and the JSON type of the
+    // answer's data where the client reads one.
+    // clang-format off
+    const std::vector<std::pair<QString, QString>> methods{
+        {"message", ""}, {"initClash", "boolean"}, {"getIsInit", "boolean"},
+        {"forceGc", "boolean"}, {"validateConfig", "string"}, {"updateConfig", "string"},
+        {"getConfig", "string"}, {"getProxies", "object"}, {"changeProxy", "string"},
+        {"getTraffic", "string"}, {"getTotalTraffic", "string"}, {"resetTraffic", ""},
+        {"asyncTestDelay", "string"}, {"getConnections", "string"},
+        {"closeConnections", "boolean"}, {"resetConnections", "boolean"},
+        {"closeConnection", "boolean"}, {"getExternalProviders", "string"},
+        {"getExternalProvider", "string"}, {"updateGeoData", "string"},
+        {"updateExternalProvider", "string"}, {"sideLoadExternalProvider", "string"},
+        {"startLog", ""}, {"stopLog", ""}, {"startListener", "boolean"},
+        {"stopListener", "boolean"}, {"getCountryCode", "string"}, {"getMemory", "string"},
+        {"setupConfig", "string"}, {"deleteFile", "string"}, {"setState", "string"},
+        {"startTun", "boolean"}, {"stopTun", "boolean"}, {"getRunTime", "string"},
+        {"updateDns", "string"}, {"getAndroidVpnOptions", "string"},
+        {"getCurrentProfileName", "string"}};
+    // clang-format on
+    for (const auto &[method, type] : methods) {
         const json answer = m_peer->call(method);
         QVERIFY2(answer.is_object(), qPrintable(method));
         QCOMPARE(QString::fromStdString(answer["method"].get<std::string>()), method);
+        if (!type.isEmpty())
+            QCOMPARE(method + " " + answer["data"].type_name(), method + " " + type);
     }
+    // A path that is no text is a getConfig error, answered with code -1.
+    JSON_COMPARE(m_peer->call("getConfig")["code"], json(-1));
     const json memory = m_peer->call("getMemory");
     bool ok = false;
     QVERIFY(QString::fromStdString(memory["data"].get<std::string>()).toLongLong(&ok) > 0 && ok);

@@ -54,7 +54,7 @@ long long residentBytes()
 }
 
 // An answer of the error-text kind: "" for success.
-Answer failedText(const std::string &reason)
+Answer errorText(const std::string &reason)
 {
     return {json(reason), 0};
 }
@@ -180,26 +180,26 @@ void CoreHandlers::addCoreHandlers()
     };
     m_handlers["validateConfig"] = [this](const json &data, const Reply &reply) {
         if (!data.is_string()) {
-            reply(failedText("the path is not a text"));
+            reply(errorText("the path is not a text"));
             return;
         }
         const YamlResult parsed = parseYamlFile(QString::fromStdString(textOf(data)));
         if (!parsed.ok()) {
-            reply(failedText(parsed.error));
+            reply(errorText(parsed.error));
             return;
         }
         std::string error;
         CoreModel::build(parsed.value, m_state.homeDir, error);
-        reply(failedText(error));
+        reply(errorText(error));
     };
     m_handlers["setupConfig"] = [this](const json &data, const Reply &reply) {
         const auto params = jsonText(data);
-        reply(failedText(params ? setupConfig(*params) : "invalid setup parameters"));
+        reply(errorText(params ? setupConfig(*params) : "invalid setup parameters"));
     };
     m_handlers["updateConfig"] = [this](const json &data, const Reply &reply) {
         const auto params = jsonText(data);
         if (!params) {
-            reply(failedText("invalid update parameters"));
+            reply(errorText("invalid update parameters"));
             return;
         }
         if (const std::string mode = textField(*params, "mode"); !mode.empty())
@@ -211,14 +211,14 @@ void CoreHandlers::addCoreHandlers()
             m_state.mixedPort = port->get<int>();
         followMode();
         log("info", "[Config] updated: mode " + m_state.mode + ", log level " + m_state.logLevel);
-        reply(failedText({}));
+        reply(errorText({}));
     };
     m_handlers["deleteFile"] = [this](const json &data, const Reply &reply) {
         const std::string error =
             deleteBelow(m_state.homeDir, QString::fromStdString(textOf(data)));
         if (!error.empty())
             log("warning", "[File] " + error);
-        reply(failedText(error));
+        reply(errorText(error));
     };
     m_handlers["getMemory"] = [](const json &, const Reply &reply) {
         reply({json(std::to_string(residentBytes()))});
@@ -232,13 +232,13 @@ void CoreHandlers::addCoreHandlers()
         reply({json(true)});
     };
     // Desktop-only stand-in: Android state, VPN options and TUN are not available.
-    m_handlers["setState"] = [](const json &, const Reply &reply) { reply(failedText({})); };
+    m_handlers["setState"] = [](const json &, const Reply &reply) { reply(errorText({})); };
     m_handlers["getAndroidVpnOptions"] = [](const json &, const Reply &reply) {
         reply({json("")});
     };
     m_handlers["startTun"] = [](const json &, const Reply &reply) { reply({json(false)}); };
     m_handlers["stopTun"] = [](const json &, const Reply &reply) { reply({json(true)}); };
-    m_handlers["updateDns"] = [](const json &, const Reply &reply) { reply(failedText({})); };
+    m_handlers["updateDns"] = [](const json &, const Reply &reply) { reply(errorText({})); };
     m_handlers["getCurrentProfileName"] = [](const json &, const Reply &reply) {
         reply({json("")});
     };
@@ -278,7 +278,7 @@ void CoreHandlers::addRuntimeHandlers()
     m_handlers["changeProxy"] = [this](const json &data, const Reply &reply) {
         const auto params = jsonText(data);
         if (!params) {
-            reply(failedText("invalid change parameters"));
+            reply(errorText("invalid change parameters"));
             return;
         }
         const std::string group = textField(*params, "group-name");
@@ -286,7 +286,7 @@ void CoreHandlers::addRuntimeHandlers()
         const std::string error = m_state.changeProxy(group, proxy);
         if (error.empty())
             log("info", "[Proxy] " + group + " now uses " + proxy);
-        reply(failedText(error));
+        reply(errorText(error));
     };
     m_handlers["startListener"] = [this](const json &, const Reply &reply) {
         if (!m_state.initialised) {
@@ -398,12 +398,12 @@ void CoreHandlers::addProviderHandlers()
     };
     m_handlers["sideLoadExternalProvider"] = [this](const json &data, const Reply &reply) {
         const auto params = jsonText(data);
-        reply(failedText(params ? sideLoadProvider(*params) : "invalid side-load parameters"));
+        reply(errorText(params ? sideLoadProvider(*params) : "invalid side-load parameters"));
     };
     m_handlers["updateGeoData"] = [this](const json &, const Reply &reply) {
         // The geodata files stay as the client copied them; there is nothing to fetch.
         log("info", "[GEO] geodata is up to date");
-        reply(failedText({}));
+        reply(errorText({}));
     };
 }
 

@@ -1,60 +1,6 @@
 #include "protocol.h"
 
-#include <algorithm>
-
 namespace ovra::standin {
-
-const std::vector<std::string> &actionMethods()
-{
-    static const std::vector<std::string> names{
-        "message",
-        "initClash",
-        "getIsInit",
-        "forceGc",
-        "shutdown",
-        "validateConfig",
-        "updateConfig",
-        "getConfig",
-        "getProxies",
-        "changeProxy",
-        "getTraffic",
-        "getTotalTraffic",
-        "resetTraffic",
-        "asyncTestDelay",
-        "getConnections",
-        "closeConnections",
-        "resetConnections",
-        "closeConnection",
-        "getExternalProviders",
-        "getExternalProvider",
-        "updateGeoData",
-        "updateExternalProvider",
-        "sideLoadExternalProvider",
-        "startLog",
-        "stopLog",
-        "startListener",
-        "stopListener",
-        "getCountryCode",
-        "getMemory",
-        "crash",
-        "setupConfig",
-        "deleteFile",
-        "setState",
-        "startTun",
-        "stopTun",
-        "getRunTime",
-        "updateDns",
-        "getAndroidVpnOptions",
-        "getCurrentProfileName",
-    };
-    return names;
-}
-
-bool isActionMethod(const std::string &name)
-{
-    const auto &names = actionMethods();
-    return std::find(names.begin(), names.end(), name) != names.end();
-}
 
 std::vector<QByteArray> LineSplitter::feed(const QByteArray &bytes)
 {

@@ -23,10 +23,6 @@ struct Request
     std::string id;
 };
 
-// The 39 method names of the protocol, in their documented order.
-const std::vector<std::string> &actionMethods();
-bool isActionMethod(const std::string &name);
-
 // Splits a byte stream into lines at LF, CRLF or a lone CR, across chunk boundaries.
 class LineSplitter
 {
