@@ -18,7 +18,7 @@
 
 #include <QByteArray>
 #include <QDebug>
-#include <QHashFunctions>
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -103,32 +103,33 @@ public:
     // Replaces the value of an existing key in place, else appends.
     void insert(const QString &key, V value)
     {
-        for (auto &entry : m_entries) {
-            if (entry.first == key) {
-                entry.second = std::move(value);
-                return;
-            }
+        const auto it = m_index.constFind(key);
+        if (it != m_index.constEnd()) {
+            m_entries[std::size_t(*it)].second = std::move(value);
+            return;
         }
+        m_index.insert(key, qsizetype(m_entries.size()));
         m_entries.emplace_back(key, std::move(value));
     }
     bool remove(const QString &key)
     {
-        for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
-            if (it->first == key) {
-                m_entries.erase(it);
-                return true;
-            }
-        }
-        return false;
+        const auto it = m_index.constFind(key);
+        if (it == m_index.constEnd())
+            return false;
+        const qsizetype position = *it;
+        m_entries.erase(m_entries.begin() + position);
+        m_index.remove(key);
+        for (auto &index : m_index)
+            if (index > position)
+                --index;
+        return true;
     }
     const V *find(const QString &key) const
     {
-        for (const auto &entry : m_entries)
-            if (entry.first == key)
-                return &entry.second;
-        return nullptr;
+        const auto it = m_index.constFind(key);
+        return it == m_index.constEnd() ? nullptr : &m_entries[std::size_t(*it)].second;
     }
-    bool contains(const QString &key) const { return find(key) != nullptr; }
+    bool contains(const QString &key) const { return m_index.contains(key); }
     V value(const QString &key, const V &fallback = V{}) const
     {
         const V *found = find(key);
@@ -161,6 +162,7 @@ public:
 
 private:
     std::vector<value_type> m_entries;
+    QHash<QString, qsizetype> m_index; // key → position in m_entries
 };
 
 // A set that keeps insertion order (written as a JSON array in that order) and compares by

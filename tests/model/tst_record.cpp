@@ -250,6 +250,21 @@ private slots:
         QCOMPARE(set.size(), std::size_t(1));
     }
 
+    void orderedMapKeepsInsertionOrder()
+    {
+        OrderedMap<int> map{{"a", 1}, {"b", 2}, {"c", 3}};
+        map.insert("a", 10); // replaced in place
+        QVERIFY(map.remove("b"));
+        QVERIFY(!map.remove("b"));
+        QCOMPARE(map.value("c"), 3);
+        map.insert("b", 4);
+        QCOMPARE(map.keys(), QList<QString>({"a", "c", "b"}));
+        QCOMPARE(*map.find("a"), 10);
+        QCOMPARE(map.find("x"), nullptr);
+        QCOMPARE(map, (OrderedMap<int>{{"b", 4}, {"a", 10}, {"c", 3}}));
+        QVERIFY(!(map == (OrderedMap<int>{{"b", 4}, {"a", 10}, {"c", 4}})));
+    }
+
     void negativeZeroHashesLikeZero()
     {
         QCOMPARE(Inner({false, -0.0}), Inner({false, 0.0}));
