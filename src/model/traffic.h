@@ -2,9 +2,13 @@
 
 #include <QString>
 
+#include "common/num_ext.h"
 #include "model/record.h"
 
 namespace ovra {
+
+// The display form of one amount ("1.5" and KB); `show()` joins them.
+using TrafficShow = TrafficParts;
 
 // Bytes up and down: a speed sample (per second) or a running total, by the call that made it.
 struct Traffic
@@ -19,6 +23,9 @@ struct Traffic
     }
 
     double speed() const { return up + down; }
+
+    // "↑ 1.5KB/s   ↓ 0B/s".
+    QString speedText() const;
 };
 
 } // namespace ovra

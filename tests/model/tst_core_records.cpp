@@ -36,6 +36,8 @@ private slots:
     void groupRoundTrip();
     void traffic_data();
     void traffic();
+    void speedText_data();
+    void speedText();
     void logIsStampedWhenRead();
     void appLog();
     void connectionReading();
@@ -117,6 +119,24 @@ void TestCoreRecords::traffic()
     QCOMPARE(traffic.down, down);
     QCOMPARE(traffic.speed(), up + down);
     QCOMPARE(Traffic::fromJson(traffic.toJson()), traffic);
+}
+
+void TestCoreRecords::speedText_data()
+{
+    QTest::addColumn<double>("up");
+    QTest::addColumn<double>("down");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("kilobytes and nothing") << 1536.0 << 0.0 << u8"↑ 1.5KB/s   ↓ 0B/s";
+    QTest::newRow("megabytes") << 1048576.0 << 1023.0 << u8"↑ 1MB/s   ↓ 1023B/s";
+}
+
+void TestCoreRecords::speedText()
+{
+    QFETCH(double, up);
+    QFETCH(double, down);
+    QFETCH(QString, text);
+    QCOMPARE((Traffic{up, down}.speedText()), text);
+    QCOMPARE((TrafficShow{"1.5", TrafficUnit::KB}.show()), QStringLiteral("1.5KB"));
 }
 
 void TestCoreRecords::logIsStampedWhenRead()

@@ -1,0 +1,11 @@
+#include "model/traffic.h"
+
+namespace ovra {
+
+QString Traffic::speedText() const
+{
+    return QStringLiteral("↑ ") + NumExt::traffic(up).show() + QStringLiteral("/s   ↓ ") +
+           NumExt::traffic(down).show() + QStringLiteral("/s");
+}
+
+} // namespace ovra
