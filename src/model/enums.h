@@ -14,8 +14,9 @@
 #include "common/traffic_unit.h"
 
 // The closed vocabularies of the program (FunctionTag and TrafficUnit live with the helpers that
-// use them and are included here so this header offers every enumeration). A member's index is its declaration position and some
-// screens and cycles rely on that order, so members are never reordered.
+// use them and are included here so this header offers every enumeration). A member's index is
+// its declaration position and some screens and cycles rely on that order, so members are never
+// reordered.
 
 namespace ovra {
 

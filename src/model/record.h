@@ -250,7 +250,10 @@ struct FieldDef
     unsigned flags = 0;
     QString (*customText)(const T &) = nullptr;
 
-    constexpr FieldDef named(std::string_view n) const { return with([&](auto &f) { f.name = n; }); }
+    constexpr FieldDef named(std::string_view n) const
+    {
+        return with([&](auto &f) { f.name = n; });
+    }
     constexpr FieldDef required() const { return flag(kFieldRequired); }
     constexpr FieldDef lenient() const { return flag(kFieldLenient); }
     constexpr FieldDef readOnly() const { return flag(kFieldReadOnly); }
@@ -559,7 +562,10 @@ struct JsonCodec<OrderedSet<T>>
             out.insert(std::move(value));
         return out;
     }
-    static Json write(const OrderedSet<T> &v) { return detail::writeList<std::vector<T>, T>(v.values()); }
+    static Json write(const OrderedSet<T> &v)
+    {
+        return detail::writeList<std::vector<T>, T>(v.values());
+    }
     // Order-free, like equality.
     static std::size_t hash(const OrderedSet<T> &v)
     {
@@ -708,8 +714,8 @@ std::size_t hashRecord(const R &record)
     std::size_t seed = qHash(QByteArrayView(R::recordName.data(), R::recordName.size()));
     std::apply(
         [&](const auto &...f) {
-            ((seed = hashCombine(
-                  seed, JsonCodec<typename std::decay_t<decltype(f)>::Type>::hash(record.*f.member))),
+            ((seed = hashCombine(seed, JsonCodec<typename std::decay_t<decltype(f)>::Type>::hash(
+                                           record.*f.member))),
              ...);
         },
         detail::fieldTable<R>());
