@@ -1,0 +1,104 @@
+#include "core/core_connection.h"
+
+#ifdef Q_OS_WIN
+#include <winsock2.h>
+#else
+#include <sys/socket.h>
+#endif
+
+namespace ovra {
+
+CoreConnection::CoreConnection(QTcpSocket *socket, QObject *parent)
+    : QObject(parent), m_socket(socket)
+{
+    m_socket->setParent(this);
+    m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    connect(m_socket, &QTcpSocket::readyRead, this, &CoreConnection::read);
+    connect(m_socket, &QTcpSocket::disconnected, this, &CoreConnection::finish);
+    connect(m_socket, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError e) {
+        // The peer closing (or resetting) is the end of the stream, reported by `finish`.
+        if (e == QAbstractSocket::RemoteHostClosedError || m_ended)
+            return;
+        if (m_handlers.error)
+            m_handlers.error(m_socket->errorString());
+    });
+    // Bytes may have arrived (or the peer gone) before the signals were connected.
+    QMetaObject::invokeMethod(this, &CoreConnection::read, Qt::QueuedConnection);
+    if (m_socket->state() != QAbstractSocket::ConnectedState)
+        QMetaObject::invokeMethod(this, &CoreConnection::finish, Qt::QueuedConnection);
+}
+
+void CoreConnection::writeLine(const QByteArray &line)
+{
+    if (m_sendingClosed || m_ended || m_socket->state() != QAbstractSocket::ConnectedState)
+        return;
+    QByteArray bytes;
+    bytes.reserve(line.size() + 1);
+    bytes.append(line);
+    bytes.append('\n');
+    m_socket->write(bytes);
+}
+
+void CoreConnection::closeSending()
+{
+    if (m_sendingClosed)
+        return;
+    m_sendingClosed = true;
+    if (m_ended || m_socket->state() != QAbstractSocket::ConnectedState)
+        return;
+    m_socket->flush();
+    if (m_socket->bytesToWrite() == 0) {
+        shutdownSending();
+        return;
+    }
+    connect(m_socket, &QTcpSocket::bytesWritten, this, [this] {
+        if (m_socket->bytesToWrite() == 0)
+            shutdownSending();
+    });
+}
+
+void CoreConnection::shutdownSending()
+{
+    const qintptr fd = m_socket->socketDescriptor();
+    if (fd == -1)
+        return;
+#ifdef Q_OS_WIN
+    ::shutdown(static_cast<SOCKET>(fd), SD_SEND);
+#else
+    ::shutdown(static_cast<int>(fd), SHUT_WR);
+#endif
+}
+
+void CoreConnection::read()
+{
+    if (m_ended)
+        return;
+    const QByteArray chunk = m_socket->readAll();
+    m_splitter.feed(chunk, [this](QByteArrayView line) { deliver(line); });
+}
+
+void CoreConnection::deliver(QByteArrayView line)
+{
+    if (!isValidUtf8(line)) {
+        if (m_handlers.error)
+            m_handlers.error(QStringLiteral("invalid UTF-8 in a line from the core (%1 bytes)")
+                                 .arg(line.size()));
+        return;
+    }
+    if (m_handlers.line)
+        m_handlers.line(line);
+}
+
+void CoreConnection::finish()
+{
+    if (m_ended)
+        return;
+    read();
+    m_ended = true;
+    m_splitter.finish([this](QByteArrayView line) { deliver(line); });
+    if (m_handlers.end)
+        m_handlers.end();
+}
+
+} // namespace ovra
+
