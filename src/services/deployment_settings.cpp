@@ -55,6 +55,12 @@ DeploymentSettings DeploymentSettings::fromJson(const nlohmann::json &json, cons
     }
     readText(json, where, "helperPingReply", settings.helperPingReply);
     readText(json, where, "updateManifestUrl", settings.updateManifestUrl);
+    readText(json, where, "panelBaseUrl", settings.panelBaseUrl);
+    readText(json, where, "panelFallbackUrl", settings.panelFallbackUrl);
+    readText(json, where, "panelCandidateListUrl", settings.panelCandidateListUrl);
+    readText(json, where, "panelWebsiteUrl", settings.panelWebsiteUrl);
+    readText(json, where, "supportChatHost", settings.supportChatHost);
+    readText(json, where, "supportChatId", settings.supportChatId);
 
     if (const auto it = json.find("helperPort"); it != json.end() && !it->is_null()) {
         if (it->is_number_integer() && it->get<long long>() > 0 && it->get<long long>() <= 65535)

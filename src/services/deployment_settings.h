@@ -8,8 +8,9 @@
 namespace ovra {
 
 // Values that differ between deployments (the helper service's address and ping answer, the
-// IP-check hosts, the update manifest) live in one JSON file with a default for each, so the
-// program, scripts/run.sh and the tests can point them at real services or at stand-ins.
+// IP-check hosts, the update manifest, the account panel's addresses, the support chat) live in
+// one JSON file with a default for each, so the program, scripts/run.sh and the tests can point
+// them at real services or at stand-ins.
 //
 // The file is the one named by the environment variable OVRA_DEPLOYMENT_FILE, else
 // "deployment.json" beside the executable; without one every value is its default. A key that is
@@ -29,6 +30,16 @@ struct DeploymentSettings
         QStringLiteral("ipinfo.io")};
     // The update manifest, an HTTPS JSON document.
     QString updateManifestUrl = QStringLiteral("https://updates.ovra.app/update.json");
+    // The account panel: the built-in API base address used until the choice has run, the
+    // fallback when no candidate answers, the remote candidate list (on the manifest's host) and
+    // the provider's web site (invitation links).
+    QString panelBaseUrl = QStringLiteral("https://api.ovra.app");
+    QString panelFallbackUrl = QStringLiteral("https://api2.ovra.app");
+    QString panelCandidateListUrl = QStringLiteral("https://updates.ovra.app/config.json");
+    QString panelWebsiteUrl = QStringLiteral("https://ovra.app");
+    // The support chat's host (scheme included) and the provider's website id there.
+    QString supportChatHost = QStringLiteral("https://chat.ovra.app");
+    QString supportChatId;
 
     bool operator==(const DeploymentSettings &) const = default;
 

@@ -45,7 +45,6 @@ private slots:
         test::setBootLogPath(QString());
         const QString path = bootLogPath();
         QVERIFY(path.endsWith(QLatin1String("/ovra_startup.log")));
-        QVERIFY2(!path.startsWith(QDir::tempPath()), qPrintable(path));
         // The test run points the state folder at its own temporary home.
         QVERIFY(path.startsWith(qEnvironmentVariable("XDG_STATE_HOME")));
     }

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+
+#include <QByteArray>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+namespace ovra {
+
+struct PickedFile
+{
+    QString path;
+    QString name;
+    qint64 size = 0;
+    QByteArray bytes;
+};
+
+// The platform's open-file dialog for one file of any type. The window layer installs it
+// (the layers below draw nothing); it answers the chosen path, or none when cancelled.
+using OpenFileDialog = std::function<QCoro::Task<std::optional<QString>>(QString startDir)>;
+
+class Picker
+{
+public:
+    // The dialog starts in the downloads folder; the chosen file comes back with its whole
+    // content. None when cancelled or when no dialog is installed. Throws PlatformError when
+    // the chosen file cannot be read.
+    QCoro::Task<std::optional<PickedFile>> pickerFile();
+
+    void setDialog(OpenFileDialog dialog) { m_dialog = std::move(dialog); }
+
+private:
+    OpenFileDialog m_dialog;
+};
+
+Picker &picker();
+
+} // namespace ovra

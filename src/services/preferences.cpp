@@ -1,0 +1,310 @@
+#include "services/preferences.h"
+
+#include <qcoro/qcorosignal.h>
+#include <qcoro/qcorotimer.h>
+
+#include "common/timing.h"
+#include "model/record.h"
+#include "platform/keychain_secret_store.h"
+#include "platform/secret_store_dav.h"
+#include "services/app_path.h"
+#include "services/boot_log.h"
+#include "services/common_print.h"
+#include "services/session_secret_store.h"
+
+namespace ovra {
+namespace {
+
+const QString kConfigKey = QStringLiteral("config");
+const QString kClashConfigKey = QStringLiteral("clash_config");
+const QString kIsLoggedInKey = QStringLiteral("is_logged_in");
+const QString kUserInfoKey = QStringLiteral("user_info");
+
+QString kindOf(const nlohmann::ordered_json &value)
+{
+    return QString::fromLatin1(jsonKindName(value));
+}
+
+void logDropped(const QString &key, const nlohmann::ordered_json &value, const char *expected)
+{
+    bootLog(QStringLiteral("prefs[\"%1\"] holds %2, expected %3 — dropping it")
+                .arg(key, kindOf(value), QLatin1String(expected)));
+}
+
+} // namespace
+
+CorruptPreferencesException::CorruptPreferencesException(const QString &message)
+    : std::runtime_error(message.toStdString())
+    , m_message(message)
+{}
+
+QString CorruptPreferencesException::toString() const
+{
+    return QStringLiteral("CorruptPreferencesException: ") + m_message;
+}
+
+void configForMissingConfigKey(bool profilesDirNonEmpty)
+{
+    if (profilesDirNonEmpty)
+        throw CorruptPreferencesException(
+            QStringLiteral("config key missing but profiles dir is non-empty"));
+}
+
+Preferences::Preferences(QString path, std::shared_ptr<SecretStore> secrets, Opener opener)
+    : m_path(std::move(path))
+    , m_secrets(std::make_shared<SessionSecretStore>(std::move(secrets)))
+    , m_opener(std::move(opener))
+{
+    open();
+}
+
+const QSet<QString> &Preferences::secretKeys()
+{
+    static const QSet<QString> keys{QStringLiteral("access_token"), QStringLiteral("user_token"),
+                                    QStringLiteral("remembered_password")};
+    return keys;
+}
+
+QCoro::Task<void> Preferences::open()
+{
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (attempt > 0)
+            co_await QCoro::sleepFor(timing::kPreferencesOpenRetry.get());
+        try {
+            m_store = m_opener(m_path);
+            m_openError.reset();
+            break;
+        } catch (const std::exception &error) {
+            m_openError = QString::fromUtf8(error.what());
+        }
+    }
+    m_openDone = true;
+    emit opened();
+}
+
+QCoro::Task<void> Preferences::ready()
+{
+    if (!m_openDone)
+        co_await qCoro(this, &Preferences::opened);
+}
+
+QCoro::Task<bool> Preferences::isInit()
+{
+    co_await ready();
+    co_return m_store.has_value();
+}
+
+QCoro::Task<bool> Preferences::saveConfig(Config config)
+{
+    co_await ready();
+    if (!m_store)
+        co_return false;
+    // The WebDAV password goes to the secret store; the JSON leaves it out.
+    const Result<bool> stored = co_await storeDavPassword(*m_secrets, config.dav);
+    if (stored.isError())
+        commonPrint().log(QStringLiteral("saving the WebDAV password failed: %1").arg(stored.message),
+                          LogLevel::warning);
+    co_return m_store->setString(kConfigKey, QString::fromStdString(config.toJson().dump()));
+}
+
+QCoro::Task<std::optional<Config>> Preferences::getConfig()
+{
+    co_await ready();
+    if (!m_store) {
+        if (m_openError)
+            throw CorruptPreferencesException(
+                QStringLiteral("settings store failed to initialise: ") + *m_openError);
+        co_return std::nullopt;
+    }
+    const auto value = m_store->get(kConfigKey);
+    if (!value)
+        co_return std::nullopt;
+    if (!value->is_string())
+        throw CorruptPreferencesException(
+            QStringLiteral("config key holds %1, expected String").arg(kindOf(*value)));
+    Config config;
+    try {
+        Json json = Json::parse(value->get<std::string>());
+        if (!json.is_object())
+            throw CorruptPreferencesException(
+                QStringLiteral("config decodes to %1, expected object").arg(kindOf(json)));
+        config = Config::compatibleFromJson(json);
+    } catch (const CorruptPreferencesException &) {
+        throw;
+    } catch (const std::exception &error) {
+        throw CorruptPreferencesException(QStringLiteral("config parse failed: ")
+                                          + QString::fromUtf8(error.what()));
+    }
+    config.dav = co_await withStoredDavPassword(*m_secrets, config.dav);
+    co_return config;
+}
+
+QCoro::Task<std::optional<ClashConfig>> Preferences::getClashConfig()
+{
+    co_await ready();
+    if (!m_store)
+        co_return std::nullopt;
+    const auto value = m_store->get(kClashConfigKey);
+    if (!value)
+        co_return std::nullopt;
+    try {
+        if (!value->is_string())
+            throw std::runtime_error("clash_config holds " + kindOf(*value).toStdString());
+        const Json json = Json::parse(value->get<std::string>());
+        if (!json.is_object())
+            throw std::runtime_error("clash_config decodes to " + kindOf(json).toStdString()
+                                     + ", expected object");
+        co_return ClashConfig::fromJson(json);
+    } catch (const std::exception &error) {
+        bootLog(QStringLiteral("getClashConfig failed, falling back to defaults: ")
+                + QString::fromUtf8(error.what()));
+    }
+    dropKey(kClashConfigKey);
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<bool>> Preferences::clearClashConfig()
+{
+    co_await ready();
+    if (!m_store)
+        co_return std::nullopt;
+    co_return m_store->remove(kClashConfigKey);
+}
+
+void Preferences::dropKey(const QString &key)
+{
+    try {
+        m_store->remove(key);
+    } catch (const std::exception &error) {
+        // The read still answers none; the bad value is dropped again next time.
+        bootLog(QStringLiteral("prefs: removing \"%1\" failed: %2")
+                    .arg(key, QString::fromUtf8(error.what())));
+    }
+}
+
+std::optional<QString> Preferences::readText(const QString &key)
+{
+    const auto value = m_store->get(key);
+    if (!value)
+        return std::nullopt;
+    if (value->is_string())
+        return QString::fromStdString(value->get<std::string>());
+    logDropped(key, *value, "String");
+    dropKey(key);
+    return std::nullopt;
+}
+
+bool Preferences::readBool(const QString &key)
+{
+    const auto value = m_store->get(key);
+    if (!value)
+        return false;
+    if (value->is_boolean())
+        return value->get<bool>();
+    logDropped(key, *value, "bool");
+    dropKey(key);
+    return false;
+}
+
+QCoro::Task<bool> Preferences::getBoolByKey(QString key)
+{
+    co_await ready();
+    co_return m_store ? readBool(key) : false;
+}
+
+QCoro::Task<std::optional<bool>> Preferences::saveBoolByKey(QString key, bool value)
+{
+    co_await ready();
+    if (!m_store)
+        co_return std::nullopt;
+    co_return m_store->setBool(key, value);
+}
+
+QCoro::Task<bool> Preferences::getIsLoggedIn()
+{
+    co_return co_await getBoolByKey(kIsLoggedInKey);
+}
+
+QCoro::Task<std::optional<bool>> Preferences::saveIsLoggedIn(bool value)
+{
+    co_return co_await saveBoolByKey(kIsLoggedInKey, value);
+}
+
+QCoro::Task<std::optional<bool>> Preferences::clearIsLoggedIn()
+{
+    co_await ready();
+    if (!m_store)
+        co_return std::nullopt;
+    co_return m_store->remove(kIsLoggedInKey);
+}
+
+QCoro::Task<std::optional<QString>> Preferences::getStringByKey(QString key)
+{
+    co_await ready();
+    if (!m_store)
+        co_return std::nullopt;
+    if (secretKeys().contains(key)) {
+        const Result<QString> secret = co_await m_secrets->read(key);
+        co_return secret.data;
+    }
+    co_return readText(key);
+}
+
+QCoro::Task<std::optional<bool>> Preferences::saveStringByKey(QString key, QString value)
+{
+    co_await ready();
+    if (!m_store)
+        co_return std::nullopt;
+    if (secretKeys().contains(key)) {
+        const Result<bool> written = co_await m_secrets->write(key, value);
+        co_return written.isSuccess();
+    }
+    co_return m_store->setString(key, value);
+}
+
+QCoro::Task<std::optional<bool>> Preferences::clearStringByKey(QString key)
+{
+    co_await ready();
+    if (!m_store)
+        co_return std::nullopt;
+    if (secretKeys().contains(key)) {
+        co_await m_secrets->remove(key);
+        co_return true;
+    }
+    co_return m_store->remove(key);
+}
+
+QCoro::Task<std::optional<bool>> Preferences::clearUserInfo()
+{
+    co_return co_await clearStringByKey(kUserInfoKey);
+}
+
+QCoro::Task<bool> Preferences::clearPreferences()
+{
+    co_await ready();
+    if (!m_store)
+        co_return false;
+    for (const QString &key : secretKeys())
+        co_await m_secrets->remove(key);
+    co_return m_store->clear();
+}
+
+QCoro::Task<std::optional<std::map<QString, nlohmann::ordered_json>>> Preferences::dumpAll()
+{
+    co_await ready();
+    if (!m_store)
+        co_return std::nullopt;
+    std::map<QString, nlohmann::ordered_json> all;
+    for (const auto &[key, value] : m_store->all().items())
+        all.emplace(QString::fromStdString(key), value);
+    co_return all;
+}
+
+Preferences &preferences()
+{
+    static Preferences *instance =
+        new Preferences(appPath().sharedPreferencesPath(), secretStore());
+    return *instance;
+}
+
+} // namespace ovra

@@ -1,0 +1,132 @@
+#include "services/windows_facade.h"
+
+#include <QStringList>
+
+#include "common/timing.h"
+#include "platform/elevation.h"
+#include "platform/os_facts.h"
+#include "platform/service_control.h"
+#include "services/app_path.h"
+#include "services/common_print.h"
+#include "services/request.h"
+
+#include <qcoro/qcorotimer.h>
+
+namespace ovra {
+namespace {
+
+std::function<void()> &closeHandler()
+{
+    static std::function<void()> handler;
+    return handler;
+}
+
+std::function<void()> &hideHandler()
+{
+    static std::function<void()> handler;
+    return handler;
+}
+
+} // namespace
+
+QCoro::Task<WindowsHelperServiceStatus> Windows::checkService()
+{
+    const ServiceQuery query = co_await serviceControl()->query(kHelperServiceName);
+    if (query.exitCode != 0)
+        co_return WindowsHelperServiceStatus::none;
+    if (query.output.contains(QLatin1String("RUNNING")) && co_await request().pingHelper())
+        co_return WindowsHelperServiceStatus::running;
+    co_return WindowsHelperServiceStatus::presence;
+}
+
+QString Windows::registerCommandLine(WindowsHelperServiceStatus status, const QString &helperPath)
+{
+    QStringList words{QStringLiteral("/c")};
+    if (status == WindowsHelperServiceStatus::presence) {
+        words << QStringLiteral("taskkill") << QStringLiteral("/F") << QStringLiteral("/IM")
+              << kHelperServiceName + QStringLiteral(".exe") << QStringLiteral("&")
+              << QStringLiteral("sc") << QStringLiteral("delete") << kHelperServiceName
+              << QStringLiteral("&");
+    }
+    words << QStringLiteral("sc") << QStringLiteral("create") << kHelperServiceName
+          << QStringLiteral("binPath= \"%1\"").arg(helperPath) << QStringLiteral("start= auto")
+          << QStringLiteral("&&") << QStringLiteral("sc") << QStringLiteral("start")
+          << kHelperServiceName;
+    return words.join(QLatin1Char(' '));
+}
+
+QCoro::Task<bool> Windows::registerService()
+{
+    const WindowsHelperServiceStatus status = co_await checkService();
+    if (status == WindowsHelperServiceStatus::running)
+        co_return true;
+    const bool started =
+        runas(QStringLiteral("cmd.exe"), registerCommandLine(status, AppPath::helperPath()));
+    co_await QCoro::sleepFor(timing::kRegisterServiceSettle.get());
+    WindowsHelperServiceStatus last = WindowsHelperServiceStatus::none;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        last = co_await checkService();
+        if (last == WindowsHelperServiceStatus::running)
+            break;
+    }
+    co_return started && last == WindowsHelperServiceStatus::running;
+}
+
+bool Windows::runas(const QString &program, const QString &arguments)
+{
+    const int code = elevation()->runas(program, arguments);
+    commonPrint().log(QStringLiteral("windows runas: %1 %2 resultCode:%3")
+                          .arg(program, arguments)
+                          .arg(code),
+                      LogLevel::warning);
+    return code > 32;
+}
+
+Windows &windows()
+{
+    static Windows instance;
+    return instance;
+}
+
+int System::version() const
+{
+    return osFacts()->majorVersion();
+}
+
+QCoro::Task<bool> System::checkIsAdmin()
+{
+    co_return co_await windows().checkService() == WindowsHelperServiceStatus::running;
+}
+
+QCoro::Task<AuthorizeCode> System::authorizeCore()
+{
+    if (co_await checkIsAdmin())
+        co_return AuthorizeCode::none;
+    co_return co_await windows().registerService() ? AuthorizeCode::success : AuthorizeCode::error;
+}
+
+void System::exit() const
+{
+    if (closeHandler())
+        closeHandler()();
+}
+
+void System::back() const
+{
+    if (hideHandler())
+        hideHandler()();
+}
+
+void System::setWindowHandlers(std::function<void()> close, std::function<void()> hide)
+{
+    closeHandler() = std::move(close);
+    hideHandler() = std::move(hide);
+}
+
+System &system()
+{
+    static System instance;
+    return instance;
+}
+
+} // namespace ovra
