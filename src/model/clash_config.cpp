@@ -82,4 +82,9 @@ GeoXUrl ClashConfig::readGeoXUrl(const Json &json)
     return GeoXUrl::safeFormJson(json);
 }
 
+OVRA_RECORD_DEFINE(Tun)
+OVRA_RECORD_DEFINE(GeoXUrl)
+OVRA_RECORD_DEFINE(ProxyGroup)
+OVRA_RECORD_DEFINE(ClashConfig)
+
 } // namespace ovra

@@ -22,7 +22,7 @@ struct Tun
     QList<QString> dnsHijack{QStringLiteral("any:53")};
     QList<QString> routeAddress;
 
-    OVRA_RECORD(Tun)
+    OVRA_RECORD_DECLARE(Tun)
     static auto fields()
     {
         return std::tuple{field("enable", &Tun::enable),
@@ -53,7 +53,7 @@ struct GeoXUrl
     QString geosite = QStringLiteral(
         "https://github.com/MetaCubeX/meta-rules-dat/releases/download/latest/geosite.dat");
 
-    OVRA_RECORD(GeoXUrl)
+    OVRA_RECORD_DECLARE(GeoXUrl)
     static auto fields()
     {
         return std::tuple{field("mmdb", &GeoXUrl::mmdb), field("asn", &GeoXUrl::asn),
@@ -84,7 +84,7 @@ struct ProxyGroup
     std::optional<bool> hidden;
     std::optional<QString> icon;
 
-    OVRA_RECORD(ProxyGroup)
+    OVRA_RECORD_DECLARE(ProxyGroup)
     static auto fields()
     {
         return std::tuple{
@@ -133,7 +133,7 @@ struct ClashConfig
     ExternalControllerStatus externalController = ExternalControllerStatus::close;
     OrderedMap<QString> hosts;
 
-    OVRA_RECORD(ClashConfig)
+    OVRA_RECORD_DECLARE(ClashConfig)
     static auto fields()
     {
         return std::tuple{

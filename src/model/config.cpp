@@ -83,4 +83,6 @@ Config applyIpv6EnabledMigration(const Config &config)
     return out;
 }
 
+OVRA_RECORD_DEFINE(Config)
+
 } // namespace ovra

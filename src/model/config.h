@@ -34,7 +34,7 @@ struct Config
     QList<Script> scripts;
     QList<Rule> rules;
 
-    OVRA_RECORD(Config)
+    OVRA_RECORD_DECLARE(Config)
     static auto fields()
     {
         return std::tuple{

@@ -100,4 +100,13 @@ QList<QString> defaultBypassDomain()
     };
 }
 
+OVRA_RECORD_DEFINE(TextScale)
+OVRA_RECORD_DEFINE(ThemeProps)
+OVRA_RECORD_DEFINE(AppSettingProps)
+OVRA_RECORD_DEFINE(WindowProps)
+OVRA_RECORD_DEFINE(AccessControl)
+OVRA_RECORD_DEFINE(VpnProps)
+OVRA_RECORD_DEFINE(NetworkProps)
+OVRA_RECORD_DEFINE(ProxiesStyle)
+
 } // namespace ovra

@@ -22,7 +22,7 @@ struct TextScale
     bool enable = false;
     double scale = 1.0;
 
-    OVRA_RECORD(TextScale)
+    OVRA_RECORD_DECLARE(TextScale)
     static auto fields()
     {
         return std::tuple{field("enable", &TextScale::enable), field("scale", &TextScale::scale)};
@@ -40,7 +40,7 @@ struct ThemeProps
     bool pureBlack = false;
     TextScale textScale;
 
-    OVRA_RECORD(ThemeProps)
+    OVRA_RECORD_DECLARE(ThemeProps)
     static auto fields()
     {
         return std::tuple{
@@ -91,7 +91,7 @@ struct AppSettingProps
     RecoveryStrategy recoveryStrategy = RecoveryStrategy::compatible;
     bool showTrayTitle = true;
 
-    OVRA_RECORD(AppSettingProps)
+    OVRA_RECORD_DECLARE(AppSettingProps)
     static auto fields()
     {
         using A = AppSettingProps;
@@ -134,7 +134,7 @@ struct WindowProps
     std::optional<double> top;
     std::optional<double> left;
 
-    OVRA_RECORD(WindowProps)
+    OVRA_RECORD_DECLARE(WindowProps)
     static auto fields()
     {
         return std::tuple{
@@ -159,7 +159,7 @@ struct AccessControl
     bool isFilterSystemApp = true;
     bool isFilterNonInternetApp = true;
 
-    OVRA_RECORD(AccessControl)
+    OVRA_RECORD_DECLARE(AccessControl)
     static auto fields()
     {
         using A = AccessControl;
@@ -184,7 +184,7 @@ struct VpnProps
     bool dnsHijacking = false;
     AccessControl accessControl;
 
-    OVRA_RECORD(VpnProps)
+    OVRA_RECORD_DECLARE(VpnProps)
     static auto fields()
     {
         return std::tuple{
@@ -208,7 +208,7 @@ struct NetworkProps
     bool autoSetSystemDns = true;
     bool appendSystemDns = false;
 
-    OVRA_RECORD(NetworkProps)
+    OVRA_RECORD_DECLARE(NetworkProps)
     static auto fields()
     {
         return std::tuple{
@@ -229,7 +229,7 @@ struct ProxiesStyle
     ProxiesIconStyle iconStyle = ProxiesIconStyle::standard;
     ProxyCardType cardType = ProxyCardType::expand;
 
-    OVRA_RECORD(ProxiesStyle)
+    OVRA_RECORD_DECLARE(ProxiesStyle)
     static auto fields()
     {
         return std::tuple{

@@ -15,7 +15,7 @@ struct DAV
     QString password;
     QString fileName = QStringLiteral("backup.zip");
 
-    OVRA_RECORD(DAV)
+    OVRA_RECORD_DECLARE(DAV)
     static auto fields()
     {
         return std::tuple{

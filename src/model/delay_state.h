@@ -10,7 +10,7 @@ struct DelayState
     int delay = 0;
     bool group = false;
 
-    OVRA_RECORD_BASE(DelayState)
+    OVRA_RECORD_DECLARE_BASE(DelayState)
     static auto fields()
     {
         return std::tuple{field("delay", &DelayState::delay), field("group", &DelayState::group)};

@@ -12,4 +12,7 @@ Dns Dns::safeDnsFromJson(const Json &json)
     }
 }
 
+OVRA_RECORD_DEFINE(FallbackFilter)
+OVRA_RECORD_DEFINE(Dns)
+
 } // namespace ovra

@@ -18,7 +18,7 @@ struct FallbackFilter
     QList<QString> domain{QStringLiteral("+.google.com"), QStringLiteral("+.facebook.com"),
                           QStringLiteral("+.youtube.com")};
 
-    OVRA_RECORD(FallbackFilter)
+    OVRA_RECORD_DECLARE(FallbackFilter)
     static auto fields()
     {
         return std::tuple{field("geoip", &FallbackFilter::geoip),
@@ -55,7 +55,7 @@ struct Dns
     QList<QString> proxyServerNameserver{QStringLiteral("https://doh.pub/dns-query")};
     FallbackFilter fallbackFilter;
 
-    OVRA_RECORD(Dns)
+    OVRA_RECORD_DECLARE(Dns)
     static auto fields()
     {
         return std::tuple{

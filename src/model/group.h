@@ -18,7 +18,7 @@ struct Proxy
     QString type;
     std::optional<QString> now;
 
-    OVRA_RECORD(Proxy)
+    OVRA_RECORD_DECLARE(Proxy)
     static auto fields()
     {
         return std::tuple{field("name", &Proxy::name).required(),
@@ -37,7 +37,7 @@ struct Group
     QString icon;
     QString name;
 
-    OVRA_RECORD(Group)
+    OVRA_RECORD_DECLARE(Group)
     static auto fields()
     {
         return std::tuple{field("type", &Group::type).required(),

@@ -15,7 +15,7 @@ struct HotKeyAction
     std::optional<std::int64_t> key; // USB HID usage code of the physical key
     OrderedSet<KeyboardModifier> modifiers;
 
-    OVRA_RECORD(HotKeyAction)
+    OVRA_RECORD_DECLARE(HotKeyAction)
     static auto fields()
     {
         return std::tuple{

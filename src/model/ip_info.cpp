@@ -36,4 +36,6 @@ IpInfo IpInfo::fromIpCcJson(const Json &json)
     return readPair(json, "ip", "cc");
 }
 
+OVRA_RECORD_DEFINE_BASE(IpInfo)
+
 } // namespace ovra

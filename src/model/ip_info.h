@@ -13,7 +13,7 @@ struct IpInfo
     QString ip;
     QString countryCode;
 
-    OVRA_RECORD_BASE(IpInfo)
+    OVRA_RECORD_DECLARE_BASE(IpInfo)
     static auto fields()
     {
         return std::tuple{field("ip", &IpInfo::ip), field("countryCode", &IpInfo::countryCode)};

@@ -21,4 +21,6 @@ Log Log::app(const QString &payload)
     return Log{LogLevel::info, payload, currentDateTime()};
 }
 
+OVRA_RECORD_DEFINE_BASE(Log)
+
 } // namespace ovra

@@ -15,7 +15,7 @@ struct Log
     // Local time the line arrived, "YYYY-MM-DD HH:MM:SS".
     QString dateTime;
 
-    OVRA_RECORD_BASE(Log)
+    OVRA_RECORD_DECLARE_BASE(Log)
     static auto fields()
     {
         return std::tuple{field("LogLevel", &Log::logLevel).named("logLevel"),

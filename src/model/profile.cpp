@@ -82,4 +82,11 @@ QString profileFileName(const QString &id)
     return checkedProfileId(id) + QStringLiteral(".yaml");
 }
 
+OVRA_RECORD_DEFINE(StandardOverwrite)
+OVRA_RECORD_DEFINE(ScriptOverwrite)
+OVRA_RECORD_DEFINE(Overwrite)
+OVRA_RECORD_DEFINE(OverrideRule)
+OVRA_RECORD_DEFINE(OverrideData)
+OVRA_RECORD_DEFINE(Profile)
+
 } // namespace ovra

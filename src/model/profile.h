@@ -20,7 +20,7 @@ struct StandardOverwrite
     QList<Rule> addedRules;
     QList<QString> disabledRuleIds;
 
-    OVRA_RECORD(StandardOverwrite)
+    OVRA_RECORD_DECLARE(StandardOverwrite)
     static auto fields()
     {
         return std::tuple{field("addedRules", &StandardOverwrite::addedRules),
@@ -33,7 +33,7 @@ struct ScriptOverwrite
 {
     std::optional<QString> scriptId;
 
-    OVRA_RECORD(ScriptOverwrite)
+    OVRA_RECORD_DECLARE(ScriptOverwrite)
     static auto fields() { return std::tuple{field("scriptId", &ScriptOverwrite::scriptId)}; }
 };
 
@@ -44,7 +44,7 @@ struct Overwrite
     StandardOverwrite standardOverwrite;
     ScriptOverwrite scriptOverwrite;
 
-    OVRA_RECORD(Overwrite)
+    OVRA_RECORD_DECLARE(Overwrite)
     static auto fields()
     {
         return std::tuple{field("type", &Overwrite::type),
@@ -60,7 +60,7 @@ struct OverrideRule
     QList<Rule> overrideRules;
     QList<Rule> addedRules;
 
-    OVRA_RECORD(OverrideRule)
+    OVRA_RECORD_DECLARE(OverrideRule)
     static auto fields()
     {
         return std::tuple{field("type", &OverrideRule::type),
@@ -74,7 +74,7 @@ struct OverrideData
     bool enable = false;
     OverrideRule rule;
 
-    OVRA_RECORD(OverrideData)
+    OVRA_RECORD_DECLARE(OverrideData)
     static auto fields()
     {
         return std::tuple{field("enable", &OverrideData::enable),
@@ -102,7 +102,7 @@ struct Profile
     // Set while a download runs; never stored.
     bool isUpdating = false;
 
-    OVRA_RECORD(Profile)
+    OVRA_RECORD_DECLARE(Profile)
     static auto fields()
     {
         return std::tuple{

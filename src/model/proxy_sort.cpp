@@ -157,4 +157,6 @@ QList<Group> computeSort(const QString &defaultTestUrl, const DelayMap &delayMap
     return out;
 }
 
+OVRA_RECORD_DEFINE_BASE(SelectedProxyState)
+
 } // namespace ovra

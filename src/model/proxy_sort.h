@@ -26,7 +26,7 @@ struct SelectedProxyState
     bool group = false;
     std::optional<QString> testUrl;
 
-    OVRA_RECORD_BASE(SelectedProxyState)
+    OVRA_RECORD_DECLARE_BASE(SelectedProxyState)
     static auto fields()
     {
         return std::tuple{field("proxyName", &SelectedProxyState::proxyName),

@@ -629,13 +629,39 @@ struct JsonCodec<OrderedMap<V>>
     }
 };
 
+// Nested records go through the record's own members where it has them, so a record's table
+// code is compiled once (in its .cpp, see OVRA_RECORD_DEFINE) rather than in every user.
 template <Record R>
 struct JsonCodec<R>
 {
-    static R read(const Json &j) { return readRecord<R>(j); }
-    static Json write(const R &v) { return writeRecord(v); }
-    static std::size_t hash(const R &v) { return hashRecord(v); }
-    static QString text(const R &v) { return recordText(v); }
+    static R read(const Json &j)
+    {
+        if constexpr (requires { R::readJson(j); })
+            return R::readJson(j);
+        else
+            return readRecord<R>(j);
+    }
+    static Json write(const R &v)
+    {
+        if constexpr (requires { v.toJson(); })
+            return v.toJson();
+        else
+            return writeRecord(v);
+    }
+    static std::size_t hash(const R &v)
+    {
+        if constexpr (requires { v.hashValue(); })
+            return v.hashValue();
+        else
+            return hashRecord(v);
+    }
+    static QString text(const R &v)
+    {
+        if constexpr (requires { v.toString(); })
+            return v.toString();
+        else
+            return recordText(v);
+    }
 };
 
 // ---- Record operations ----
@@ -752,14 +778,14 @@ QString recordText(const R &record)
 template <Record R>
 size_t qHash(const R &record, size_t seed = 0)
 {
-    return hashCombine(seed, hashRecord(record));
+    return hashCombine(seed, JsonCodec<R>::hash(record));
 }
 
 template <Record R>
 QDebug operator<<(QDebug debug, const R &record)
 {
     QDebugStateSaver saver(debug);
-    debug.noquote().nospace() << recordText(record);
+    debug.noquote().nospace() << JsonCodec<R>::text(record);
     return debug;
 }
 
@@ -767,7 +793,7 @@ QDebug operator<<(QDebug debug, const R &record)
 template <Record R>
 char *toString(const R &record)
 {
-    return qstrdup(recordText(record).toUtf8().constData());
+    return qstrdup(JsonCodec<R>::text(record).toUtf8().constData());
 }
 
 } // namespace ovra
@@ -775,18 +801,45 @@ char *toString(const R &record)
 template <ovra::Record R>
 struct std::hash<R>
 {
-    std::size_t operator()(const R &record) const { return ovra::hashRecord(record); }
+    std::size_t operator()(const R &record) const { return ovra::JsonCodec<R>::hash(record); }
 };
 
-// Declares the record's name, value equality, `toJson` and `toString`. Records whose reader is
-// not the plain table reader use this and define their own `fromJson`.
+// Declares the record's name, value equality, `toJson`, `toString`, `hashValue` and `readJson`
+// (the plain table reader), defined inline. Records whose reader is not the plain table reader
+// use this and define their own `fromJson`.
 #define OVRA_RECORD_BASE(Name)                                                                     \
     static constexpr std::string_view recordName = #Name;                                          \
     bool operator==(const Name &) const = default;                                                 \
     ::ovra::Json toJson() const { return ::ovra::writeRecord(*this); }                             \
-    QString toString() const { return ::ovra::recordText(*this); }
+    QString toString() const { return ::ovra::recordText(*this); }                                 \
+    std::size_t hashValue() const { return ::ovra::hashRecord(*this); }                            \
+    static Name readJson(const ::ovra::Json &json) { return ::ovra::readRecord<Name>(json); }
 
 // The above plus `fromJson` by the field table.
 #define OVRA_RECORD(Name)                                                                          \
     OVRA_RECORD_BASE(Name)                                                                         \
     static Name fromJson(const ::ovra::Json &json) { return ::ovra::readRecord<Name>(json); }
+
+// The same members, only declared: the record's .cpp defines them once with OVRA_RECORD_DEFINE
+// (or OVRA_RECORD_DEFINE_BASE), which keeps the table code out of every file that uses it.
+#define OVRA_RECORD_DECLARE_BASE(Name)                                                             \
+    static constexpr std::string_view recordName = #Name;                                          \
+    bool operator==(const Name &) const = default;                                                 \
+    ::ovra::Json toJson() const;                                                                   \
+    QString toString() const;                                                                      \
+    std::size_t hashValue() const;                                                                 \
+    static Name readJson(const ::ovra::Json &json);
+
+#define OVRA_RECORD_DECLARE(Name)                                                                  \
+    OVRA_RECORD_DECLARE_BASE(Name)                                                                 \
+    static Name fromJson(const ::ovra::Json &json);
+
+#define OVRA_RECORD_DEFINE_BASE(Name)                                                              \
+    ::ovra::Json Name::toJson() const { return ::ovra::writeRecord(*this); }                       \
+    QString Name::toString() const { return ::ovra::recordText(*this); }                           \
+    std::size_t Name::hashValue() const { return ::ovra::hashRecord(*this); }                      \
+    Name Name::readJson(const ::ovra::Json &json) { return ::ovra::readRecord<Name>(json); }
+
+#define OVRA_RECORD_DEFINE(Name)                                                                   \
+    OVRA_RECORD_DEFINE_BASE(Name)                                                                  \
+    Name Name::fromJson(const ::ovra::Json &json) { return readJson(json); }

@@ -83,4 +83,6 @@ QString ParsedRule::value() const
     return fields.join(QLatin1Char(','));
 }
 
+OVRA_RECORD_DEFINE(Rule)
+
 } // namespace ovra

@@ -16,7 +16,7 @@ struct Rule
     QString id;
     QString value;
 
-    OVRA_RECORD(Rule)
+    OVRA_RECORD_DECLARE(Rule)
     static auto fields()
     {
         return std::tuple{field("id", &Rule::id).required(),

@@ -20,4 +20,6 @@ std::optional<Script> getScript(const QList<Script> &scripts,
     return std::nullopt;
 }
 
+OVRA_RECORD_DEFINE(Script)
+
 } // namespace ovra

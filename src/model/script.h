@@ -16,7 +16,7 @@ struct Script
     QString label;
     QString content;
 
-    OVRA_RECORD(Script)
+    OVRA_RECORD_DECLARE(Script)
     static auto fields()
     {
         return std::tuple{

@@ -66,4 +66,6 @@ SubscriptionInfo SubscriptionInfo::formHString(const std::optional<QString> &hea
     return SubscriptionInfo{get("upload"), get("download"), get("total"), get("expire")};
 }
 
+OVRA_RECORD_DEFINE(SubscriptionInfo)
+
 } // namespace ovra

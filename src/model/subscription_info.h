@@ -18,7 +18,7 @@ struct SubscriptionInfo
     std::int64_t total = 0;
     std::int64_t expire = 0;
 
-    OVRA_RECORD(SubscriptionInfo)
+    OVRA_RECORD_DECLARE(SubscriptionInfo)
     static auto fields()
     {
         return std::tuple{field("upload", &SubscriptionInfo::upload),

@@ -34,7 +34,7 @@ struct Metadata
     QString specialRules;
     QString specialProxy;
 
-    OVRA_RECORD(Metadata)
+    OVRA_RECORD_DECLARE(Metadata)
     static auto fields()
     {
         return std::tuple{field("uid", &Metadata::uid),
@@ -72,7 +72,7 @@ struct TrackerInfo
     std::optional<std::int64_t> downloadSpeed;
     std::optional<std::int64_t> uploadSpeed;
 
-    OVRA_RECORD(TrackerInfo)
+    OVRA_RECORD_DECLARE(TrackerInfo)
     static auto fields()
     {
         return std::tuple{field("id", &TrackerInfo::id).required(),

@@ -8,4 +8,6 @@ QString Traffic::speedText() const
            NumExt::traffic(down).show() + QStringLiteral("/s");
 }
 
+OVRA_RECORD_DEFINE(Traffic)
+
 } // namespace ovra

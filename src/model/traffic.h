@@ -16,7 +16,7 @@ struct Traffic
     double up = 0;
     double down = 0;
 
-    OVRA_RECORD(Traffic)
+    OVRA_RECORD_DECLARE(Traffic)
     static auto fields()
     {
         return std::tuple{field("up", &Traffic::up), field("down", &Traffic::down)};

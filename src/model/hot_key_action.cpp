@@ -1,0 +1,7 @@
+#include "model/hot_key_action.h"
+
+namespace ovra {
+
+OVRA_RECORD_DEFINE(HotKeyAction)
+
+} // namespace ovra
