@@ -35,10 +35,11 @@ struct Outcome
     }
 };
 
+// Not a coroutine itself: the function object is moved straight into the worker.
 template <class T, class Fn>
-QCoro::Task<T> onWorker(Fn fn)
+QFuture<Outcome<T>> runOnWorker(Fn fn)
 {
-    Outcome<T> outcome = co_await QtConcurrent::run([fn = std::move(fn)]() mutable {
+    return QtConcurrent::run([fn = std::move(fn)]() mutable {
         Outcome<T> out;
         try {
             out.value.emplace(fn());
@@ -47,6 +48,12 @@ QCoro::Task<T> onWorker(Fn fn)
         }
         return out;
     });
+}
+
+template <class T>
+QCoro::Task<T> awaitOutcome(QFuture<Outcome<T>> future)
+{
+    Outcome<T> outcome = co_await future;
     co_return outcome.take();
 }
 
@@ -112,7 +119,8 @@ QCoro::Task<bool> CoreController::init(int version)
 {
     co_await initGeo();
     const QString home = co_await m_paths->homeDirPath();
-    co_return co_await m_service.init(InitParams{home, version});
+    InitParams params{home, version};
+    co_return co_await m_service.init(std::move(params));
 }
 
 QCoro::Task<bool> CoreController::isInit()
@@ -211,11 +219,14 @@ QCoro::Task<QList<Group>> CoreController::getProxiesGroups(QString defaultTestUr
                                                            ProxiesSortType sortType)
 {
     Json proxies = co_await m_service.getProxies();
-    co_return co_await onWorker<QList<Group>>(
-        [proxies = std::move(proxies), defaultTestUrl = std::move(defaultTestUrl),
-         delayMap = std::move(delayMap), selectedMap = std::move(selectedMap), sortType]() {
-            return buildGroups(proxies, defaultTestUrl, delayMap, selectedMap, sortType);
-        });
+    // (GCC 12 destroys a capturing lambda written inside a co_await expression twice: every
+    // worker job below is built in its own statement.)
+    auto job = [proxies = std::move(proxies), defaultTestUrl = std::move(defaultTestUrl),
+                delayMap = std::move(delayMap), selectedMap = std::move(selectedMap), sortType]() {
+        return buildGroups(proxies, defaultTestUrl, delayMap, selectedMap, sortType);
+    };
+    auto future = runOnWorker<QList<Group>>(std::move(job));
+    co_return co_await awaitOutcome(std::move(future));
 }
 
 QCoro::Task<QList<ExternalProvider>> CoreController::getExternalProviders()
@@ -223,9 +234,9 @@ QCoro::Task<QList<ExternalProvider>> CoreController::getExternalProviders()
     const QString text = co_await m_service.getExternalProviders();
     if (text.isEmpty())
         co_return QList<ExternalProvider>{};
-    co_return co_await onWorker<QList<ExternalProvider>>([text] {
-        return JsonCodec<QList<ExternalProvider>>::read(parseAnswer(text));
-    });
+    auto job = [text] { return JsonCodec<QList<ExternalProvider>>::read(parseAnswer(text)); };
+    auto future = runOnWorker<QList<ExternalProvider>>(std::move(job));
+    co_return co_await awaitOutcome(std::move(future));
 }
 
 QCoro::Task<std::optional<ExternalProvider>> CoreController::getExternalProvider(QString name)
@@ -343,7 +354,7 @@ QCoro::Task<QString> CoreController::deleteFile(QString path)
 QCoro::Task<QString> CoreController::validateConfigFromBytes(QByteArray bytes)
 {
     const QString path = co_await m_paths->validateFilePath();
-    const QString failure = co_await QtConcurrent::run([path, bytes] {
+    auto write = [path, bytes] {
         if (!QDir().mkpath(QFileInfo(path).absolutePath()))
             return QStringLiteral("cannot create the folder of %1").arg(path);
         QFile file(path);
@@ -351,7 +362,9 @@ QCoro::Task<QString> CoreController::validateConfigFromBytes(QByteArray bytes)
             || file.write(bytes) != bytes.size() || !file.flush())
             return QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
         return QString();
-    });
+    };
+    QFuture<QString> written = QtConcurrent::run(std::move(write));
+    const QString failure = co_await written;
     if (!failure.isEmpty())
         throw CoreError(failure.toStdString());
     const QString answer = co_await m_service.validateConfig(path);

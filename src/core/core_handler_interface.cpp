@@ -188,8 +188,11 @@ QCoro::Task<QString> CoreHandlerInterface::getMemory()
 QCoro::Task<QString> CoreHandlerInterface::setupConfig(SetupParams params)
 {
     // Every group's selection: large enough to keep off the event loop.
-    std::string encoded = co_await QtConcurrent::run(
-        [params = std::move(params)] { return jsonText(params); });
+    // Built in its own statement: GCC 12 destroys a capturing lambda written inside a co_await
+    // expression twice.
+    auto encode = [params = std::move(params)] { return jsonText(params); };
+    QFuture<std::string> encoding = QtConcurrent::run(std::move(encode));
+    std::string encoded = co_await encoding;
     co_return co_await errorTextCall(ActionMethod::setupConfig, std::move(encoded));
 }
 

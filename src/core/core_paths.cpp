@@ -15,7 +15,8 @@ HomeDirCorePaths::HomeDirCorePaths(QString home) : m_home(std::move(home))
 
 QCoro::Task<QString> HomeDirCorePaths::homeDirPath()
 {
-    co_return m_home;
+    // A copy: QCoro 0.8 moves from an lvalue given to co_return, even a member.
+    co_return QString(m_home);
 }
 
 QCoro::Task<QString> HomeDirCorePaths::getProfilePath(QString id)
