@@ -66,6 +66,8 @@ inline constexpr Interval kPreferencesOpenRetry{200ms};
 inline constexpr Interval kHelperCallTimeout{2s};
 inline constexpr Interval kRegisterServiceSettle{300ms};
 inline constexpr Interval kIpCheckTimeout{10s};
+// How long the network detection keeps loading after no IP service answered.
+inline constexpr Interval kIpNoAnswerDelay{300ms};
 inline constexpr Interval kUpdateCheckTimeout{30s};
 inline constexpr Interval kDownloadTimeout{120s};
 
