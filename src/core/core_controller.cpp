@@ -1,6 +1,8 @@
 #include "core/core_controller.h"
 
 #include <exception>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 
 #include <QCoreApplication>
@@ -166,39 +168,47 @@ QList<Group> buildGroups(Json proxies, const QString &defaultTestUrl, const Dela
         throwJsonKind("object", proxies);
     if (proxies.empty())
         return {};
-    const auto global = proxies.find("GLOBAL");
-    if (global == proxies.end())
+    // The ordered object searches its keys one by one; thousands of proxies need an index.
+    std::unordered_map<std::string_view, const Json *> entries;
+    entries.reserve(proxies.size());
+    for (auto it = proxies.begin(); it != proxies.end(); ++it)
+        entries.emplace(it.key(), &it.value());
+    const auto entryOf = [&](const Json &name) -> const Json * {
+        if (!name.is_string())
+            return nullptr;
+        const auto it = entries.find(name.get_ref<const std::string &>());
+        return it == entries.end() ? nullptr : it->second;
+    };
+
+    const Json *global = entryOf("GLOBAL");
+    if (!global)
         throw CoreError("the proxies answer has no GLOBAL entry");
-    const auto globalAll = global->find("all");
+    const auto globalAll = global->is_object() ? global->find("all") : global->end();
     if (!global->is_object() || globalAll == global->end() || !globalAll->is_array())
         throw CoreError("the GLOBAL entry has no \"all\" list");
 
     const QStringList groupTypes = groupTypeValueList();
-    std::vector<std::string> groupNames{"GLOBAL"};
+    std::vector<std::pair<std::string, const Json *>> groupEntries{{"GLOBAL", global}};
     for (const Json &name : *globalAll) {
-        if (!name.is_string())
-            continue;
-        const auto entry = proxies.find(name.get<std::string>());
-        if (entry == proxies.end() || !entry->is_object())
+        const Json *entry = entryOf(name);
+        if (!entry || !entry->is_object())
             continue;
         const auto type = entry->find("type");
         if (type != entry->end() && type->is_string()
             && groupTypes.contains(QString::fromStdString(type->get<std::string>())))
-            groupNames.push_back(name.get<std::string>());
+            groupEntries.emplace_back(name.get<std::string>(), entry);
     }
 
     QList<Group> groups;
-    groups.reserve(qsizetype(groupNames.size()));
-    for (const std::string &groupName : groupNames) {
-        Json entry = proxies.at(groupName);
-        Json members = Json::array();
+    groups.reserve(qsizetype(groupEntries.size()));
+    for (const auto &[groupName, source] : groupEntries) {
+        // Only the members' own fields are read, so their lists need no replacing here.
+        Json entry = *source;
         if (entry.is_object()) {
+            Json members = Json::array();
             if (const auto all = entry.find("all"); all != entry.end() && all->is_array()) {
                 for (const Json &name : *all) {
-                    if (!name.is_string())
-                        continue;
-                    const auto member = proxies.find(name.get<std::string>());
-                    if (member != proxies.end())
+                    if (const Json *member = entryOf(name))
                         members.push_back(*member);
                 }
             }

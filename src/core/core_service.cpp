@@ -49,11 +49,14 @@ CoreService::CoreService(CoreEventManager &events, QObject *parent)
 
 CoreService::~CoreService()
 {
-    if (QProcess *process = m_process.data()) {
-        m_process = nullptr;
+    // The core we started, and any we killed that has not ended yet.
+    m_process = nullptr;
+    for (QProcess *process : findChildren<QProcess *>(Qt::FindDirectChildrenOnly)) {
         process->disconnect(this);
-        process->kill();
-        process->waitForFinished(1000);
+        if (process->state() != QProcess::NotRunning) {
+            process->kill();
+            process->waitForFinished(1000);
+        }
     }
 }
 
@@ -242,7 +245,7 @@ QProcess *CoreService::spawnCore(const QString &arg)
     connect(process, &QProcess::readyReadStandardError, this, [process] {
         const QByteArray chunk = process->readAllStandardError();
         QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        const QString text = decoder.decode(chunk);
+        const QString text = QString(decoder.decode(chunk)).trimmed();
         if (decoder.hasError() || text.isEmpty())
             return;
         appLog(AppLogLevel::warning, text);

@@ -70,6 +70,8 @@ public:
     bool isCompleted() const { return m_connection.isCompleted(); }
     bool isStartPending() const { return m_startPending; }
     std::size_t pendingCallCount() const { return m_pending.size(); }
+    // The child process the link started and holds, 0 when none.
+    qint64 coreProcessId() const { return m_process ? m_process->processId() : 0; }
 
     // Starts the core and gives "" once it has connected (or the helper has started it).
     QCoro::Task<QString> preload();
