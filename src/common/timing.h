@@ -71,4 +71,10 @@ inline constexpr Interval kIpNoAnswerDelay{300ms};
 inline constexpr Interval kUpdateCheckTimeout{30s};
 inline constexpr Interval kDownloadTimeout{120s};
 
+// Account panel: one API call, the candidate-list fetch and each address probe, and how long a
+// session end waits for the proxy to stop before it clears the tokens anyway.
+inline constexpr Interval kPanelRequestTimeout{20s};
+inline constexpr Interval kPanelDomainTimeout{4s};
+inline constexpr Interval kSessionEndStopProxyLimit{3s};
+
 } // namespace ovra::timing

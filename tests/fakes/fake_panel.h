@@ -1,0 +1,152 @@
+#pragma once
+
+#include <chrono>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+
+#include <QByteArray>
+#include <QHttpServer>
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QString>
+#include <QUrl>
+
+#include <nlohmann/json.hpp>
+
+namespace ovra::test {
+
+// A scripted account panel on 127.0.0.1 (port chosen by the OS). By default it plays one demo
+// account: it serves the candidate list ("/config.json", naming itself), the update manifest
+// ("/update.json"), the guest configuration, every panel API operation the client uses and the
+// subscription YAML. Each route's answer can be replaced (status, body, content type and charset,
+// any extra or repeated header, a delay, or no answer at all), and every request is logged with
+// its method, path, query, headers and body.
+class FakePanel : public QObject
+{
+    Q_OBJECT
+
+public:
+    using Json = nlohmann::ordered_json;
+
+    struct Reply
+    {
+        int status = 200;
+        QByteArray body;
+        // Sent as the Content-Type header when not empty.
+        QByteArray contentType = "application/json";
+        // Sent in this order after Content-Type; a name given twice is sent twice.
+        QList<QPair<QByteArray, QByteArray>> headers;
+        // Answer after this long (the test scales it itself).
+        std::chrono::milliseconds delay{0};
+        // Never answer (until the fake goes away).
+        bool hold = false;
+
+        Reply() = default;
+        Reply(int status, QByteArray body = {}, QByteArray contentType = "application/json");
+        // A reply that never comes.
+        static Reply held();
+        Reply withDelay(std::chrono::milliseconds delay) const;
+        Reply withHeader(const QByteArray &name, const QByteArray &value) const;
+
+        // A JSON body with the given status.
+        static Reply json(const Json &body, int status = 200);
+        // The panel's envelope: {"status": "success", "message": "", "data": data}.
+        static Reply success(const Json &data);
+        // {"status": "fail", "message": message}.
+        static Reply failure(int status, const QString &message);
+    };
+
+    struct Request
+    {
+        QByteArray method;
+        QString path;
+        QString query; // without "?"
+        QList<QPair<QByteArray, QByteArray>> headers;
+        QByteArray body;
+
+        // The value of the header (any letter case); none when it was not sent.
+        std::optional<QByteArray> header(const QByteArray &name) const;
+        // The body as JSON (discarded value when it is not JSON).
+        Json json() const;
+    };
+
+    using Handler = std::function<Reply(const Request &)>;
+
+    // The demo account.
+    static inline const QString kEmail = QStringLiteral("demo@ovra.test");
+    static inline const QString kPassword = QStringLiteral("demo-password");
+    static inline const QString kAccessToken = QStringLiteral("demo-auth-data-7f3a");
+    static inline const QString kUserToken = QStringLiteral("demo-user-token-91c2");
+    static inline const QString kSubscriptionToken = QStringLiteral("demo-sub-token-5d0e");
+    static inline const QString kCouponCode = QStringLiteral("DEMO10");
+
+    explicit FakePanel(QObject *parent = nullptr);
+    ~FakePanel() override;
+
+    quint16 port() const { return m_port; }
+    // "http://127.0.0.1:<port>"
+    QString baseUrl() const;
+    QString url(const QString &pathAndQuery) const;
+
+    // Answers every request to the route (method and path, without the query) with `reply`, or
+    // with what `handler` gives, in place of the demo answer.
+    void setRoute(const QByteArray &method, const QString &path, Reply reply);
+    void setHandler(const QByteArray &method, const QString &path, Handler handler);
+    // Answers the next request to the route with `reply`, once, before the route's own answer.
+    void queueReply(const QByteArray &method, const QString &path, Reply reply);
+    // Back to the demo answers everywhere.
+    void clearRoutes();
+    // Answers every request still held, with 503.
+    void releaseHeld();
+
+    // Every request received, oldest first.
+    const QList<Request> &log() const { return m_log; }
+    QList<Request> requestsTo(const QString &path) const;
+    void clearLog() { m_log.clear(); }
+
+    // The demo content, as JSON the tests may change. `candidates` is the candidate list's
+    // addresses (this panel alone by default).
+    QStringList candidates;
+    Json guestConfig;
+    Json userInfo;
+    Json subscription; // "token" and "subscribe_url" are filled in when served
+    Json plans;
+    Json orders;
+    Json paymentMethods;
+    Json inviteData;
+    Json rechargeCards;
+    Json rechargeConfig;
+    Json manifest;
+    QByteArray subscriptionYaml;
+    // "upload=...; download=...; total=...; expire=..."
+    QByteArray subscriptionUserInfo;
+
+signals:
+    void requestReceived(const QString &path);
+
+private:
+    struct Route
+    {
+        Handler handler;
+        std::deque<Reply> queued;
+    };
+    struct Held;
+
+    Reply demoReply(const Request &request);
+    Reply authorised(const Request &request, const std::function<Reply()> &answer) const;
+    void respond(std::shared_ptr<Held> held, const Reply &reply);
+    void seedDemo();
+
+    QHttpServer m_server;
+    quint16 m_port = 0;
+    std::map<QString, Route> m_routes; // "GET /path"
+    QList<Request> m_log;
+    QList<std::shared_ptr<Held>> m_held;
+    int m_nextOrder = 1;
+};
+
+} // namespace ovra::test

@@ -1,0 +1,119 @@
+#include "panel/support/panel_test.h"
+
+#include <QFile>
+#include <QTcpServer>
+#include <QTimer>
+
+#include "common/async.h"
+#include "panel/http_service.h"
+#include "services/deployment_settings.h"
+#include "services/http_overrides.h"
+
+namespace ovra::test {
+
+void detail::runUntil(const bool &done, QEventLoop &loop)
+{
+    if (done)
+        return;
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+    limit.start(60000);
+    loop.exec();
+}
+
+void usePanel(const FakePanel &panel)
+{
+    usePanelAddresses(panel.url(QStringLiteral("/config.json")),
+                      QStringLiteral("https://fallback.ovra.test"));
+}
+
+void usePanelAddresses(const QString &candidateList, const QString &fallback,
+                       const QString &builtIn)
+{
+    DeploymentSettings settings;
+    settings.panelCandidateListUrl = candidateList;
+    settings.panelFallbackUrl = fallback;
+    settings.panelBaseUrl = builtIn;
+    settings.panelWebsiteUrl = QStringLiteral("https://site.ovra.test");
+    setDeploymentSettings(settings);
+    resetPanelBaseUrl();
+    KorvenaHttpOverrides::instance().setAuthHosts({});
+}
+
+void resetPanel()
+{
+    resetDeploymentSettings();
+    resetPanelBaseUrl();
+    HttpService::setBaseUrlObserver({});
+    AuthResponseHandler &handler = AuthResponseHandler::instance();
+    handler.stopProxyCallback = {};
+    handler.clearTokensCallback = {};
+    handler.signOutCallback = {};
+    handler.noticeCallback = {};
+    KorvenaHttpOverrides::instance().setAuthHosts({});
+}
+
+quint16 closedPort()
+{
+    QTcpServer server;
+    server.listen(QHostAddress::LocalHost, 0);
+    const quint16 port = server.serverPort();
+    server.close();
+    return port;
+}
+
+QCoro::Task<void> RecordingBridge::stopProxy()
+{
+    ++stopProxyCalls;
+    if (stopMode == StopMode::fails)
+        throw std::runtime_error("the core does not answer");
+    if (stopMode == StopMode::never) {
+        Completer<bool> never;
+        co_await never.future();
+    }
+}
+
+void RecordingBridge::signOut()
+{
+    ++signOutCalls;
+    if (onSignOut)
+        onSignOut();
+}
+
+QCoro::Task<bool> RecordingBridge::autoAddProfileFromURL()
+{
+    ++autoAddCalls;
+    co_return autoAddResult;
+}
+
+QCoro::Task<bool> RecordingBridge::replaceProfileFromSubscription(UserSubscribe subscription)
+{
+    replaced << subscription;
+    co_return true;
+}
+
+QCoro::Task<void> RecordingBridge::recordSyncedPlanId(qint64 planId)
+{
+    recordedPlanIds << planId;
+    co_return;
+}
+
+TestStore::TestStore()
+    : secrets(std::make_shared<InMemorySecretStore>())
+{
+    preferences = std::make_unique<Preferences>(path(), secrets);
+}
+
+QString TestStore::path() const
+{
+    return dir.filePath(QStringLiteral("shared_preferences.json"));
+}
+
+QByteArray TestStore::fileBytes() const
+{
+    QFile file(path());
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace ovra::test
