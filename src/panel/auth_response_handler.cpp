@@ -56,6 +56,7 @@ QCoro::Task<void> AuthResponseHandler::onAuthInvalidated()
     if (m_busy)
         co_return;
     m_busy = true;
+    ++m_sessionEnds;
     appLog(QStringLiteral("the panel rejected the session; ending it"));
 
     std::exception_ptr error;

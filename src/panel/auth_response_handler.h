@@ -3,6 +3,8 @@
 #include <functional>
 #include <type_traits>
 
+#include <QtGlobal>
+
 #include <qcoro/qcorotask.h>
 
 #include "panel/api_exception.h"
@@ -28,15 +30,21 @@ public:
     QCoro::Task<void> onAuthInvalidated();
 
     bool isBusy() const { return m_busy; }
+    // How many session ends have started in this process.
+    quint64 sessionEnds() const { return m_sessionEnds; }
 
 private:
     bool m_busy = false;
+    quint64 m_sessionEnds = 0;
 };
 
 // Runs a signed-in panel call: a 401 or 403 ApiException also starts the session end (without
-// waiting for it); every error reaches the caller unchanged.
+// waiting for it); every error reaches the caller unchanged. A rejection of a call that was
+// already under way when a session end started is covered by that end: it neither repeats the
+// notice nor signs out a session begun since.
 template <class T> QCoro::Task<T> callAuthAware(QCoro::Task<T> call)
 {
+    const quint64 startedAfter = AuthResponseHandler::instance().sessionEnds();
     try {
         if constexpr (std::is_void_v<T>) {
             co_await std::move(call);
@@ -45,8 +53,9 @@ template <class T> QCoro::Task<T> callAuthAware(QCoro::Task<T> call)
             co_return co_await std::move(call);
         }
     } catch (const ApiException &error) {
-        if (error.isAuthRejection())
-            AuthResponseHandler::instance().onAuthInvalidated();
+        AuthResponseHandler &handler = AuthResponseHandler::instance();
+        if (error.isAuthRejection() && handler.sessionEnds() == startedAfter)
+            handler.onAuthInvalidated();
         throw;
     }
 }
