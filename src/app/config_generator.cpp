@@ -1,6 +1,7 @@
 #include "app/config_generator.h"
 
 #include <exception>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -18,9 +19,11 @@
 namespace ovra {
 namespace {
 
+// Handed back through a future, whose result is copied on the way out: the configuration sits
+// behind a pointer so only the pointer is copied.
 struct MergeOutcome
 {
-    std::optional<Json> config;
+    std::shared_ptr<Json> config;
     std::exception_ptr error;
 };
 
@@ -62,8 +65,8 @@ QCoro::Task<QString> ConfigGenerator::setupConfig(ClashConfig patch, SetupState 
                                                   std::function<void()> preloadInvoke)
 {
     const QString path = inputs.configFilePath;
-    Json config = co_await makeRealConfig(std::move(patch), std::move(setupState),
-                                          std::move(inputs));
+    Json config =
+        co_await makeRealConfig(std::move(patch), std::move(setupState), std::move(inputs));
     // The future is a named value: g++ 12 may destroy a temporary in a co_await expression
     // twice, and the lambda's capture owns the configuration.
     QFuture<QString> written = QtConcurrent::run(
@@ -107,7 +110,7 @@ QCoro::Task<Json> ConfigGenerator::makeRealConfig(ClashConfig patch, SetupState 
     QFuture<MergeOutcome> merged = QtConcurrent::run([input = std::move(input)]() mutable {
         MergeOutcome out;
         try {
-            out.config.emplace(mergeRealConfig(std::move(input)));
+            out.config = std::make_shared<Json>(mergeRealConfig(std::move(input)));
         } catch (...) {
             out.error = std::current_exception();
         }
@@ -121,9 +124,8 @@ QCoro::Task<Json> ConfigGenerator::makeRealConfig(ClashConfig patch, SetupState 
 
 QCoro::Task<Json> ConfigGenerator::getProfileConfig(QString profileId)
 {
-    Json config = co_await m_core.getConfig(std::move(profileId));
-    if (!config.is_object())
-        config = Json::object();
+    Json parsed = co_await m_core.getConfig(std::move(profileId));
+    Json config = withRoomForKeys(std::move(parsed), 2);
     const auto rule = config.find("rule");
     if (rule != config.end()) {
         Json rules = std::move(*rule);

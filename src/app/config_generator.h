@@ -39,15 +39,16 @@ public:
     virtual QCoro::Task<Json> getConfig(QString profileId) = 0;
     // Loads the written configuration; the answer is empty on success, else the core's text.
     virtual QCoro::Task<QString> setupConfig(SetupParams params,
-                                             std::function<void()> preloadInvoke)
-        = 0;
+                                             std::function<void()> preloadInvoke) = 0;
 };
 
 // The core link's controller as the generator's core.
 class CoreControllerConfigCore : public ConfigCore
 {
 public:
-    explicit CoreControllerConfigCore(CoreController &controller) : m_controller(controller) {}
+    explicit CoreControllerConfigCore(CoreController &controller)
+        : m_controller(controller)
+    {}
     QCoro::Task<Json> getConfig(QString profileId) override;
     QCoro::Task<QString> setupConfig(SetupParams params,
                                      std::function<void()> preloadInvoke) override;
@@ -72,7 +73,8 @@ class ConfigGenerator
 {
 public:
     explicit ConfigGenerator(ConfigCore &core, ScriptEngine engine = {})
-        : m_core(core), m_engine(engine)
+        : m_core(core)
+        , m_engine(engine)
     {}
 
     // Generates the configuration, writes it and asks the core to load it with the setup

@@ -58,8 +58,7 @@ void setProviderPaths(Json &config, const char *section, const QString &kind,
             continue;
         const auto type = provider.find("type");
         const auto url = provider.find("url");
-        if (type == provider.end() || *type != "http" || url == provider.end()
-            || !url->is_string())
+        if (type == provider.end() || *type != "http" || url == provider.end() || !url->is_string())
             continue;
         provider["path"] = str(providerFilePath(input.profilesPath, input.profileId, kind,
                                                 QString::fromStdString(url->get<std::string>())));
@@ -151,6 +150,19 @@ Json takeRules(Json &config)
 
 } // namespace
 
+Json withRoomForKeys(Json map, std::size_t extra)
+{
+    if (!map.is_object())
+        return Json::object();
+    Json out = Json::object();
+    auto &from = map.get_ref<Json::object_t &>();
+    auto &to = out.get_ref<Json::object_t &>();
+    to.reserve(from.size() + extra);
+    for (auto &entry : from)
+        to.emplace_back(entry.first, std::move(entry.second));
+    return out;
+}
+
 Json splitForm(const QString &text)
 {
     const QStringList parts = StringExtension::splitByMultipleSeparators(text);
@@ -159,12 +171,12 @@ Json splitForm(const QString &text)
     return str(text);
 }
 
-QString providerFilePath(const QString &profilesPath, const QString &profileId,
-                         const QString &kind, const QString &url)
+QString providerFilePath(const QString &profilesPath, const QString &profileId, const QString &kind,
+                         const QString &url)
 {
-    const QString path = QDir(profilesPath).filePath(QStringLiteral("providers/%1/%2/%3")
-                                                         .arg(profileId, kind,
-                                                              StringExtension::toMd5(url)));
+    const QString path = QDir(profilesPath)
+                             .filePath(QStringLiteral("providers/%1/%2/%3")
+                                           .arg(profileId, kind, StringExtension::toMd5(url)));
     return QDir::toNativeSeparators(path);
 }
 
@@ -194,10 +206,10 @@ QList<QString> resolveMatchTargets(const QList<QString> &addedRules, const Json 
         if (!it->is_string())
             continue;
         try {
-            const ParsedRule rule = ParsedRule::parseString(
-                QString::fromStdString(it->get_ref<const std::string &>()));
-            if (rule.ruleAction == RuleAction::MATCH && rule.ruleTarget
-                && !rule.ruleTarget->isEmpty())
+            const ParsedRule rule =
+                ParsedRule::parseString(QString::fromStdString(it->get_ref<const std::string &>()));
+            if (rule.ruleAction == RuleAction::MATCH && rule.ruleTarget &&
+                !rule.ruleTarget->isEmpty())
                 policy = rule.ruleTarget;
         } catch (const ArgumentError &) {
         }
@@ -221,9 +233,8 @@ QList<QString> resolveMatchTargets(const QList<QString> &addedRules, const Json 
 
 Json mergeRealConfig(ConfigMergeInput input)
 {
-    Json config = std::move(input.raw);
-    if (!config.is_object())
-        config = Json::object();
+    // Room for every key the merge may add, so no key addition copies the profile.
+    Json config = withRoomForKeys(std::move(input.raw), 32);
     const ClashConfig &patch = input.patch;
 
     config["external-controller"] = str(externalControllerAddress(patch.externalController));
@@ -271,9 +282,9 @@ Json mergeRealConfig(ConfigMergeInput input)
 
     Json profileRules = takeRules(config);
     Json rules = Json::array();
-    rules.get_ref<Json::array_t &>().reserve(std::size_t(input.leadingRules.size())
-                                             + std::size_t(input.addedRules.size())
-                                             + profileRules.size());
+    rules.get_ref<Json::array_t &>().reserve(std::size_t(input.leadingRules.size()) +
+                                             std::size_t(input.addedRules.size()) +
+                                             profileRules.size());
     for (const QString &rule : input.leadingRules)
         rules.push_back(str(rule));
     if (!input.addedRules.isEmpty())

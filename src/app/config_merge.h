@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+
 #include <QList>
 #include <QString>
 
@@ -33,14 +35,19 @@ struct ConfigMergeInput
 // lacks follow in a fixed order, and "rules" is always last.
 Json mergeRealConfig(ConfigMergeInput input);
 
+// The map with its entries moved into a container with room for `extra` more keys. Adding a key
+// to a full ordered map copies every entry (its key cannot be moved, so the whole entry, value
+// and all, is copied), which for a large profile costs far more than the merge itself.
+Json withRoomForKeys(Json map, std::size_t extra);
+
 // A list of the parts of `text` split at runs of commas, blanks and semicolons when there is
 // more than one part; otherwise the text unchanged.
 Json splitForm(const QString &text);
 
 // Where the core keeps a downloaded provider's file:
 // <profiles>/providers/<profile id>/<kind>/<MD5 of the URL>, with the platform's separators.
-QString providerFilePath(const QString &profilesPath, const QString &profileId,
-                         const QString &kind, const QString &url);
+QString providerFilePath(const QString &profilesPath, const QString &profileId, const QString &kind,
+                         const QString &url);
 
 // The added rules' strings with a "MATCH" target replaced by the target of the profile's last
 // MATCH rule, when there is one; otherwise as given.

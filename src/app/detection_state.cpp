@@ -16,12 +16,15 @@ QCoro::Task<Result<IpInfo>> RequestIpChecker::checkIp(std::shared_ptr<CancelToke
 
 DetectionState::DetectionState(std::shared_ptr<IpChecker> checker, RuntimeSource runtime,
                                Debouncer &debouncer, QObject *parent)
-    : QObject(parent), m_checker(std::move(checker)), m_runtime(std::move(runtime)),
-      m_debouncer(debouncer)
+    : QObject(parent)
+    , m_checker(std::move(checker))
+    , m_runtime(std::move(runtime))
+    , m_debouncer(debouncer)
 {
     m_noAnswerTimer.setSingleShot(true);
-    connect(&m_noAnswerTimer, &QTimer::timeout, this,
-            [this] { setState(NetworkDetectionState{false, std::nullopt}); });
+    connect(&m_noAnswerTimer, &QTimer::timeout, this, [this] {
+        setState(NetworkDetectionState{false, std::nullopt});
+    });
 }
 
 DetectionState::~DetectionState()

@@ -2,14 +2,18 @@
 
 #include <string>
 
+#include "app/config_merge.h"
+
 namespace ovra {
 
 Json handleEvaluate(const QString &script, Json config, const ScriptEngine &engine)
 {
     if (!config.is_object())
         config = Json::object();
-    if (!config.contains("proxy-providers"))
+    if (!config.contains("proxy-providers")) {
+        config = withRoomForKeys(std::move(config), 1);
         config["proxy-providers"] = Json::object();
+    }
 
     // The configuration goes in as an object literal, so `main` is the evaluation's value.
     std::string source = "      ";

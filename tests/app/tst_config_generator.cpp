@@ -201,17 +201,16 @@ void TestConfigGenerator::failureWritesNothing_data()
     QTest::addColumn<QString>("parseError");
     QTest::addColumn<QString>("errorPart");
 
-    QTest::newRow("number result") << "function main(c) { return 42; }" << QString()
-                                   << "got number";
-    QTest::newRow("list result") << "function main(c) { return [c]; }" << QString()
-                                 << "got array";
+    QTest::newRow("number result")
+        << "function main(c) { return 42; }" << QString() << "got number";
+    QTest::newRow("list result") << "function main(c) { return [c]; }" << QString() << "got array";
     QTest::newRow("no result") << "function main(c) { }" << QString() << "got undefined";
     QTest::newRow("no main") << "const x = 1;" << QString() << "main";
     QTest::newRow("syntax error") << "function main(c) { return c" << QString() << "SyntaxError";
-    QTest::newRow("thrown") << "function main(c) { throw new Error('bad override'); }"
-                            << QString() << "bad override";
-    QTest::newRow("rejected") << "async function main(c) { throw new Error('late'); }"
-                              << QString() << "late";
+    QTest::newRow("thrown") << "function main(c) { throw new Error('bad override'); }" << QString()
+                            << "bad override";
+    QTest::newRow("rejected") << "async function main(c) { throw new Error('late'); }" << QString()
+                              << "late";
     QTest::newRow("core parse error") << QString() << "yaml: line 3: mapping values"
                                       << "yaml: line 3: mapping values";
 }
@@ -352,8 +351,8 @@ void TestConfigGenerator::fileIsUserOnly()
 
     QFileInfo info(inputs.configFilePath);
     QVERIFY(info.exists());
-    QCOMPARE(info.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther
-                                   | QFileDevice::WriteGroup | QFileDevice::WriteOther),
+    QCOMPARE(info.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther |
+                                   QFileDevice::WriteGroup | QFileDevice::WriteOther),
              QFileDevice::Permissions());
     // Nothing but the file is left behind in its folder.
     QCOMPARE(info.dir().entryList(QDir::Files | QDir::Hidden), QStringList{"config.yaml"});
@@ -371,11 +370,10 @@ void TestConfigGenerator::scriptSeesRulesAndEmptyProviders()
              QStringLiteral(R"({"mode":"rule","rules":["MATCH,DIRECT"]})"));
 
     const Json seen = generator.handleEvaluate(
-        QStringLiteral("function main(c) { return {keys: Object.keys(c), rules: c.rules}; }"),
-        raw);
-    QCOMPARE(QString::fromStdString(seen.dump()),
-             QStringLiteral(
-                 R"({"keys":["mode","rules","proxy-providers"],"rules":["MATCH,DIRECT"]})"));
+        QStringLiteral("function main(c) { return {keys: Object.keys(c), rules: c.rules}; }"), raw);
+    QCOMPARE(
+        QString::fromStdString(seen.dump()),
+        QStringLiteral(R"({"keys":["mode","rules","proxy-providers"],"rules":["MATCH,DIRECT"]})"));
 
     // A parse without rules hands the script a null "rules".
     core.profile = {{"mode", "rule"}};

@@ -43,8 +43,8 @@ void TestSetupState::needSetup_data()
     };
 
     QTest::newRow("same") << last << last << false;
-    QTest::newRow("other profile") << last << with([](SetupState &s) { s.profileId = "p2"; })
-                                   << true;
+    QTest::newRow("other profile")
+        << last << with([](SetupState &s) { s.profileId = "p2"; }) << true;
     QTest::newRow("updated profile")
         << last << with([](SetupState &s) { s.profileLastUpdateDate = 1700000000001; }) << true;
     QTest::newRow("update date gone")
@@ -59,11 +59,10 @@ void TestSetupState::needSetup_data()
         << last << with([](SetupState &s) { s.addedRules[0].id = "r9"; }) << true;
 
     const SetupState script = with([](SetupState &s) { s.overwriteType = OverwriteType::script; });
-    QTest::newRow("script, script edited")
-        << script << with([](SetupState &s) {
-               s.overwriteType = OverwriteType::script;
-               s.scriptContent = "x";
-           }) << true;
+    QTest::newRow("script, script edited") << script << with([](SetupState &s) {
+        s.overwriteType = OverwriteType::script;
+        s.scriptContent = "x";
+    }) << true;
     QTest::newRow("script, rule added") << script << with([](SetupState &s) {
         s.overwriteType = OverwriteType::script;
         s.addedRules.clear();
@@ -74,8 +73,8 @@ void TestSetupState::needSetup_data()
         s.scriptContent.reset();
     }) << true;
 
-    QTest::newRow("override switched") << last << with([](SetupState &s) { s.overrideDns = true; })
-                                       << true;
+    QTest::newRow("override switched")
+        << last << with([](SetupState &s) { s.overrideDns = true; }) << true;
     QTest::newRow("dns edited, override off")
         << last << with([](SetupState &s) { s.dns.ipv6 = !s.dns.ipv6; }) << false;
     const SetupState overriding = with([](SetupState &s) { s.overrideDns = true; });
