@@ -157,7 +157,18 @@ void TestConfigGenerator::golden()
         writeFile(expectedPath, actual);
         QSKIP("expected file rewritten");
     }
-    const QByteArray expected = test::readData(QStringLiteral("app/generator/%1.yaml").arg(name));
+    QByteArray expected = test::readData(QStringLiteral("app/generator/%1.yaml").arg(name));
+    // Provider paths are written with the platform's separators (escaped inside quotes).
+    if (QDir::separator() != QLatin1Char('/')) {
+        const QByteArray prefix = kProfilesPath.toUtf8();
+        QList<QByteArray> lines = expected.split('\n');
+        for (QByteArray &line : lines) {
+            const qsizetype at = line.indexOf(prefix);
+            if (at >= 0)
+                line = line.left(at) + line.mid(at).replace("/", "\\\\");
+        }
+        expected = lines.join('\n');
+    }
     if (actual != expected)
         qWarning().noquote() << "written:\n" << actual;
     QCOMPARE(actual, expected);
