@@ -87,7 +87,8 @@ Json Plan::toJson() const
     json["sort"] = sort;
     json["device_limit"] = optionalJson(deviceLimit);
     json["reset_price"] = optionalJson(resetPrice);
-    json["content"] = optionalJson(content);
+    // Read back as HTML: escaped, so a text holding "<" or "&" survives the round trip.
+    json["content"] = content ? Json(content->toHtmlEscaped().toStdString()) : Json();
     json["onetime_price"] = optionalJson(onetimePrice);
     json["month_price"] = optionalJson(monthPrice);
     json["quarter_price"] = optionalJson(quarterPrice);

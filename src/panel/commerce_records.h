@@ -44,7 +44,7 @@ struct Plan
 
     bool operator==(const Plan &) const = default;
     static Plan fromJson(const Json &json);
-    // All twenty keys; "content" as the plain text.
+    // All twenty keys; "content" as the plain text, HTML-escaped so that it reads back the same.
     Json toJson() const;
 };
 
