@@ -26,7 +26,7 @@ std::optional<ActionMethod> actionMethodForName(std::string_view name)
     return it->second;
 }
 
-ActionResult ActionResult::fromJson(const Json &json)
+ActionResult ActionResult::fromJson(Json json)
 {
     if (!json.is_object())
         throwJsonKind("object", json);
@@ -43,7 +43,7 @@ ActionResult ActionResult::fromJson(const Json &json)
     result.method = *known;
 
     if (const auto data = json.find("data"); data != json.end())
-        result.data = *data;
+        result.data = std::move(*data);
 
     if (const auto id = json.find("id"); id != json.end() && !id->is_null()) {
         if (!id->is_string())
@@ -66,7 +66,7 @@ Result<Json> toResult(const ActionResult &result)
     return Result<Json>::error(message);
 }
 
-CoreEvent CoreEvent::fromJson(const Json &json)
+CoreEvent CoreEvent::fromJson(Json json)
 {
     if (!json.is_object())
         throwJsonKind("object", json);
@@ -76,7 +76,7 @@ CoreEvent CoreEvent::fromJson(const Json &json)
     CoreEvent event;
     event.type = enumFromJson<CoreEventType>(*type);
     if (const auto data = json.find("data"); data != json.end())
-        event.data = *data;
+        event.data = std::move(*data);
     return event;
 }
 

@@ -49,8 +49,9 @@ struct ActionResult
     }
 
     // Rejects the whole object (JsonTypeError or ArgumentError) when "method" is missing or not
-    // a wire name, "id" is neither a text nor null, or "code" is neither 0, -1 nor null.
-    static ActionResult fromJson(const Json &json);
+    // a wire name, "id" is neither a text nor null, or "code" is neither 0, -1 nor null. The
+    // data is moved out of the object.
+    static ActionResult fromJson(Json json);
 
     bool isEvent() const { return id && id->isEmpty(); }
 };
@@ -71,7 +72,7 @@ struct CoreEvent
     }
 
     // Fails when the object is not an object or its "type" is not one of the five names.
-    static CoreEvent fromJson(const Json &json);
+    static CoreEvent fromJson(Json json);
 };
 
 // The kind of data a call waits for; an answer of another kind completes nothing.

@@ -13,6 +13,8 @@ CoreConnection::CoreConnection(QTcpSocket *socket, QObject *parent)
 {
     m_socket->setParent(this);
     m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    // Read from the system in bounded blocks rather than all that is waiting at once.
+    m_socket->setReadBufferSize(256 * 1024);
     connect(m_socket, &QTcpSocket::readyRead, this, &CoreConnection::read);
     connect(m_socket, &QTcpSocket::disconnected, this, &CoreConnection::finish);
     connect(m_socket, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError e) {
@@ -73,8 +75,20 @@ void CoreConnection::read()
 {
     if (m_ended)
         return;
-    const QByteArray chunk = m_socket->readAll();
-    m_splitter.feed(chunk, [this](QByteArrayView line) { deliver(line); });
+    // One buffer for every read: a fresh block per read makes the allocator sweep its small
+    // free lists each time the block is released.
+    constexpr qsizetype kReadSize = 64 * 1024;
+    if (m_readBuffer.size() != kReadSize)
+        m_readBuffer.resize(kReadSize);
+    for (;;) {
+        const qint64 n = m_socket->read(m_readBuffer.data(), kReadSize);
+        if (n <= 0)
+            return;
+        m_splitter.feed(QByteArrayView(m_readBuffer.constData(), n),
+                        [this](QByteArrayView line) { deliver(line); });
+        if (m_ended)
+            return;
+    }
 }
 
 void CoreConnection::deliver(QByteArrayView line)

@@ -50,6 +50,7 @@ private:
     QTcpSocket *m_socket;
     Handlers m_handlers;
     LineSplitter m_splitter;
+    QByteArray m_readBuffer;
     bool m_sendingClosed = false;
     bool m_ended = false;
 };

@@ -15,6 +15,7 @@
 #include <qcoro/qcorofuture.h>
 
 #include "common/app_log.h"
+#include "core/json_reader.h"
 #include "model/enums.h"
 
 namespace ovra {
@@ -61,7 +62,7 @@ QCoro::Task<T> awaitOutcome(QFuture<Outcome<T>> future)
 
 Json parseAnswer(const QString &text)
 {
-    return Json::parse(text.toStdString());
+    return readJson(text.toUtf8());
 }
 
 } // namespace

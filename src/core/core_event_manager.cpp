@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <exception>
 
+#include <QDateTime>
+
 #include "common/app_log.h"
 
 namespace ovra {
@@ -40,6 +42,22 @@ void CoreEventManager::flush()
 }
 
 namespace {
+
+// A log line is stamped with the time it is read (as Log::fromJson does); formatting the local
+// time costs more than reading the line, so the text is made once per second.
+Log readLog(const Json &data)
+{
+    static qint64 second = -1;
+    static QString stamp;
+    const qint64 now = QDateTime::currentMSecsSinceEpoch() / 1000;
+    if (now != second) {
+        second = now;
+        stamp = Log::currentDateTime();
+    }
+    Log log = readRecord<Log>(data);
+    log.dateTime = stamp;
+    return log;
+}
 
 QString textOf(const Json &data)
 {
@@ -79,7 +97,7 @@ void CoreEventManager::dispatch(const CoreEvent &event)
         try {
             switch (event.type) {
             case CoreEventType::log:
-                deliver(event, listener, &Log::fromJson,
+                deliver(event, listener, &readLog,
                         [](CoreEventListener *l, const Log &v) { l->onLog(v); });
                 break;
             case CoreEventType::delay:

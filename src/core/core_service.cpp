@@ -7,6 +7,7 @@
 #include <QStringDecoder>
 
 #include "common/app_log.h"
+#include "core/json_reader.h"
 
 namespace ovra {
 
@@ -157,27 +158,28 @@ void CoreService::handleLine(QByteArrayView line)
 {
     const QByteArrayView text = trimLine(line);
     try {
-        handleResult(ActionResult::fromJson(Json::parse(text.begin(), text.end())));
+        handleResult(ActionResult::fromJson(readJson(text)));
     } catch (const std::exception &e) {
         appLog(AppLogLevel::error,
                QStringLiteral("Failed to parse core message: ") + QString::fromUtf8(e.what()));
     }
 }
 
-void CoreService::handleResult(const ActionResult &result)
+void CoreService::handleResult(ActionResult result)
 {
     if (!result.id)
         return;
     if (result.id->isEmpty()) {
         try {
-            m_events.sendEvent(CoreEvent::fromJson(result.data));
+            m_events.sendEvent(CoreEvent::fromJson(std::move(result.data)));
         } catch (const std::exception &e) {
             appLog(AppLogLevel::error, QStringLiteral("Failed to parse core message: ")
                                            + QString::fromUtf8(e.what()));
         }
         return;
     }
-    m_pending.complete(*result.id, result);
+    const QString id = *result.id;
+    m_pending.complete(id, std::move(result));
 }
 
 QCoro::Task<CoreReply> CoreService::_invoke(ActionMethod method, Json data,

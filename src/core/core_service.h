@@ -90,7 +90,7 @@ public:
     // Writes the line once a connection is attached.
     void sendMessage(const QByteArray &line);
     // Routes one result: an event to the event manager, an answer to its waiting call.
-    void handleResult(const ActionResult &result);
+    void handleResult(ActionResult result);
 
     QCoro::Task<CoreReply> _invoke(ActionMethod method, Json data = nullptr,
                                    std::optional<timing::Millis> timeout = std::nullopt) override;

@@ -46,7 +46,7 @@ std::shared_ptr<PendingCalls::Call> PendingCalls::add(const QString &id, ActionM
     return call;
 }
 
-bool PendingCalls::complete(const QString &id, const ActionResult &result)
+bool PendingCalls::complete(const QString &id, ActionResult result)
 {
     const auto it = m_calls.constFind(id);
     if (it == m_calls.cend())
@@ -56,7 +56,7 @@ bool PendingCalls::complete(const QString &id, const ActionResult &result)
         return false;
     call.open = false;
     if (!call.settled)
-        settle(call, CoreReply{result, CallMissing::none});
+        settle(call, CoreReply{std::move(result), CallMissing::none});
     return true;
 }
 

@@ -74,7 +74,7 @@ public:
 
     // The answer to an open entry, when it is of the kind the call waits for; anything else
     // (no entry, an entry already complete, a wrongly typed answer) is ignored. True when taken.
-    bool complete(const QString &id, const ActionResult &result);
+    bool complete(const QString &id, ActionResult result);
 
     // Completes every open entry with no value; the entries stay until their clean-up.
     void endAll();

@@ -240,7 +240,7 @@ void TestCoreController::decodesAnswers_data()
     QTest::newRow("traffic") << "getTraffic" << "getTraffic"
                              << QByteArray(R"("{\"up\":10,\"down\":2048}")") << 0 << "10/2048";
     QTest::newRow("traffic not json") << "getTraffic" << "getTraffic" << QByteArray(R"("up 1")")
-                                      << 0 << "![json.exception.parse_error";
+                                      << 0 << "!JSON syntax error";
     QTest::newRow("traffic not an object")
         << "getTotalTraffic" << "getTotalTraffic" << QByteArray(R"("[1]")") << 0
         << "!Type error: expected object";

@@ -5,6 +5,7 @@
 #include "core/core_params.h"
 #include "core/delay.h"
 #include "core/external_provider.h"
+#include "core/json_reader.h"
 #include "core/line_splitter.h"
 
 using namespace ovra;
@@ -45,6 +46,9 @@ private slots:
     void trimsLines();
     void acceptsAnswersOfTheExpectedKind_data();
     void acceptsAnswersOfTheExpectedKind();
+    void readsJsonLikeTheLibrary_data();
+    void readsJsonLikeTheLibrary();
+    void readsLargeObjectsWithRepeatedKeys();
 };
 
 void TestProtocol::readsResults_data()
@@ -442,6 +446,58 @@ void TestProtocol::acceptsAnswersOfTheExpectedKind()
     const ActionResult result{m, Json::parse(data.toStdString()), QStringLiteral("x"),
                               code == 0 ? ResultType::success : ResultType::error};
     QCOMPARE(acceptsAnswer(m, result), accepted);
+}
+
+void TestProtocol::readsJsonLikeTheLibrary_data()
+{
+    QTest::addColumn<QByteArray>("text");
+
+    const QList<QByteArray> texts{
+        "{}", "[]", " \t\r\n{ \"a\" : [ 1 , 2 ] }\n", "5", "\"x\"", "true", "false", "null",
+        "0", "-0", "-0.0", "12.5", "1E5", "1e-3", "-7", "18446744073709551615",
+        "18446744073709551616", "-9223372036854775808", "-9223372036854775809", "1e400",
+        "1e-400", "3.141592653589793",
+        R"({"s":"a\"b\\c\/d\b\f\n\r\t"})", R"(["\u00e9\u4e2d", "\ud83d\ude00"])",
+        "\"caf\xc3\xa9\"", R"({"a":1,"b":{"c":[true,null,{"d":"e"}]},"a":2})",
+        R"({"method":"message","data":{"type":"log","data":{"LogLevel":"info"}},"id":""})",
+        // Rejected by both.
+        "", "   ", "{", "[1,]", R"({"a":1,})", R"({"a" 1})", R"({a:1})", "01", "1.", ".5", "-",
+        "+1", "tru", "nul", "\"x\" y", "{} {}", "[1 2]", R"("\x")", R"("\u12")",
+        R"("\ud83d")", R"("\ude00")", "\"a\tb\"", "\"open", "1e", "1e+", "--1", "[", "]",
+    };
+    int row = 0;
+    for (const QByteArray &text : texts)
+        QTest::addRow("text %d", row++) << text;
+}
+
+void TestProtocol::readsJsonLikeTheLibrary()
+{
+    QFETCH(QByteArray, text);
+    std::optional<Json> expected;
+    try {
+        expected = Json::parse(text.toStdString());
+    } catch (const std::exception &) {
+    }
+    try {
+        const Json read = readJson(text);
+        QVERIFY2(expected, "the library rejects this text");
+        QCOMPARE(dump(read), dump(*expected));
+        QCOMPARE(int(read.type()), int(expected->type()));
+    } catch (const JsonReadError &e) {
+        QVERIFY2(!expected, e.what());
+    }
+}
+
+void TestProtocol::readsLargeObjectsWithRepeatedKeys()
+{
+    // Past the size where keys are looked up through an index.
+    QByteArray text = "{";
+    for (int i = 0; i < 100; ++i)
+        text += "\"k" + QByteArray::number(i) + "\":" + QByteArray::number(i) + ",";
+    text += R"("k3":"again","k99":"last","k100":100})";
+    const Json read = readJson(text);
+    QCOMPARE(dump(read), dump(Json::parse(text.toStdString())));
+    QCOMPARE(int(read.size()), 101);
 }
 
 QTEST_GUILESS_MAIN(TestProtocol)

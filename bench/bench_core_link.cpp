@@ -1,0 +1,153 @@
+// How many core results per second the link decodes and dispatches: answers matched to their
+// waiting calls and events handed to a listener, read from a real loopback connection. Prints
+//   core_link_dispatch: N msgs/s
+// plus the answers-only and events-only figures.
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QHostAddress>
+#include <QTcpSocket>
+
+#include "core/core_service.h"
+
+using namespace ovra;
+
+namespace {
+
+// Poses as the helper service: "starting the core" opens the fake core's end of the link.
+class InProcessCore : public HelperServiceClient
+{
+public:
+    QCoro::Task<bool> ping() override { co_return true; }
+    QCoro::Task<bool> startCore(QString, QString arg) override
+    {
+        socket = std::make_unique<QTcpSocket>();
+        socket->connectToHost(QHostAddress::LocalHost, arg.toUShort());
+        co_return true;
+    }
+    QCoro::Task<bool> stopCore() override { co_return true; }
+
+    std::unique_ptr<QTcpSocket> socket;
+};
+
+class CountingListener : public CoreEventListener
+{
+public:
+    void onLog(const Log &) override { ++logs; }
+    int logs = 0;
+};
+
+QCoro::Task<> countAnswer(QCoro::Task<CoreReply> call, int *answered)
+{
+    const CoreReply reply = co_await std::move(call);
+    if (reply.result)
+        ++*answered;
+}
+
+bool runUntil(const std::function<bool()> &done, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    return true;
+}
+
+// Sends `answers` answers to waiting calls and `events` log events; gives messages per second.
+double measure(CoreService &service, InProcessCore &core, CountingListener &listener, int answers,
+               int events)
+{
+    // Register the calls and collect their request lines (not timed).
+    int answered = 0;
+    std::vector<QCoro::Task<>> waiting;
+    waiting.reserve(std::size_t(answers));
+    for (int i = 0; i < answers; ++i)
+        waiting.push_back(countAnswer(service._invoke(ActionMethod::getTraffic, true), &answered));
+    QByteArray requests;
+    int requestLines = 0;
+    if (!runUntil(
+            [&] {
+                requests += core.socket->readAll();
+                requestLines = int(requests.count('\n'));
+                return requestLines >= answers;
+            },
+            60000))
+        return -1;
+
+    QByteArray stream;
+    stream.reserve(qsizetype(answers + events) * 140);
+    const QByteArray event = R"({"method":"message","data":{"type":"log","data":{"LogLevel":"info",)"
+                             R"("Payload":"[TCP] 127.0.0.1:50412 --> example.com:443 match Match )"
+                             R"(using DIRECT"}},"id":""})"
+                             "\n";
+    qsizetype at = 0;
+    int sentEvents = 0;
+    for (int i = 0; i < answers; ++i) {
+        const qsizetype end = requests.indexOf('\n', at);
+        const QByteArray line = requests.mid(at, end - at);
+        at = end + 1;
+        const qsizetype idStart = line.indexOf("\"id\":\"") + 6;
+        const QByteArray id = line.mid(idStart, line.indexOf('"', idStart) - idStart);
+        stream += R"({"method":"getTraffic","data":"{\"up\":1048576,\"down\":73400320}","id":")" + id
+                  + R"(","code":0})" "\n";
+        if (sentEvents < events) {
+            stream += event;
+            ++sentEvents;
+        }
+    }
+    for (; sentEvents < events; ++sentEvents)
+        stream += event;
+
+    const int logsBefore = listener.logs;
+    QElapsedTimer timer;
+    timer.start();
+    core.socket->write(stream);
+    if (!runUntil([&] { return answered == answers && listener.logs - logsBefore == events; },
+                  120000))
+        return -1;
+    const double seconds = double(timer.nsecsElapsed()) / 1e9;
+    return double(answers + events) / seconds;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    // The link logs nothing for well-formed lines; keep the debug output quiet anyway.
+    qputenv("QT_LOGGING_RULES", "*.debug=false");
+
+    CoreEventManager events;
+    CoreService service(events);
+    auto core = std::make_shared<InProcessCore>();
+    service.setHelperService(core);
+    CountingListener listener;
+    events.addListener(&listener);
+
+    QCoro::waitFor(service.preload());
+    if (!runUntil([&] { return service.isCompleted(); }, 10000)) {
+        std::fprintf(stderr, "the in-process core did not connect\n");
+        return 1;
+    }
+
+    constexpr int kMessages = 200000;
+    measure(service, *core, listener, 2000, 2000); // warm-up
+    const double mixed = measure(service, *core, listener, kMessages / 2, kMessages / 2);
+    const double answers = measure(service, *core, listener, kMessages, 0);
+    const double onlyEvents = measure(service, *core, listener, 0, kMessages);
+    if (mixed < 0 || answers < 0 || onlyEvents < 0) {
+        std::fprintf(stderr, "the link did not deliver every message\n");
+        return 1;
+    }
+    std::printf("core_link_dispatch: %.0f msgs/s\n", mixed);
+    std::printf("core_link_answers: %.0f msgs/s\n", answers);
+    std::printf("core_link_events: %.0f msgs/s\n", onlyEvents);
+    return 0;
+}
