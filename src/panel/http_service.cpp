@@ -223,8 +223,10 @@ QCoro::Task<void> runChoice(Completer<bool> done, int generation)
         found.reset();
     }
     ChoiceState &state = choice();
-    if (generation != state.generation)
-        co_return; // forgotten meanwhile (tests)
+    if (generation != state.generation) {
+        done.safeCompleter(true); // forgotten meanwhile (tests): release its waiters
+        co_return;
+    }
     const QString chosen =
         found && !found->isEmpty() ? *found : deploymentSettings().panelFallbackUrl;
     state.baseUrl = chosen;

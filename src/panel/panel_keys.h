@@ -40,7 +40,7 @@ QCoro::Task<void> clearSessionTokens(Preferences &preferences);
 QCoro::Task<void> clearSignOutKeys(Preferences &preferences);
 
 // Installs the session end: stop the proxy, remove both tokens, sign out, and show the
-// `sessionExpiredNotice` text.
+// `sessionExpiredNotice` text. The bridge and the store must outlive the installed callbacks.
 void installSessionEndHandler(AuthResponseHandler &handler, PanelAppBridge &bridge,
                               Preferences &preferences);
 
