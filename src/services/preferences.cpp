@@ -244,6 +244,13 @@ QCoro::Task<std::optional<QString>> Preferences::getStringByKey(QString key)
     if (!m_store)
         co_return std::nullopt;
     if (secretKeys().contains(key)) {
+        // An earlier version kept this value in the file: it moves to the secret store once.
+        if (const std::optional<QString> plain = readText(key)) {
+            const Result<bool> moved = co_await m_secrets->write(key, *plain);
+            if (moved.isSuccess())
+                dropKey(key);
+            co_return plain;
+        }
         const Result<QString> secret = co_await m_secrets->read(key);
         co_return secret.data;
     }
@@ -269,6 +276,8 @@ QCoro::Task<std::optional<bool>> Preferences::clearStringByKey(QString key)
         co_return std::nullopt;
     if (secretKeys().contains(key)) {
         co_await m_secrets->remove(key);
+        if (m_store->get(key))
+            dropKey(key); // a plain copy left by an earlier version
         co_return true;
     }
     co_return m_store->remove(key);

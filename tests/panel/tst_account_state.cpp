@@ -342,6 +342,25 @@ private slots:
         QCOMPARE(m_store->secrets->secrets().value(panel_keys::userToken), FakePanel::kUserToken);
     }
 
+    // Decided: a plain token left in the settings file by an earlier version is read once, moved
+    // to the secret store and removed from the file.
+    void aPlainTokenInTheSettingsFileMovesToTheSecretStore()
+    {
+        m_store = std::make_unique<TestStore>(
+            R"({"access_token":"plain-access","user_token":"plain-user","user_info":"{}"})");
+        QCOMPARE(stored(panel_keys::accessToken), std::optional<QString>("plain-access"));
+        QVERIFY(!m_store->fileBytes().contains("plain-access"));
+        QVERIFY(m_store->fileBytes().contains("user_info"));
+        QCOMPARE(m_store->secrets->secrets().value(panel_keys::accessToken),
+                 QStringLiteral("plain-access"));
+        QCOMPARE(stored(panel_keys::accessToken), std::optional<QString>("plain-access"));
+        // A sign-out removes a plain copy that was never read, too.
+        awaitTask(clearSignOutKeys(prefs()));
+        QVERIFY(!m_store->fileBytes().contains("plain-user"));
+        QVERIFY(!stored(panel_keys::userToken));
+        QVERIFY(m_store->secrets->secrets().isEmpty());
+    }
+
     void everySignOutRemovesBothTokens()
     {
         signIn();

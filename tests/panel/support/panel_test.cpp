@@ -99,9 +99,14 @@ QCoro::Task<void> RecordingBridge::recordSyncedPlanId(qint64 planId)
     co_return;
 }
 
-TestStore::TestStore()
+TestStore::TestStore(const QByteArray &initialFile)
     : secrets(std::make_shared<InMemorySecretStore>())
 {
+    if (!initialFile.isEmpty()) {
+        QFile file(path());
+        if (file.open(QIODevice::WriteOnly))
+            file.write(initialFile);
+    }
     preferences = std::make_unique<Preferences>(path(), secrets);
 }
 

@@ -121,7 +121,8 @@ public:
 // A settings store on a temporary file with an in-memory secret store.
 struct TestStore
 {
-    TestStore();
+    // With `initialFile`, the settings file holds it before the store opens.
+    explicit TestStore(const QByteArray &initialFile = {});
 
     QTemporaryDir dir;
     std::shared_ptr<InMemorySecretStore> secrets;
