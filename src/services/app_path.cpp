@@ -1,12 +1,10 @@
 #include "services/app_path.h"
 
-#include <chrono>
-#include <random>
-
 #include <QCoreApplication>
 #include <QDir>
 #include <QStandardPaths>
 
+#include "common/utils.h"
 #include "model/profile.h"
 #include "platform/atomic_file.h"
 
@@ -28,20 +26,6 @@ QString &executableDirOverride()
 QString join(const QString &dir, const QString &name)
 {
     return QDir::cleanPath(dir + QLatin1Char('/') + name);
-}
-
-// Microseconds since the epoch and 8 random lower-case letters.
-QString freshId()
-{
-    const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(
-                            std::chrono::system_clock::now().time_since_epoch())
-                            .count();
-    std::mt19937 random(std::random_device{}());
-    std::uniform_int_distribution<int> letter(0, 25);
-    QString id = QString::number(micros);
-    for (int i = 0; i < 8; ++i)
-        id += QLatin1Char(static_cast<char>('a' + letter(random)));
-    return id;
 }
 
 } // namespace
@@ -118,7 +102,7 @@ QString AppPath::configFilePath() const
 
 QString AppPath::validateFilePath() const
 {
-    return join(home(), QStringLiteral("temp/validate%1.yaml").arg(freshId()));
+    return join(home(), QStringLiteral("temp/validate%1.yaml").arg(utils().id()));
 }
 
 QString AppPath::lockFilePath() const

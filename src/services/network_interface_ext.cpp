@@ -1,13 +1,12 @@
 #include "services/network_interface_ext.h"
 
+#include "common/utils.h"
+
 namespace ovra::NetworkInterfaceExt {
 
 bool includesIPv4(const QList<QHostAddress> &addresses)
 {
-    for (const QHostAddress &address : addresses)
-        if (address.protocol() == QAbstractSocket::IPv4Protocol)
-            return true;
-    return false;
+    return NetworkInterfaceInfo{QString(), addresses}.includesIPv4();
 }
 
 bool includesIPv4(const QNetworkInterface &networkInterface)
@@ -20,9 +19,7 @@ bool includesIPv4(const QNetworkInterface &networkInterface)
 
 bool isWifi(const QString &name)
 {
-    const QString lower = name.toLower();
-    return lower.contains(QLatin1String("wlan")) || lower.contains(QLatin1String("wi-fi"))
-           || lower == QLatin1String("en0") || lower == QLatin1String("eth0");
+    return NetworkInterfaceInfo{name, {}}.isWifi();
 }
 
 bool isWifi(const QNetworkInterface &networkInterface)

@@ -193,8 +193,8 @@ QCoro::Task<std::optional<Json>> Request::checkForUpdate()
         options.userAgent = kBrowserUserAgent;
         options.timeout = timing::kUpdateCheckTimeout.get();
         options.maxBytes = 1024 * 1024;
-        const HttpResponse response =
-            co_await httpFetch(m_plain, QUrl(deploymentSettings().updateManifestUrl), options);
+        const QUrl manifest(deploymentSettings().updateManifestUrl);
+        const HttpResponse response = co_await httpFetch(m_plain, manifest, options);
         if (response.statusCode != 200)
             co_return std::nullopt;
         Json json = Json::parse(response.body.constData(),
@@ -239,21 +239,26 @@ QCoro::Task<bool> Request::helperCall(QUrl url, QByteArray method, QByteArray bo
 
 QCoro::Task<bool> Request::pingHelper()
 {
-    co_return co_await helperCall(helperUrl(QStringLiteral("/ping")), "GET", {});
+    const QUrl url = helperUrl(QStringLiteral("/ping"));
+    const QByteArray method("GET"), body;
+    co_return co_await helperCall(url, method, body);
 }
 
-QCoro::Task<bool> Request::startCoreByHelper(QString arg)
+QCoro::Task<bool> Request::startCoreByHelper(QString arg, QString corePath)
 {
     Json body = Json::object();
-    body["path"] = AppPath::corePath().toStdString();
+    body["path"] = (corePath.isEmpty() ? AppPath::corePath() : corePath).toStdString();
     body["arg"] = arg.toStdString();
-    co_return co_await helperCall(helperUrl(QStringLiteral("/start")), "POST",
-                                  QByteArray::fromStdString(body.dump()));
+    const QUrl url = helperUrl(QStringLiteral("/start"));
+    const QByteArray method("POST"), text = QByteArray::fromStdString(body.dump());
+    co_return co_await helperCall(url, method, text);
 }
 
 QCoro::Task<bool> Request::stopCoreByHelper()
 {
-    co_return co_await helperCall(helperUrl(QStringLiteral("/stop")), "POST", {});
+    const QUrl url = helperUrl(QStringLiteral("/stop"));
+    const QByteArray method("POST"), body;
+    co_return co_await helperCall(url, method, body);
 }
 
 Request &request()

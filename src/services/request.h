@@ -74,7 +74,8 @@ public:
     // The helper service on 127.0.0.1 (port and ping answer from the deployment settings); each
     // call is limited to the helper time-out and answers false on any failure.
     QCoro::Task<bool> pingHelper();
-    QCoro::Task<bool> startCoreByHelper(QString arg);
+    // Asks the service to start the core at `corePath` (the one beside the program when empty).
+    QCoro::Task<bool> startCoreByHelper(QString arg, QString corePath = QString());
     QCoro::Task<bool> stopCoreByHelper();
 
     QNetworkAccessManager &plainClient() { return m_plain; }

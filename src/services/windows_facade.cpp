@@ -31,7 +31,8 @@ std::function<void()> &hideHandler()
 
 QCoro::Task<WindowsHelperServiceStatus> Windows::checkService()
 {
-    const ServiceQuery query = co_await serviceControl()->query(kHelperServiceName);
+    const std::shared_ptr<ServiceControl> control = serviceControl();
+    const ServiceQuery query = co_await control->query(kHelperServiceName);
     if (query.exitCode != 0)
         co_return WindowsHelperServiceStatus::none;
     if (query.output.contains(QLatin1String("RUNNING")) && co_await request().pingHelper())
