@@ -1,16 +1,20 @@
 // How many core results per second the link decodes and dispatches: answers matched to their
-// waiting calls and events handed to a listener, read from a real loopback connection. Prints
+// waiting calls and events handed to a listener, read from a real loopback connection. The fake
+// core writes from its own thread, as the real core does from its own process; everything the
+// link does runs on the main thread. Prints
 //   core_link_dispatch: N msgs/s
 // plus the answers-only and events-only figures.
 
-#include <chrono>
+#include <atomic>
 #include <cstdio>
 #include <memory>
+#include <mutex>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QHostAddress>
 #include <QTcpSocket>
+#include <QThread>
 
 #include "core/core_service.h"
 
@@ -18,20 +22,66 @@ using namespace ovra;
 
 namespace {
 
-// Poses as the helper service: "starting the core" opens the fake core's end of the link.
-class InProcessCore : public HelperServiceClient
+// Poses as the helper service: "starting the core" opens the fake core's end of the link, on
+// the fake core's thread.
+class ThreadedCore : public HelperServiceClient
 {
 public:
+    ThreadedCore()
+    {
+        m_thread.start();
+        m_context = new QObject;
+        m_context->moveToThread(&m_thread);
+    }
+    ~ThreadedCore() override
+    {
+        QMetaObject::invokeMethod(m_context, [this] { delete m_context; },
+                                  Qt::BlockingQueuedConnection);
+        m_thread.quit();
+        m_thread.wait();
+    }
+
     QCoro::Task<bool> ping() override { co_return true; }
     QCoro::Task<bool> startCore(QString, QString arg) override
     {
-        socket = std::make_unique<QTcpSocket>();
-        socket->connectToHost(QHostAddress::LocalHost, arg.toUShort());
+        const quint16 port = arg.toUShort();
+        QMetaObject::invokeMethod(
+            m_context,
+            [this, port] {
+                auto *socket = new QTcpSocket(m_context);
+                m_socket = socket;
+                QObject::connect(socket, &QTcpSocket::readyRead, m_context, [this, socket] {
+                    const QByteArray bytes = socket->readAll();
+                    std::lock_guard lock(m_mutex);
+                    m_requests += bytes;
+                    m_requestLines += int(bytes.count('\n'));
+                });
+                socket->connectToHost(QHostAddress::LocalHost, port);
+            },
+            Qt::BlockingQueuedConnection);
         co_return true;
     }
     QCoro::Task<bool> stopCore() override { co_return true; }
 
-    std::unique_ptr<QTcpSocket> socket;
+    int requestLines() const { return m_requestLines.load(); }
+    QByteArray takeRequests()
+    {
+        std::lock_guard lock(m_mutex);
+        m_requestLines = 0;
+        return std::exchange(m_requests, QByteArray());
+    }
+    void write(const QByteArray &bytes)
+    {
+        QMetaObject::invokeMethod(m_context, [this, bytes] { m_socket->write(bytes); });
+    }
+
+private:
+    QThread m_thread;
+    QObject *m_context = nullptr;
+    QTcpSocket *m_socket = nullptr;
+    std::mutex m_mutex;
+    QByteArray m_requests;
+    std::atomic<int> m_requestLines{0};
 };
 
 class CountingListener : public CoreEventListener
@@ -60,8 +110,8 @@ bool runUntil(const std::function<bool()> &done, int timeoutMs)
     return true;
 }
 
-// Sends `answers` answers to waiting calls and `events` log events; gives messages per second.
-double measure(CoreService &service, InProcessCore &core, CountingListener &listener, int answers,
+// Answers `answers` waiting calls and sends `events` log events; gives messages per second.
+double measure(CoreService &service, ThreadedCore &core, CountingListener &listener, int answers,
                int events)
 {
     // Register the calls and collect their request lines (not timed).
@@ -70,19 +120,12 @@ double measure(CoreService &service, InProcessCore &core, CountingListener &list
     waiting.reserve(std::size_t(answers));
     for (int i = 0; i < answers; ++i)
         waiting.push_back(countAnswer(service._invoke(ActionMethod::getTraffic, true), &answered));
-    QByteArray requests;
-    int requestLines = 0;
-    if (!runUntil(
-            [&] {
-                requests += core.socket->readAll();
-                requestLines = int(requests.count('\n'));
-                return requestLines >= answers;
-            },
-            60000))
+    if (!runUntil([&] { return core.requestLines() >= answers; }, 60000))
         return -1;
+    const QByteArray requests = core.takeRequests();
 
     QByteArray stream;
-    stream.reserve(qsizetype(answers + events) * 140);
+    stream.reserve(qsizetype(answers + events) * 170);
     const QByteArray event = R"({"method":"message","data":{"type":"log","data":{"LogLevel":"info",)"
                              R"("Payload":"[TCP] 127.0.0.1:50412 --> example.com:443 match Match )"
                              R"(using DIRECT"}},"id":""})"
@@ -95,8 +138,8 @@ double measure(CoreService &service, InProcessCore &core, CountingListener &list
         at = end + 1;
         const qsizetype idStart = line.indexOf("\"id\":\"") + 6;
         const QByteArray id = line.mid(idStart, line.indexOf('"', idStart) - idStart);
-        stream += R"({"method":"getTraffic","data":"{\"up\":1048576,\"down\":73400320}","id":")" + id
-                  + R"(","code":0})" "\n";
+        stream += R"({"method":"getTraffic","data":"{\"up\":1048576,\"down\":73400320}","id":")"
+                  + id + R"(","code":0})" "\n";
         if (sentEvents < events) {
             stream += event;
             ++sentEvents;
@@ -108,7 +151,7 @@ double measure(CoreService &service, InProcessCore &core, CountingListener &list
     const int logsBefore = listener.logs;
     QElapsedTimer timer;
     timer.start();
-    core.socket->write(stream);
+    core.write(stream);
     if (!runUntil([&] { return answered == answers && listener.logs - logsBefore == events; },
                   120000))
         return -1;
@@ -121,19 +164,17 @@ double measure(CoreService &service, InProcessCore &core, CountingListener &list
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    // The link logs nothing for well-formed lines; keep the debug output quiet anyway.
-    qputenv("QT_LOGGING_RULES", "*.debug=false");
 
     CoreEventManager events;
     CoreService service(events);
-    auto core = std::make_shared<InProcessCore>();
+    auto core = std::make_shared<ThreadedCore>();
     service.setHelperService(core);
     CountingListener listener;
     events.addListener(&listener);
 
     QCoro::waitFor(service.preload());
     if (!runUntil([&] { return service.isCompleted(); }, 10000)) {
-        std::fprintf(stderr, "the in-process core did not connect\n");
+        std::fprintf(stderr, "the fake core did not connect\n");
         return 1;
     }
 

@@ -13,8 +13,9 @@ CoreConnection::CoreConnection(QTcpSocket *socket, QObject *parent)
 {
     m_socket->setParent(this);
     m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-    // Read from the system in bounded blocks rather than all that is waiting at once.
-    m_socket->setReadBufferSize(256 * 1024);
+    // Small blocks from the system rather than all that is waiting at once: releasing a large
+    // block makes the allocator sweep its free lists, which costs more than the extra reads.
+    m_socket->setReadBufferSize(16 * 1024);
     connect(m_socket, &QTcpSocket::readyRead, this, &CoreConnection::read);
     connect(m_socket, &QTcpSocket::disconnected, this, &CoreConnection::finish);
     connect(m_socket, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError e) {
@@ -75,9 +76,8 @@ void CoreConnection::read()
 {
     if (m_ended)
         return;
-    // One buffer for every read: a fresh block per read makes the allocator sweep its small
-    // free lists each time the block is released.
-    constexpr qsizetype kReadSize = 64 * 1024;
+    // One buffer for every read, for the same reason.
+    constexpr qsizetype kReadSize = 16 * 1024;
     if (m_readBuffer.size() != kReadSize)
         m_readBuffer.resize(kReadSize);
     for (;;) {

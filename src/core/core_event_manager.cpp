@@ -37,8 +37,10 @@ void CoreEventManager::flush()
     m_flushPosted = false;
     // Only what was queued before this turn: events sent by a listener wait for the next one.
     std::deque<CoreEvent> batch = std::exchange(m_queue, {});
+    // A copy: a listener may (against the rules) remove itself or another one.
+    const std::vector<CoreEventListener *> listeners = m_listeners;
     for (const CoreEvent &event : batch)
-        dispatch(event);
+        dispatch(event, listeners);
 }
 
 namespace {
@@ -86,10 +88,9 @@ void deliver(const CoreEvent &event, CoreEventListener *listener, Read read, Cal
 
 } // namespace
 
-void CoreEventManager::dispatch(const CoreEvent &event)
+void CoreEventManager::dispatch(const CoreEvent &event,
+                                const std::vector<CoreEventListener *> &listeners)
 {
-    // A copy: a listener may (against the rules) remove itself or another one.
-    const std::vector<CoreEventListener *> listeners = m_listeners;
     for (CoreEventListener *listener : listeners) {
         if (std::find(m_listeners.begin(), m_listeners.end(), listener) == m_listeners.end())
             continue;

@@ -41,7 +41,7 @@ public:
 
 private:
     void flush();
-    void dispatch(const CoreEvent &event);
+    void dispatch(const CoreEvent &event, const std::vector<CoreEventListener *> &listeners);
 
     std::deque<CoreEvent> m_queue;
     std::vector<CoreEventListener *> m_listeners;

@@ -59,7 +59,8 @@ public:
         explicit Awaiter(std::shared_ptr<Call> call) : m_call(std::move(call)) {}
         bool await_ready() const noexcept { return m_call->settled; }
         void await_suspend(std::coroutine_handle<> handle) { m_call->waiter = handle; }
-        CoreReply await_resume() const { return m_call->reply; }
+        // The one waiter takes the reply.
+        CoreReply await_resume() const { return std::move(m_call->reply); }
 
     private:
         std::shared_ptr<Call> m_call;
