@@ -48,6 +48,12 @@ inline constexpr Interval kUpdateClashConfigDebounce{600ms};
 inline constexpr Interval kAddCheckIpNumDebounce{600ms};
 inline constexpr Interval kAutoLaunchDebounce{600ms};
 
+// Application core: the pause between passes of the update loop while the proxy runs, the
+// shortest time the core status shows connecting, and the forced end of an exit that hangs.
+inline constexpr Interval kUpdateLoopInterval{1s};
+inline constexpr Interval kConnectCoreMinimum{300ms};
+inline constexpr Interval kForcedExitDelay{3s};
+
 // Asynchronous helpers.
 inline constexpr Interval kDefaultTimeout{180s};
 inline constexpr Interval kTimeoutCleanupGrace{300ms};

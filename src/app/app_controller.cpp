@@ -1,0 +1,381 @@
+#include "app/app_controller.h"
+
+#include <cstdlib>
+#include <exception>
+#include <memory>
+#include <stdexcept>
+#include <utility>
+
+#include <QDateTime>
+#include <QFile>
+
+#include <qcoro/qcorotimer.h>
+
+#include "app/app_core.h"
+#include "app/app_ui.h"
+#include "app/global_state.h"
+#include "l10n/app_localizations.h"
+#include "services/preferences.h"
+
+namespace ovra {
+
+QString safeRunErrorText(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("unknown error");
+    }
+}
+
+AppController::AppController(GlobalState &state, AppControllerHooks hooks, Debouncer &debouncer,
+                             QObject *parent)
+    : QObject(parent)
+    , m_state(state)
+    , m_hooks(std::move(hooks))
+    , m_debouncer(debouncer)
+{}
+
+QCoro::Task<> AppController::init()
+{
+    QPointer<AppController> self(this);
+    if (m_hooks.updateTray)
+        m_hooks.updateTray();
+    if (m_hooks.autoUpdateProfiles)
+        m_hooks.autoUpdateProfiles();
+    if (m_hooks.autoCheckUpdate) {
+        // A failed check counts as no update and never stops start-up.
+        try {
+            co_await m_hooks.autoCheckUpdate();
+        } catch (...) {
+            appLog(AppLogLevel::warning, QStringLiteral("update check failed: %1")
+                                             .arg(safeRunErrorText(std::current_exception())));
+        }
+        if (!self)
+            co_return;
+    }
+    if (m_hooks.syncAutoLaunch)
+        m_hooks.syncAutoLaunch(m_state.config.appSetting.autoLaunch);
+    if (AppUi *ui = appUi())
+        ui->setWindowVisible(!m_state.config.appSetting.silentLaunch);
+    co_await _handlePreference();
+    if (!self || m_exiting)
+        co_return;
+    co_await _connectCore();
+    co_await _initCore();
+    if (!self)
+        co_return;
+    co_await _initStatus();
+    if (!self)
+        co_return;
+    m_state.appState.isInit = true;
+}
+
+QCoro::Task<> AppController::_handlePreference()
+{
+    const bool ready = co_await m_state.preferences().isInit();
+    if (ready)
+        co_return;
+    const std::optional<bool> answer =
+        co_await m_state.showMessage(appLocalizations.cacheCorrupt(), appLocalizations.tip());
+    const QString path = m_state.services().settingsFilePath;
+    if (answer == true && !path.isEmpty() && QFile::exists(path))
+        QFile::remove(path);
+    co_await handleExit();
+}
+
+QCoro::Task<> AppController::_connectCore()
+{
+    m_state.appState.coreStatus = CoreStatus::connecting;
+    auto preload = m_state.core().preload();
+    if (!m_state.isService)
+        co_await QCoro::sleepFor(timing::kConnectCoreMinimum.get());
+    co_await std::move(preload);
+    m_state.appState.coreStatus = CoreStatus::connected;
+}
+
+QCoro::Task<> AppController::_initCore()
+{
+    // Awaited apart from the condition: g++ 12 mis-compiles a co_await inside an if condition.
+    const bool coreIsInit = co_await m_state.core().isInit();
+    if (!coreIsInit)
+        co_await m_state.core().init(m_state.appState.version);
+    co_await applyProfile();
+}
+
+QCoro::Task<> AppController::_initStatus()
+{
+    const bool wanted = m_state.isStart() || m_state.config.appSetting.autoRun;
+    co_await updateStatus(wanted);
+    if (!wanted)
+        addCheckIpNumDebounce();
+}
+
+QCoro::Task<> AppController::updateStatus(bool isStart)
+{
+    QPointer<AppController> self(this);
+    if (isStart) {
+        AppController *controller = m_state.appController() ? m_state.appController() : this;
+        co_await controller->tryStartCore();
+        if (!self)
+            co_return;
+        QList<UpdateTask> tasks{[self]() -> QCoro::Task<> {
+                                    if (self)
+                                        self->updateRunTime();
+                                    co_return;
+                                },
+                                [self]() -> QCoro::Task<> {
+                                    if (self)
+                                        co_await self->updateTraffic();
+                                }};
+        co_await m_state.handleStart(std::move(tasks));
+        if (!self)
+            co_return;
+        const SetupState current = m_state.getSetupState(m_state.config.currentProfileId);
+        if (current.needSetup(m_state.lastSetupState))
+            applyProfileDebounce();
+        else
+            addCheckIpNumDebounce();
+        co_return;
+    }
+    co_await m_state.handleStop();
+    if (!self)
+        co_return;
+    m_state.core().resetTraffic();
+    m_state.appState.traffics = FixedList<Traffic>(m_state.appState.traffics.maxLength());
+    m_state.appState.totalTraffic = Traffic{};
+    m_state.appState.runTime.reset();
+    addCheckIpNumDebounce();
+}
+
+void AppController::updateStart()
+{
+    updateStatus(!m_state.appState.runTime.has_value());
+}
+
+QCoro::Task<> AppController::tryStartCore()
+{
+    if (m_state.core().isCompleted())
+        co_return;
+    m_state.coreRestarting = true;
+    co_await _connectCore();
+    co_await _initCore();
+    m_state.appState.isInit = true;
+    if (m_state.appState.runTime)
+        co_await m_state.handleStart();
+}
+
+QCoro::Task<> AppController::restartCore()
+{
+    m_state.coreRestarting = true;
+    co_await m_state.core().shutdown();
+    co_await _connectCore();
+    co_await _initCore();
+    m_state.appState.isInit = true;
+    if (m_state.appState.runTime)
+        co_await m_state.handleStart();
+}
+
+void AppController::updateRunTime()
+{
+    if (!m_state.startTime) {
+        m_state.appState.runTime.reset();
+        return;
+    }
+    m_state.appState.runTime =
+        QDateTime::currentMSecsSinceEpoch() - m_state.startTime->toMSecsSinceEpoch();
+}
+
+QCoro::Task<> AppController::updateTraffic()
+{
+    QPointer<AppController> self(this);
+    const bool only = m_state.config.appSetting.onlyStatisticsProxy;
+    const Traffic traffic = co_await m_state.core().getTraffic(only);
+    if (!self)
+        co_return;
+    m_state.appState.traffics.add(traffic);
+    // A new list object, so watchers see the change.
+    m_state.appState.traffics = m_state.appState.traffics.copyWith();
+    const Traffic total = co_await m_state.core().getTotalTraffic(only);
+    if (!self)
+        co_return;
+    m_state.appState.totalTraffic = total;
+}
+
+QCoro::Task<bool> AppController::safeRunVoid(const std::function<QCoro::Task<>()> &task,
+                                             bool needLoading, bool silence,
+                                             std::optional<QString> title)
+{
+    const bool effectiveSilence = needLoading ? true : silence;
+    if (needLoading)
+        m_state.appState.loading = true;
+    std::exception_ptr error;
+    try {
+        co_await task();
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!error) {
+        m_state.appState.loading = false;
+        co_return true;
+    }
+    const QString text = safeRunErrorText(error);
+    appLog(AppLogLevel::warning,
+           QStringLiteral("%1===> %2").arg(title.value_or(QStringLiteral("null")), text));
+    try {
+        if (effectiveSilence)
+            m_state.showNotifier(text);
+        else
+            co_await m_state.showMessage(text, appLocalizations.tip());
+    } catch (...) {
+        m_state.appState.loading = false;
+        throw;
+    }
+    m_state.appState.loading = false;
+    co_return false;
+}
+
+QCoro::Task<> AppController::savePreferences()
+{
+    appLog(AppLogLevel::info, QStringLiteral("save preferences"));
+    co_await m_state.preferences().saveConfig(m_state.config);
+}
+
+void AppController::savePreferencesDebounce()
+{
+    m_debouncer.call(
+        FunctionTag::savePreferences,
+        [self = QPointer<AppController>(this)] {
+            if (self)
+                self->savePreferences();
+        },
+        timing::kSavePreferencesDebounce);
+}
+
+QCoro::Task<> AppController::handleBackOrExit()
+{
+    if (m_state.appState.backBlock)
+        co_return;
+    if (m_state.config.appSetting.minimizeOnExit) {
+        QPointer<AppController> self(this);
+        co_await savePreferences();
+        if (AppUi *ui = appUi(); ui && self)
+            ui->hideWindow();
+        co_return;
+    }
+    co_await handleExit();
+}
+
+QCoro::Task<> AppController::handleExit()
+{
+    m_exiting = true;
+    auto done = std::make_shared<bool>(false);
+    auto exitFn = m_hooks.exitProcess;
+    // Ends the process even when a step below hangs.
+    QTimer::singleShot(timing::kForcedExitDelay.get(), [done, exitFn] {
+        if (*done)
+            return;
+        *done = true;
+        if (exitFn)
+            exitFn(0);
+        else
+            std::exit(0);
+    });
+    try {
+        co_await savePreferences();
+        if (m_hooks.stopSystemProxy)
+            co_await m_hooks.stopSystemProxy();
+        co_await m_state.core().destroy();
+        appLog(AppLogLevel::info, QStringLiteral("exit"));
+    } catch (...) {
+    }
+    if (*done)
+        co_return;
+    *done = true;
+    exitProcess(0);
+}
+
+void AppController::exitProcess(int code)
+{
+    if (m_hooks.exitProcess)
+        m_hooks.exitProcess(code);
+    else
+        std::exit(code);
+}
+
+QCoro::Task<> AppController::applyProfile(bool silence)
+{
+    QPointer<AppController> self(this);
+    if (silence)
+        co_await _applyProfile();
+    else {
+        // Named: g++ 12 may destroy a lambda temporary of a co_await expression twice.
+        std::function<QCoro::Task<>()> task = [this]() { return _applyProfile(); };
+        co_await safeRunVoid(task, true);
+    }
+    if (self)
+        addCheckIpNumDebounce();
+}
+
+void AppController::applyProfileDebounce(bool silence)
+{
+    m_debouncer.call(
+        FunctionTag::applyProfile,
+        [self = QPointer<AppController>(this), silence] {
+            if (self)
+                self->applyProfile(silence);
+        },
+        timing::kApplyProfileDebounce);
+}
+
+QCoro::Task<> AppController::_applyProfile()
+{
+    co_await setupClashConfig();
+    if (m_hooks.updateGroups)
+        co_await m_hooks.updateGroups();
+    if (m_hooks.updateProviders)
+        co_await m_hooks.updateProviders();
+}
+
+QCoro::Task<> AppController::setupClashConfig()
+{
+    std::function<QCoro::Task<>()> task = [this]() { return _setupClashConfig(); };
+    co_await safeRunVoid(task, true);
+}
+
+QCoro::Task<> AppController::_setupClashConfig()
+{
+    ClashConfig patch = m_state.config.patchClashConfig;
+    bool tun = false;
+    if (patch.tun.enable && m_hooks.mayEnableTun)
+        tun = co_await m_hooks.mayEnableTun();
+    patch.tun.enable = tun;
+    SetupState setupState =
+        m_state.getSetupState(m_state.config.currentProfileId.value_or(QString()));
+    const QString answer = co_await m_state.setupConfig(std::move(patch), setupState);
+    if (!answer.isEmpty())
+        throw std::runtime_error(answer.toStdString());
+    // Only a setup that went through counts, so a failed one is tried again on the next start.
+    m_state.lastSetupState = std::move(setupState);
+}
+
+void AppController::addCheckIpNumDebounce()
+{
+    m_debouncer.call(
+        FunctionTag::addCheckIpNum,
+        [self = QPointer<AppController>(this)] {
+            if (self)
+                ++self->m_state.appState.checkIpNum;
+        },
+        timing::kAddCheckIpNumDebounce);
+}
+
+void AppController::clearUserSession()
+{
+    if (m_hooks.clearUserSession)
+        m_hooks.clearUserSession();
+}
+
+} // namespace ovra

@@ -1,0 +1,67 @@
+#include "app/app_core.h"
+
+#include "core/core_controller.h"
+
+namespace ovra {
+
+bool CoreControllerAppCore::isCompleted() const
+{
+    return m_controller.isCompleted();
+}
+
+QCoro::Task<> CoreControllerAppCore::preload()
+{
+    co_await m_controller.preload();
+}
+
+QCoro::Task<bool> CoreControllerAppCore::isInit()
+{
+    return m_controller.isInit();
+}
+
+QCoro::Task<bool> CoreControllerAppCore::init(int version)
+{
+    return m_controller.init(version);
+}
+
+QCoro::Task<bool> CoreControllerAppCore::startListener()
+{
+    return m_controller.startListener();
+}
+
+QCoro::Task<bool> CoreControllerAppCore::stopListener()
+{
+    return m_controller.stopListener();
+}
+
+void CoreControllerAppCore::resetTraffic()
+{
+    m_controller.resetTraffic();
+}
+
+QCoro::Task<Traffic> CoreControllerAppCore::getTraffic(bool onlyStatisticsProxy)
+{
+    return m_controller.getTraffic(onlyStatisticsProxy);
+}
+
+QCoro::Task<Traffic> CoreControllerAppCore::getTotalTraffic(bool onlyStatisticsProxy)
+{
+    return m_controller.getTotalTraffic(onlyStatisticsProxy);
+}
+
+QCoro::Task<QString> CoreControllerAppCore::deleteFile(QString path)
+{
+    return m_controller.deleteFile(std::move(path));
+}
+
+QCoro::Task<> CoreControllerAppCore::shutdown()
+{
+    return m_controller.shutdown();
+}
+
+QCoro::Task<> CoreControllerAppCore::destroy()
+{
+    return m_controller.destroy();
+}
+
+} // namespace ovra

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include "model/traffic.h"
+
+namespace ovra {
+
+class CoreController;
+
+// The core operations the global state and the controller use to connect, start, stop and end
+// the core. The program uses the core link's controller; tests use a recording fake.
+class AppCore
+{
+public:
+    virtual ~AppCore() = default;
+
+    // A core is connected to the link.
+    virtual bool isCompleted() const = 0;
+    // Starts the core and waits until it has connected; throws when it does not.
+    virtual QCoro::Task<> preload() = 0;
+    virtual QCoro::Task<bool> isInit() = 0;
+    virtual QCoro::Task<bool> init(int version) = 0;
+    virtual QCoro::Task<bool> startListener() = 0;
+    virtual QCoro::Task<bool> stopListener() = 0;
+    // Sent without waiting.
+    virtual void resetTraffic() = 0;
+    virtual QCoro::Task<Traffic> getTraffic(bool onlyStatisticsProxy) = 0;
+    virtual QCoro::Task<Traffic> getTotalTraffic(bool onlyStatisticsProxy) = 0;
+    // Empty on success, else the core's text.
+    virtual QCoro::Task<QString> deleteFile(QString path) = 0;
+    virtual QCoro::Task<> shutdown() = 0;
+    virtual QCoro::Task<> destroy() = 0;
+};
+
+class CoreControllerAppCore : public AppCore
+{
+public:
+    explicit CoreControllerAppCore(CoreController &controller)
+        : m_controller(controller)
+    {}
+
+    bool isCompleted() const override;
+    QCoro::Task<> preload() override;
+    QCoro::Task<bool> isInit() override;
+    QCoro::Task<bool> init(int version) override;
+    QCoro::Task<bool> startListener() override;
+    QCoro::Task<bool> stopListener() override;
+    void resetTraffic() override;
+    QCoro::Task<Traffic> getTraffic(bool onlyStatisticsProxy) override;
+    QCoro::Task<Traffic> getTotalTraffic(bool onlyStatisticsProxy) override;
+    QCoro::Task<QString> deleteFile(QString path) override;
+    QCoro::Task<> shutdown() override;
+    QCoro::Task<> destroy() override;
+
+private:
+    CoreController &m_controller;
+};
+
+} // namespace ovra

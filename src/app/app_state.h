@@ -1,0 +1,37 @@
+#pragma once
+
+#include <optional>
+
+#include <QString>
+
+#include "common/enum_table.h"
+#include "common/fixed_list.h"
+#include "model/traffic.h"
+
+namespace ovra {
+
+OVRA_ENUM(CoreStatus, connecting, connected, disconnected)
+
+// Capacities of the runtime lists at launch.
+inline constexpr qsizetype kLaunchLogCapacity = 1000;
+inline constexpr qsizetype kLaunchRequestCapacity = 1000;
+inline constexpr qsizetype kTrafficCapacity = 30;
+
+// The runtime state the application core reads and writes. The state layer's notifiers build
+// from it and write back into it; only the entries this layer uses are here.
+struct AppState
+{
+    bool isInit = false;
+    bool backBlock = false;
+    QString pageLabel = QStringLiteral("dashboard");
+    // Milliseconds the proxy has been started; none while stopped.
+    std::optional<qint64> runTime;
+    int version = 0;
+    FixedList<Traffic> traffics{kTrafficCapacity};
+    Traffic totalTraffic;
+    bool loading = false;
+    CoreStatus coreStatus = CoreStatus::connecting;
+    int checkIpNum = 0;
+};
+
+} // namespace ovra

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <optional>
+
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+namespace ovra {
+
+// What the application core needs from the user interface: dialogs, status messages and the
+// window. The ui layer installs its implementation at start-up; tests install a recording fake.
+// Without one, messages are dropped and questions answer nothing.
+class AppUi
+{
+public:
+    virtual ~AppUi() = default;
+
+    // Message dialog: true for confirm, false for cancel, nothing when dismissed otherwise.
+    // `title` empty: the "tip" text; `confirmText` empty: the "confirm" text.
+    virtual QCoro::Task<std::optional<bool>> showMessage(QString message, QString title,
+                                                         QString confirmText, bool cancelable) = 0;
+    // Queues a transient status message; only called with a non-empty text.
+    virtual void showNotifier(QString text) = 0;
+    // Whether a navigator is there to show dialogs and messages on.
+    virtual bool hasNavigator() const { return true; }
+    // Hides the window (the close button's minimise-to-tray).
+    virtual void hideWindow() {}
+    // Shows or hides the window at launch.
+    virtual void setWindowVisible(bool visible) { Q_UNUSED(visible) }
+};
+
+// The installed interface, none before the ui installs one.
+AppUi *appUi();
+void setAppUi(AppUi *ui);
+
+} // namespace ovra

@@ -1,0 +1,155 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+
+#include <qcoro/qcorotask.h>
+
+#include "app/app_controller.h"
+#include "app/app_state.h"
+#include "app/config_generator.h"
+#include "app/setup_state.h"
+#include "model/clash_config.h"
+#include "model/config.h"
+
+namespace ovra {
+
+class AppCore;
+class Preferences;
+
+// The application's name, version and build number as the platform reports them.
+struct PackageInfo
+{
+    QString appName;
+    QString version;
+    QString buildNumber;
+};
+
+// What the global state works with; the program gives the process-wide services, tests give
+// fakes and a settings store in a temporary folder.
+struct GlobalStateServices
+{
+    Preferences *preferences = nullptr;
+    AppCore *core = nullptr;
+    // The core the configuration generator asks; may be none when setupConfig is not used.
+    ConfigCore *configCore = nullptr;
+    QString profilesPath;
+    QString providersRootPath;
+    QString configFilePath;
+    // The settings file, deleted when the user agrees after the store could not be opened.
+    QString settingsFilePath;
+    std::function<PackageInfo()> packageInfo;
+    // The window start-up (single instance, URL schemes, geometry); none: nothing to do.
+    std::function<QCoro::Task<>(const Config &)> initWindow;
+};
+
+// One task of the update loop.
+using UpdateTask = std::function<QCoro::Task<>()>;
+
+// The single process-wide store: the persisted configuration and the runtime state, the run of
+// the proxy with its one-second update loop, the sign-in state and the setup state last applied
+// to the core. Lives on the user-interface thread for the life of the process.
+class GlobalState : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit GlobalState(GlobalStateServices services, QObject *parent = nullptr);
+    ~GlobalState() override;
+
+    Config config;
+    AppState appState;
+    PackageInfo packageInfo;
+    std::optional<QString> expectedHelperReply;
+    std::optional<QDateTime> startTime;
+    bool coreRestarting = false;
+    bool isService = false;
+    bool isLoggedIn = false;
+    std::optional<QString> accessToken;
+    QString apiBaseUrl;
+    std::optional<SetupState> lastSetupState;
+    // The locale chosen at start-up ("zh_CN"); empty for the platform's.
+    QString localeName;
+
+    // Builds the runtime state, loads the settings, initialises the window and starts pruning
+    // orphaned profile files without waiting. Throws what init throws.
+    QCoro::Task<> initApp(int version);
+    // Loads and migrates the stored configuration and the sign-in state. Throws
+    // CorruptPreferencesException when the stored configuration cannot be read.
+    QCoro::Task<> init();
+    QCoro::Task<> migrateOldData();
+    // Deletes, through the core, profile files and provider folders of ids no profile has.
+    QCoro::Task<> pruneOrphanedProfiles();
+
+    // A run of the proxy: start time, the core's listeners and the update loop.
+    QCoro::Task<> handleStart(std::optional<QList<UpdateTask>> tasks = std::nullopt);
+    QCoro::Task<> handleStop();
+    void startUpdateTasks(std::optional<QList<UpdateTask>> tasks = std::nullopt);
+    void stopUpdateTasks();
+    // One pass: every task in order. A failing task is logged and the others still run, so one
+    // bad pass does not end the loop.
+    QCoro::Task<> executorUpdateTask();
+    bool isUpdateLoopScheduled() const { return m_updateTimer.isActive(); }
+    bool isUpdatePassRunning() const { return m_passRunning; }
+
+    bool isStart() const;
+    QString ua() const;
+
+    QCoro::Task<std::optional<bool>> showMessage(QString message, QString title = {},
+                                                 QString confirmText = {}, bool cancelable = true);
+    void showNotifier(const QString &text);
+
+    void login(const QString &token);
+    void logout();
+    // The session-expiry steps: stop the proxy, drop the stored tokens, sign out, tell the user.
+    QCoro::Task<> handleSessionExpired();
+
+    SetupState getSetupState(const std::optional<QString> &profileId) const;
+    // Generates "config.yaml" from the patch and the setup state and has the core load it.
+    // Gives the core's answer (empty on success); throws what the generation throws.
+    QCoro::Task<QString> setupConfig(ClashConfig patch, SetupState setupState,
+                                     std::function<void()> preloadInvoke = {});
+
+    AppController *appController() const { return m_appController; }
+    void setAppController(AppController *controller);
+    bool hasAppController() const { return m_hasAppController; }
+
+    AppCore &core() const { return *m_services.core; }
+    Preferences &preferences() const { return *m_services.preferences; }
+    const GlobalStateServices &services() const { return m_services; }
+
+signals:
+    // The observable signed-in flag.
+    void loginStateChanged(bool loggedIn);
+
+private:
+    QCoro::Task<> runPass();
+    void setLoginState(bool loggedIn);
+
+    GlobalStateServices m_services;
+    QList<UpdateTask> m_updateTasks;
+    std::optional<QList<UpdateTask>> m_pendingTasks;
+    QTimer m_updateTimer;
+    bool m_passRunning = false;
+    // Whether the pass that is running may arm the next one.
+    bool m_loopActive = false;
+    QPointer<AppController> m_appController;
+    bool m_hasAppController = false;
+};
+
+// The fixed answer the helper service gives to its ping.
+QString expectedHelperReplyValue();
+
+// The process-wide instance over the process-wide services, created on first use.
+GlobalState &globalState();
+
+} // namespace ovra
