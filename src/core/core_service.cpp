@@ -314,7 +314,8 @@ QCoro::Task<> CoreService::start()
     if (!self)
         co_return;
     if (!started) {
-        const QString error = process->errorString();
+        const QString error = QStringLiteral("Cannot start the core %1: %2")
+                                  .arg(m_corePath, process->errorString());
         if (m_process == process)
             m_process = nullptr;
         if (m_startGeneration == generation)

@@ -86,6 +86,7 @@ private slots:
     void strangersAreRefused();
     void theEndOfAReplacedConnectionLeavesTheLinkAlone();
     void aCoreThatCannotStartFailsTheStart();
+    void aHelperThatCannotStartTheCoreLeavesItToTheLink();
     void listensOnLoopback();
 };
 
@@ -301,6 +302,17 @@ void TestCoreService::aCoreThatCannotStartFailsTheStart()
     link.service.setCorePath(QStringLiteral("/nonexistent/KorvenaCore"));
     QVERIFY(!ovra::test::failureOf(link.service.start()).isEmpty());
     QCOMPARE(link.core->startRequests, 0);
+    QVERIFY(!link.service.isStartPending());
+}
+
+void TestCoreService::aHelperThatCannotStartTheCoreLeavesItToTheLink()
+{
+    Link link;
+    link.core->startFails = true;
+    link.service.setCorePath(QStringLiteral("/nonexistent/KorvenaCore"));
+    // The helper was asked, then the link tried to start the executable itself.
+    QVERIFY(ovra::test::failureOf(link.service.start()).contains(QStringLiteral("nonexistent")));
+    QCOMPARE(link.core->startRequests, 1);
     QVERIFY(!link.service.isStartPending());
 }
 

@@ -116,6 +116,7 @@ private slots:
     void strangersAndTheCoresSecondConnectionAreRefused();
     void aCoreThatNeverConnectsIsKilled();
     void aCrashWhileConnectedIsReportedOnce();
+    void startingAgainReplacesTheCoreWeStarted();
 
 private:
     // Starts the stand-in (with the faults set in the environment) and waits for its connection.
@@ -416,6 +417,20 @@ void TestStandinLink::aCrashWhileConnectedIsReportedOnce()
     await(m_controller->shutdown());
     QTest::qWait(100);
     QCOMPARE(m_listener->events, QStringList{"crash:socket done"});
+}
+
+void TestStandinLink::startingAgainReplacesTheCoreWeStarted()
+{
+    const ScopedTimeScale scale(0.2);
+    QVERIFY(startCore());
+    const qint64 first = m_service->coreProcessId();
+    QVERIFY(startCore());
+    const qint64 second = m_service->coreProcessId();
+    QVERIFY(second > 0 && second != first);
+    QTRY_VERIFY(processGone(first));
+    QVERIFY(!await(m_controller->isInit()));
+    QVERIFY(await(m_controller->init(10)));
+    QVERIFY(await(m_controller->isInit()));
 }
 
 QTEST_GUILESS_MAIN(TestStandinLink)

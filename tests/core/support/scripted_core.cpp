@@ -21,7 +21,7 @@ QCoro::Task<bool> ScriptedCore::ping()
 QCoro::Task<bool> ScriptedCore::startCore(QString, QString arg)
 {
     ++startRequests;
-    if (!helperRunning)
+    if (!helperRunning || startFails)
         co_return false;
     auto *socket = new QTcpSocket(this);
     m_sockets.emplace_back(socket);

@@ -55,6 +55,8 @@ public:
     void closeConnection(int index = -1);
 
     bool helperRunning = true;
+    // The helper answers its ping but fails to start the core.
+    bool startFails = false;
     int startRequests = 0;
     int stopRequests = 0;
     QList<Json> requests;
