@@ -333,10 +333,8 @@ void AppController::applyProfileDebounce(bool silence)
 QCoro::Task<> AppController::_applyProfile()
 {
     co_await setupClashConfig();
-    if (m_hooks.updateGroups)
-        co_await m_hooks.updateGroups();
-    if (m_hooks.updateProviders)
-        co_await m_hooks.updateProviders();
+    co_await updateGroups();
+    co_await updateProviders();
 }
 
 QCoro::Task<> AppController::setupClashConfig()

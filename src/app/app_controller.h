@@ -13,6 +13,10 @@
 
 #include "common/app_log.h"
 #include "common/debouncer.h"
+#include "core/delay.h"
+#include "core/external_provider.h"
+#include "model/enums.h"
+#include "model/profile.h"
 
 namespace ovra {
 
@@ -31,9 +35,6 @@ struct AppControllerHooks
     std::function<void()> autoUpdateProfiles;
     std::function<QCoro::Task<>()> autoCheckUpdate;
     std::function<void(bool autoLaunch)> syncAutoLaunch;
-    // Refreshes the groups and the external providers from the core.
-    std::function<QCoro::Task<>()> updateGroups;
-    std::function<QCoro::Task<>()> updateProviders;
     // Whether TUN may be switched on (the helper service runs); none: it may not.
     std::function<QCoro::Task<bool>()> mayEnableTun;
     // Clears the account panel's user information and subscription.
@@ -82,6 +83,28 @@ public:
     QCoro::Task<> setupClashConfig();
     void addCheckIpNumDebounce();
 
+    // Groups, proxies and delays.
+    QCoro::Task<> updateGroups();
+    void updateGroupsDebounce();
+    std::optional<QString> getCurrentGroupName() const;
+    void updateCurrentGroupName(const QString &groupName);
+    void updateCurrentSelectedMap(const QString &groupName, const QString &proxyName);
+    void updateCurrentUnfoldSet(const OrderedSet<QString> &unfoldSet);
+    // Sends the choice once the choices in that group have stopped for the debounce time;
+    // choices in other groups have their own countdown, so each group's last choice is sent.
+    void changeProxyDebounce(const QString &groupName, const QString &proxyName);
+    QCoro::Task<> changeProxy(QString groupName, QString proxyName);
+    void changeMode(Mode mode);
+    void updateMode();
+    void setDelay(const Delay &delay);
+    QString getRealTestUrl(const QString &url) const;
+    int addSortNum();
+    QCoro::Task<> updateProviders();
+    void setProvider(const ExternalProvider &provider);
+    void updateTun();
+    void updateSystemProxy();
+    void updateAutoLaunch();
+
     // Forgets the signed-in user's session data held by the controller.
     void clearUserSession();
 
@@ -100,7 +123,12 @@ private:
     GlobalState &m_state;
     AppControllerHooks m_hooks;
     Debouncer &m_debouncer;
+    void setProfile(const Profile &profile);
+    QCoro::Task<> changeProxyAndRefresh(QString groupName, QString proxyName);
+
     bool m_exiting = false;
+    // One countdown per group for the proxy changes.
+    std::map<QString, QTimer *> m_changeProxyTimers;
 };
 
 QString safeRunErrorText(const std::exception_ptr &error);

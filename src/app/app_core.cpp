@@ -64,4 +64,28 @@ QCoro::Task<> CoreControllerAppCore::destroy()
     return m_controller.destroy();
 }
 
+QCoro::Task<QList<Group>> CoreControllerAppCore::getProxiesGroups(QString testUrl,
+                                                                  DelayMap delayMap,
+                                                                  SelectedMap selectedMap,
+                                                                  ProxiesSortType sortType)
+{
+    return m_controller.getProxiesGroups(std::move(testUrl), std::move(delayMap),
+                                         std::move(selectedMap), sortType);
+}
+
+QCoro::Task<QList<ExternalProvider>> CoreControllerAppCore::getExternalProviders()
+{
+    return m_controller.getExternalProviders();
+}
+
+QCoro::Task<QString> CoreControllerAppCore::changeProxy(ChangeProxyParams params)
+{
+    return m_controller.changeProxy(std::move(params));
+}
+
+void CoreControllerAppCore::closeConnections()
+{
+    m_controller.closeConnections();
+}
+
 } // namespace ovra

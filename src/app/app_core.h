@@ -4,6 +4,11 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "core/core_params.h"
+#include "core/delay.h"
+#include "core/external_provider.h"
+#include "model/group.h"
+#include "model/proxy_sort.h"
 #include "model/traffic.h"
 
 namespace ovra {
@@ -33,6 +38,14 @@ public:
     virtual QCoro::Task<QString> deleteFile(QString path) = 0;
     virtual QCoro::Task<> shutdown() = 0;
     virtual QCoro::Task<> destroy() = 0;
+    // The sorted group list; throws when the answer does not read.
+    virtual QCoro::Task<QList<Group>> getProxiesGroups(QString testUrl, DelayMap delayMap,
+                                                       SelectedMap selectedMap,
+                                                       ProxiesSortType sortType) = 0;
+    virtual QCoro::Task<QList<ExternalProvider>> getExternalProviders() = 0;
+    virtual QCoro::Task<QString> changeProxy(ChangeProxyParams params) = 0;
+    // Sent without waiting.
+    virtual void closeConnections() = 0;
 };
 
 class CoreControllerAppCore : public AppCore
@@ -54,6 +67,12 @@ public:
     QCoro::Task<QString> deleteFile(QString path) override;
     QCoro::Task<> shutdown() override;
     QCoro::Task<> destroy() override;
+    QCoro::Task<QList<Group>> getProxiesGroups(QString testUrl, DelayMap delayMap,
+                                               SelectedMap selectedMap,
+                                               ProxiesSortType sortType) override;
+    QCoro::Task<QList<ExternalProvider>> getExternalProviders() override;
+    QCoro::Task<QString> changeProxy(ChangeProxyParams params) override;
+    void closeConnections() override;
 
 private:
     CoreController &m_controller;

@@ -6,6 +6,9 @@
 
 #include "common/enum_table.h"
 #include "common/fixed_list.h"
+#include "core/external_provider.h"
+#include "model/group.h"
+#include "model/proxy_sort.h"
 #include "model/traffic.h"
 
 namespace ovra {
@@ -32,6 +35,12 @@ struct AppState
     bool loading = false;
     CoreStatus coreStatus = CoreStatus::connecting;
     int checkIpNum = 0;
+    // The last group list read from the core.
+    QList<Group> groups;
+    // Test URL → proxy name → delay in ms (none: the core reported none).
+    DelayMap delayMap;
+    QList<ExternalProvider> providers;
+    int sortNum = 0;
 };
 
 } // namespace ovra

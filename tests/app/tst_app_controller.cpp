@@ -69,8 +69,11 @@ private slots:
         ControllerFixture c;
         c.addCurrentProfile();
         awaitTask(c.controller->init());
-        QCOMPARE(c.fx.core.calls, (QStringList{"preload", "getIsInit", "initClash", "getConfig",
-                                               "setupConfig", "stopListener", "resetTraffic"}));
+        // No groups yet: the group list is read three times before it is left empty.
+        QCOMPARE(c.fx.core.calls,
+                 (QStringList{"preload", "getIsInit", "initClash", "getConfig", "setupConfig",
+                              "getProxies", "getProxies", "getProxies", "getExternalProviders",
+                              "stopListener", "resetTraffic"}));
         QCOMPARE(c.fx.core.initVersion, 10);
         QVERIFY(c.state->appState.isInit);
         QCOMPARE(c.state->appState.coreStatus, CoreStatus::connected);

@@ -98,6 +98,38 @@ public:
             co_await QCoro::sleepFor(std::chrono::hours(1));
     }
 
+    // Answers an empty list this many times before `groups`.
+    int emptyGroupAnswers = 0;
+    bool groupsFail = false;
+    QList<Group> groups;
+    QList<ExternalProvider> providers;
+    QStringList proxyChanges;
+
+    QCoro::Task<QList<Group>> getProxiesGroups(QString, DelayMap, SelectedMap,
+                                               ProxiesSortType) override
+    {
+        calls << QStringLiteral("getProxies");
+        if (groupsFail)
+            throw CoreError("bad groups");
+        if (emptyGroupAnswers > 0) {
+            --emptyGroupAnswers;
+            co_return QList<Group>();
+        }
+        co_return QList<Group>(groups);
+    }
+    QCoro::Task<QList<ExternalProvider>> getExternalProviders() override
+    {
+        calls << QStringLiteral("getExternalProviders");
+        co_return QList<ExternalProvider>(providers);
+    }
+    QCoro::Task<QString> changeProxy(ChangeProxyParams params) override
+    {
+        calls << QStringLiteral("changeProxy");
+        proxyChanges << params.groupName + "/" + params.proxyName;
+        co_return QString();
+    }
+    void closeConnections() override { calls << QStringLiteral("closeConnections"); }
+
     // ConfigCore
     QCoro::Task<Json> getConfig(QString) override
     {

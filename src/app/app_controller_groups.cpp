@@ -1,0 +1,201 @@
+// The controller's side of the proxies screen, the mode cards, the tray and the hot keys.
+
+#include <utility>
+
+#include "app/app_controller.h"
+#include "app/app_core.h"
+#include "app/global_state.h"
+
+namespace ovra {
+
+QCoro::Task<> AppController::updateGroups()
+{
+    appLog(AppLogLevel::info, QStringLiteral("updateGroups"));
+    QPointer<AppController> self(this);
+    QList<Group> groups;
+    try {
+        // The core may not have built its groups yet: up to three reads while none come back.
+        for (int attempt = 0; attempt < 3 && groups.isEmpty(); ++attempt) {
+            const Config &config = m_state.config;
+            const std::optional<Profile> profile = currentProfile(config);
+            auto read = m_state.core().getProxiesGroups(
+                config.appSetting.testUrl, m_state.appState.delayMap,
+                profile ? profile->selectedMap : SelectedMap{}, config.proxiesStyle.sortType);
+            groups = co_await std::move(read);
+            if (!self)
+                co_return;
+        }
+    } catch (...) {
+        groups.clear();
+    }
+    if (self)
+        m_state.appState.groups = std::move(groups);
+}
+
+void AppController::updateGroupsDebounce()
+{
+    m_debouncer.call(
+        FunctionTag::updateGroups,
+        [self = QPointer<AppController>(this)] {
+            if (self)
+                self->updateGroups();
+        },
+        timing::kUpdateGroupsDebounce);
+}
+
+std::optional<QString> AppController::getCurrentGroupName() const
+{
+    const std::optional<Profile> profile = currentProfile(m_state.config);
+    return profile ? profile->currentGroupName : std::nullopt;
+}
+
+void AppController::setProfile(const Profile &profile)
+{
+    for (Profile &existing : m_state.config.profiles) {
+        if (existing.id == profile.id) {
+            existing = profile;
+            return;
+        }
+    }
+}
+
+void AppController::updateCurrentGroupName(const QString &groupName)
+{
+    std::optional<Profile> profile = currentProfile(m_state.config);
+    if (!profile || profile->currentGroupName == groupName)
+        return;
+    profile->currentGroupName = groupName;
+    setProfile(*profile);
+}
+
+void AppController::updateCurrentSelectedMap(const QString &groupName, const QString &proxyName)
+{
+    std::optional<Profile> profile = currentProfile(m_state.config);
+    if (!profile)
+        return;
+    const QString *chosen = profile->selectedMap.find(groupName);
+    if (chosen && *chosen == proxyName)
+        return;
+    profile->selectedMap.insert(groupName, proxyName);
+    setProfile(*profile);
+}
+
+void AppController::updateCurrentUnfoldSet(const OrderedSet<QString> &unfoldSet)
+{
+    std::optional<Profile> profile = currentProfile(m_state.config);
+    if (!profile)
+        return;
+    profile->unfoldSet = unfoldSet;
+    setProfile(*profile);
+}
+
+void AppController::changeProxyDebounce(const QString &groupName, const QString &proxyName)
+{
+    QTimer *&timer = m_changeProxyTimers[groupName];
+    if (!timer) {
+        timer = new QTimer(this);
+        timer->setSingleShot(true);
+    }
+    timer->disconnect();
+    connect(timer, &QTimer::timeout, this,
+            [this, groupName, proxyName] { changeProxyAndRefresh(groupName, proxyName); });
+    timer->start(timing::kChangeProxyDebounce.get());
+}
+
+QCoro::Task<> AppController::changeProxyAndRefresh(QString groupName, QString proxyName)
+{
+    QPointer<AppController> self(this);
+    co_await changeProxy(std::move(groupName), std::move(proxyName));
+    if (self)
+        updateGroupsDebounce();
+}
+
+QCoro::Task<> AppController::changeProxy(QString groupName, QString proxyName)
+{
+    QPointer<AppController> self(this);
+    ChangeProxyParams params{std::move(groupName), std::move(proxyName)};
+    // The answer is not examined: the profile keeps the user's choice either way.
+    co_await m_state.core().changeProxy(std::move(params));
+    if (!self)
+        co_return;
+    if (m_state.config.appSetting.closeConnections)
+        m_state.core().closeConnections();
+    addCheckIpNumDebounce();
+}
+
+void AppController::changeMode(Mode mode)
+{
+    m_state.config.patchClashConfig.mode = mode;
+    if (mode == Mode::global)
+        updateCurrentGroupName(QStringLiteral("GLOBAL"));
+    addCheckIpNumDebounce();
+}
+
+void AppController::updateMode()
+{
+    static const Mode order[] = {Mode::rule, Mode::global, Mode::direct};
+    Mode &mode = m_state.config.patchClashConfig.mode;
+    for (int i = 0; i < 3; ++i) {
+        if (order[i] == mode) {
+            mode = order[(i + 1) % 3];
+            return;
+        }
+    }
+}
+
+void AppController::setDelay(const Delay &delay)
+{
+    auto &byProxy = m_state.appState.delayMap[delay.url];
+    const auto it = byProxy.constFind(delay.name);
+    if (it != byProxy.constEnd() && *it == delay.value)
+        return;
+    byProxy.insert(delay.name, delay.value);
+}
+
+QString AppController::getRealTestUrl(const QString &url) const
+{
+    return url.isEmpty() ? m_state.config.appSetting.testUrl : url;
+}
+
+int AppController::addSortNum()
+{
+    return m_state.appState.sortNum++;
+}
+
+QCoro::Task<> AppController::updateProviders()
+{
+    QPointer<AppController> self(this);
+    QList<ExternalProvider> providers = co_await m_state.core().getExternalProviders();
+    if (self)
+        m_state.appState.providers = std::move(providers);
+}
+
+void AppController::setProvider(const ExternalProvider &provider)
+{
+    for (ExternalProvider &existing : m_state.appState.providers) {
+        if (existing.name == provider.name) {
+            existing = provider;
+            return;
+        }
+    }
+}
+
+void AppController::updateTun()
+{
+    auto &tun = m_state.config.patchClashConfig.tun;
+    tun.enable = !tun.enable;
+}
+
+void AppController::updateSystemProxy()
+{
+    auto &network = m_state.config.networkProps;
+    network.systemProxy = !network.systemProxy;
+}
+
+void AppController::updateAutoLaunch()
+{
+    auto &setting = m_state.config.appSetting;
+    setting.autoLaunch = !setting.autoLaunch;
+}
+
+} // namespace ovra
