@@ -35,9 +35,10 @@ QCoro::Task<WindowsHelperServiceStatus> Windows::checkService()
     const ServiceQuery query = co_await control->query(kHelperServiceName);
     if (query.exitCode != 0)
         co_return WindowsHelperServiceStatus::none;
-    if (query.output.contains(QLatin1String("RUNNING")) && co_await request().pingHelper())
-        co_return WindowsHelperServiceStatus::running;
-    co_return WindowsHelperServiceStatus::presence;
+    if (!query.output.contains(QLatin1String("RUNNING")))
+        co_return WindowsHelperServiceStatus::presence;
+    const bool answers = co_await request().pingHelper();
+    co_return answers ? WindowsHelperServiceStatus::running : WindowsHelperServiceStatus::presence;
 }
 
 QString Windows::registerCommandLine(WindowsHelperServiceStatus status, const QString &helperPath)
@@ -96,14 +97,18 @@ int System::version() const
 
 QCoro::Task<bool> System::checkIsAdmin()
 {
-    co_return co_await windows().checkService() == WindowsHelperServiceStatus::running;
+    const WindowsHelperServiceStatus status = co_await windows().checkService();
+    co_return status == WindowsHelperServiceStatus::running;
 }
 
 QCoro::Task<AuthorizeCode> System::authorizeCore()
 {
-    if (co_await checkIsAdmin())
+    // Awaited values are named first: GCC 12 mishandles co_await inside conditions.
+    const bool admin = co_await checkIsAdmin();
+    if (admin)
         co_return AuthorizeCode::none;
-    co_return co_await windows().registerService() ? AuthorizeCode::success : AuthorizeCode::error;
+    const bool registered = co_await windows().registerService();
+    co_return registered ? AuthorizeCode::success : AuthorizeCode::error;
 }
 
 void System::exit() const
