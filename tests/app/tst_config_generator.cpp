@@ -293,6 +293,8 @@ void TestConfigGenerator::endlessScriptIsStopped()
     // A script that eats memory is stopped by the memory limit, not by the host running out.
     ScriptEngine::Limits small;
     small.memoryBytes = 16u * 1024 * 1024;
+    // Only the memory limit may stop it, however slow the machine is.
+    small.timeLimit = timing::Interval{std::chrono::hours(1)};
     ConfigGenerator limited(core, ScriptEngine(small));
     setup.scriptContent = QStringLiteral(
         "function main(c) { const a = []; for (;;) a.push('x'.repeat(1024) + a.length); }");
