@@ -35,8 +35,8 @@ public:
     }
     ~ThreadedCore() override
     {
-        QMetaObject::invokeMethod(m_context, [this] { delete m_context; },
-                                  Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(
+            m_context, [this] { delete m_context; }, Qt::BlockingQueuedConnection);
         m_thread.quit();
         m_thread.wait();
     }
@@ -126,10 +126,11 @@ double measure(CoreService &service, ThreadedCore &core, CountingListener &liste
 
     QByteArray stream;
     stream.reserve(qsizetype(answers + events) * 170);
-    const QByteArray event = R"({"method":"message","data":{"type":"log","data":{"LogLevel":"info",)"
-                             R"("Payload":"[TCP] 127.0.0.1:50412 --> example.com:443 match Match )"
-                             R"(using DIRECT"}},"id":""})"
-                             "\n";
+    const QByteArray event =
+        R"({"method":"message","data":{"type":"log","data":{"LogLevel":"info",)"
+        R"("Payload":"[TCP] 127.0.0.1:50412 --> example.com:443 match Match )"
+        R"(using DIRECT"}},"id":""})"
+        "\n";
     qsizetype at = 0;
     int sentEvents = 0;
     for (int i = 0; i < answers; ++i) {
@@ -138,8 +139,10 @@ double measure(CoreService &service, ThreadedCore &core, CountingListener &liste
         at = end + 1;
         const qsizetype idStart = line.indexOf("\"id\":\"") + 6;
         const QByteArray id = line.mid(idStart, line.indexOf('"', idStart) - idStart);
-        stream += R"({"method":"getTraffic","data":"{\"up\":1048576,\"down\":73400320}","id":")"
-                  + id + R"(","code":0})" "\n";
+        stream += R"({"method":"getTraffic","data":"{\"up\":1048576,\"down\":73400320}","id":")" +
+                  id +
+                  R"(","code":0})"
+                  "\n";
         if (sentEvents < events) {
             stream += event;
             ++sentEvents;

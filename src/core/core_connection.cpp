@@ -9,7 +9,8 @@
 namespace ovra {
 
 CoreConnection::CoreConnection(QTcpSocket *socket, QObject *parent)
-    : QObject(parent), m_socket(socket)
+    : QObject(parent)
+    , m_socket(socket)
 {
     m_socket->setParent(this);
     m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
@@ -115,4 +116,3 @@ void CoreConnection::finish()
 }
 
 } // namespace ovra
-

@@ -24,8 +24,7 @@ namespace {
 
 // A worker's answer: its value or what it threw, to be rethrown on the event loop (QFuture
 // would only carry QException subclasses).
-template <class T>
-struct Outcome
+template <class T> struct Outcome
 {
     std::optional<T> value;
     std::exception_ptr error;
@@ -39,8 +38,7 @@ struct Outcome
 };
 
 // Not a coroutine itself: the function object is moved straight into the worker.
-template <class T, class Fn>
-QFuture<Outcome<T>> runOnWorker(Fn fn)
+template <class T, class Fn> QFuture<Outcome<T>> runOnWorker(Fn fn)
 {
     return QtConcurrent::run([fn = std::move(fn)]() mutable {
         Outcome<T> out;
@@ -53,8 +51,7 @@ QFuture<Outcome<T>> runOnWorker(Fn fn)
     });
 }
 
-template <class T>
-QCoro::Task<T> awaitOutcome(QFuture<Outcome<T>> future)
+template <class T> QCoro::Task<T> awaitOutcome(QFuture<Outcome<T>> future)
 {
     Outcome<T> outcome = co_await future;
     co_return outcome.take();
@@ -68,7 +65,9 @@ Json parseAnswer(const QString &text)
 } // namespace
 
 CoreController::CoreController(CoreService &service, std::shared_ptr<CorePaths> paths)
-    : m_service(service), m_paths(std::move(paths)), m_assetsDir(defaultAssetsDir())
+    : m_service(service)
+    , m_paths(std::move(paths))
+    , m_assetsDir(defaultAssetsDir())
 {}
 
 void CoreController::setPaths(std::shared_ptr<CorePaths> paths)
@@ -107,8 +106,8 @@ QCoro::Task<> CoreController::initGeo()
         } else {
             QSaveFile file(target);
             const QByteArray bytes = asset.readAll();
-            if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()
-                || !file.commit())
+            if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() ||
+                !file.commit())
                 failure = QStringLiteral("cannot write %1: %2").arg(target, file.errorString());
         }
         if (!failure.isEmpty()) {
@@ -195,8 +194,8 @@ QList<Group> buildGroups(Json proxies, const QString &defaultTestUrl, const Dela
         if (!entry || !entry->is_object())
             continue;
         const auto type = entry->find("type");
-        if (type != entry->end() && type->is_string()
-            && groupTypes.contains(QString::fromStdString(type->get<std::string>())))
+        if (type != entry->end() && type->is_string() &&
+            groupTypes.contains(QString::fromStdString(type->get<std::string>())))
             groupEntries.emplace_back(name.get<std::string>(), entry);
     }
 
@@ -369,8 +368,8 @@ QCoro::Task<QString> CoreController::validateConfigFromBytes(QByteArray bytes)
         if (!QDir().mkpath(QFileInfo(path).absolutePath()))
             return QStringLiteral("cannot create the folder of %1").arg(path);
         QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)
-            || file.write(bytes) != bytes.size() || !file.flush())
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+            file.write(bytes) != bytes.size() || !file.flush())
             return QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
         return QString();
     };

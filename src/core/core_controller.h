@@ -37,8 +37,8 @@ public:
 class CoreController
 {
 public:
-    explicit CoreController(CoreService &service,
-                            std::shared_ptr<CorePaths> paths = std::make_shared<HomeDirCorePaths>());
+    explicit CoreController(CoreService &service, std::shared_ptr<CorePaths> paths =
+                                                      std::make_shared<HomeDirCorePaths>());
 
     CoreService &service() const { return m_service; }
     void setPaths(std::shared_ptr<CorePaths> paths);
@@ -65,16 +65,14 @@ public:
     // The sorted group list: "GLOBAL" first, then the groups it lists. Fails when the answer is
     // not empty and lacks "GLOBAL" or its list, or an entry does not read as a group.
     QCoro::Task<QList<Group>> getProxiesGroups(QString defaultTestUrl, DelayMap delayMap,
-                                               SelectedMap selectedMap,
-                                               ProxiesSortType sortType);
+                                               SelectedMap selectedMap, ProxiesSortType sortType);
     QCoro::Task<QList<ExternalProvider>> getExternalProviders();
     QCoro::Task<std::optional<ExternalProvider>> getExternalProvider(QString name);
     QCoro::Task<QString> updateExternalProvider(QString name);
     QCoro::Task<QString> sideLoadExternalProvider(QString providerName, QString data);
     // `preloadInvoke`, when given, runs once right after the operation has begun, before the
     // request is written and whether or not the core ever answers.
-    QCoro::Task<QString> setupConfig(SetupParams params,
-                                     std::function<void()> preloadInvoke = {});
+    QCoro::Task<QString> setupConfig(SetupParams params, std::function<void()> preloadInvoke = {});
     QCoro::Task<QString> updateConfig(UpdateParams params);
     QCoro::Task<QString> changeProxy(ChangeProxyParams params);
     QCoro::Task<Traffic> getTraffic(bool onlyStatisticsProxy);

@@ -9,7 +9,9 @@
 
 namespace ovra {
 
-CoreEventManager::CoreEventManager(QObject *parent) : QObject(parent) {}
+CoreEventManager::CoreEventManager(QObject *parent)
+    : QObject(parent)
+{}
 
 void CoreEventManager::sendEvent(CoreEvent event)
 {
@@ -22,7 +24,8 @@ void CoreEventManager::sendEvent(CoreEvent event)
 
 void CoreEventManager::addListener(CoreEventListener *listener)
 {
-    if (listener && std::find(m_listeners.begin(), m_listeners.end(), listener) == m_listeners.end())
+    if (listener &&
+        std::find(m_listeners.begin(), m_listeners.end(), listener) == m_listeners.end())
         m_listeners.push_back(listener);
 }
 
@@ -81,8 +84,8 @@ void deliver(const CoreEvent &event, CoreEventListener *listener, Read read, Cal
     try {
         call(listener, value);
     } catch (const std::exception &e) {
-        appLog(AppLogLevel::error, QStringLiteral("Core event listener failed: %1")
-                                       .arg(QString::fromUtf8(e.what())));
+        appLog(AppLogLevel::error,
+               QStringLiteral("Core event listener failed: %1").arg(QString::fromUtf8(e.what())));
     }
 }
 

@@ -29,9 +29,9 @@ public:
 
     // Sends one request and waits for its answer: at most the connection wait for a connected
     // core, then `timeout` (the default call time-out when none) for the answer. Never throws.
-    virtual QCoro::Task<CoreReply> _invoke(ActionMethod method, Json data = nullptr,
-                                           std::optional<timing::Millis> timeout = std::nullopt)
-        = 0;
+    virtual QCoro::Task<CoreReply>
+    _invoke(ActionMethod method, Json data = nullptr,
+            std::optional<timing::Millis> timeout = std::nullopt) = 0;
 
     QCoro::Task<bool> init(InitParams params);
     QCoro::Task<bool> isInit();

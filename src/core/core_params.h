@@ -85,8 +85,7 @@ struct ChangeProxyParams
 };
 
 // The JSON text a record travels as.
-template <class R>
-std::string jsonText(const R &record)
+template <class R> std::string jsonText(const R &record)
 {
     return record.toJson().dump();
 }

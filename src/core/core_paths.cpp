@@ -7,7 +7,8 @@
 
 namespace ovra {
 
-HomeDirCorePaths::HomeDirCorePaths(QString home) : m_home(std::move(home))
+HomeDirCorePaths::HomeDirCorePaths(QString home)
+    : m_home(std::move(home))
 {
     if (m_home.isEmpty())
         m_home = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);

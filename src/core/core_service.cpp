@@ -84,8 +84,8 @@ void CoreService::listen()
         if (m_server.listen(QHostAddress::LocalHost, 0))
             return;
     }
-    coreFatal(QStringLiteral("Cannot open the core link's listener: %1")
-                  .arg(m_server.errorString()));
+    coreFatal(
+        QStringLiteral("Cannot open the core link's listener: %1").arg(m_server.errorString()));
 }
 
 void CoreService::acceptConnections()
@@ -173,8 +173,8 @@ void CoreService::handleResult(ActionResult result)
         try {
             m_events.sendEvent(CoreEvent::fromJson(std::move(result.data)));
         } catch (const std::exception &e) {
-            appLog(AppLogLevel::error, QStringLiteral("Failed to parse core message: ")
-                                           + QString::fromUtf8(e.what()));
+            appLog(AppLogLevel::error,
+                   QStringLiteral("Failed to parse core message: ") + QString::fromUtf8(e.what()));
         }
         return;
     }
@@ -314,8 +314,8 @@ QCoro::Task<> CoreService::start()
     if (!self)
         co_return;
     if (!started) {
-        const QString error = QStringLiteral("Cannot start the core %1: %2")
-                                  .arg(m_corePath, process->errorString());
+        const QString error =
+            QStringLiteral("Cannot start the core %1: %2").arg(m_corePath, process->errorString());
         if (m_process == process)
             m_process = nullptr;
         if (m_startGeneration == generation)

@@ -51,8 +51,7 @@ class CoreService : public QObject, public CoreHandlerInterface
     Q_OBJECT
 
 public:
-    explicit CoreService(CoreEventManager &events = coreEventManager(),
-                         QObject *parent = nullptr);
+    explicit CoreService(CoreEventManager &events = coreEventManager(), QObject *parent = nullptr);
     ~CoreService() override;
 
     // The core executable: KorvenaCore with the platform's executable extension, beside the

@@ -19,7 +19,9 @@ class Reader
 {
 public:
     explicit Reader(QByteArrayView text)
-        : m_begin(text.data()), m_p(text.data()), m_end(text.data() + text.size())
+        : m_begin(text.data())
+        , m_p(text.data())
+        , m_end(text.data() + text.size())
     {}
 
     Json readDocument()
@@ -35,8 +37,8 @@ public:
 private:
     [[noreturn]] void fail(const char *what) const
     {
-        throw JsonReadError("JSON syntax error at byte " + std::to_string(m_p - m_begin) + ": "
-                            + what);
+        throw JsonReadError("JSON syntax error at byte " + std::to_string(m_p - m_begin) + ": " +
+                            what);
     }
 
     void skipSpace()
@@ -126,9 +128,8 @@ private:
         }
     }
 
-    static void place(Json::object_t &members,
-                      std::unordered_map<std::string, std::size_t> &index, std::string key,
-                      Json value)
+    static void place(Json::object_t &members, std::unordered_map<std::string, std::size_t> &index,
+                      std::string key, Json value)
     {
         constexpr std::size_t kIndexFrom = 16;
         if (members.size() < kIndexFrom) {

@@ -65,9 +65,8 @@ QByteArrayView trimLine(QByteArrayView line)
         --end;
     line = line.sliced(start, end - start);
     // Rare: Unicode white space (a no-break space, say) at either end.
-    if (!line.isEmpty()
-        && (static_cast<unsigned char>(line.front()) >= 0x80
-            || static_cast<unsigned char>(line.back()) >= 0x80)) {
+    if (!line.isEmpty() && (static_cast<unsigned char>(line.front()) >= 0x80 ||
+                            static_cast<unsigned char>(line.back()) >= 0x80)) {
         const QString text = QString::fromUtf8(line);
         qsizetype first = 0;
         qsizetype last = text.size();

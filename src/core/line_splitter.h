@@ -14,8 +14,7 @@ public:
     // Cuts the chunk into lines and calls `onLine(QByteArrayView)` for each complete one; the
     // view is valid only during the call. A "\r" at the end of a chunk waits for the next one
     // so that a "\r\n" split across two reads ends one line, not two.
-    template <class OnLine>
-    void feed(QByteArrayView chunk, OnLine &&onLine)
+    template <class OnLine> void feed(QByteArrayView chunk, OnLine &&onLine)
     {
         qsizetype start = 0;
         qsizetype i = 0;
@@ -46,8 +45,7 @@ public:
     }
 
     // The end of the stream: a last line without terminator still counts.
-    template <class OnLine>
-    void finish(OnLine &&onLine)
+    template <class OnLine> void finish(OnLine &&onLine)
     {
         m_afterCr = false;
         if (!m_partial.isEmpty()) {
@@ -57,8 +55,7 @@ public:
     }
 
 private:
-    template <class OnLine>
-    void emitLine(QByteArrayView piece, OnLine &onLine)
+    template <class OnLine> void emitLine(QByteArrayView piece, OnLine &onLine)
     {
         if (m_partial.isEmpty()) {
             onLine(piece);

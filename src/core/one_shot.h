@@ -22,8 +22,7 @@ namespace detail {
 void resumeLater(std::coroutine_handle<> handle);
 } // namespace detail
 
-template <class T>
-class OneShot
+template <class T> class OneShot
 {
     struct Waiter
     {
@@ -42,7 +41,8 @@ public:
     {
     public:
         Awaiter(std::shared_ptr<State> state, std::optional<timing::Millis> timeout)
-            : m_state(std::move(state)), m_timeout(timeout)
+            : m_state(std::move(state))
+            , m_timeout(timeout)
         {}
         bool await_ready() const noexcept { return m_state->value.has_value(); }
         void await_suspend(std::coroutine_handle<> handle)
@@ -74,7 +74,9 @@ public:
         std::shared_ptr<Waiter> m_waiter;
     };
 
-    OneShot() : m_state(std::make_shared<State>()) {}
+    OneShot()
+        : m_state(std::make_shared<State>())
+    {}
 
     bool isCompleted() const { return m_state->value.has_value(); }
     const std::optional<T> &value() const { return m_state->value; }

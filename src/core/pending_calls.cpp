@@ -6,7 +6,8 @@
 
 namespace ovra {
 
-PendingCalls::PendingCalls(QObject *parent) : QObject(parent)
+PendingCalls::PendingCalls(QObject *parent)
+    : QObject(parent)
 {
     m_timer.setSingleShot(true);
     m_timer.setTimerType(Qt::PreciseTimer);
@@ -106,8 +107,8 @@ void PendingCalls::arm()
         m_timer.stop();
         return;
     }
-    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(m_deadlines.begin()->first
-                                                                   - Clock::now());
+    const auto wait =
+        std::chrono::ceil<std::chrono::milliseconds>(m_deadlines.begin()->first - Clock::now());
     m_timer.start(std::max(wait, std::chrono::milliseconds(0)));
 }
 

@@ -56,7 +56,9 @@ public:
     class Awaiter
     {
     public:
-        explicit Awaiter(std::shared_ptr<Call> call) : m_call(std::move(call)) {}
+        explicit Awaiter(std::shared_ptr<Call> call)
+            : m_call(std::move(call))
+        {}
         bool await_ready() const noexcept { return m_call->settled; }
         void await_suspend(std::coroutine_handle<> handle) { m_call->waiter = handle; }
         // The one waiter takes the reply.

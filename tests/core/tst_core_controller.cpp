@@ -107,7 +107,9 @@ const std::map<QString, Operation> &operations()
         {"updateConfig", [](CoreController &c) { return c.updateConfig(UpdateParams{}); }},
         {"setupConfig", [](CoreController &c) { return c.setupConfig(SetupParams{}); }},
         {"changeProxy",
-         [](CoreController &c) { return c.changeProxy(ChangeProxyParams{"G", "p"}); }},
+         [](CoreController &c) {
+             return c.changeProxy(ChangeProxyParams{"G", "p"});
+         }},
         {"deleteFile", [](CoreController &c) { return c.deleteFile(QStringLiteral("/x")); }},
         {"updateExternalProvider",
          [](CoreController &c) { return c.updateExternalProvider(QStringLiteral("extra")); }},
@@ -235,52 +237,64 @@ void TestCoreController::decodesAnswers_data()
     QTest::addColumn<int>("code");
     QTest::addColumn<QString>("expected"); // "!" then the failure's start when it must fail
 
-    QTest::newRow("traffic none") << "getTraffic" << "getTraffic" << QByteArray(R"("")") << 0
-                                  << "0/0";
-    QTest::newRow("traffic") << "getTraffic" << "getTraffic"
-                             << QByteArray(R"("{\"up\":10,\"down\":2048}")") << 0 << "10/2048";
-    QTest::newRow("traffic not json") << "getTraffic" << "getTraffic" << QByteArray(R"("up 1")")
-                                      << 0 << "!JSON syntax error";
+    QTest::newRow("traffic none") << "getTraffic"
+                                  << "getTraffic" << QByteArray(R"("")") << 0 << "0/0";
+    QTest::newRow("traffic") << "getTraffic"
+                             << "getTraffic" << QByteArray(R"("{\"up\":10,\"down\":2048}")") << 0
+                             << "10/2048";
+    QTest::newRow("traffic not json")
+        << "getTraffic"
+        << "getTraffic" << QByteArray(R"("up 1")") << 0 << "!JSON syntax error";
     QTest::newRow("traffic not an object")
-        << "getTotalTraffic" << "getTotalTraffic" << QByteArray(R"("[1]")") << 0
-        << "!Type error: expected object";
-    QTest::newRow("memory none") << "getMemory" << "getMemory" << QByteArray(R"("")") << 0 << "0";
-    QTest::newRow("memory") << "getMemory" << "getMemory" << QByteArray(R"("73400320")") << 0
-                            << "73400320";
-    QTest::newRow("memory not a number") << "getMemory" << "getMemory" << QByteArray(R"("12a")")
-                                         << 0 << "!the core's memory is not a decimal integer";
-    QTest::newRow("delay") << "getDelay" << "asyncTestDelay"
+        << "getTotalTraffic"
+        << "getTotalTraffic" << QByteArray(R"("[1]")") << 0 << "!Type error: expected object";
+    QTest::newRow("memory none") << "getMemory"
+                                 << "getMemory" << QByteArray(R"("")") << 0 << "0";
+    QTest::newRow("memory") << "getMemory"
+                            << "getMemory" << QByteArray(R"("73400320")") << 0 << "73400320";
+    QTest::newRow("memory not a number") << "getMemory"
+                                         << "getMemory" << QByteArray(R"("12a")") << 0
+                                         << "!the core's memory is not a decimal integer";
+    QTest::newRow("delay") << "getDelay"
+                           << "asyncTestDelay"
                            << QByteArray(R"("{\"name\":\"p\",\"url\":\"u\",\"value\":88.6}")") << 0
                            << "Delay(name: p, url: u, value: 88)";
     QTest::newRow("delay that does not read")
-        << "getDelay" << "asyncTestDelay" << QByteArray(R"("{\"url\":\"u\"}")") << 0
-        << "!Type error at \"name\"";
-    QTest::newRow("providers none") << "getExternalProviders" << "getExternalProviders"
-                                    << QByteArray(R"("")") << 0 << "0";
+        << "getDelay"
+        << "asyncTestDelay" << QByteArray(R"("{\"url\":\"u\"}")") << 0 << "!Type error at \"name\"";
+    QTest::newRow("providers none") << "getExternalProviders"
+                                    << "getExternalProviders" << QByteArray(R"("")") << 0 << "0";
     QTest::newRow("providers")
-        << "getExternalProviders" << "getExternalProviders"
-        << QByteArray(R"("[{\"name\":\"a\",\"type\":\"Proxy\",\"count\":1,\"vehicle-type\":\"File\",\"update-at\":\"2024-05-01T10:00:00Z\"},{\"name\":\"b\",\"type\":\"Rule\",\"count\":0,\"vehicle-type\":\"HTTP\",\"update-at\":\"2024-05-01T10:00:00Z\"}]")")
+        << "getExternalProviders"
+        << "getExternalProviders"
+        << QByteArray(
+               R"("[{\"name\":\"a\",\"type\":\"Proxy\",\"count\":1,\"vehicle-type\":\"File\",\"update-at\":\"2024-05-01T10:00:00Z\"},{\"name\":\"b\",\"type\":\"Rule\",\"count\":0,\"vehicle-type\":\"HTTP\",\"update-at\":\"2024-05-01T10:00:00Z\"}]")")
         << 0 << "2";
     QTest::newRow("providers that do not read")
-        << "getExternalProviders" << "getExternalProviders" << QByteArray(R"("[{\"name\":1}]")")
-        << 0 << "!Type error at \"[0].name\"";
-    QTest::newRow("provider none") << "getExternalProvider" << "getExternalProvider"
-                                   << QByteArray(R"("")") << 0 << "none";
+        << "getExternalProviders"
+        << "getExternalProviders" << QByteArray(R"("[{\"name\":1}]")") << 0
+        << "!Type error at \"[0].name\"";
+    QTest::newRow("provider none") << "getExternalProvider"
+                                   << "getExternalProvider" << QByteArray(R"("")") << 0 << "none";
     QTest::newRow("provider")
-        << "getExternalProvider" << "getExternalProvider"
-        << QByteArray(R"("{\"name\":\"extra\",\"type\":\"Proxy\",\"count\":3,\"vehicle-type\":\"File\",\"update-at\":\"2024-05-01T10:00:00Z\"}")")
+        << "getExternalProvider"
+        << "getExternalProvider"
+        << QByteArray(
+               R"("{\"name\":\"extra\",\"type\":\"Proxy\",\"count\":3,\"vehicle-type\":\"File\",\"update-at\":\"2024-05-01T10:00:00Z\"}")")
         << 0 << "extra";
-    QTest::newRow("config") << "getConfig" << "getConfig" << QByteArray(R"({"mode":"rule"})") << 0
+    QTest::newRow("config") << "getConfig"
+                            << "getConfig" << QByteArray(R"({"mode":"rule"})") << 0
                             << R"({"mode":"rule"})";
-    QTest::newRow("config error") << "getConfig" << "getConfig"
-                                  << QByteArray(R"("yaml: line 3: bad indent")") << -1
-                                  << "!yaml: line 3: bad indent";
-    QTest::newRow("core's error text") << "changeProxy" << "changeProxy"
-                                       << QByteArray(R"("no proxy p in group G")") << 0
-                                       << "no proxy p in group G";
-    QTest::newRow("success text") << "deleteFile" << "deleteFile" << QByteArray(R"("")") << 0
-                                  << "";
-    QTest::newRow("bool") << "isInit" << "getIsInit" << QByteArray("true") << 0 << "true";
+    QTest::newRow("config error") << "getConfig"
+                                  << "getConfig" << QByteArray(R"("yaml: line 3: bad indent")")
+                                  << -1 << "!yaml: line 3: bad indent";
+    QTest::newRow("core's error text") << "changeProxy"
+                                       << "changeProxy" << QByteArray(R"("no proxy p in group G")")
+                                       << 0 << "no proxy p in group G";
+    QTest::newRow("success text") << "deleteFile"
+                                  << "deleteFile" << QByteArray(R"("")") << 0 << "";
+    QTest::newRow("bool") << "isInit"
+                          << "getIsInit" << QByteArray("true") << 0 << "true";
 }
 
 void TestCoreController::decodesAnswers()
@@ -308,7 +322,8 @@ void TestCoreController::buildsGroups_data()
     QTest::addColumn<QString>("expected"); // "!" when it must fail
 
     QTest::newRow("empty") << QByteArray("{}") << "";
-    QTest::newRow("global first, plain proxies and unknown names left out") << QByteArray(R"({
+    QTest::newRow("global first, plain proxies and unknown names left out")
+        << QByteArray(R"({
         "a": {"name":"a","type":"Shadowsocks"},
         "b": {"name":"b","type":"Trojan"},
         "Auto": {"name":"Auto","type":"URLTest","all":["b","a"]},
@@ -335,8 +350,8 @@ void TestCoreController::buildsGroups()
     QFETCH(QByteArray, proxies);
     QFETCH(QString, expected);
     try {
-        const QList<Group> groups = buildGroups(Json::parse(proxies.toStdString()), {}, {}, {},
-                                                ProxiesSortType::none);
+        const QList<Group> groups =
+            buildGroups(Json::parse(proxies.toStdString()), {}, {}, {}, ProxiesSortType::none);
         QVERIFY(!expected.startsWith(u'!'));
         QCOMPARE(groupsText(groups), expected);
     } catch (const std::exception &e) {
@@ -354,7 +369,8 @@ void TestCoreController::delayTestsSendTheCoresOwnLimit()
     QCOMPARE(delay, (Delay{"live", "https://t/204", -1}));
     const Json sent = Json::parse(f.lastData().get<std::string>());
     QCOMPARE(QString::fromStdString(sent.dump()),
-             QStringLiteral("{\"proxy-name\":\"live\",\"timeout\":5000,\"test-url\":\"https://t/204\"}"));
+             QStringLiteral(
+                 "{\"proxy-name\":\"live\",\"timeout\":5000,\"test-url\":\"https://t/204\"}"));
 }
 
 void TestCoreController::setupConfigCallsPreloadOnceBeforeTheRequest()

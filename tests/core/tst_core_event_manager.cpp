@@ -53,7 +53,8 @@ void TestCoreEventManager::readsEachTypeForItsOperation()
     RecordingListener listener(manager);
     manager.sendEvent(coreEvent(CoreEventType::log, R"({"LogLevel":"error","Payload":"boom"})"));
     manager.sendEvent(coreEvent(CoreEventType::delay, R"({"name":"p","url":"u","value":33.9})"));
-    manager.sendEvent(coreEvent(CoreEventType::request, R"({"id":"c1","start":"2024-05-01T10:00:00Z",
+    manager.sendEvent(
+        coreEvent(CoreEventType::request, R"({"id":"c1","start":"2024-05-01T10:00:00Z",
         "metadata":{},"chains":["DIRECT"],"rule":"Match","rulePayload":""})"));
     QTRY_COMPARE(listener.events, (QStringList{"log:boom", "delay:p=33", "request:c1"}));
 }

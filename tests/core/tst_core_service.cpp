@@ -21,7 +21,9 @@ namespace {
 // A link whose core is the in-process scripted one, started through the "helper".
 struct Link
 {
-    Link() : service(events), listener(events)
+    Link()
+        : service(events)
+        , listener(events)
     {
         service.setHelperService(core);
     }
@@ -55,8 +57,7 @@ QByteArray resultLine(const QString &method, const char *data, const QString &id
 
 // Runs the task without waiting for it; its value lands in `out`. (A coroutine lambda's
 // captures die with the lambda, so parameters carry the target.)
-template <class T>
-QCoro::Task<> keep(QCoro::Task<T> task, std::optional<T> *out)
+template <class T> QCoro::Task<> keep(QCoro::Task<T> task, std::optional<T> *out)
 {
     *out = co_await std::move(task);
 }
@@ -188,13 +189,12 @@ void TestCoreService::linesThatDoNotReadAreLoggedAndDropped()
     auto waiting = keep(link.service.getMemory(), &memory);
     QTRY_COMPARE(link.core->requests.size(), 1);
     const QString id = lastId(*link.core);
-    link.core->sendRaw("\n   \nthis is not json\n[1,2]\n"
-                       + resultLine("noSuchMethod", R"("1")", id) + "\n"
-                       + R"({"method":"getMemory","data":"1","id":")" + id.toUtf8()
-                       + R"(","code":1})" + "\n"
-                       + R"({"method":"getMemory","data":"1","id":5})" + "\n"
-                       + R"({"method":"message","data":{"type":"nonsense"},"id":""})" + "\n"
-                       + resultLine("getMemory", R"("4096")", id) + "\r\n");
+    link.core->sendRaw("\n   \nthis is not json\n[1,2]\n" +
+                       resultLine("noSuchMethod", R"("1")", id) + "\n" +
+                       R"({"method":"getMemory","data":"1","id":")" + id.toUtf8() +
+                       R"(","code":1})" + "\n" + R"({"method":"getMemory","data":"1","id":5})" +
+                       "\n" + R"({"method":"message","data":{"type":"nonsense"},"id":""})" + "\n" +
+                       resultLine("getMemory", R"("4096")", id) + "\r\n");
     QTRY_VERIFY(memory);
     QCOMPARE(*memory, QStringLiteral("4096"));
     QCOMPARE(log.count("Failed to parse core message: "), 8);
@@ -208,8 +208,8 @@ void TestCoreService::invalidUtf8RaisesACrashAndReadingGoesOn()
     link.core->answer("getMemory", "7");
     QVERIFY(link.connect());
 
-    link.core->sendRaw(R"({"method":"message","data":{"type":"loaded","data":"a)" + QByteArray("\xff")
-                       + R"("},"id":""})" + "\n");
+    link.core->sendRaw(R"({"method":"message","data":{"type":"loaded","data":"a)" +
+                       QByteArray("\xff") + R"("},"id":""})" + "\n");
     link.core->sendEvent("loaded", "after");
     QTRY_COMPARE(link.listener.events, (QStringList{"crash:socket done", "loaded:after"}));
     QCOMPARE(log.count("Core socket error: "), 1);

@@ -58,7 +58,8 @@ void TestProtocol::readsResults_data()
     // "<method>|<id or -absent->|<code>|<data>" when it reads.
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("answer") << QByteArray(R"({"method":"getIsInit","data":true,"id":"a#1","code":0})")
+    QTest::newRow("answer") << QByteArray(
+                                   R"({"method":"getIsInit","data":true,"id":"a#1","code":0})")
                             << true << "getIsInit|a#1|success|true";
     QTest::newRow("no code is success")
         << QByteArray(R"({"method":"getMemory","data":"12","id":"a#1"})") << true
@@ -70,28 +71,28 @@ void TestProtocol::readsResults_data()
         << QByteArray(R"({"method":"getConfig","data":"bad","id":"a#1","code":-1})") << true
         << R"(getConfig|a#1|error|"bad")";
     QTest::newRow("empty id is an event")
-        << QByteArray(R"({"method":"message","data":{},"id":""})") << true
-        << "message||success|{}";
-    QTest::newRow("no id")
-        << QByteArray(R"({"method":"getTraffic","data":"x"})") << true
-        << R"(getTraffic|-absent-|success|"x")";
+        << QByteArray(R"({"method":"message","data":{},"id":""})") << true << "message||success|{}";
+    QTest::newRow("no id") << QByteArray(R"({"method":"getTraffic","data":"x"})") << true
+                           << R"(getTraffic|-absent-|success|"x")";
     QTest::newRow("null id") << QByteArray(R"({"method":"getTraffic","data":"x","id":null})")
                              << true << R"(getTraffic|-absent-|success|"x")";
-    QTest::newRow("no data is null") << QByteArray(R"({"method":"stopLog","id":"s#1"})") << true
-                                     << "stopLog|s#1|success|null";
+    QTest::newRow("no data is null")
+        << QByteArray(R"({"method":"stopLog","id":"s#1"})") << true << "stopLog|s#1|success|null";
     QTest::newRow("code 1") << QByteArray(R"({"method":"getIsInit","data":1,"id":"a","code":1})")
                             << false << "";
-    QTest::newRow("code as text")
-        << QByteArray(R"({"method":"getIsInit","data":1,"id":"a","code":"0"})") << false << "";
-    QTest::newRow("code as real")
-        << QByteArray(R"({"method":"getIsInit","data":1,"id":"a","code":0.0})") << false << "";
-    QTest::newRow("numeric id") << QByteArray(R"({"method":"getIsInit","data":1,"id":5})")
-                                << false << "";
+    QTest::newRow("code as text") << QByteArray(
+                                         R"({"method":"getIsInit","data":1,"id":"a","code":"0"})")
+                                  << false << "";
+    QTest::newRow("code as real") << QByteArray(
+                                         R"({"method":"getIsInit","data":1,"id":"a","code":0.0})")
+                                  << false << "";
+    QTest::newRow("numeric id") << QByteArray(R"({"method":"getIsInit","data":1,"id":5})") << false
+                                << "";
     QTest::newRow("no method") << QByteArray(R"({"data":1,"id":"a"})") << false << "";
     QTest::newRow("null method") << QByteArray(R"({"method":null,"data":1,"id":"a"})") << false
                                  << "";
-    QTest::newRow("unknown method") << QByteArray(R"({"method":"noSuch","data":1,"id":"a"})")
-                                    << false << "";
+    QTest::newRow("unknown method")
+        << QByteArray(R"({"method":"noSuch","data":1,"id":"a"})") << false << "";
     QTest::newRow("method in other case")
         << QByteArray(R"({"method":"GetIsInit","data":1,"id":"a"})") << false << "";
     QTest::newRow("a list") << QByteArray("[1,2]") << false << "";
@@ -153,14 +154,17 @@ void TestProtocol::readsEvents()
 void TestProtocol::writesRequests()
 {
     const Action withoutData{ActionMethod::getIsInit, nullptr, QStringLiteral("getIsInit#1")};
-    QCOMPARE(withoutData.toLine(), QByteArray(R"({"method":"getIsInit","data":null,"id":"getIsInit#1"})"));
+    QCOMPARE(withoutData.toLine(),
+             QByteArray(R"({"method":"getIsInit","data":null,"id":"getIsInit#1"})"));
 
     const Action withText{ActionMethod::deleteFile, "/home/x", QStringLiteral("d#2")};
-    QCOMPARE(withText.toLine(), QByteArray(R"({"method":"deleteFile","data":"/home/x","id":"d#2"})"));
+    QCOMPARE(withText.toLine(),
+             QByteArray(R"({"method":"deleteFile","data":"/home/x","id":"d#2"})"));
 
     const QString id = makeRequestId(ActionMethod::getTraffic);
-    QVERIFY2(QRegularExpression(QStringLiteral("^getTraffic#\\d{16}[a-z]{8}$")).match(id).hasMatch(),
-             qPrintable(id));
+    QVERIFY2(
+        QRegularExpression(QStringLiteral("^getTraffic#\\d{16}[a-z]{8}$")).match(id).hasMatch(),
+        qPrintable(id));
     QVERIFY(makeRequestId(ActionMethod::getTraffic) != makeRequestId(ActionMethod::getTraffic));
 }
 
@@ -170,15 +174,15 @@ void TestProtocol::turnsResultsIntoResults_data()
     QTest::addColumn<bool>("success");
     QTest::addColumn<QString>("text"); // data dump on success, message on error
 
-    QTest::newRow("success")
-        << QByteArray(R"({"method":"getConfig","data":{"mode":"rule"},"id":"g"})") << true
-        << R"({"mode":"rule"})";
+    QTest::newRow("success") << QByteArray(
+                                    R"({"method":"getConfig","data":{"mode":"rule"},"id":"g"})")
+                             << true << R"({"mode":"rule"})";
     QTest::newRow("error text")
-        << QByteArray(R"({"method":"getConfig","data":"no such file","id":"g","code":-1})")
-        << false << "no such file";
-    QTest::newRow("error null")
-        << QByteArray(R"({"method":"getConfig","data":null,"id":"g","code":-1})") << false
-        << "null";
+        << QByteArray(R"({"method":"getConfig","data":"no such file","id":"g","code":-1})") << false
+        << "no such file";
+    QTest::newRow("error null") << QByteArray(
+                                       R"({"method":"getConfig","data":null,"id":"g","code":-1})")
+                                << false << "null";
     QTest::newRow("error object")
         << QByteArray(R"({"method":"getConfig","data":{"a":1},"id":"g","code":-1})") << false
         << R"({"a":1})";
@@ -242,9 +246,8 @@ void TestProtocol::readsDelays_data()
 
     QTest::newRow("whole") << QByteArray(R"({"name":"a","url":"u","value":120})") << true
                            << "Delay(name: a, url: u, value: 120)";
-    QTest::newRow("real value is truncated")
-        << QByteArray(R"({"name":"a","url":"u","value":12.7})") << true
-        << "Delay(name: a, url: u, value: 12)";
+    QTest::newRow("real value is truncated") << QByteArray(R"({"name":"a","url":"u","value":12.7})")
+                                             << true << "Delay(name: a, url: u, value: 12)";
     QTest::newRow("no value") << QByteArray(R"({"name":"a","url":"u"})") << true
                               << "Delay(name: a, url: u, value: null)";
     QTest::newRow("failed") << QByteArray(R"({"name":"a","url":"u","value":-1})") << true
@@ -276,29 +279,33 @@ void TestProtocol::readsProviders_data()
     // "<updating>|<subscription or none>|<path or none>|<count>"
     QTest::addColumn<QString>("expected");
 
-    const QByteArray base = R"("name":"extra","type":"Proxy","count":2.9,"vehicle-type":"File","update-at":"2024-05-01T10:00:00Z")";
+    const QByteArray base =
+        R"("name":"extra","type":"Proxy","count":2.9,"vehicle-type":"File","update-at":"2024-05-01T10:00:00Z")";
     QTest::newRow("no isUpdating") << QByteArray("{" + base + "}") << true << "false|none|none|2";
     QTest::newRow("updating, path")
         << QByteArray("{" + base + R"(,"isUpdating":true,"path":"/p/extra.yaml"})") << true
         << "true|none|/p/extra.yaml|2";
-    QTest::newRow("null isUpdating") << QByteArray("{" + base + R"(,"isUpdating":null})") << true
-                                     << "false|none|none|2";
+    QTest::newRow("null isUpdating")
+        << QByteArray("{" + base + R"(,"isUpdating":null})") << true << "false|none|none|2";
     QTest::newRow("empty subscription info")
         << QByteArray("{" + base + R"(,"subscription-info":{}})") << true << "false|0,0,0,0|none|2";
     QTest::newRow("subscription info")
-        << QByteArray("{" + base
-                      + R"(,"subscription-info":{"Upload":1.8,"Download":2,"Total":30,"Expire":null}})")
+        << QByteArray(
+               "{" + base +
+               R"(,"subscription-info":{"Upload":1.8,"Download":2,"Total":30,"Expire":null}})")
         << true << "false|1,2,30,0|none|2";
     QTest::newRow("null subscription info")
         << QByteArray("{" + base + R"(,"subscription-info":null})") << true << "false|none|none|2";
     QTest::newRow("no update-at")
-        << QByteArray(R"({"name":"extra","type":"Proxy","count":2,"vehicle-type":"File"})")
-        << false << "";
+        << QByteArray(R"({"name":"extra","type":"Proxy","count":2,"vehicle-type":"File"})") << false
+        << "";
     QTest::newRow("bad update-at")
-        << QByteArray(R"({"name":"x","type":"Proxy","count":2,"vehicle-type":"File","update-at":"soon"})")
+        << QByteArray(
+               R"({"name":"x","type":"Proxy","count":2,"vehicle-type":"File","update-at":"soon"})")
         << false << "";
     QTest::newRow("no count")
-        << QByteArray(R"({"name":"x","type":"Proxy","vehicle-type":"File","update-at":"2024-05-01T10:00:00Z"})")
+        << QByteArray(
+               R"({"name":"x","type":"Proxy","vehicle-type":"File","update-at":"2024-05-01T10:00:00Z"})")
         << false << "";
     QTest::newRow("subscription info a list")
         << QByteArray("{" + base + R"(,"subscription-info":[]})") << false << "";
@@ -314,17 +321,16 @@ void TestProtocol::readsProviders()
             ExternalProvider::fromJson(Json::parse(json.toStdString()));
         QVERIFY(reads);
         const auto &info = provider.subscriptionInfo;
-        const QString text =
-            QStringList{provider.isUpdating ? "true" : "false",
-                        info ? QStringLiteral("%1,%2,%3,%4")
-                                   .arg(info->upload)
-                                   .arg(info->download)
-                                   .arg(info->total)
-                                   .arg(info->expire)
-                             : QStringLiteral("none"),
-                        provider.path.value_or(QStringLiteral("none")),
-                        QString::number(provider.count)}
-                .join(u'|');
+        const QString text = QStringList{provider.isUpdating ? "true" : "false",
+                                         info ? QStringLiteral("%1,%2,%3,%4")
+                                                    .arg(info->upload)
+                                                    .arg(info->download)
+                                                    .arg(info->total)
+                                                    .arg(info->expire)
+                                              : QStringLiteral("none"),
+                                         provider.path.value_or(QStringLiteral("none")),
+                                         QString::number(provider.count)}
+                                 .join(u'|');
         QCOMPARE(text, expected);
         QCOMPARE(provider.updateAt.toUTC().toString(Qt::ISODate),
                  QStringLiteral("2024-05-01T10:00:00Z"));
@@ -431,8 +437,7 @@ void TestProtocol::acceptsAnswersOfTheExpectedKind_data()
     QTest::newRow("map for map") << "getProxies" << QByteArray("{}") << 0 << true;
     QTest::newRow("config map") << "getConfig" << QByteArray("{}") << 0 << true;
     QTest::newRow("config error text") << "getConfig" << QByteArray("\"bad\"") << -1 << true;
-    QTest::newRow("config text on success") << "getConfig" << QByteArray("\"bad\"") << 0
-                                            << false;
+    QTest::newRow("config text on success") << "getConfig" << QByteArray("\"bad\"") << 0 << false;
     QTest::newRow("anything for stopLog") << "stopLog" << QByteArray("7") << 0 << true;
 }
 
@@ -453,17 +458,62 @@ void TestProtocol::readsJsonLikeTheLibrary_data()
     QTest::addColumn<QByteArray>("text");
 
     const QList<QByteArray> texts{
-        "{}", "[]", " \t\r\n{ \"a\" : [ 1 , 2 ] }\n", "5", "\"x\"", "true", "false", "null",
-        "0", "-0", "-0.0", "12.5", "1E5", "1e-3", "-7", "18446744073709551615",
-        "18446744073709551616", "-9223372036854775808", "-9223372036854775809", "1e400",
-        "1e-400", "3.141592653589793",
-        R"({"s":"a\"b\\c\/d\b\f\n\r\t"})", R"(["\u00e9\u4e2d", "\ud83d\ude00"])",
-        "\"caf\xc3\xa9\"", R"({"a":1,"b":{"c":[true,null,{"d":"e"}]},"a":2})",
+        "{}",
+        "[]",
+        " \t\r\n{ \"a\" : [ 1 , 2 ] }\n",
+        "5",
+        "\"x\"",
+        "true",
+        "false",
+        "null",
+        "0",
+        "-0",
+        "-0.0",
+        "12.5",
+        "1E5",
+        "1e-3",
+        "-7",
+        "18446744073709551615",
+        "18446744073709551616",
+        "-9223372036854775808",
+        "-9223372036854775809",
+        "1e400",
+        "1e-400",
+        "3.141592653589793",
+        R"({"s":"a\"b\\c\/d\b\f\n\r\t"})",
+        R"(["\u00e9\u4e2d", "\ud83d\ude00"])",
+        "\"caf\xc3\xa9\"",
+        R"({"a":1,"b":{"c":[true,null,{"d":"e"}]},"a":2})",
         R"({"method":"message","data":{"type":"log","data":{"LogLevel":"info"}},"id":""})",
         // Rejected by both.
-        "", "   ", "{", "[1,]", R"({"a":1,})", R"({"a" 1})", R"({a:1})", "01", "1.", ".5", "-",
-        "+1", "tru", "nul", "\"x\" y", "{} {}", "[1 2]", R"("\x")", R"("\u12")",
-        R"("\ud83d")", R"("\ude00")", "\"a\tb\"", "\"open", "1e", "1e+", "--1", "[", "]",
+        "",
+        "   ",
+        "{",
+        "[1,]",
+        R"({"a":1,})",
+        R"({"a" 1})",
+        R"({a:1})",
+        "01",
+        "1.",
+        ".5",
+        "-",
+        "+1",
+        "tru",
+        "nul",
+        "\"x\" y",
+        "{} {}",
+        "[1 2]",
+        R"("\x")",
+        R"("\u12")",
+        R"("\ud83d")",
+        R"("\ude00")",
+        "\"a\tb\"",
+        "\"open",
+        "1e",
+        "1e+",
+        "--1",
+        "[",
+        "]",
     };
     int row = 0;
     for (const QByteArray &text : texts)

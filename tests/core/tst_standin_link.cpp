@@ -58,17 +58,18 @@ private:
 
 QByteArray profile(quint16 livePort, quint16 deadPort)
 {
-    return QStringLiteral("mode: rule\n"
-                          "proxies:\n"
-                          "  - {name: live, type: ss, server: 127.0.0.1, port: %1, cipher: "
-                          "aes-128-gcm, password: x}\n"
-                          "  - {name: dead, type: trojan, server: 127.0.0.1, port: %2, password: x}\n"
-                          "  - {name: far, type: vmess, server: node.example.net, port: 443, uuid: x}\n"
-                          "proxy-groups:\n"
-                          "  - {name: Proxy, type: select, proxies: [Auto, live, dead, far, DIRECT]}\n"
-                          "  - {name: Auto, type: url-test, proxies: [dead, live]}\n"
-                          "rules:\n"
-                          "  - MATCH,Proxy\n")
+    return QStringLiteral(
+               "mode: rule\n"
+               "proxies:\n"
+               "  - {name: live, type: ss, server: 127.0.0.1, port: %1, cipher: "
+               "aes-128-gcm, password: x}\n"
+               "  - {name: dead, type: trojan, server: 127.0.0.1, port: %2, password: x}\n"
+               "  - {name: far, type: vmess, server: node.example.net, port: 443, uuid: x}\n"
+               "proxy-groups:\n"
+               "  - {name: Proxy, type: select, proxies: [Auto, live, dead, far, DIRECT]}\n"
+               "  - {name: Auto, type: url-test, proxies: [dead, live]}\n"
+               "rules:\n"
+               "  - MATCH,Proxy\n")
         .arg(livePort)
         .arg(deadPort)
         .toUtf8();
@@ -258,20 +259,20 @@ void TestStandinLink::faultyAnswers_data()
     QTest::addColumn<int>("crashes");
     QTest::addColumn<int>("parseFailures"); // at least
 
-    QTest::newRow("split into small reads") << QByteArray("OVRA_CORE_SPLIT")
-                                            << QByteArray("getMemory") << "any" << 0 << 0;
-    QTest::newRow("crlf line ends") << QByteArray("OVRA_CORE_LINE_END") << QByteArray("crlf")
-                                    << "any" << 0 << 0;
-    QTest::newRow("lone cr line ends") << QByteArray("OVRA_CORE_LINE_END") << QByteArray("cr")
-                                       << "any" << 0 << 0;
-    QTest::newRow("junk before the answer") << QByteArray("OVRA_CORE_JUNK")
-                                            << QByteArray("getMemory") << "any" << 0 << 7;
-    QTest::newRow("answer cut in half") << QByteArray("OVRA_CORE_MALFORMED")
-                                        << QByteArray("getMemory") << "0" << 0 << 1;
-    QTest::newRow("wrongly typed answer") << QByteArray("OVRA_CORE_WRONG_TYPE")
-                                          << QByteArray("getMemory") << "0" << 0 << 0;
-    QTest::newRow("invalid utf-8") << QByteArray("OVRA_CORE_BAD_UTF8") << QByteArray("getMemory")
-                                   << "0" << 1 << 0;
+    QTest::newRow("split into small reads")
+        << QByteArray("OVRA_CORE_SPLIT") << QByteArray("getMemory") << "any" << 0 << 0;
+    QTest::newRow("crlf line ends")
+        << QByteArray("OVRA_CORE_LINE_END") << QByteArray("crlf") << "any" << 0 << 0;
+    QTest::newRow("lone cr line ends")
+        << QByteArray("OVRA_CORE_LINE_END") << QByteArray("cr") << "any" << 0 << 0;
+    QTest::newRow("junk before the answer")
+        << QByteArray("OVRA_CORE_JUNK") << QByteArray("getMemory") << "any" << 0 << 7;
+    QTest::newRow("answer cut in half")
+        << QByteArray("OVRA_CORE_MALFORMED") << QByteArray("getMemory") << "0" << 0 << 1;
+    QTest::newRow("wrongly typed answer")
+        << QByteArray("OVRA_CORE_WRONG_TYPE") << QByteArray("getMemory") << "0" << 0 << 0;
+    QTest::newRow("invalid utf-8")
+        << QByteArray("OVRA_CORE_BAD_UTF8") << QByteArray("getMemory") << "0" << 1 << 0;
 }
 
 void TestStandinLink::faultyAnswers()

@@ -33,8 +33,7 @@ inline QCoro::Task<bool> captureVoid(QCoro::Task<> task, std::exception_ptr *err
 }
 } // namespace detail
 
-template <class T>
-T await(QCoro::Task<T> task)
+template <class T> T await(QCoro::Task<T> task)
 {
     std::exception_ptr error;
     if constexpr (std::is_void_v<T>) {
@@ -50,8 +49,7 @@ T await(QCoro::Task<T> task)
 }
 
 // The text of what the task throws; empty when it does not throw.
-template <class T>
-QString failureOf(QCoro::Task<T> task)
+template <class T> QString failureOf(QCoro::Task<T> task)
 {
     try {
         await(std::move(task));

@@ -5,7 +5,9 @@
 
 namespace ovra::test {
 
-ScriptedCore::ScriptedCore(QObject *parent) : QObject(parent) {}
+ScriptedCore::ScriptedCore(QObject *parent)
+    : QObject(parent)
+{}
 
 ScriptedCore::~ScriptedCore()
 {
@@ -166,7 +168,8 @@ int LogCapture::count(const QString &part) const
     return n;
 }
 
-RecordingListener::RecordingListener(CoreEventManager &manager) : m_manager(manager)
+RecordingListener::RecordingListener(CoreEventManager &manager)
+    : m_manager(manager)
 {
     m_manager.addListener(this);
 }
@@ -184,8 +187,8 @@ void RecordingListener::onLog(const Log &log)
 void RecordingListener::onDelay(const Delay &delay)
 {
     events << QStringLiteral("delay:%1=%2")
-                  .arg(delay.name, delay.value ? QString::number(*delay.value)
-                                               : QStringLiteral("null"));
+                  .arg(delay.name,
+                       delay.value ? QString::number(*delay.value) : QStringLiteral("null"));
 }
 
 void RecordingListener::onRequest(const TrackerInfo &connection)
