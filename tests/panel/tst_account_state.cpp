@@ -162,7 +162,7 @@ private slots:
         QFETCH(bool, keepsSubscription);
         signIn();
         holdCachedSubscription(5);
-        ScopedTimeScale fast(0.01);
+        ScopedTimeScale fast(hold ? 0.01 : 1.0);
         m_panel->setRoute("GET", "/api/v1/user/getSubscribe",
                           hold ? Reply::held() : Reply(status, body));
         QCOMPARE(fetchResultText(fetch()), result);

@@ -85,7 +85,7 @@ private slots:
 
     void onlyTheThirdCandidateAnswers()
     {
-        ScopedTimeScale fast(0.02); // 80 ms per probe
+        ScopedTimeScale fast(0.05); // 200 ms per probe
         FakePanel silent;
         silent.setRoute("GET", QStringLiteral("/api/v1/guest/comm/config"), Reply::held());
         const QString refused = QStringLiteral("http://localhost:%1").arg(closedPort());

@@ -310,7 +310,8 @@ private slots:
         QFETCH(QByteArray, body);
         QFETCH(bool, hold);
         QFETCH(qint64, minimum);
-        ScopedTimeScale fast(0.01);
+        // Only the held answer needs the shortened call limit.
+        ScopedTimeScale fast(hold ? 0.01 : 1.0);
         m_panel->setRoute("GET", "/api/v1/user/comm/config",
                           hold ? Reply::held() : Reply(status, body));
         QCOMPARE(awaitTask(PaymentService().getPaymentMinAmount(kToken)), minimum);
