@@ -370,6 +370,14 @@ void AppController::addCheckIpNumDebounce()
         timing::kAddCheckIpNumDebounce);
 }
 
+void AppController::handleChangeProfile()
+{
+    m_state.appState.delayMap.clear();
+    applyProfile();
+    m_state.appState.logs = FixedList<Log>(kChangedProfileListCapacity);
+    m_state.appState.requests = FixedList<TrackerInfo>(kChangedProfileListCapacity);
+}
+
 void AppController::clearUserSession()
 {
     if (m_hooks.clearUserSession)

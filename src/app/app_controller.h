@@ -82,6 +82,9 @@ public:
     void applyProfileDebounce(bool silence = false);
     QCoro::Task<> setupClashConfig();
     void addCheckIpNumDebounce();
+    // A change that needs a new setup: clears the delays, applies again and empties the log and
+    // connection lists.
+    void handleChangeProfile();
 
     // Groups, proxies and delays.
     QCoro::Task<> updateGroups();

@@ -78,6 +78,12 @@ QCoro::Task<QList<ExternalProvider>> CoreControllerAppCore::getExternalProviders
     return m_controller.getExternalProviders();
 }
 
+QCoro::Task<std::optional<ExternalProvider>>
+CoreControllerAppCore::getExternalProvider(QString name)
+{
+    return m_controller.getExternalProvider(std::move(name));
+}
+
 QCoro::Task<QString> CoreControllerAppCore::changeProxy(ChangeProxyParams params)
 {
     return m_controller.changeProxy(std::move(params));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include <QString>
 
 #include <qcoro/qcorotask.h>
@@ -43,6 +45,8 @@ public:
                                                        SelectedMap selectedMap,
                                                        ProxiesSortType sortType) = 0;
     virtual QCoro::Task<QList<ExternalProvider>> getExternalProviders() = 0;
+    // None when the core does not know it; throws when the answer does not read.
+    virtual QCoro::Task<std::optional<ExternalProvider>> getExternalProvider(QString name) = 0;
     virtual QCoro::Task<QString> changeProxy(ChangeProxyParams params) = 0;
     // Sent without waiting.
     virtual void closeConnections() = 0;
@@ -71,6 +75,7 @@ public:
                                                SelectedMap selectedMap,
                                                ProxiesSortType sortType) override;
     QCoro::Task<QList<ExternalProvider>> getExternalProviders() override;
+    QCoro::Task<std::optional<ExternalProvider>> getExternalProvider(QString name) override;
     QCoro::Task<QString> changeProxy(ChangeProxyParams params) override;
     void closeConnections() override;
 

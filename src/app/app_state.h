@@ -8,6 +8,8 @@
 #include "common/fixed_list.h"
 #include "core/external_provider.h"
 #include "model/group.h"
+#include "model/log.h"
+#include "model/tracker_info.h"
 #include "model/proxy_sort.h"
 #include "model/traffic.h"
 
@@ -19,6 +21,8 @@ OVRA_ENUM(CoreStatus, connecting, connected, disconnected)
 inline constexpr qsizetype kLaunchLogCapacity = 1000;
 inline constexpr qsizetype kLaunchRequestCapacity = 1000;
 inline constexpr qsizetype kTrafficCapacity = 30;
+// Capacity of the log and connection lists after a change of profile.
+inline constexpr qsizetype kChangedProfileListCapacity = 500;
 
 // The runtime state the application core reads and writes. The state layer's notifiers build
 // from it and write back into it; only the entries this layer uses are here.
@@ -41,6 +45,8 @@ struct AppState
     DelayMap delayMap;
     QList<ExternalProvider> providers;
     int sortNum = 0;
+    FixedList<Log> logs{kLaunchLogCapacity};
+    FixedList<TrackerInfo> requests{kLaunchRequestCapacity};
 };
 
 } // namespace ovra

@@ -24,6 +24,8 @@ public:
     virtual void showNotifier(QString text) = 0;
     // Whether a navigator is there to show dialogs and messages on.
     virtual bool hasNavigator() const { return true; }
+    // Whether the application is in the foreground (its lifecycle state is resumed).
+    virtual bool isResumed() const { return true; }
     // Hides the window (the close button's minimise-to-tray).
     virtual void hideWindow() {}
     // Shows or hides the window at launch.

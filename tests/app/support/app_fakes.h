@@ -122,6 +122,18 @@ public:
         calls << QStringLiteral("getExternalProviders");
         co_return QList<ExternalProvider>(providers);
     }
+    // Name → provider the core knows; a name in `badProviders` gives an unreadable answer.
+    QHash<QString, ExternalProvider> knownProviders;
+    QStringList badProviders;
+    QCoro::Task<std::optional<ExternalProvider>> getExternalProvider(QString name) override
+    {
+        calls << QStringLiteral("getExternalProvider");
+        if (badProviders.contains(name))
+            throw CoreError("not a provider");
+        if (!knownProviders.contains(name))
+            co_return std::optional<ExternalProvider>();
+        co_return std::optional<ExternalProvider>(knownProviders.value(name));
+    }
     QCoro::Task<QString> changeProxy(ChangeProxyParams params) override
     {
         calls << QStringLiteral("changeProxy");
@@ -162,6 +174,7 @@ public:
     QStringList notifiers;
     std::optional<bool> answer;
     bool navigator = true;
+    bool resumed = true;
     int hidden = 0;
     QList<bool> windowVisible;
 
@@ -176,6 +189,7 @@ public:
     }
     void showNotifier(QString text) override { notifiers << text; }
     bool hasNavigator() const override { return navigator; }
+    bool isResumed() const override { return resumed; }
     void hideWindow() override { ++hidden; }
     void setWindowVisible(bool visible) override { windowVisible << visible; }
 };
