@@ -300,6 +300,29 @@ private slots:
         QCOMPARE(deleted, (QStringList{profiles + "/2.yaml", profiles + "/providers/3"}));
     }
 
+    void initAppRunsTheStartUpSteps()
+    {
+        AppFixture fx;
+        touch(fx.profilesPath() + "/providers/7/a.yaml");
+        QVERIFY(awaitTask(fx.prefs->saveConfig(Config{})));
+        GlobalStateServices services = fx.services();
+        int windowInits = 0;
+        services.initWindow = [&](const Config &) -> QCoro::Task<> {
+            ++windowInits;
+            co_return;
+        };
+        GlobalState state(services);
+        awaitTask(state.initApp(10));
+        QCOMPARE(state.appState.version, 10);
+        QCOMPARE(state.appState.coreStatus, CoreStatus::connecting);
+        QCOMPARE(state.appState.logs.maxLength(), 1000);
+        QCOMPARE(state.appState.traffics.maxLength(), 30);
+        QCOMPARE(state.expectedHelperReply.value_or(QString()).size(), 64);
+        QCOMPARE(windowInits, 1);
+        // Pruning runs on its own after start-up.
+        QTRY_COMPARE(fx.core.deleted, QStringList{fx.profilesPath() + "/providers/7"});
+    }
+
 private:
     std::optional<ScopedTimeScale> m_scale;
 };
