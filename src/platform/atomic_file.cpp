@@ -30,8 +30,8 @@ void makeUserDirectory(const QString &path)
     makeUserDirectory(QFileInfo(absolute).path());
     QDir parent(QFileInfo(absolute).path());
     if (!parent.mkdir(QFileInfo(absolute).fileName(),
-                      QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner)
-        && !QFileInfo(absolute).isDir()) {
+                      QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner) &&
+        !QFileInfo(absolute).isDir()) {
         throw PlatformError(
             errorText(QStringLiteral("cannot create folder"), absolute, QStringLiteral("failed"))
                 .toStdString());

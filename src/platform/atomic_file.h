@@ -8,8 +8,8 @@
 
 namespace ovra {
 
-inline constexpr QFileDevice::Permissions kUserOnly = QFileDevice::ReadOwner
-                                                      | QFileDevice::WriteOwner;
+inline constexpr QFileDevice::Permissions kUserOnly =
+    QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
 // Replaces the file's content as a whole: the bytes go to a new file in the same folder, which
 // is flushed to disk and then renamed over the old one, so a crash mid-write leaves the old

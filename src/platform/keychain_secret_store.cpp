@@ -44,7 +44,9 @@ QString errorText(const QKeychain::Job &job)
 
 } // namespace
 
-KeychainSecretStore::KeychainSecretStore(QString service) : m_service(std::move(service)) {}
+KeychainSecretStore::KeychainSecretStore(QString service)
+    : m_service(std::move(service))
+{}
 
 QCoro::Task<Result<QString>> KeychainSecretStore::read(QString key)
 {

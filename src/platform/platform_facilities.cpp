@@ -10,8 +10,7 @@
 namespace ovra {
 namespace {
 
-template <class T>
-detail::PlatformSlot<T> &slot(std::shared_ptr<T> (*create)())
+template <class T> detail::PlatformSlot<T> &slot(std::shared_ptr<T> (*create)())
 {
     static detail::PlatformSlot<T> instance(create);
     return instance;

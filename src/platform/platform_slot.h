@@ -8,11 +8,11 @@ namespace ovra::detail {
 
 // The process-wide instance of one platform facility: the platform's own implementation,
 // created on first use, unless one was installed (a test fake, or a wrapper).
-template <class T>
-class PlatformSlot
+template <class T> class PlatformSlot
 {
 public:
-    explicit PlatformSlot(std::function<std::shared_ptr<T>()> create) : m_create(std::move(create))
+    explicit PlatformSlot(std::function<std::shared_ptr<T>()> create)
+        : m_create(std::move(create))
     {}
 
     std::shared_ptr<T> get()

@@ -34,12 +34,14 @@ std::mutex &writeMutex()
 void appendPosix(const QString &path, const QByteArray &line)
 {
     const QByteArray native = QFile::encodeName(path);
-    const int fd = ::open(native.constData(),
-                          O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK,
-                          0600);
+    const int fd =
+        ::open(native.constData(),
+               O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
     if (fd < 0)
         return;
-    struct stat info{};
+    struct stat info
+    {
+    };
     if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
         if (info.st_size > kBootLogLimit && ::ftruncate(fd, 0) != 0) {
             ::close(fd);

@@ -24,10 +24,10 @@ struct DeploymentSettings
     int helperPort = 47890;
     // The host (with an optional ":port") of each of the seven IP-information services, in the
     // order of the check's table.
-    QStringList ipCheckHosts{
-        QStringLiteral("ipwho.is"),   QStringLiteral("api.myip.com"), QStringLiteral("ipapi.co"),
-        QStringLiteral("ident.me"),   QStringLiteral("ip-api.com"),   QStringLiteral("api.ip.sb"),
-        QStringLiteral("ipinfo.io")};
+    QStringList ipCheckHosts{QStringLiteral("ipwho.is"),   QStringLiteral("api.myip.com"),
+                             QStringLiteral("ipapi.co"),   QStringLiteral("ident.me"),
+                             QStringLiteral("ip-api.com"), QStringLiteral("api.ip.sb"),
+                             QStringLiteral("ipinfo.io")};
     // The update manifest, an HTTPS JSON document.
     QString updateManifestUrl = QStringLiteral("https://updates.ovra.app/update.json");
     // The account panel: the built-in API base address used until the choice has run, the

@@ -50,11 +50,11 @@ std::optional<QByteArray> HttpResponse::header(const QByteArray &name) const
 QCoro::Task<HttpResponse> httpFetch(QNetworkAccessManager &manager, QUrl url, HttpOptions options)
 {
     const QString scheme = url.scheme().toLower();
-    if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
-        || url.host().isEmpty())
-        throw HttpError(HttpError::Kind::badUrl,
-                        QStringLiteral("only http and https addresses are fetched: %1")
-                            .arg(logUrl(url)));
+    if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")) ||
+        url.host().isEmpty())
+        throw HttpError(
+            HttpError::Kind::badUrl,
+            QStringLiteral("only http and https addresses are fetched: %1").arg(logUrl(url)));
     if (options.cancel && options.cancel->isCancelled())
         throw HttpError(HttpError::Kind::cancelled, QStringLiteral("cancelled"));
 
@@ -97,11 +97,11 @@ QCoro::Task<HttpResponse> httpFetch(QNetworkAccessManager &manager, QUrl url, Ht
     }
     QMetaObject::Connection cancelConnection;
     if (options.cancel) {
-        cancelConnection =
-            QObject::connect(options.cancel.get(), &CancelToken::cancelled, reply, [reply, outcome] {
-                outcome->cancelled = true;
-                reply->abort();
-            });
+        cancelConnection = QObject::connect(options.cancel.get(), &CancelToken::cancelled, reply,
+                                            [reply, outcome] {
+                                                outcome->cancelled = true;
+                                                reply->abort();
+                                            });
     }
 
     if (!reply->isFinished())
@@ -120,10 +120,9 @@ QCoro::Task<HttpResponse> httpFetch(QNetworkAccessManager &manager, QUrl url, Ht
                             .arg(logUrl(url))
                             .arg(options.timeout.count()));
     if (outcome->tooLarge)
-        throw HttpError(HttpError::Kind::tooLarge,
-                        QStringLiteral("%1: answer larger than %2 bytes")
-                            .arg(logUrl(url))
-                            .arg(options.maxBytes));
+        throw HttpError(HttpError::Kind::tooLarge, QStringLiteral("%1: answer larger than %2 bytes")
+                                                       .arg(logUrl(url))
+                                                       .arg(options.maxBytes));
 
     HttpResponse response;
     response.url = url;

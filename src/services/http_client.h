@@ -26,7 +26,15 @@ namespace ovra {
 class HttpError : public std::runtime_error
 {
 public:
-    enum class Kind { network, timeout, tooLarge, cancelled, badUrl, status };
+    enum class Kind
+    {
+        network,
+        timeout,
+        tooLarge,
+        cancelled,
+        badUrl,
+        status
+    };
 
     HttpError(Kind kind, const QString &message, int status = 0);
 

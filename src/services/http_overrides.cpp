@@ -46,8 +46,8 @@ KorvenaHttpOverrides &KorvenaHttpOverrides::create(const QStringList &assetPaths
     for (const QString &path : assetPaths) {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
-            throw PlatformError(("cannot read certificate " + path + ": " + file.errorString())
-                                    .toStdString());
+            throw PlatformError(
+                ("cannot read certificate " + path + ": " + file.errorString()).toStdString());
         const QList<QSslCertificate> certificates =
             QSslCertificate::fromData(file.readAll(), QSsl::Pem);
         if (certificates.isEmpty())
@@ -81,8 +81,9 @@ QString KorvenaHttpOverrides::handleFindProxy(const QUrl &uri) const
         source = m_portSource;
     }
     const std::optional<int> port = source ? source() : std::nullopt;
-    commonPrint().log(QStringLiteral("find %1 proxy:%2")
-                          .arg(logUrl(uri), port ? QStringLiteral("true") : QStringLiteral("false")));
+    commonPrint().log(
+        QStringLiteral("find %1 proxy:%2")
+            .arg(logUrl(uri), port ? QStringLiteral("true") : QStringLiteral("false")));
     if (port)
         return QStringLiteral("PROXY localhost:%1").arg(*port);
     return QStringLiteral("DIRECT");

@@ -102,8 +102,9 @@ QCoro::Task<bool> Preferences::saveConfig(Config config)
     // The WebDAV password goes to the secret store; the JSON leaves it out.
     const Result<bool> stored = co_await storeDavPassword(*m_secrets, config.dav);
     if (stored.isError())
-        commonPrint().log(QStringLiteral("saving the WebDAV password failed: %1").arg(stored.message),
-                          LogLevel::warning);
+        commonPrint().log(
+            QStringLiteral("saving the WebDAV password failed: %1").arg(stored.message),
+            LogLevel::warning);
     co_return m_store->setString(kConfigKey, QString::fromStdString(config.toJson().dump()));
 }
 
@@ -132,8 +133,8 @@ QCoro::Task<std::optional<Config>> Preferences::getConfig()
     } catch (const CorruptPreferencesException &) {
         throw;
     } catch (const std::exception &error) {
-        throw CorruptPreferencesException(QStringLiteral("config parse failed: ")
-                                          + QString::fromUtf8(error.what()));
+        throw CorruptPreferencesException(QStringLiteral("config parse failed: ") +
+                                          QString::fromUtf8(error.what()));
     }
     config.dav = co_await withStoredDavPassword(*m_secrets, config.dav);
     co_return config;
@@ -152,12 +153,12 @@ QCoro::Task<std::optional<ClashConfig>> Preferences::getClashConfig()
             throw std::runtime_error("clash_config holds " + kindOf(*value).toStdString());
         const Json json = Json::parse(value->get<std::string>());
         if (!json.is_object())
-            throw std::runtime_error("clash_config decodes to " + kindOf(json).toStdString()
-                                     + ", expected object");
+            throw std::runtime_error("clash_config decodes to " + kindOf(json).toStdString() +
+                                     ", expected object");
         co_return ClashConfig::fromJson(json);
     } catch (const std::exception &error) {
-        bootLog(QStringLiteral("getClashConfig failed, falling back to defaults: ")
-                + QString::fromUtf8(error.what()));
+        bootLog(QStringLiteral("getClashConfig failed, falling back to defaults: ") +
+                QString::fromUtf8(error.what()));
     }
     dropKey(kClashConfigKey);
     co_return std::nullopt;

@@ -56,11 +56,13 @@ std::optional<QString> singleHeader(const HttpResponse &response, const QByteArr
 } // namespace
 
 DuplicateHeaderError::DuplicateHeaderError(const QByteArray &header)
-    : std::runtime_error("the response carries the header \"" + header.toStdString()
-                         + "\" more than once")
+    : std::runtime_error("the response carries the header \"" + header.toStdString() +
+                         "\" more than once")
 {}
 
-CoreProfileValidator::CoreProfileValidator(CoreController &controller) : m_controller(controller) {}
+CoreProfileValidator::CoreProfileValidator(CoreController &controller)
+    : m_controller(controller)
+{}
 
 QCoro::Task<QString> CoreProfileValidator::validateConfigFormBytes(QByteArray bytes)
 {

@@ -20,7 +20,9 @@ class IpRace : public QObject
     Q_OBJECT
 
 public:
-    IpRace(int total, std::shared_ptr<CancelToken> token) : m_total(total), m_token(std::move(token))
+    IpRace(int total, std::shared_ptr<CancelToken> token)
+        : m_total(total)
+        , m_token(std::move(token))
     {}
 
     bool ended() const { return m_ended; }
@@ -203,15 +205,16 @@ QCoro::Task<std::optional<Json>> Request::checkForUpdate()
             co_return std::nullopt;
         co_return json;
     } catch (const std::exception &error) {
-        qDebug().noquote() << QStringLiteral("checkForUpdate error: %1")
-                                  .arg(QString::fromUtf8(error.what()));
+        qDebug().noquote()
+            << QStringLiteral("checkForUpdate error: %1").arg(QString::fromUtf8(error.what()));
         co_return std::nullopt;
     }
 }
 
 QUrl Request::helperUrl(const QString &path) const
 {
-    return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(deploymentSettings().helperPort).arg(path));
+    return QUrl(
+        QStringLiteral("http://127.0.0.1:%1%2").arg(deploymentSettings().helperPort).arg(path));
 }
 
 QCoro::Task<bool> Request::helperCall(QUrl url, QByteArray method, QByteArray body)

@@ -14,9 +14,9 @@ void SessionSecretStore::warn(const QString &message)
         return;
     m_warned = true;
     // The message names the store's failure, never a key's value.
-    commonPrint().log(QStringLiteral("secret store unavailable, secrets kept for this run only: %1")
-                          .arg(message),
-                      LogLevel::warning);
+    commonPrint().log(
+        QStringLiteral("secret store unavailable, secrets kept for this run only: %1").arg(message),
+        LogLevel::warning);
 }
 
 QCoro::Task<Result<QString>> SessionSecretStore::read(QString key)

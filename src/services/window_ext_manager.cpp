@@ -6,10 +6,9 @@ namespace ovra {
 
 WindowExtManager::WindowExtManager()
 {
-    windowEvents()->setMethodCallHandler(
-        [this](const QString &method, const QVariant &arguments) {
-            return handleMethodCall(method, arguments);
-        });
+    windowEvents()->setMethodCallHandler([this](const QString &method, const QVariant &arguments) {
+        return handleMethodCall(method, arguments);
+    });
 }
 
 WindowExtManager::~WindowExtManager()

@@ -71,16 +71,15 @@ QCoro::Task<bool> Windows::registerService()
         if (last == WindowsHelperServiceStatus::running)
             break;
     }
-    co_return started && last == WindowsHelperServiceStatus::running;
+    co_return started &&last == WindowsHelperServiceStatus::running;
 }
 
 bool Windows::runas(const QString &program, const QString &arguments)
 {
     const int code = elevation()->runas(program, arguments);
-    commonPrint().log(QStringLiteral("windows runas: %1 %2 resultCode:%3")
-                          .arg(program, arguments)
-                          .arg(code),
-                      LogLevel::warning);
+    commonPrint().log(
+        QStringLiteral("windows runas: %1 %2 resultCode:%3").arg(program, arguments).arg(code),
+        LogLevel::warning);
     return code > 32;
 }
 

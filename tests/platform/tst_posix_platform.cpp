@@ -33,9 +33,10 @@ private slots:
     void systemProxyRecordsStartAndStop()
     {
         auto proxy = createPlatformSystemProxy();
-        const QVariantMap args{{QStringLiteral("port"), 7890},
-                               {QStringLiteral("bypassDomain"),
-                                QVariantList{QStringLiteral("localhost"), QStringLiteral("*.lan")}}};
+        const QVariantMap args{
+            {QStringLiteral("port"), 7890},
+            {QStringLiteral("bypassDomain"),
+             QVariantList{QStringLiteral("localhost"), QStringLiteral("*.lan")}}};
         QCOMPARE(proxy->invokeMethod(QStringLiteral("StartProxy"), args), QVariant(true));
         auto state = posix::readStateFile(QStringLiteral("system_proxy"));
         QCOMPARE(state["enabled"].get<bool>(), true);
@@ -69,12 +70,14 @@ private slots:
     void serviceControlReadsServiceStates()
     {
         auto control = createPlatformServiceControl();
-        ServiceQuery absent = QCoro::waitFor(control->query(QStringLiteral("KorvenaHelperService")));
+        ServiceQuery absent =
+            QCoro::waitFor(control->query(QStringLiteral("KorvenaHelperService")));
         QCOMPARE(absent.exitCode, 1060);
 
         posix::writeStateFile(QStringLiteral("services"),
                               {{"KorvenaHelperService", "RUNNING"}, {"Other", "STOPPED"}});
-        ServiceQuery running = QCoro::waitFor(control->query(QStringLiteral("KorvenaHelperService")));
+        ServiceQuery running =
+            QCoro::waitFor(control->query(QStringLiteral("KorvenaHelperService")));
         QCOMPARE(running.exitCode, 0);
         QVERIFY(running.output.contains(QLatin1String("RUNNING")));
         ServiceQuery stopped = QCoro::waitFor(control->query(QStringLiteral("Other")));

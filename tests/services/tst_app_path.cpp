@@ -19,7 +19,8 @@ private slots:
     {
         const AppPath paths(h(), QStringLiteral("/d"));
         QCOMPARE(paths.profilesPath(), h() + QStringLiteral("/profiles"));
-        QCOMPARE(paths.getProfilePath(QStringLiteral("17")), h() + QStringLiteral("/profiles/17.yaml"));
+        QCOMPARE(paths.getProfilePath(QStringLiteral("17")),
+                 h() + QStringLiteral("/profiles/17.yaml"));
         QCOMPARE(paths.getProvidersDirPath(QStringLiteral("17")),
                  h() + QStringLiteral("/profiles/providers/17"));
         QCOMPARE(paths.configFilePath(), h() + QStringLiteral("/config.yaml"));

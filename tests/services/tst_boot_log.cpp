@@ -53,15 +53,17 @@ private slots:
     {
         bootLog(QStringLiteral("=== boot pid=42 ==="));
         const QString line = QString::fromUtf8(content());
-        static const QRegularExpression form(
-            QStringLiteral(R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}(\d{3})? === boot pid=42 ===\n$)"));
+        static const QRegularExpression form(QStringLiteral(
+            R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}(\d{3})? === boot pid=42 ===\n$)"));
         QVERIFY2(form.match(line).hasMatch(), qPrintable(line));
     }
 
     void fileIsUserOnly()
     {
         bootLog(QStringLiteral("x"));
-        struct stat info{};
+        struct stat info
+        {
+        };
         QCOMPARE(::stat(QFile::encodeName(m_path).constData(), &info), 0);
         QCOMPARE(info.st_mode & 0777, mode_t(0600));
     }
@@ -117,7 +119,8 @@ private slots:
         QTest::addColumn<qint64>("micros");
         QTest::addColumn<QString>("suffix");
         QTest::newRow("whole milliseconds") << qint64(1700000000120000) << QStringLiteral(".120");
-        QTest::newRow("microseconds shown") << qint64(1700000000120450) << QStringLiteral(".120450");
+        QTest::newRow("microseconds shown")
+            << qint64(1700000000120450) << QStringLiteral(".120450");
         QTest::newRow("zero milliseconds") << qint64(1700000000000000) << QStringLiteral(".000");
     }
     void timeForm()

@@ -59,7 +59,8 @@ private slots:
         QTest::addColumn<QByteArray>("content");
         QTest::newRow("port as text") << QByteArray("{\"helperPort\": \"47890\"}");
         QTest::newRow("port out of range") << QByteArray("{\"helperPort\": 70000}");
-        QTest::newRow("six hosts") << QByteArray("{\"ipCheckHosts\": [\"a\",\"b\",\"c\",\"d\",\"e\",\"f\"]}");
+        QTest::newRow("six hosts")
+            << QByteArray("{\"ipCheckHosts\": [\"a\",\"b\",\"c\",\"d\",\"e\",\"f\"]}");
         QTest::newRow("ping as number") << QByteArray("{\"helperPingReply\": 5}");
         QTest::newRow("not JSON") << QByteArray("{");
         QTest::newRow("not an object") << QByteArray("[]");

@@ -16,7 +16,8 @@ using namespace ovra;
 using test::awaitTask;
 
 namespace {
-const QString kPing = QStringLiteral("0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef");
+const QString kPing =
+    QStringLiteral("0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef");
 }
 
 // The helper calls against the stand-in helper service, and against stubs for the answers the
@@ -40,7 +41,8 @@ private:
         process.start(test::binDir() + QStringLiteral("/KorvenaHelperService"), {});
         if (!process.waitForStarted(5000))
             return 0;
-        static const QRegularExpression listening(QStringLiteral("listening on 127\\.0\\.0\\.1:(\\d+)"));
+        static const QRegularExpression listening(
+            QStringLiteral("listening on 127\\.0\\.0\\.1:(\\d+)"));
         QByteArray out;
         QElapsedTimer clock;
         clock.start();
@@ -123,9 +125,9 @@ private slots:
         const auto &seen = stub.seen().constLast();
         QCOMPARE(seen.method, QByteArray("POST"));
         QCOMPARE(seen.path, QStringLiteral("/start"));
-        QCOMPARE(seen.body, (QStringLiteral("{\"path\":\"%1\",\"arg\":\"41234\"}")
-                                 .arg(AppPath::corePath()))
-                                .toUtf8());
+        QCOMPARE(seen.body,
+                 (QStringLiteral("{\"path\":\"%1\",\"arg\":\"41234\"}").arg(AppPath::corePath()))
+                     .toUtf8());
         QCOMPARE(seen.userAgent, kBrowserUserAgent.toUtf8());
     }
 

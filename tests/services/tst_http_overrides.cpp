@@ -39,17 +39,20 @@ private slots:
         QTest::addColumn<bool>("started");
         QTest::addColumn<QString>("url");
         QTest::addColumn<QString>("directive");
-        QTest::newRow("public host, started")
-            << true << "https://example.com/a?b=c" << "PROXY localhost:7890";
+        QTest::newRow("public host, started") << true << "https://example.com/a?b=c"
+                                              << "PROXY localhost:7890";
         QTest::newRow("loopback address, started") << true << "http://127.0.0.1:47890/ping"
                                                    << "DIRECT";
         QTest::newRow("panel host, started") << true << "https://panel.example/api/v1/user/info"
                                              << "DIRECT";
-        QTest::newRow("fallback panel host, started")
-            << true << "https://backup.example/api" << "DIRECT";
-        QTest::newRow("localhost is not exempt") << true << "http://localhost:9090/" << "PROXY localhost:7890";
-        QTest::newRow("public host, stopped") << false << "https://example.com/" << "DIRECT";
-        QTest::newRow("panel host, stopped") << false << "https://panel.example/" << "DIRECT";
+        QTest::newRow("fallback panel host, started") << true << "https://backup.example/api"
+                                                      << "DIRECT";
+        QTest::newRow("localhost is not exempt") << true << "http://localhost:9090/"
+                                                 << "PROXY localhost:7890";
+        QTest::newRow("public host, stopped") << false << "https://example.com/"
+                                              << "DIRECT";
+        QTest::newRow("panel host, stopped") << false << "https://panel.example/"
+                                             << "DIRECT";
     }
     void proxyRule()
     {
@@ -58,8 +61,9 @@ private slots:
         QFETCH(QString, directive);
         overrides().setAuthHosts({QStringLiteral("https://panel.example/"),
                                   QStringLiteral("https://backup.example:8443")});
-        overrides().setProxyPortSource(
-            [started]() -> std::optional<int> { return started ? std::optional(7890) : std::nullopt; });
+        overrides().setProxyPortSource([started]() -> std::optional<int> {
+            return started ? std::optional(7890) : std::nullopt;
+        });
         QCOMPARE(overrides().handleFindProxy(QUrl(url)), directive);
     }
 
@@ -79,8 +83,10 @@ private slots:
     {
         QTest::addColumn<QString>("address");
         QTest::addColumn<QStringList>("hosts");
-        QTest::newRow("bare host kept unchanged") << "Panel.Example" << QStringList{"panel.example"};
-        QTest::newRow("url gives its host") << "https://a.example:8443/x?y" << QStringList{"a.example"};
+        QTest::newRow("bare host kept unchanged")
+            << "Panel.Example" << QStringList{"panel.example"};
+        QTest::newRow("url gives its host")
+            << "https://a.example:8443/x?y" << QStringList{"a.example"};
         QTest::newRow("address that does not parse") << "https://[bad/" << QStringList{};
         QTest::newRow("empty text") << "" << QStringList{};
         QTest::newRow("url without host") << "file:///etc/passwd" << QStringList{};

@@ -70,14 +70,16 @@ private slots:
         QTest::addColumn<QString>("ip");
         QTest::addColumn<QString>("country");
         QTest::newRow("ip and country_code over https")
-            << 1 << QByteArray(R"({"ip":"1.1.1.1","country_code":"AU"})") << "1.1.1.1" << "AU";
+            << 1 << QByteArray(R"({"ip":"1.1.1.1","country_code":"AU"})") << "1.1.1.1"
+            << "AU";
         QTest::newRow("ip and cc") << 4 << QByteArray(R"({"ip":"2.2.2.2","cc":"FR"})") << "2.2.2.2"
                                    << "FR";
         QTest::newRow("query and countryCode over http")
             << 5 << QByteArray(R"({"query":"3.3.3.3","countryCode":"NL","x":1})") << "3.3.3.3"
             << "NL";
         QTest::newRow("ip and country, last after six failures")
-            << 7 << QByteArray(R"({"ip":"4.4.4.4","country":"JP"})") << "4.4.4.4" << "JP";
+            << 7 << QByteArray(R"({"ip":"4.4.4.4","country":"JP"})") << "4.4.4.4"
+            << "JP";
     }
     void readableAnswerWins()
     {

@@ -21,7 +21,9 @@ class RecordingListener : public WindowExtListener
 {
 public:
     RecordingListener(QStringList &log, QString name, bool fail = false)
-        : m_log(log), m_name(std::move(name)), m_fail(fail)
+        : m_log(log)
+        , m_name(std::move(name))
+        , m_fail(fail)
     {}
     void onShouldTerminate() override
     {
@@ -110,7 +112,8 @@ private slots:
         RecordingListener failing(log, "failing", true), after(log, "after");
         manager.addListener(&failing);
         manager.addListener(&after);
-        QVERIFY_THROWS_EXCEPTION(std::runtime_error, native->send(QStringLiteral("shouldTerminate")));
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error,
+                                 native->send(QStringLiteral("shouldTerminate")));
         QCOMPARE(log, QStringList{"failing"});
     }
 
@@ -162,7 +165,8 @@ private slots:
         QCOMPARE(picked->size, qint64(12));
         QCOMPARE(picked->bytes, QByteArray("proxies: []\n"));
 
-        picker.setDialog([](QString) -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; });
+        picker.setDialog(
+            [](QString) -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; });
         QVERIFY(!awaitTask(picker.pickerFile()).has_value());
         test::setAppPath(nullptr);
     }

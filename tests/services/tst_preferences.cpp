@@ -85,7 +85,9 @@ private slots:
         const auto read = awaitTask(store()->getConfig());
         QVERIFY(read.has_value());
         QVERIFY(*read == config);
-        struct stat info{};
+        struct stat info
+        {
+        };
         QCOMPARE(::stat(QFile::encodeName(m_path).constData(), &info), 0);
         QCOMPARE(info.st_mode & 0777, mode_t(0600));
     }
@@ -102,8 +104,8 @@ private slots:
             << QByteArray("{\"config\":7}") << "config key holds number, expected String";
         QTest::newRow("text of a JSON array")
             << QByteArray("{\"config\":\"[1,2]\"}") << "config decodes to array, expected object";
-        QTest::newRow("text of a JSON string")
-            << QByteArray("{\"config\":\"\\\"x\\\"\"}") << "config decodes to string, expected object";
+        QTest::newRow("text of a JSON string") << QByteArray("{\"config\":\"\\\"x\\\"\"}")
+                                               << "config decodes to string, expected object";
         QTest::newRow("text that is not JSON")
             << QByteArray("{\"config\":\"{not json\"}")
             << "config parse failed: [json.exception.parse_error.101] parse error at line 1, "
@@ -134,8 +136,9 @@ private slots:
         auto prefs = store();
         QVERIFY(!awaitTask(prefs->isInit()));
         const QString message = corruptMessage(*prefs);
-        QVERIFY2(message.startsWith(QStringLiteral("settings store failed to initialise: malformed ")),
-                 qPrintable(message));
+        QVERIFY2(
+            message.startsWith(QStringLiteral("settings store failed to initialise: malformed ")),
+            qPrintable(message));
         QVERIFY(!awaitTask(prefs->getStringByKey(QStringLiteral("user_info"))).has_value());
         QVERIFY(!awaitTask(prefs->getIsLoggedIn()));
         QVERIFY(!awaitTask(prefs->saveConfig(Config{})));
@@ -173,7 +176,8 @@ private slots:
         });
         QVERIFY(!awaitTask(prefs.isInit()));
         QCOMPARE(calls, 2);
-        QCOMPARE(corruptMessage(prefs), QStringLiteral("settings store failed to initialise: second"));
+        QCOMPARE(corruptMessage(prefs),
+                 QStringLiteral("settings store failed to initialise: second"));
         QCOMPARE(calls, 2); // never asked again
     }
 
@@ -185,10 +189,12 @@ private slots:
         QTest::addColumn<QString>("line");
         QTest::newRow("text under the signed-in flag")
             << "is_logged_in" << QByteArray("{\"is_logged_in\":\"yes\",\"keep\":\"k\"}") << true
-            << QString::fromUtf8("prefs[\"is_logged_in\"] holds string, expected bool — dropping it");
+            << QString::fromUtf8(
+                   "prefs[\"is_logged_in\"] holds string, expected bool — dropping it");
         QTest::newRow("number under a text key")
             << "user_info" << QByteArray("{\"user_info\":5,\"keep\":\"k\"}") << false
-            << QString::fromUtf8("prefs[\"user_info\"] holds number, expected String — dropping it");
+            << QString::fromUtf8(
+                   "prefs[\"user_info\"] holds number, expected String — dropping it");
     }
     void wrongTypedKeyIsDroppedWithOneLogLine()
     {
@@ -218,8 +224,10 @@ private slots:
         writeFile("{\"clash_config\":12}");
         auto prefs = store();
         QVERIFY(!awaitTask(prefs->getClashConfig()).has_value());
-        QCOMPARE(logLines(), QStringList{QStringLiteral(
-                                 "getClashConfig failed, falling back to defaults: clash_config holds number")});
+        QCOMPARE(
+            logLines(),
+            QStringList{QStringLiteral(
+                "getClashConfig failed, falling back to defaults: clash_config holds number")});
         QVERIFY(!fileContent().contains("clash_config"));
     }
 
@@ -238,17 +246,21 @@ private slots:
             configForMissingConfigKey(true);
             QFAIL("no exception");
         } catch (const CorruptPreferencesException &error) {
-            QCOMPARE(error.message(), QStringLiteral("config key missing but profiles dir is non-empty"));
+            QCOMPARE(error.message(),
+                     QStringLiteral("config key missing but profiles dir is non-empty"));
         }
     }
 
     void tokensNeverReachTheFile()
     {
         auto prefs = store();
-        QVERIFY(*awaitTask(prefs->saveStringByKey(QStringLiteral("access_token"), QStringLiteral("tok-123"))));
-        QVERIFY(*awaitTask(prefs->saveStringByKey(QStringLiteral("user_info"), QStringLiteral("{}"))));
+        QVERIFY(*awaitTask(
+            prefs->saveStringByKey(QStringLiteral("access_token"), QStringLiteral("tok-123"))));
+        QVERIFY(
+            *awaitTask(prefs->saveStringByKey(QStringLiteral("user_info"), QStringLiteral("{}"))));
         QVERIFY(!fileContent().contains("tok-123"));
-        QCOMPARE(m_secrets->secrets().value(QStringLiteral("access_token")), QStringLiteral("tok-123"));
+        QCOMPARE(m_secrets->secrets().value(QStringLiteral("access_token")),
+                 QStringLiteral("tok-123"));
         QCOMPARE(*awaitTask(store()->getStringByKey(QStringLiteral("access_token"))),
                  QStringLiteral("tok-123"));
         const auto dump = awaitTask(prefs->dumpAll());
@@ -265,7 +277,8 @@ private slots:
     {
         m_secrets->setFailure(QStringLiteral("No credential service is available"));
         auto prefs = store();
-        QVERIFY(*awaitTask(prefs->saveStringByKey(QStringLiteral("access_token"), QStringLiteral("tok-9"))));
+        QVERIFY(*awaitTask(
+            prefs->saveStringByKey(QStringLiteral("access_token"), QStringLiteral("tok-9"))));
         QCOMPARE(*awaitTask(prefs->getStringByKey(QStringLiteral("access_token"))),
                  QStringLiteral("tok-9"));
         QVERIFY(!fileContent().contains("tok-9"));
@@ -275,21 +288,24 @@ private slots:
     // A process that dies half-way through saving leaves the previous settings readable.
     void interruptedWriteKeepsTheOldFile()
     {
-        QVERIFY(*awaitTask(store()->saveStringByKey(QStringLiteral("user_info"), QStringLiteral("old"))));
+        QVERIFY(*awaitTask(
+            store()->saveStringByKey(QStringLiteral("user_info"), QStringLiteral("old"))));
         const QByteArray before = fileContent();
         const pid_t child = ::fork();
         QVERIFY(child >= 0);
         if (child == 0) {
             ovra::test::setAtomicWriteInterruptHook([] { ::_exit(3); });
             auto prefs = store();
-            awaitTask(prefs->saveStringByKey(QStringLiteral("user_info"), QString(50000, QLatin1Char('n'))));
+            awaitTask(prefs->saveStringByKey(QStringLiteral("user_info"),
+                                             QString(50000, QLatin1Char('n'))));
             ::_exit(0);
         }
         int status = 0;
         QCOMPARE(::waitpid(child, &status, 0), child);
         QCOMPARE(WEXITSTATUS(status), 3);
         QCOMPARE(fileContent(), before);
-        QCOMPARE(*awaitTask(store()->getStringByKey(QStringLiteral("user_info"))), QStringLiteral("old"));
+        QCOMPARE(*awaitTask(store()->getStringByKey(QStringLiteral("user_info"))),
+                 QStringLiteral("old"));
     }
 };
 

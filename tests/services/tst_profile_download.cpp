@@ -70,7 +70,8 @@ private slots:
     void initTestCase()
     {
         m_paths = std::make_shared<AppPath>(m_home.path(), m_home.path());
-        request().setUserAgentSource([] { return QStringLiteral("Ovra/v1.2.3+45 Platform/windows"); });
+        request().setUserAgentSource(
+            [] { return QStringLiteral("Ovra/v1.2.3+45 Platform/windows"); });
     }
     void init()
     {
@@ -89,8 +90,8 @@ private slots:
             << QString() << QByteArray("attachment; filename*=UTF-8''b%C3%A9.yaml; filename=x.yaml")
             << QString::fromUtf8("bé.yaml");
         QTest::newRow("no header gives the id") << QString() << QByteArray() << "1700000000000";
-        QTest::newRow("own label kept") << "Mine" << QByteArray("attachment; filename=a.yaml")
-                                        << "Mine";
+        QTest::newRow("own label kept")
+            << "Mine" << QByteArray("attachment; filename=a.yaml") << "Mine";
     }
     void label()
     {
@@ -109,7 +110,8 @@ private slots:
         QCOMPARE(stored(updated), kProfile);
         QVERIFY(updated.lastUpdateDate.has_value());
         QCOMPARE(updated.url, profile.url);
-        QCOMPARE(m_server.seen().constLast().userAgent, QByteArray("Ovra/v1.2.3+45 Platform/windows"));
+        QCOMPARE(m_server.seen().constLast().userAgent,
+                 QByteArray("Ovra/v1.2.3+45 Platform/windows"));
     }
 
     void subscriptionInfo_data()
@@ -163,7 +165,10 @@ private slots:
 
     void commaInsideAQuotedFileNameIsOneHeader()
     {
-        m_server.reply({200, kProfile, {{"Content-Disposition", "attachment; filename=\"a, b.yaml\""}}, false});
+        m_server.reply({200,
+                        kProfile,
+                        {{"Content-Disposition", "attachment; filename=\"a, b.yaml\""}},
+                        false});
         const Profile updated = awaitTask(extension().update(profileFor(QStringLiteral("/sub"))));
         QCOMPARE(*updated.label, QStringLiteral("a, b.yaml"));
     }

@@ -13,7 +13,8 @@ using namespace ovra;
 using test::awaitTask;
 
 namespace {
-const QString kPing = QStringLiteral("a83ab743ae7d0d5e4ed18fb39ae8a394a36e26e7af329983fdf8b086e5c7d5cf");
+const QString kPing =
+    QStringLiteral("a83ab743ae7d0d5e4ed18fb39ae8a394a36e26e7af329983fdf8b086e5c7d5cf");
 }
 
 // The helper service's check and installation against a fake service control tool and a fake
@@ -25,7 +26,10 @@ class TestWindowsFacade : public QObject
 private:
     StubServer m_helper;
 
-    void pingAnswers(bool right) { m_helper.reply({200, right ? kPing.toUtf8() : "wrong", {}, false}); }
+    void pingAnswers(bool right)
+    {
+        m_helper.reply({200, right ? kPing.toUtf8() : "wrong", {}, false});
+    }
 
 private slots:
     void initTestCase()
@@ -49,10 +53,10 @@ private slots:
         QTest::addColumn<bool>("pingRight");
         QTest::addColumn<WindowsHelperServiceStatus>("status");
         QTest::newRow("unknown to sc") << 1060 << "" << true << WindowsHelperServiceStatus::none;
-        QTest::newRow("running and answering") << 0 << "RUNNING" << true
-                                               << WindowsHelperServiceStatus::running;
-        QTest::newRow("running, wrong ping") << 0 << "RUNNING" << false
-                                             << WindowsHelperServiceStatus::presence;
+        QTest::newRow("running and answering")
+            << 0 << "RUNNING" << true << WindowsHelperServiceStatus::running;
+        QTest::newRow("running, wrong ping")
+            << 0 << "RUNNING" << false << WindowsHelperServiceStatus::presence;
         QTest::newRow("stopped") << 0 << "STOPPED" << true << WindowsHelperServiceStatus::presence;
     }
     void checkService()
@@ -73,15 +77,16 @@ private slots:
     {
         QTest::addColumn<WindowsHelperServiceStatus>("status");
         QTest::addColumn<QString>("line");
-        const QString create = QStringLiteral(
-            "sc create KorvenaHelperService binPath= \"C:/Program Files/Ovra/KorvenaHelperService\" "
-            "start= auto && sc start KorvenaHelperService");
+        const QString create = QStringLiteral("sc create KorvenaHelperService binPath= "
+                                              "\"C:/Program Files/Ovra/KorvenaHelperService\" "
+                                              "start= auto && sc start KorvenaHelperService");
         QTest::newRow("absent: create and start")
             << WindowsHelperServiceStatus::none << QStringLiteral("/c ") + create;
         QTest::newRow("present: remove first")
             << WindowsHelperServiceStatus::presence
             << QStringLiteral("/c taskkill /F /IM KorvenaHelperService.exe & sc delete "
-                              "KorvenaHelperService & ") + create;
+                              "KorvenaHelperService & ") +
+                   create;
     }
     void commandLines()
     {
@@ -123,11 +128,10 @@ private slots:
         fake::ScopedElevation elevation;
         elevation->resultCode = 5; // the shell's "access denied"
         QStringList lines;
-        const AppLogSink previous = setAppLogSink(
-            [&lines](AppLogLevel level, const QString &line) {
-                if (level == AppLogLevel::warning)
-                    lines << line;
-            });
+        const AppLogSink previous = setAppLogSink([&lines](AppLogLevel level, const QString &line) {
+            if (level == AppLogLevel::warning)
+                lines << line;
+        });
         test::ScopedTimeScale fast(0.01);
         QCOMPARE(awaitTask(system().authorizeCore()), AuthorizeCode::error);
         setAppLogSink(previous);

@@ -42,7 +42,10 @@ public:
 class FakeWindowEvents final : public WindowEvents
 {
 public:
-    void setMethodCallHandler(MethodCallHandler handler) override { m_handler = std::move(handler); }
+    void setMethodCallHandler(MethodCallHandler handler) override
+    {
+        m_handler = std::move(handler);
+    }
     bool hasHandler() const { return static_cast<bool>(m_handler); }
     // Sends a call from the native side; no value when no handler is set.
     QVariant send(const QString &method, const QVariant &arguments = {});
@@ -91,12 +94,13 @@ public:
 };
 
 // Installs a fake as the process-wide facility for the life of the object.
-template <class Fake, class Interface>
-class ScopedFake
+template <class Fake, class Interface> class ScopedFake
 {
 public:
     using Setter = void (*)(std::shared_ptr<Interface>);
-    explicit ScopedFake(Setter setter) : m_setter(setter), m_fake(std::make_shared<Fake>())
+    explicit ScopedFake(Setter setter)
+        : m_setter(setter)
+        , m_fake(std::make_shared<Fake>())
     {
         m_setter(m_fake);
     }
@@ -115,23 +119,33 @@ private:
 
 struct ScopedSystemProxy : ScopedFake<FakeSystemProxy, SystemProxy>
 {
-    ScopedSystemProxy() : ScopedFake(&setSystemProxy) {}
+    ScopedSystemProxy()
+        : ScopedFake(&setSystemProxy)
+    {}
 };
 struct ScopedWindowEvents : ScopedFake<FakeWindowEvents, WindowEvents>
 {
-    ScopedWindowEvents() : ScopedFake(&setWindowEvents) {}
+    ScopedWindowEvents()
+        : ScopedFake(&setWindowEvents)
+    {}
 };
 struct ScopedServiceControl : ScopedFake<FakeServiceControl, ServiceControl>
 {
-    ScopedServiceControl() : ScopedFake(&setServiceControl) {}
+    ScopedServiceControl()
+        : ScopedFake(&setServiceControl)
+    {}
 };
 struct ScopedElevation : ScopedFake<FakeElevation, Elevation>
 {
-    ScopedElevation() : ScopedFake(&setElevation) {}
+    ScopedElevation()
+        : ScopedFake(&setElevation)
+    {}
 };
 struct ScopedOsFacts : ScopedFake<FakeOsFacts, OsFacts>
 {
-    ScopedOsFacts() : ScopedFake(&setOsFacts) {}
+    ScopedOsFacts()
+        : ScopedFake(&setOsFacts)
+    {}
 };
 
 } // namespace ovra::fake

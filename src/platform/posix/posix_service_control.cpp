@@ -27,12 +27,13 @@ public:
         }
         const QString status = QString::fromStdString(it->get<std::string>());
         const int code = status == QLatin1String("RUNNING") ? 4 : 1;
-        co_return ServiceQuery{0, QStringLiteral("\nSERVICE_NAME: %1\n"
-                                                 "        TYPE               : 10  WIN32_OWN_PROCESS\n"
-                                                 "        STATE              : %2  %3\n")
-                                      .arg(service)
-                                      .arg(code)
-                                      .arg(status)};
+        co_return ServiceQuery{0,
+                               QStringLiteral("\nSERVICE_NAME: %1\n"
+                                              "        TYPE               : 10  WIN32_OWN_PROCESS\n"
+                                              "        STATE              : %2  %3\n")
+                                   .arg(service)
+                                   .arg(code)
+                                   .arg(status)};
     }
 };
 

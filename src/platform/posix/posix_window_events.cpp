@@ -21,7 +21,9 @@ extern "C" void onTerminateSignal(int)
 
 void restoreDefaultAction()
 {
-    struct sigaction action{};
+    struct sigaction action
+    {
+    };
     action.sa_handler = SIG_DFL;
     sigemptyset(&action.sa_mask);
     sigaction(SIGTERM, &action, nullptr);
@@ -46,14 +48,15 @@ void PosixWindowEvents::setMethodCallHandler(MethodCallHandler handler)
         return;
     }
     if (!m_notifier) {
-        if (g_signalPipe[0] < 0
-            && ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, g_signalPipe)
-                   != 0)
+        if (g_signalPipe[0] < 0 &&
+            ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, g_signalPipe) != 0)
             return;
         m_notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, this);
         connect(m_notifier, &QSocketNotifier::activated, this, &PosixWindowEvents::onSignal);
     }
-    struct sigaction action{};
+    struct sigaction action
+    {
+    };
     action.sa_handler = onTerminateSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;

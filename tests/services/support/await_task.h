@@ -10,8 +10,7 @@ namespace ovra::test {
 
 // Runs the task to its end in a nested event loop and hands back its value or rethrows its
 // exception (QCoro::waitFor would keep waiting after an exception).
-template <class T>
-T awaitTask(QCoro::Task<T> task)
+template <class T> T awaitTask(QCoro::Task<T> task)
 {
     std::exception_ptr error;
     if constexpr (std::is_void_v<T>) {

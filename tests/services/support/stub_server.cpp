@@ -7,7 +7,8 @@
 
 #include "support/test_support.h"
 
-StubServer::StubServer(bool tls) : m_tls(tls)
+StubServer::StubServer(bool tls)
+    : m_tls(tls)
 {
     m_handler = [](const QHttpServerRequest &) { return Reply{404, "not found", {}, false}; };
     if (tls) {
@@ -45,8 +46,9 @@ QString StubServer::hostPort() const
 
 QUrl StubServer::url(const QString &path) const
 {
-    return QUrl(QStringLiteral("%1://%2%3")
-                    .arg(m_tls ? QStringLiteral("https") : QStringLiteral("http"), hostPort(), path));
+    return QUrl(
+        QStringLiteral("%1://%2%3")
+            .arg(m_tls ? QStringLiteral("https") : QStringLiteral("http"), hostPort(), path));
 }
 
 QString StubServer::testRootPath()
