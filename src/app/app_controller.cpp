@@ -15,19 +15,14 @@
 #include "app/app_ui.h"
 #include "app/global_state.h"
 #include "l10n/app_localizations.h"
+#include "common/exception_text.h"
 #include "services/preferences.h"
 
 namespace ovra {
 
 QString safeRunErrorText(const std::exception_ptr &error)
 {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
+    return exceptionText(error);
 }
 
 AppController::AppController(GlobalState &state, AppControllerHooks hooks, Debouncer &debouncer,

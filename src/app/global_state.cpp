@@ -22,23 +22,13 @@
 #include "services/app_path.h"
 #include "services/boot_log.h"
 #include "services/deployment_settings.h"
+#include "common/exception_text.h"
 #include "services/preferences.h"
 
 namespace ovra {
 namespace {
 
 const QString kIpv6MigratedKey = QStringLiteral("ipv6_defaults_migrated_v1");
-
-QString errorText(const std::exception_ptr &error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
 
 bool dirHasEntries(const QString &path)
 {
@@ -251,7 +241,7 @@ QCoro::Task<> GlobalState::executorUpdateTask()
         } catch (...) {
             appLog(
                 AppLogLevel::warning,
-                QStringLiteral("update task failed: %1").arg(errorText(std::current_exception())));
+                QStringLiteral("update task failed: %1").arg(exceptionText(std::current_exception())));
         }
     }
 }

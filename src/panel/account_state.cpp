@@ -5,21 +5,11 @@
 #include "common/app_log.h"
 #include "panel/panel_app_bridge.h"
 #include "panel/panel_keys.h"
+#include "common/exception_text.h"
 #include "services/preferences.h"
 
 namespace ovra {
 namespace {
-
-QString errorText(const std::exception_ptr &error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
 
 bool isAuthRejection(const std::exception_ptr &error)
 {
@@ -201,7 +191,7 @@ QCoro::Task<FetchResult> UserSubscribeNotifier::fetchSubscription()
             setState(std::move(next));
         }
         appLog(AppLogLevel::warning,
-               QStringLiteral("fetching the subscription failed: %1").arg(errorText(error)));
+               QStringLiteral("fetching the subscription failed: %1").arg(exceptionText(error)));
         co_return classifyFetchException(error);
     }
     if (noToken || generation != m_generation) {

@@ -8,7 +8,7 @@
 #include "services/app_path.h"
 #include "services/deployment_settings.h"
 #include "services/request.h"
-#include "services/support/await_task.h"
+#include "support/await_task.h"
 #include "services/support/stub_server.h"
 #include "support/test_support.h"
 

@@ -7,7 +7,7 @@
 #include "platform/platform_error.h"
 #include "services/http_client.h"
 #include "services/http_overrides.h"
-#include "services/support/await_task.h"
+#include "support/await_task.h"
 #include "services/support/stub_server.h"
 
 using namespace ovra;

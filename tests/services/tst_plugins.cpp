@@ -9,7 +9,7 @@
 #include "services/network_interface_ext.h"
 #include "services/picker.h"
 #include "services/proxy_plugin.h"
-#include "services/support/await_task.h"
+#include "support/await_task.h"
 #include "services/window_ext_manager.h"
 
 using namespace ovra;

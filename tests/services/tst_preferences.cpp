@@ -12,7 +12,7 @@
 #include "platform/secret_store.h"
 #include "services/boot_log.h"
 #include "services/preferences.h"
-#include "services/support/await_task.h"
+#include "support/await_task.h"
 #include "support/test_support.h"
 
 using namespace ovra;

@@ -8,7 +8,7 @@
 #include "services/http_client.h"
 #include "services/profile_extension.h"
 #include "services/request.h"
-#include "services/support/await_task.h"
+#include "support/await_task.h"
 #include "services/support/stub_server.h"
 #include "support/test_support.h"
 

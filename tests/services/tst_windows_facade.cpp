@@ -4,7 +4,7 @@
 #include "platform/fakes/fake_platform.h"
 #include "services/app_path.h"
 #include "services/deployment_settings.h"
-#include "services/support/await_task.h"
+#include "support/await_task.h"
 #include "services/support/stub_server.h"
 #include "services/windows_facade.h"
 #include "support/test_support.h"
