@@ -127,9 +127,16 @@ public:
     Preferences &preferences() const { return *m_services.preferences; }
     const GlobalStateServices &services() const { return m_services; }
 
+    // Tells the state layer that `config` or `appState` was written. Whoever writes either store
+    // calls this once after the write (one call may cover several fields); the state layer's
+    // notifiers then compare their field with what they last saw and signal only on a change.
+    void notifyChanged() { emit changed(); }
+
 signals:
     // The observable signed-in flag.
     void loginStateChanged(bool loggedIn);
+    // `config` or `appState` was written; see notifyChanged.
+    void changed();
 
 private:
     QCoro::Task<> runPass();
