@@ -83,4 +83,9 @@ inline constexpr Interval kPanelRequestTimeout{20s};
 inline constexpr Interval kPanelDomainTimeout{4s};
 inline constexpr Interval kSessionEndStopProxyLimit{3s};
 
+// Shell: how long a status message stays on screen, and the pause before the first automatic
+// profile update (then again after each run).
+inline constexpr Interval kStatusMessageDuration{3s};
+inline constexpr Interval kProfileAutoUpdate{1200s};
+
 } // namespace ovra::timing
