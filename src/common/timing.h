@@ -88,4 +88,17 @@ inline constexpr Interval kSessionEndStopProxyLimit{3s};
 inline constexpr Interval kStatusMessageDuration{3s};
 inline constexpr Interval kProfileAutoUpdate{1200s};
 
+// Shared view components: animation lengths, the long-press time, and the icon download limit.
+inline constexpr Interval kLoadingRotation{3s};
+inline constexpr Interval kLoadingPoints{1s};
+inline constexpr Interval kCrossSlideDuration{250ms};
+inline constexpr Interval kFadeBoxDuration{300ms};
+inline constexpr Interval kEnterBoxDuration{300ms};
+inline constexpr Interval kPressEffectDuration{200ms};
+inline constexpr Interval kExpandIconDuration{200ms};
+inline constexpr Interval kSelectIconDuration{200ms};
+inline constexpr Interval kLongPress{500ms};
+inline constexpr Interval kIconDownloadTimeout{30s};
+inline constexpr Interval kIconCacheValidity{7 * 24h};
+
 } // namespace ovra::timing
