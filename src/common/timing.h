@@ -76,6 +76,10 @@ inline constexpr Interval kIpCheckTimeout{10s};
 inline constexpr Interval kIpNoAnswerDelay{300ms};
 inline constexpr Interval kUpdateCheckTimeout{30s};
 inline constexpr Interval kDownloadTimeout{120s};
+// Desktop integration: how long a second instance waits for the running one to take its link,
+// and how often the network interfaces are read where no connectivity backend reports changes.
+inline constexpr Interval kInstanceHandoverTimeout{3s};
+inline constexpr Interval kConnectivityPoll{5s};
 
 // Account panel: one API call, the candidate-list fetch and each address probe, and how long a
 // session end waits for the proxy to stop before it clears the tokens anyway.

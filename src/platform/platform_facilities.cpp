@@ -1,10 +1,13 @@
 // The process-wide instances of the platform facilities.
 
+#include "platform/connectivity.h"
 #include "platform/elevation.h"
+#include "platform/global_hot_keys.h"
 #include "platform/os_facts.h"
 #include "platform/platform_slot.h"
 #include "platform/service_control.h"
 #include "platform/system_proxy.h"
+#include "platform/user_registry.h"
 #include "platform/window_events.h"
 
 namespace ovra {
@@ -61,6 +64,33 @@ std::shared_ptr<OsFacts> osFacts()
 void setOsFacts(std::shared_ptr<OsFacts> instance)
 {
     slot(&createPlatformOsFacts).set(std::move(instance));
+}
+
+std::shared_ptr<UserRegistry> userRegistry()
+{
+    return slot(&createPlatformUserRegistry).get();
+}
+void setUserRegistry(std::shared_ptr<UserRegistry> instance)
+{
+    slot(&createPlatformUserRegistry).set(std::move(instance));
+}
+
+std::shared_ptr<GlobalHotKeys> globalHotKeys()
+{
+    return slot(&createPlatformGlobalHotKeys).get();
+}
+void setGlobalHotKeys(std::shared_ptr<GlobalHotKeys> instance)
+{
+    slot(&createPlatformGlobalHotKeys).set(std::move(instance));
+}
+
+std::shared_ptr<Connectivity> connectivity()
+{
+    return slot(&createPlatformConnectivity).get();
+}
+void setConnectivity(std::shared_ptr<Connectivity> instance)
+{
+    slot(&createPlatformConnectivity).set(std::move(instance));
 }
 
 } // namespace ovra

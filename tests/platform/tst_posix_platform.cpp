@@ -49,6 +49,29 @@ private slots:
         QVERIFY(!state.contains("server"));
     }
 
+    // Another program's (or the user's) setting is left alone: only a setting that still points
+    // at the port we set is cleared.
+    void systemProxyStopClearsOnlyOurOwnSetting()
+    {
+        auto proxy = createPlatformSystemProxy();
+        QCOMPARE(proxy->invokeMethod(QStringLiteral("StopProxy"), {}), QVariant(false));
+        QVERIFY(!QFile::exists(posix::stateFilePath(QStringLiteral("system_proxy"))));
+
+        const QVariantMap args{{QStringLiteral("port"), 7890},
+                               {QStringLiteral("bypassDomain"), QVariantList()}};
+        proxy->invokeMethod(QStringLiteral("StartProxy"), args);
+        auto state = posix::readStateFile(QStringLiteral("system_proxy"));
+        state["server"] = "127.0.0.1:8080";
+        posix::writeStateFile(QStringLiteral("system_proxy"), state);
+
+        // A fresh instance, as after a restart, still knows which port was ours.
+        auto later = createPlatformSystemProxy();
+        QCOMPARE(later->invokeMethod(QStringLiteral("StopProxy"), {}), QVariant(false));
+        state = posix::readStateFile(QStringLiteral("system_proxy"));
+        QCOMPARE(state["enabled"].get<bool>(), true);
+        QCOMPARE(state["server"].get<std::string>(), std::string("127.0.0.1:8080"));
+    }
+
     void systemProxyRejectsUnknownMethod()
     {
         auto proxy = createPlatformSystemProxy();

@@ -50,4 +50,75 @@ int FakeElevation::runas(const QString &program, const QString &arguments)
     return resultCode;
 }
 
+void FakeUserRegistry::registerUrlScheme(const QString &scheme, const QString &executable)
+{
+    if (failure)
+        throw PlatformError(failure->toStdString());
+    schemes.insert(scheme, executable);
+    registrations << scheme;
+}
+
+QStringList FakeUserRegistry::registeredUrlSchemes()
+{
+    return schemes.keys();
+}
+
+bool FakeUserRegistry::isAutoLaunchEnabled(const QString &name, const QString &executable)
+{
+    return autoLaunch.value(name) == executable && autoLaunchApproved.value(name, true);
+}
+
+bool FakeUserRegistry::enableAutoLaunch(const QString &name, const QString &executable)
+{
+    ++enableCalls;
+    if (failure)
+        return false;
+    autoLaunch.insert(name, executable);
+    autoLaunchApproved.insert(name, true);
+    return true;
+}
+
+bool FakeUserRegistry::disableAutoLaunch(const QString &name)
+{
+    ++disableCalls;
+    if (failure)
+        return false;
+    autoLaunch.remove(name);
+    autoLaunchApproved.remove(name);
+    return true;
+}
+
+void FakeGlobalHotKeys::registerHotKey(const GlobalHotKey &hotKey, std::function<void()> onKeyDown)
+{
+    if (refused.contains(hotKey.keyCode))
+        throw PlatformError("hot key refused");
+    m_keys.push_back({hotKey, std::move(onKeyDown)});
+}
+
+void FakeGlobalHotKeys::unregisterAll()
+{
+    ++unregisterAllCalls;
+    m_keys.clear();
+}
+
+QList<GlobalHotKey> FakeGlobalHotKeys::registered() const
+{
+    QList<GlobalHotKey> keys;
+    for (const auto &entry : m_keys)
+        keys << entry.first;
+    return keys;
+}
+
+bool FakeGlobalHotKeys::press(const QString &id)
+{
+    for (const auto &entry : m_keys) {
+        if (entry.first.id == id) {
+            if (entry.second)
+                entry.second();
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace ovra::fake

@@ -11,10 +11,13 @@
 #include <QString>
 #include <QVariant>
 
+#include "platform/connectivity.h"
 #include "platform/elevation.h"
+#include "platform/global_hot_keys.h"
 #include "platform/os_facts.h"
 #include "platform/service_control.h"
 #include "platform/system_proxy.h"
+#include "platform/user_registry.h"
 #include "platform/window_events.h"
 
 // In-memory stand-ins of the platform facilities for tests: each records what it was asked and
@@ -93,6 +96,61 @@ public:
     std::optional<quint32> accent;
 };
 
+class FakeUserRegistry final : public UserRegistry
+{
+public:
+    void registerUrlScheme(const QString &scheme, const QString &executable) override;
+    QStringList registeredUrlSchemes() override;
+    bool isAutoLaunchEnabled(const QString &name, const QString &executable) override;
+    bool enableAutoLaunch(const QString &name, const QString &executable) override;
+    bool disableAutoLaunch(const QString &name) override;
+
+    // Scheme to handler executable; registrations in call order.
+    QMap<QString, QString> schemes;
+    QStringList registrations;
+    // Start-at-login entries: name to command, and whether the desktop switched each off.
+    QMap<QString, QString> autoLaunch;
+    QMap<QString, bool> autoLaunchApproved;
+    int enableCalls = 0;
+    int disableCalls = 0;
+    // When set, registerUrlScheme throws PlatformError and enable/disable answer false.
+    std::optional<QString> failure;
+};
+
+class FakeGlobalHotKeys final : public GlobalHotKeys
+{
+public:
+    void registerHotKey(const GlobalHotKey &hotKey, std::function<void()> onKeyDown) override;
+    void unregisterAll() override;
+    QList<GlobalHotKey> registered() const override;
+
+    // Runs the key-down handler of the registered key with this id; false when none.
+    bool press(const QString &id);
+
+    int unregisterAllCalls = 0;
+    // Key codes the system refuses (PlatformError).
+    QList<quint32> refused;
+
+private:
+    QList<std::pair<GlobalHotKey, std::function<void()>>> m_keys;
+};
+
+class FakeConnectivity final : public Connectivity
+{
+public:
+    QList<ConnectivityKind> current() override { return kinds; }
+    // Sets the kinds and reports them when they differ.
+    void report(const QList<ConnectivityKind> &next)
+    {
+        if (next == kinds)
+            return;
+        kinds = next;
+        emit changed(kinds);
+    }
+
+    QList<ConnectivityKind> kinds{ConnectivityKind::ethernet};
+};
+
 // Installs a fake as the process-wide facility for the life of the object.
 template <class Fake, class Interface> class ScopedFake
 {
@@ -145,6 +203,25 @@ struct ScopedOsFacts : ScopedFake<FakeOsFacts, OsFacts>
 {
     ScopedOsFacts()
         : ScopedFake(&setOsFacts)
+    {}
+};
+
+struct ScopedUserRegistry : ScopedFake<FakeUserRegistry, UserRegistry>
+{
+    ScopedUserRegistry()
+        : ScopedFake(&setUserRegistry)
+    {}
+};
+struct ScopedGlobalHotKeys : ScopedFake<FakeGlobalHotKeys, GlobalHotKeys>
+{
+    ScopedGlobalHotKeys()
+        : ScopedFake(&setGlobalHotKeys)
+    {}
+};
+struct ScopedConnectivity : ScopedFake<FakeConnectivity, Connectivity>
+{
+    ScopedConnectivity()
+        : ScopedFake(&setConnectivity)
     {}
 };
 

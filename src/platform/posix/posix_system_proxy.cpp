@@ -1,5 +1,7 @@
 // There is no one system proxy setting on posix desktops: the requested setting is recorded in
-// the state file "system_proxy.json".
+// the state file "system_proxy.json". "ownPort" remembers the port the program last set, across
+// runs, so that "StopProxy" clears only a setting that still points at our own mixed port and
+// leaves one that another program (or the user) made alone.
 
 #include "platform/system_proxy.h"
 
@@ -11,6 +13,23 @@
 
 namespace ovra {
 namespace {
+
+std::string serverOf(int port)
+{
+    return "127.0.0.1:" + std::to_string(port);
+}
+
+bool pointsAtOwnPort(const nlohmann::ordered_json &state)
+{
+    const auto enabled = state.find("enabled");
+    const auto server = state.find("server");
+    const auto own = state.find("ownPort");
+    if (enabled == state.end() || !enabled->is_boolean() || !enabled->get<bool>() ||
+        server == state.end() || !server->is_string() || own == state.end() ||
+        !own->is_number_integer())
+        return false;
+    return server->get<std::string>() == serverOf(own->get<int>());
+}
 
 class PosixSystemProxy final : public SystemProxy
 {
@@ -28,10 +47,15 @@ public:
             for (const QVariant &item : map.value(QStringLiteral("bypassDomain")).toList())
                 bypass.push_back(item.toString().toStdString());
             state["enabled"] = true;
-            state["server"] = "127.0.0.1:" + std::to_string(port);
+            state["server"] = serverOf(port);
             state["bypass"] = std::move(bypass);
+            state["ownPort"] = port;
         } else if (method == QLatin1String("StopProxy")) {
+            const auto current = posix::readStateFile(QStringLiteral("system_proxy"));
+            if (!pointsAtOwnPort(current))
+                return false;
             state["enabled"] = false;
+            state["ownPort"] = current["ownPort"];
         } else {
             throw PlatformError(
                 QStringLiteral("No implementation found for method %1 on channel proxy")
