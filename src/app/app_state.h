@@ -2,20 +2,28 @@
 
 #include <optional>
 
+#include <QHash>
+#include <QMap>
+#include <QSet>
+#include <QSizeF>
 #include <QString>
+#include <QStringList>
 
 #include "common/enum_table.h"
 #include "common/fixed_list.h"
 #include "core/external_provider.h"
 #include "model/group.h"
 #include "model/log.h"
-#include "model/tracker_info.h"
+#include "model/enums.h"
 #include "model/proxy_sort.h"
+#include "model/tracker_info.h"
 #include "model/traffic.h"
 
 namespace ovra {
 
 OVRA_ENUM(CoreStatus, connecting, connected, disconnected)
+// The platform's light or dark setting.
+OVRA_ENUM(PlatformBrightness, light, dark)
 
 // Capacities of the runtime lists at launch.
 inline constexpr qsizetype kLaunchLogCapacity = 1000;
@@ -47,6 +55,23 @@ struct AppState
     int sortNum = 0;
     FixedList<Log> logs{kLaunchLogCapacity};
     FixedList<TrackerInfo> requests{kLaunchRequestCapacity};
+    // Installed applications; nothing fills it.
+    QStringList packages;
+    // The window's content area and the desktop side bar's width, in logical pixels.
+    QSizeF viewSize{0, 0};
+    double sideWidth = 0;
+    PlatformBrightness brightness = PlatformBrightness::light;
+    // The intranet address; none until looked up.
+    std::optional<QString> localIp;
+    // TUN mode really in force for the running core.
+    bool realTunEnable = false;
+    // Search text per searchable view, and the single and multiple selection per list.
+    QMap<QueryTag, QString> queryMap;
+    QHash<QString, QString> selectedItemMap;
+    QHash<QString, QSet<QString>> selectedItemsMap;
+
+    // Capped lists compare by identity, everything else by value.
+    bool operator==(const AppState &) const = default;
 };
 
 } // namespace ovra

@@ -54,6 +54,9 @@ inline constexpr Interval kUpdateLoopInterval{1s};
 inline constexpr Interval kConnectCoreMinimum{300ms};
 inline constexpr Interval kForcedExitDelay{3s};
 
+// State layer: the shortest time the busy indicator stays shown.
+inline constexpr Interval kLoadingMinimum{1s};
+
 // Asynchronous helpers.
 inline constexpr Interval kDefaultTimeout{180s};
 inline constexpr Interval kTimeoutCleanupGrace{300ms};
