@@ -1,0 +1,309 @@
+#include "ui/widgets/theme.h"
+
+#include <algorithm>
+#include <array>
+
+#include <QApplication>
+#include <QWidget>
+
+#include "common/num_ext.h"
+
+namespace ovra::ui {
+
+namespace {
+
+struct TypeScale
+{
+    int size;
+    int lineHeight;
+    int weight;
+};
+
+// Sizes, line heights and weights of the type scale, in logical pixels.
+constexpr std::array<TypeScale, 15> kTypeScale{{
+    {57, 64, 400}, // displayLarge
+    {45, 52, 400}, // displayMedium
+    {36, 44, 400}, // displaySmall
+    {32, 40, 400}, // headlineLarge
+    {28, 36, 400}, // headlineMedium
+    {24, 32, 400}, // headlineSmall
+    {22, 28, 400}, // titleLarge
+    {16, 24, 500}, // titleMedium
+    {14, 20, 500}, // titleSmall
+    {16, 24, 400}, // bodyLarge
+    {14, 20, 400}, // bodyMedium
+    {12, 16, 400}, // bodySmall
+    {14, 20, 500}, // labelLarge
+    {12, 16, 500}, // labelMedium
+    {11, 16, 500}, // labelSmall
+}};
+
+constexpr double kMinTextScale = 0.8;
+constexpr double kMaxTextScale = 1.4;
+
+QFont::Weight qtWeight(int weight)
+{
+    return static_cast<QFont::Weight>(weight);
+}
+
+QString baseFamily()
+{
+    // The platform's UI font, taken once before the theme replaces the application font.
+    static const QString family = QGuiApplication::font().family();
+    return family;
+}
+
+QPalette buildPalette(const SchemeColors &c)
+{
+    QPalette p;
+    const auto set = [&p](QPalette::ColorRole role, const QColor &color) {
+        p.setColor(QPalette::All, role, color);
+    };
+    set(QPalette::Window, c.surface);
+    set(QPalette::WindowText, c.onSurface);
+    set(QPalette::Base, c.surface);
+    set(QPalette::AlternateBase, c.surfaceContainerLow);
+    set(QPalette::Text, c.onSurface);
+    set(QPalette::PlaceholderText, c.onSurfaceVariant);
+    set(QPalette::Button, c.surfaceContainerLow);
+    set(QPalette::ButtonText, c.primary);
+    set(QPalette::BrightText, c.error);
+    set(QPalette::Highlight, c.primary);
+    set(QPalette::HighlightedText, c.onPrimary);
+    set(QPalette::ToolTipBase, c.inverseSurface);
+    set(QPalette::ToolTipText, c.inverseOnSurface);
+    set(QPalette::Link, c.primary);
+    set(QPalette::LinkVisited, c.tertiary);
+    set(QPalette::Light, c.surfaceBright);
+    set(QPalette::Midlight, c.surfaceContainerHigh);
+    set(QPalette::Mid, c.outlineVariant);
+    set(QPalette::Dark, c.outline);
+    set(QPalette::Shadow, c.shadow);
+    // Disabled content at 38 %, the same shade the components use.
+    const QColor disabled = withAlpha(c.onSurface, 97);
+    for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText,
+                            QPalette::HighlightedText, QPalette::PlaceholderText}) {
+        p.setColor(QPalette::Disabled, role, disabled);
+    }
+    p.setColor(QPalette::Disabled, QPalette::Button, withAlpha(c.onSurface, 31));
+    p.setColor(QPalette::Disabled, QPalette::Highlight, withAlpha(c.onSurface, 31));
+    return p;
+}
+
+} // namespace
+
+namespace curves {
+
+QEasingCurve cubic(double x1, double y1, double x2, double y2)
+{
+    QEasingCurve curve(QEasingCurve::BezierSpline);
+    curve.addCubicBezierSegment(QPointF(x1, y1), QPointF(x2, y2), QPointF(1, 1));
+    return curve;
+}
+
+QEasingCurve linear()
+{
+    return QEasingCurve(QEasingCurve::Linear);
+}
+
+QEasingCurve ease()
+{
+    return cubic(0.25, 0.1, 0.25, 1.0);
+}
+
+QEasingCurve easeIn()
+{
+    return cubic(0.42, 0.0, 1.0, 1.0);
+}
+
+QEasingCurve easeInOut()
+{
+    return cubic(0.42, 0.0, 0.58, 1.0);
+}
+
+QEasingCurve easeOut()
+{
+    return cubic(0.0, 0.0, 0.58, 1.0);
+}
+
+QEasingCurve easeOutBack()
+{
+    return cubic(0.175, 0.885, 0.32, 1.275);
+}
+
+QEasingCurve fastOutSlowIn()
+{
+    return cubic(0.4, 0.0, 0.2, 1.0);
+}
+
+QEasingCurve standardDecelerate()
+{
+    return cubic(0.0, 0.0, 0.0, 1.0);
+}
+
+double flipped(const QEasingCurve &curve, double t)
+{
+    return 1.0 - curve.valueForProgress(1.0 - t);
+}
+
+} // namespace curves
+
+QColor toQColor(Argb argb)
+{
+    return QColor::fromRgba(argb);
+}
+
+QColor withAlpha(QColor color, int alpha)
+{
+    color.setAlpha(std::clamp(alpha, 0, 255));
+    return color;
+}
+
+SchemeColors SchemeColors::from(const ColorScheme &scheme)
+{
+    SchemeColors colors;
+#define OVRA_SCHEME_COLOR_COPY(name) colors.name = toQColor(scheme.name);
+    OVRA_SCHEME_ROLES(OVRA_SCHEME_COLOR_COPY)
+#undef OVRA_SCHEME_COLOR_COPY
+    return colors;
+}
+
+TextStyle TextStyle::withColor(const QColor &c) const
+{
+    TextStyle s = *this;
+    s.color = c;
+    return s;
+}
+
+TextStyle TextStyle::withPixelSize(double size) const
+{
+    TextStyle s = *this;
+    s.font.setPixelSize(std::max(1, qRound(size)));
+    return s;
+}
+
+TextStyle TextStyle::adjustSize(int n) const
+{
+    return withPixelSize(font.pixelSize() + n);
+}
+
+TextStyle TextStyle::toSoftBold() const
+{
+    TextStyle s = *this;
+    s.font.setWeight(QFont::Medium);
+    return s;
+}
+
+TextStyle TextStyle::toBold() const
+{
+    TextStyle s = *this;
+    s.font.setWeight(QFont::Bold);
+    return s;
+}
+
+TextStyle TextStyle::toLight() const
+{
+    return color.isValid() ? withColor(withAlpha(color, 204)) : *this;
+}
+
+TextStyle TextStyle::toLighter() const
+{
+    return color.isValid() ? withColor(withAlpha(color, 153)) : *this;
+}
+
+void TextStyle::applyTo(QWidget *widget) const
+{
+    widget->setFont(font);
+    QPalette p = widget->palette();
+    p.setColor(QPalette::WindowText, color);
+    p.setColor(QPalette::Text, color);
+    widget->setPalette(p);
+}
+
+Theme &Theme::instance()
+{
+    static Theme *theme = new Theme;
+    return *theme;
+}
+
+Theme::Theme()
+{
+    rebuild(true);
+}
+
+void Theme::apply(const ThemeSettings &settings)
+{
+    if (settings == m_settings)
+        return;
+    m_settings = settings;
+    rebuild(false);
+}
+
+void Theme::setSystemBrightness(Brightness brightness)
+{
+    if (brightness == m_systemBrightness)
+        return;
+    m_systemBrightness = brightness;
+    if (m_settings.mode == ThemeMode::system)
+        rebuild(false);
+}
+
+void Theme::rebuild(bool force)
+{
+    Brightness brightness = m_systemBrightness;
+    if (m_settings.mode == ThemeMode::light)
+        brightness = Brightness::light;
+    else if (m_settings.mode == ThemeMode::dark)
+        brightness = Brightness::dark;
+
+    ColorScheme scheme = schemeFromSeed(m_settings.seedColor, m_settings.variant, brightness);
+    if (brightness == Brightness::dark)
+        scheme = ColorSchemeExtension::toPureBlack(scheme, m_settings.pureBlack);
+    const double scale = std::clamp(m_settings.textScale, kMinTextScale, kMaxTextScale);
+
+    const bool same = !force && scheme == m_scheme && scale == m_textScale;
+    m_scheme = scheme;
+    m_colors = SchemeColors::from(scheme);
+    m_textScale = scale;
+    m_palette = buildPalette(m_colors);
+    setCurrentTextScaleFactor(scale);
+
+    if (qobject_cast<QApplication *>(QCoreApplication::instance())) {
+        QApplication::setPalette(m_palette);
+        QApplication::setFont(text(TextRole::bodyMedium).font);
+    }
+    if (!same)
+        emit changed();
+}
+
+QColor Theme::darken3PrimaryContainer() const
+{
+    const Argb base = m_scheme.primaryContainer ? m_scheme.primaryContainer : m_scheme.primary;
+    return toQColor(ColorExtension::blendDarken(base, isDark(), 0.3));
+}
+
+QColor Theme::darken2SecondaryContainer() const
+{
+    const Argb base =
+        m_scheme.secondaryContainer ? m_scheme.secondaryContainer : m_scheme.secondary;
+    return toQColor(ColorExtension::blendDarken(base, isDark(), 0.2));
+}
+
+TextStyle Theme::text(TextRole role) const
+{
+    const TypeScale &t = kTypeScale[static_cast<std::size_t>(role)];
+    TextStyle style;
+    style.font = QFont(baseFamily());
+    style.font.setPixelSize(std::max(1, qRound(t.size * m_textScale)));
+    style.font.setWeight(qtWeight(t.weight));
+    style.color = m_colors.onSurface;
+    style.lineHeight = t.lineHeight * m_textScale;
+    return style;
+}
+
+double Theme::ap(double length) const
+{
+    return NumExt::ap(length, m_textScale);
+}
+
+} // namespace ovra::ui

@@ -1,0 +1,180 @@
+#pragma once
+
+#include <QColor>
+#include <QEasingCurve>
+#include <QFont>
+#include <QObject>
+#include <QPalette>
+
+#include "state/color/color_scheme.h"
+
+class QWidget;
+
+// The application's theme: the colour scheme generated from the seed colour, the theme mode,
+// pure black and the text scale, turned into the application palette and fonts. Widgets that
+// paint themselves read their colours and text styles here and repaint on `changed()`.
+
+namespace ovra::ui {
+
+// What the theme is made from; the shell fills it from the theme settings.
+struct ThemeSettings
+{
+    Argb seedColor = 0xFFD8C0C3u;
+    SchemeVariant variant = SchemeVariant::content;
+    ThemeMode mode = ThemeMode::dark;
+    // Only the dark theme turns black.
+    bool pureBlack = false;
+    // The effective text scale factor; kept within 0.8 to 1.4.
+    double textScale = 1.0;
+
+    bool operator==(const ThemeSettings &) const = default;
+};
+
+// Every role of the scheme as a ready colour.
+#define OVRA_SCHEME_ROLES(X)                                                                    \
+    X(primary) X(onPrimary) X(primaryContainer) X(onPrimaryContainer) X(secondary)              \
+    X(onSecondary) X(secondaryContainer) X(onSecondaryContainer) X(tertiary) X(onTertiary)      \
+    X(tertiaryContainer) X(onTertiaryContainer) X(error) X(onError) X(errorContainer)           \
+    X(onErrorContainer) X(surface) X(onSurface) X(surfaceDim) X(surfaceBright)                  \
+    X(surfaceContainerLowest) X(surfaceContainerLow) X(surfaceContainer)                        \
+    X(surfaceContainerHigh) X(surfaceContainerHighest) X(surfaceVariant) X(onSurfaceVariant)    \
+    X(outline) X(outlineVariant) X(shadow) X(scrim) X(inverseSurface) X(inverseOnSurface)       \
+    X(inversePrimary) X(surfaceTint)
+
+struct SchemeColors
+{
+#define OVRA_SCHEME_COLOR_MEMBER(name) QColor name;
+    OVRA_SCHEME_ROLES(OVRA_SCHEME_COLOR_MEMBER)
+#undef OVRA_SCHEME_COLOR_MEMBER
+
+    static SchemeColors from(const ColorScheme &scheme);
+};
+
+// The animation curves of the components, as cubic Bézier easing curves from (0, 0) to (1, 1).
+namespace curves {
+QEasingCurve cubic(double x1, double y1, double x2, double y2);
+QEasingCurve linear();
+QEasingCurve ease();                // (0.25, 0.1) (0.25, 1.0)
+QEasingCurve easeIn();              // (0.42, 0.0) (1.0, 1.0)
+QEasingCurve easeInOut();           // (0.42, 0.0) (0.58, 1.0)
+QEasingCurve easeOut();             // (0.0, 0.0) (0.58, 1.0)
+QEasingCurve easeOutBack();         // (0.175, 0.885) (0.32, 1.275), overshoots
+QEasingCurve fastOutSlowIn();       // the legacy standard curve (0.4, 0.0) (0.2, 1.0)
+QEasingCurve standardDecelerate();  // (0.0, 0.0) (0.0, 1.0)
+// The flipped form of a curve: 1 - f(1 - t).
+double flipped(const QEasingCurve &curve, double t);
+} // namespace curves
+
+// A colour with its alpha replaced (the lighter shades use 15, 38, 77, 97, 153 or 204).
+QColor withAlpha(QColor color, int alpha);
+QColor toQColor(Argb argb);
+
+// The type scale of the theme.
+enum class TextRole
+{
+    displayLarge,
+    displayMedium,
+    displaySmall,
+    headlineLarge,
+    headlineMedium,
+    headlineSmall,
+    titleLarge,
+    titleMedium,
+    titleSmall,
+    bodyLarge,
+    bodyMedium,
+    bodySmall,
+    labelLarge,
+    labelMedium,
+    labelSmall,
+};
+
+// A text style: the font (pixel size already scaled by the text scale), its colour and the
+// line height in pixels.
+struct TextStyle
+{
+    QFont font;
+    QColor color;
+    double lineHeight = 0;
+
+    TextStyle withColor(const QColor &c) const;
+    TextStyle withPixelSize(double size) const;
+    // Font size plus n pixels.
+    TextStyle adjustSize(int n) const;
+    TextStyle toSoftBold() const; // weight 500
+    TextStyle toBold() const;     // weight 700
+    TextStyle toLight() const;    // colour at alpha 204
+    TextStyle toLighter() const;  // colour at alpha 153
+
+    // Applies font and colour (as the window-text and text colours) to a widget.
+    void applyTo(QWidget *widget) const;
+};
+
+class Theme : public QObject
+{
+    Q_OBJECT
+
+public:
+    // The process-wide theme; built with the default settings on first use.
+    static Theme &instance();
+
+    // Rebuilds scheme, palette and fonts; sets them on the application when there is one and
+    // emits `changed()` when anything differs.
+    void apply(const ThemeSettings &settings);
+    const ThemeSettings &settings() const { return m_settings; }
+
+    // The platform's brightness, used by ThemeMode::system (Qt 6.4 cannot tell it; the shell
+    // feeds it). Light until set.
+    void setSystemBrightness(Brightness brightness);
+    Brightness systemBrightness() const { return m_systemBrightness; }
+
+    Brightness brightness() const { return m_scheme.brightness; }
+    bool isDark() const { return m_scheme.brightness == Brightness::dark; }
+    double textScale() const { return m_textScale; }
+
+    const ColorScheme &scheme() const { return m_scheme; }
+    const SchemeColors &colors() const { return m_colors; }
+    const QPalette &palette() const { return m_palette; }
+
+    // Primary container (primary when unset) moved 30 % toward white in a dark theme, toward
+    // black in a light one; secondary container 20 % the same way.
+    QColor darken3PrimaryContainer() const;
+    QColor darken2SecondaryContainer() const;
+
+    TextStyle text(TextRole role) const;
+    // Shorthands for the common styles.
+    TextStyle titleLarge() const { return text(TextRole::titleLarge); }
+    TextStyle titleMedium() const { return text(TextRole::titleMedium); }
+    TextStyle titleSmall() const { return text(TextRole::titleSmall); }
+    TextStyle bodyLarge() const { return text(TextRole::bodyLarge); }
+    TextStyle bodyMedium() const { return text(TextRole::bodyMedium); }
+    TextStyle bodySmall() const { return text(TextRole::bodySmall); }
+    TextStyle labelLarge() const { return text(TextRole::labelLarge); }
+    TextStyle labelMedium() const { return text(TextRole::labelMedium); }
+    TextStyle labelSmall() const { return text(TextRole::labelSmall); }
+
+    // A length that follows the text scale by half of it (same rule as NumExt::ap).
+    double ap(double length) const;
+
+signals:
+    void changed();
+
+private:
+    Theme();
+    void rebuild(bool force);
+
+    ThemeSettings m_settings;
+    Brightness m_systemBrightness = Brightness::light;
+    ColorScheme m_scheme;
+    SchemeColors m_colors;
+    double m_textScale = 1.0;
+    QPalette m_palette;
+};
+
+// Shorthand for Theme::instance().
+inline Theme &theme()
+{
+    return Theme::instance();
+}
+
+} // namespace ovra::ui

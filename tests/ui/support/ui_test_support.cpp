@@ -1,0 +1,69 @@
+#include "ui_test_support.h"
+
+#include <QPixmap>
+#include <QWidget>
+
+#include "ui/widgets/theme.h"
+
+namespace ovra::test {
+
+QString uiThemeName(UiTheme theme)
+{
+    switch (theme) {
+    case UiTheme::light:
+        return QStringLiteral("light");
+    case UiTheme::dark:
+        return QStringLiteral("dark");
+    case UiTheme::pureBlack:
+        return QStringLiteral("pureBlack");
+    }
+    return {};
+}
+
+void applyUiTheme(UiTheme theme)
+{
+    ui::ThemeSettings settings;
+    settings.mode = theme == UiTheme::light ? ThemeMode::light : ThemeMode::dark;
+    settings.pureBlack = theme == UiTheme::pureBlack;
+    settings.textScale = 1.0;
+    ui::Theme::instance().apply(settings);
+}
+
+QImage renderWidget(QWidget *widget)
+{
+    if (widget->width() <= 0 || widget->height() <= 0)
+        widget->resize(widget->sizeHint().expandedTo(QSize(1, 1)));
+    widget->ensurePolished();
+    return widget->grab().toImage();
+}
+
+bool hasContent(const QImage &image)
+{
+    if (image.isNull() || image.width() == 0 || image.height() == 0)
+        return false;
+    const QImage img = image.convertToFormat(QImage::Format_ARGB32);
+    const QRgb first = img.pixel(0, 0);
+    for (int y = 0; y < img.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(img.constScanLine(y));
+        for (int x = 0; x < img.width(); ++x) {
+            if (line[x] != first)
+                return true;
+        }
+    }
+    return false;
+}
+
+QString renderProblem(QWidget *widget)
+{
+    const QImage image = renderWidget(widget);
+    if (image.isNull() || image.size().isEmpty())
+        return QStringLiteral("%1 rendered an empty image").arg(widget->metaObject()->className());
+    if (!hasContent(image))
+        return QStringLiteral("%1 rendered a single colour (%2x%3)")
+            .arg(widget->metaObject()->className())
+            .arg(image.width())
+            .arg(image.height());
+    return {};
+}
+
+} // namespace ovra::test

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+
+class QWidget;
+
+// Helpers shared by the view tests: themes to render in, and a check that a widget draws
+// something.
+
+namespace ovra::test {
+
+enum class UiTheme
+{
+    light,
+    dark,
+    pureBlack,
+};
+
+QString uiThemeName(UiTheme theme);
+
+// Applies the process-wide theme in the given variant (default seed and scheme variant, text
+// scale 1).
+void applyUiTheme(UiTheme theme);
+
+// The widget rendered offscreen at its current size (at least 1 x 1).
+QImage renderWidget(QWidget *widget);
+
+// True when the image is non-empty and holds more than one colour.
+bool hasContent(const QImage &image);
+
+// Renders the widget and reports why it is blank (empty text when it renders content).
+QString renderProblem(QWidget *widget);
+
+} // namespace ovra::test
+
+// Fails the current test when the widget renders empty or in a single colour.
+#define OVRA_VERIFY_RENDERS(widget)                                                               \
+    do {                                                                                          \
+        const QString problem_ = ::ovra::test::renderProblem(widget);                             \
+        QVERIFY2(problem_.isEmpty(), qPrintable(problem_));                                       \
+    } while (false)

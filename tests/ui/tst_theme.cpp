@@ -1,0 +1,173 @@
+#include <QApplication>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "common/num_ext.h"
+#include "support/ui_test_support.h"
+#include "ui/widgets/theme.h"
+
+using namespace ovra;
+using namespace ovra::ui;
+
+class TestTheme : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { Theme::instance().apply({}); }
+
+    void modeDecidesBrightness_data()
+    {
+        QTest::addColumn<ThemeMode>("mode");
+        QTest::addColumn<Brightness>("system");
+        QTest::addColumn<Brightness>("expected");
+        QTest::newRow("light") << ThemeMode::light << Brightness::dark << Brightness::light;
+        QTest::newRow("dark") << ThemeMode::dark << Brightness::light << Brightness::dark;
+        QTest::newRow("system light") << ThemeMode::system << Brightness::light
+                                      << Brightness::light;
+        QTest::newRow("system dark") << ThemeMode::system << Brightness::dark << Brightness::dark;
+    }
+
+    void modeDecidesBrightness()
+    {
+        QFETCH(ThemeMode, mode);
+        QFETCH(Brightness, system);
+        QFETCH(Brightness, expected);
+        Theme &t = Theme::instance();
+        t.setSystemBrightness(system);
+        ThemeSettings s;
+        s.mode = mode;
+        t.apply(s);
+        QCOMPARE(t.brightness(), expected);
+        const ColorScheme want = schemeFromSeed(s.seedColor, s.variant, expected);
+        QCOMPARE(t.scheme().surface, want.surface);
+        QCOMPARE(t.colors().primary, QColor::fromRgba(want.primary));
+        t.setSystemBrightness(Brightness::light);
+    }
+
+    void paletteFollowsTheScheme()
+    {
+        ThemeSettings s;
+        s.mode = ThemeMode::light;
+        Theme::instance().apply(s);
+        const SchemeColors &c = Theme::instance().colors();
+        const QPalette app = QApplication::palette();
+        QCOMPARE(app.color(QPalette::Window), c.surface);
+        QCOMPARE(app.color(QPalette::WindowText), c.onSurface);
+        QCOMPARE(app.color(QPalette::Highlight), c.primary);
+        QCOMPARE(app.color(QPalette::HighlightedText), c.onPrimary);
+        QCOMPARE(app.color(QPalette::Disabled, QPalette::Text).alpha(), 97);
+        QLabel label;
+        QCOMPARE(label.palette().color(QPalette::Window), c.surface);
+    }
+
+    void pureBlackOnlyInTheDark()
+    {
+        ThemeSettings s;
+        s.pureBlack = true;
+        s.mode = ThemeMode::dark;
+        Theme::instance().apply(s);
+        QCOMPARE(Theme::instance().colors().surface, QColor(Qt::black));
+        const ColorScheme dark = schemeFromSeed(s.seedColor, s.variant, Brightness::dark);
+        QCOMPARE(Theme::instance().scheme().surfaceContainer,
+                 ColorExtension::darken(dark.surfaceContainer));
+
+        s.mode = ThemeMode::light;
+        Theme::instance().apply(s);
+        QVERIFY(Theme::instance().colors().surface != QColor(Qt::black));
+    }
+
+    void changedOnlyWhenSomethingDiffers()
+    {
+        Theme &t = Theme::instance();
+        QSignalSpy spy(&t, &Theme::changed);
+        ThemeSettings s = t.settings();
+        t.apply(s);
+        QCOMPARE(spy.count(), 0);
+        s.seedColor = 0xFF2196F3u;
+        t.apply(s);
+        QCOMPARE(spy.count(), 1);
+        // System brightness matters only in the system mode.
+        t.setSystemBrightness(Brightness::dark);
+        QCOMPARE(spy.count(), 1);
+        // System mode with a dark platform gives the very same theme.
+        s.mode = ThemeMode::system;
+        t.apply(s);
+        QCOMPARE(spy.count(), 1);
+        QVERIFY(t.isDark());
+        t.setSystemBrightness(Brightness::light);
+        QCOMPARE(spy.count(), 2);
+        QVERIFY(!t.isDark());
+    }
+
+    void textScaleIsClampedAndShared_data()
+    {
+        QTest::addColumn<double>("scale");
+        QTest::addColumn<double>("effective");
+        QTest::newRow("1") << 1.0 << 1.0;
+        QTest::newRow("1.2") << 1.2 << 1.2;
+        QTest::newRow("too small") << 0.5 << 0.8;
+        QTest::newRow("too large") << 2.0 << 1.4;
+    }
+
+    void textScaleIsClampedAndShared()
+    {
+        QFETCH(double, scale);
+        QFETCH(double, effective);
+        ThemeSettings s;
+        s.textScale = scale;
+        Theme &t = Theme::instance();
+        t.apply(s);
+        QCOMPARE(t.textScale(), effective);
+        QCOMPARE(currentTextScaleFactor(), effective);
+        QCOMPARE(t.bodyMedium().font.pixelSize(), qRound(14 * effective));
+        QCOMPARE(t.titleLarge().font.pixelSize(), qRound(22 * effective));
+        QCOMPARE(QApplication::font().pixelSize(), qRound(14 * effective));
+        QCOMPARE(t.ap(16), 16 * (1 + (effective - 1) * 0.5));
+    }
+
+    void textStyleShades()
+    {
+        const TextStyle body = Theme::instance().bodyMedium();
+        QCOMPARE(body.color, Theme::instance().colors().onSurface);
+        QCOMPARE(body.toLight().color.alpha(), 204);
+        QCOMPARE(body.toLighter().color.alpha(), 153);
+        QCOMPARE(body.toBold().font.weight(), QFont::Bold);
+        QCOMPARE(body.adjustSize(2).font.pixelSize(), body.font.pixelSize() + 2);
+        TextStyle plain;
+        QVERIFY(!plain.toLight().color.isValid());
+    }
+
+    void derivedContainersMoveAwayFromTheBackground()
+    {
+        ThemeSettings s;
+        s.mode = ThemeMode::dark;
+        Theme::instance().apply(s);
+        const QColor base = Theme::instance().colors().primaryContainer;
+        QVERIFY(Theme::instance().darken3PrimaryContainer().lightness() > base.lightness());
+        s.mode = ThemeMode::light;
+        Theme::instance().apply(s);
+        const QColor lightBase = Theme::instance().colors().secondaryContainer;
+        QVERIFY(Theme::instance().darken2SecondaryContainer().lightness() <
+                lightBase.lightness());
+    }
+    void curvesMatchTheirControlPoints()
+    {
+        // 150 ms into a 300 ms side-sheet opening the sheet is about 89 % out.
+        QVERIFY(qAbs(curves::standardDecelerate().valueForProgress(0.5) - 0.89) < 0.01);
+        QCOMPARE(curves::linear().valueForProgress(0.3), 0.3);
+        double peak = 0;
+        for (int i = 0; i <= 100; ++i)
+            peak = std::max(peak, curves::easeOutBack().valueForProgress(i / 100.0));
+        QVERIFY(peak > 1.0);
+        QVERIFY(qAbs(curves::easeOutBack().valueForProgress(1.0) - 1.0) < 1e-6);
+        const QEasingCurve standard = curves::fastOutSlowIn();
+        QVERIFY(qAbs(curves::flipped(standard, 0.3) - (1 - standard.valueForProgress(0.7))) <
+                1e-9);
+        QVERIFY(curves::flipped(standard, 0.5) < standard.valueForProgress(0.5));
+    }
+};
+
+QTEST_MAIN(TestTheme)
+#include "tst_theme.moc"
