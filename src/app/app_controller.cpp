@@ -14,6 +14,7 @@
 #include "app/app_core.h"
 #include "app/app_ui.h"
 #include "app/global_state.h"
+#include "app/profile_source.h"
 #include "l10n/app_localizations.h"
 #include "common/exception_text.h"
 #include "services/preferences.h"
@@ -36,21 +37,17 @@ AppController::AppController(GlobalState &state, AppControllerHooks hooks, Debou
 QCoro::Task<> AppController::init()
 {
     QPointer<AppController> self(this);
-    if (m_hooks.updateTray)
-        m_hooks.updateTray();
-    if (m_hooks.autoUpdateProfiles)
-        m_hooks.autoUpdateProfiles();
-    if (m_hooks.autoCheckUpdate) {
-        // A failed check counts as no update and never stops start-up.
-        try {
-            co_await m_hooks.autoCheckUpdate();
-        } catch (...) {
-            appLog(AppLogLevel::warning, QStringLiteral("update check failed: %1")
-                                             .arg(safeRunErrorText(std::current_exception())));
-        }
-        if (!self)
-            co_return;
+    updateTray();
+    autoUpdateProfiles();
+    // A failed check counts as no update and never stops start-up.
+    try {
+        co_await autoCheckUpdate();
+    } catch (...) {
+        appLog(AppLogLevel::warning, QStringLiteral("update check failed: %1")
+                                         .arg(safeRunErrorText(std::current_exception())));
     }
+    if (!self)
+        co_return;
     if (m_hooks.syncAutoLaunch)
         m_hooks.syncAutoLaunch(m_state.config.appSetting.autoLaunch);
     if (AppUi *ui = appUi())
@@ -66,6 +63,7 @@ QCoro::Task<> AppController::init()
     if (!self)
         co_return;
     m_state.appState.isInit = true;
+    m_state.notifyChanged();
 }
 
 QCoro::Task<> AppController::_handlePreference()
@@ -84,11 +82,13 @@ QCoro::Task<> AppController::_handlePreference()
 QCoro::Task<> AppController::_connectCore()
 {
     m_state.appState.coreStatus = CoreStatus::connecting;
+    m_state.notifyChanged();
     auto preload = m_state.core().preload();
     if (!m_state.isService)
         co_await QCoro::sleepFor(timing::kConnectCoreMinimum.get());
     co_await std::move(preload);
     m_state.appState.coreStatus = CoreStatus::connected;
+    m_state.notifyChanged();
 }
 
 QCoro::Task<> AppController::_initCore()
@@ -142,6 +142,7 @@ QCoro::Task<> AppController::updateStatus(bool isStart)
     m_state.appState.traffics = FixedList<Traffic>(m_state.appState.traffics.maxLength());
     m_state.appState.totalTraffic = Traffic{};
     m_state.appState.runTime.reset();
+    m_state.notifyChanged();
     addCheckIpNumDebounce();
 }
 
@@ -158,6 +159,7 @@ QCoro::Task<> AppController::tryStartCore()
     co_await _connectCore();
     co_await _initCore();
     m_state.appState.isInit = true;
+    m_state.notifyChanged();
     if (m_state.appState.runTime)
         co_await m_state.handleStart();
 }
@@ -169,18 +171,19 @@ QCoro::Task<> AppController::restartCore()
     co_await _connectCore();
     co_await _initCore();
     m_state.appState.isInit = true;
+    m_state.notifyChanged();
     if (m_state.appState.runTime)
         co_await m_state.handleStart();
 }
 
 void AppController::updateRunTime()
 {
-    if (!m_state.startTime) {
+    if (!m_state.startTime)
         m_state.appState.runTime.reset();
-        return;
-    }
-    m_state.appState.runTime =
-        QDateTime::currentMSecsSinceEpoch() - m_state.startTime->toMSecsSinceEpoch();
+    else
+        m_state.appState.runTime =
+            QDateTime::currentMSecsSinceEpoch() - m_state.startTime->toMSecsSinceEpoch();
+    m_state.notifyChanged();
 }
 
 QCoro::Task<> AppController::updateTraffic()
@@ -193,10 +196,12 @@ QCoro::Task<> AppController::updateTraffic()
     m_state.appState.traffics.add(traffic);
     // A new list object, so watchers see the change.
     m_state.appState.traffics = m_state.appState.traffics.copyWith();
+    m_state.notifyChanged();
     const Traffic total = co_await m_state.core().getTotalTraffic(only);
     if (!self)
         co_return;
     m_state.appState.totalTraffic = total;
+    m_state.notifyChanged();
 }
 
 QCoro::Task<bool> AppController::safeRunVoid(const std::function<QCoro::Task<>()> &task,
@@ -204,8 +209,10 @@ QCoro::Task<bool> AppController::safeRunVoid(const std::function<QCoro::Task<>()
                                              std::optional<QString> title)
 {
     const bool effectiveSilence = needLoading ? true : silence;
-    if (needLoading)
+    if (needLoading) {
         m_state.appState.loading = true;
+        m_state.notifyChanged();
+    }
     std::exception_ptr error;
     try {
         co_await task();
@@ -213,7 +220,10 @@ QCoro::Task<bool> AppController::safeRunVoid(const std::function<QCoro::Task<>()
         error = std::current_exception();
     }
     if (!error) {
-        m_state.appState.loading = false;
+        if (needLoading) {
+            m_state.appState.loading = false;
+            m_state.notifyChanged();
+        }
         co_return true;
     }
     const QString text = safeRunErrorText(error);
@@ -225,10 +235,16 @@ QCoro::Task<bool> AppController::safeRunVoid(const std::function<QCoro::Task<>()
         else
             co_await m_state.showMessage(text, appLocalizations.tip());
     } catch (...) {
-        m_state.appState.loading = false;
+        if (needLoading) {
+            m_state.appState.loading = false;
+            m_state.notifyChanged();
+        }
         throw;
     }
-    m_state.appState.loading = false;
+    if (needLoading) {
+        m_state.appState.loading = false;
+        m_state.notifyChanged();
+    }
     co_return false;
 }
 
@@ -340,11 +356,24 @@ QCoro::Task<> AppController::setupClashConfig()
 
 QCoro::Task<> AppController::_setupClashConfig()
 {
+    QPointer<AppController> self(this);
+    if (const std::optional<Profile> profile = currentProfile(m_state.config)) {
+        // A profile whose file went missing is downloaded again first.
+        ProfileSource *source = m_state.services().profileSource;
+        if (source) {
+            auto check = source->checkAndUpdate(*profile);
+            co_await std::move(check);
+            if (!self)
+                co_return;
+        }
+    }
     ClashConfig patch = m_state.config.patchClashConfig;
-    bool tun = false;
-    if (patch.tun.enable && m_hooks.mayEnableTun)
-        tun = co_await m_hooks.mayEnableTun();
-    patch.tun.enable = tun;
+    const std::optional<bool> tun = co_await _requestAdmin(patch.tun.enable);
+    // The core is being restarted, and the restart applies the profile again.
+    if (!tun || !self)
+        co_return;
+    patch.tun.enable = *tun;
+    patch.rule = authBypassRuleStrings() + patch.rule;
     SetupState setupState =
         m_state.getSetupState(m_state.config.currentProfileId.value_or(QString()));
     const QString answer = co_await m_state.setupConfig(std::move(patch), setupState);
@@ -359,8 +388,10 @@ void AppController::addCheckIpNumDebounce()
     m_debouncer.call(
         FunctionTag::addCheckIpNum,
         [self = QPointer<AppController>(this)] {
-            if (self)
-                ++self->m_state.appState.checkIpNum;
+            if (!self)
+                return;
+            ++self->m_state.appState.checkIpNum;
+            self->m_state.notifyChanged();
         },
         timing::kAddCheckIpNumDebounce);
 }
@@ -368,15 +399,11 @@ void AppController::addCheckIpNumDebounce()
 void AppController::handleChangeProfile()
 {
     m_state.appState.delayMap.clear();
+    m_state.notifyChanged();
     applyProfile();
     m_state.appState.logs = FixedList<Log>(kChangedProfileListCapacity);
     m_state.appState.requests = FixedList<TrackerInfo>(kChangedProfileListCapacity);
-}
-
-void AppController::clearUserSession()
-{
-    if (m_hooks.clearUserSession)
-        m_hooks.clearUserSession();
+    m_state.notifyChanged();
 }
 
 } // namespace ovra

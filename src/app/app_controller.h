@@ -5,18 +5,25 @@
 #include <optional>
 
 #include <QObject>
+#include <QSizeF>
 #include <QPointer>
 #include <QString>
 #include <QTimer>
 
 #include <qcoro/qcorotask.h>
 
+#include "app/app_account.h"
 #include "common/app_log.h"
+#include "common/async.h"
 #include "common/debouncer.h"
+#include "core/core_params.h"
 #include "core/delay.h"
 #include "core/external_provider.h"
 #include "model/enums.h"
+#include "model/log.h"
+#include "model/config.h"
 #include "model/profile.h"
+#include "services/windows_facade.h"
 
 namespace ovra {
 
@@ -30,15 +37,18 @@ struct AppControllerHooks
     std::function<void(int)> exitProcess;
     // Clears the system proxy through the plug-in, when there is one.
     std::function<QCoro::Task<>()> stopSystemProxy;
-    // Start-up steps of the tray, the profile auto-update, the update check and start at login.
+    // Brings the tray menu in line with the state.
     std::function<void()> updateTray;
-    std::function<void()> autoUpdateProfiles;
-    std::function<QCoro::Task<>()> autoCheckUpdate;
+    // The update manifest; none when it could not be fetched. None given: no update check.
+    std::function<QCoro::Task<std::optional<Json>>()> fetchUpdateManifest;
+    // Brings start at login in line with the setting.
     std::function<void(bool autoLaunch)> syncAutoLaunch;
-    // Whether TUN may be switched on (the helper service runs); none: it may not.
-    std::function<QCoro::Task<bool>()> mayEnableTun;
-    // Clears the account panel's user information and subscription.
-    std::function<void()> clearUserSession;
+    // Makes sure the helper service runs so TUN can be switched on: none when it already runs,
+    // success when it was just installed (the core must be restarted through it), error when it
+    // could not be. None given: TUN cannot be switched on.
+    std::function<QCoro::Task<AuthorizeCode>()> authorizeCore;
+    // Registers the receiver of install-config deep links (the link's "url" parameter).
+    std::function<void(std::function<void(QString)>)> listenInstallConfigLinks;
 };
 
 // The one object through which views, managers, the tray and the account panel drive the
@@ -108,10 +118,70 @@ public:
     void updateSystemProxy();
     void updateAutoLaunch();
 
-    // Forgets the signed-in user's session data held by the controller.
+    // Profiles and the subscription sync. Only one download runs per URL: a second call for
+    // the same URL waits for the first and answers its result.
+    QCoro::Task<bool> addProfileFormURL(QString url, bool navigate = true,
+                                        ReplaceScope replace = ReplaceScope::all,
+                                        bool showReloginOnFail = false);
+    // Stores the profile and makes it current.
+    void addProfile(Profile profile);
+    // Stores the profile: replaces the one with its id or appends it; a label another profile
+    // bears gets a numbered suffix.
+    void setProfile(Profile profile);
+    QCoro::Task<> deleteProfile(QString id);
+    QCoro::Task<> deleteAllProfiles();
+    QCoro::Task<> updateProfile(Profile profile);
+    // Downloads again every profile whose update interval has passed, one after the other.
+    QCoro::Task<> autoUpdateProfiles();
+    // Turns the signed-in account's subscription into the profile, replacing the subscription
+    // profiles of the current panel host. False when there is nothing usable to add.
+    QCoro::Task<bool> autoAddProfileFromURL();
+    // The same for a given subscription token and plan, without checking them. Only one runs
+    // at a time: a call while one runs answers that one's result.
+    QCoro::Task<bool> replaceProfileFromSubscription(QString token, qint64 planId);
+    // Remembers the plan last synced into a profile (a plan id of 0 is not recorded).
+    QCoro::Task<> recordSyncedPlanId(qint64 planId);
+    static bool isSubscriptionValid(const AccountSubscription &subscription,
+                                    std::optional<qint64> nowMs = std::nullopt);
+    static bool isTrialSubscription(const AccountSubscription &subscription);
+    // "<apiBaseUrl>/api/v1/client/subscribe?token=<token>"
+    QString subscriptionLink(const QString &token) const;
+    // Asks the user once (until reset) to sign in again; awaited until the prompt closes.
+    QCoro::Task<> showReloginPromptIfNeeded(std::optional<QString> message = std::nullopt);
+    void resetReloginPrompt() { reloginPromptShown = false; }
+    // Forgets the panel's user information and subscription.
     void clearUserSession();
+    // Starts listening for install-config deep links.
+    void initLink();
+    // Asks whether to import the profile of an install-config link, and imports it if so.
+    QCoro::Task<> handleInstallConfigLink(QString url);
+    void toProfiles() { toPage(PageLabel::profiles); }
+
+    // Update check and the remaining operations.
+    QCoro::Task<> autoCheckUpdate();
+    // -1 when local is older than remote, 1 when newer, 0 when the parts both have are equal.
+    // Throws when a compared part is not a whole number.
+    static int compareVersion(const QString &local, const QString &remote);
+    void addLog(const Log &log);
+    void updateTray();
+    QCoro::Task<> updateLocalIp();
+    void toPage(PageLabel label);
+    void backBlock();
+    void unBackBlock();
+    void updateViewSize(QSizeF size);
+    void updateBrightness();
+    void updateVisible();
+
+    // Runtime settings the core takes without a new setup.
+    QCoro::Task<> updateClashConfig();
+    void updateClashConfigDebounce();
+    // Rules that keep the panel's hosts off the proxy: "DOMAIN,<host>,DIRECT" per host.
+    QStringList authBypassRuleStrings() const;
 
     bool reloginPromptShown = false;
+    // Running downloads by URL, and the running subscription replacement.
+    std::map<QString, Completer<bool>> pendingProfileAdds;
+    std::optional<Completer<bool>> pendingSubscriptionReplace;
 
 private:
     QCoro::Task<> _handlePreference();
@@ -120,13 +190,25 @@ private:
     QCoro::Task<> _initStatus();
     QCoro::Task<> _applyProfile();
     QCoro::Task<> _setupClashConfig();
+    QCoro::Task<> _updateClashConfig();
+    // Settles whether TUN may be on and records it as in force; none when the core is being
+    // restarted through the helper service instead.
+    QCoro::Task<std::optional<bool>> _requestAdmin(bool wanted);
+    QCoro::Task<bool> _doAddProfileFormURL(QString url, bool navigate, ReplaceScope replace,
+                                           bool showReloginOnFail);
+    QCoro::Task<> runAddProfile(QString url, bool navigate, ReplaceScope replace,
+                                bool showReloginOnFail, Completer<bool> done);
+    QCoro::Task<> runReplace(QString token, qint64 planId, Completer<bool> done);
+    QList<Profile> _profilesToReplace(const Profile &added, const QList<Profile> &profiles,
+                                      ReplaceScope scope) const;
+    QCoro::Task<> clearEffect(QString id);
+    void showUpdateDialog(UpdateRelease release);
     void reportFailure(const std::optional<QString> &title, const QString &error, bool silence);
     void exitProcess(int code);
 
     GlobalState &m_state;
     AppControllerHooks m_hooks;
     Debouncer &m_debouncer;
-    void setProfile(const Profile &profile);
     QCoro::Task<> changeProxyAndRefresh(QString groupName, QString proxyName);
 
     bool m_exiting = false;
@@ -135,6 +217,13 @@ private:
 };
 
 QString safeRunErrorText(const std::exception_ptr &error);
+
+// The settings the core takes while running, from the patch, with TUN as sent.
+UpdateParams runtimeUpdateParams(const Config &config);
+
+// The host of a URL text; a text without "://" is taken as a host; none for an empty or
+// unparsable text.
+std::optional<QString> hostOf(const QString &text);
 
 template <class T>
 QCoro::Task<std::optional<T>> AppController::safeRun(std::function<QCoro::Task<T>()> task,

@@ -28,8 +28,10 @@ QCoro::Task<> AppController::updateGroups()
     } catch (...) {
         groups.clear();
     }
-    if (self)
-        m_state.appState.groups = std::move(groups);
+    if (!self)
+        co_return;
+    m_state.appState.groups = std::move(groups);
+    m_state.notifyChanged();
 }
 
 void AppController::updateGroupsDebounce()
@@ -47,16 +49,6 @@ std::optional<QString> AppController::getCurrentGroupName() const
 {
     const std::optional<Profile> profile = currentProfile(m_state.config);
     return profile ? profile->currentGroupName : std::nullopt;
-}
-
-void AppController::setProfile(const Profile &profile)
-{
-    for (Profile &existing : m_state.config.profiles) {
-        if (existing.id == profile.id) {
-            existing = profile;
-            return;
-        }
-    }
 }
 
 void AppController::updateCurrentGroupName(const QString &groupName)
@@ -126,6 +118,7 @@ QCoro::Task<> AppController::changeProxy(QString groupName, QString proxyName)
 void AppController::changeMode(Mode mode)
 {
     m_state.config.patchClashConfig.mode = mode;
+    m_state.notifyChanged();
     if (mode == Mode::global)
         updateCurrentGroupName(QStringLiteral("GLOBAL"));
     addCheckIpNumDebounce();
@@ -138,6 +131,7 @@ void AppController::updateMode()
     for (int i = 0; i < 3; ++i) {
         if (order[i] == mode) {
             mode = order[(i + 1) % 3];
+            m_state.notifyChanged();
             return;
         }
     }
@@ -150,6 +144,7 @@ void AppController::setDelay(const Delay &delay)
     if (it != byProxy.constEnd() && *it == delay.value)
         return;
     byProxy.insert(delay.name, delay.value);
+    m_state.notifyChanged();
 }
 
 QString AppController::getRealTestUrl(const QString &url) const
@@ -159,15 +154,19 @@ QString AppController::getRealTestUrl(const QString &url) const
 
 int AppController::addSortNum()
 {
-    return m_state.appState.sortNum++;
+    const int previous = m_state.appState.sortNum++;
+    m_state.notifyChanged();
+    return previous;
 }
 
 QCoro::Task<> AppController::updateProviders()
 {
     QPointer<AppController> self(this);
     QList<ExternalProvider> providers = co_await m_state.core().getExternalProviders();
-    if (self)
-        m_state.appState.providers = std::move(providers);
+    if (!self)
+        co_return;
+    m_state.appState.providers = std::move(providers);
+    m_state.notifyChanged();
 }
 
 void AppController::setProvider(const ExternalProvider &provider)
@@ -175,6 +174,7 @@ void AppController::setProvider(const ExternalProvider &provider)
     for (ExternalProvider &existing : m_state.appState.providers) {
         if (existing.name == provider.name) {
             existing = provider;
+            m_state.notifyChanged();
             return;
         }
     }
@@ -184,18 +184,21 @@ void AppController::updateTun()
 {
     auto &tun = m_state.config.patchClashConfig.tun;
     tun.enable = !tun.enable;
+    m_state.notifyChanged();
 }
 
 void AppController::updateSystemProxy()
 {
     auto &network = m_state.config.networkProps;
     network.systemProxy = !network.systemProxy;
+    m_state.notifyChanged();
 }
 
 void AppController::updateAutoLaunch()
 {
     auto &setting = m_state.config.appSetting;
     setting.autoLaunch = !setting.autoLaunch;
+    m_state.notifyChanged();
 }
 
 } // namespace ovra

@@ -94,4 +94,19 @@ void CoreControllerAppCore::closeConnections()
     m_controller.closeConnections();
 }
 
+QCoro::Task<QString> CoreControllerAppCore::updateConfig(UpdateParams params)
+{
+    return m_controller.updateConfig(std::move(params));
+}
+
+void CoreControllerAppCore::startLog()
+{
+    m_controller.startLog();
+}
+
+void CoreControllerAppCore::stopLog()
+{
+    m_controller.stopLog();
+}
+
 } // namespace ovra

@@ -50,6 +50,11 @@ public:
     virtual QCoro::Task<QString> changeProxy(ChangeProxyParams params) = 0;
     // Sent without waiting.
     virtual void closeConnections() = 0;
+    // Empty on success, else the core's text.
+    virtual QCoro::Task<QString> updateConfig(UpdateParams params) = 0;
+    // The core's log events on and off; sent without waiting.
+    virtual void startLog() = 0;
+    virtual void stopLog() = 0;
 };
 
 class CoreControllerAppCore : public AppCore
@@ -78,6 +83,9 @@ public:
     QCoro::Task<std::optional<ExternalProvider>> getExternalProvider(QString name) override;
     QCoro::Task<QString> changeProxy(ChangeProxyParams params) override;
     void closeConnections() override;
+    QCoro::Task<QString> updateConfig(UpdateParams params) override;
+    void startLog() override;
+    void stopLog() override;
 
 private:
     CoreController &m_controller;

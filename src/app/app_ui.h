@@ -3,6 +3,7 @@
 #include <optional>
 
 #include <QString>
+#include <QUrl>
 
 #include <qcoro/qcorotask.h>
 
@@ -30,6 +31,29 @@ public:
     virtual void hideWindow() {}
     // Shows or hides the window at launch.
     virtual void setWindowVisible(bool visible) { Q_UNUSED(visible) }
+    // Whether the window is visible; none when the window service cannot tell.
+    virtual std::optional<bool> isWindowVisible() const { return std::nullopt; }
+    // Pops every route above the first one of the navigator.
+    virtual void popToFirstRoute() {}
+    // The re-login prompt with its fixed texts and the message; true when the user chose to
+    // sign in again. Completes when the prompt closes.
+    virtual QCoro::Task<bool> showReloginPrompt(QString message)
+    {
+        Q_UNUSED(message)
+        co_return false;
+    }
+    // The update dialog (title, version line, release notes, download button); true when the
+    // user chose to download. Completes when the dialog closes.
+    virtual QCoro::Task<bool> showUpdateDialog(QString title, QString versionLine,
+                                                QString releaseNotes, QString confirmText)
+    {
+        Q_UNUSED(title) Q_UNUSED(versionLine) Q_UNUSED(releaseNotes) Q_UNUSED(confirmText)
+        co_return false;
+    }
+    // Opens an http or https URL in the browser.
+    virtual void openUrl(QUrl url) { Q_UNUSED(url) }
+    // Whether the platform shows a dark appearance now.
+    virtual bool platformIsDark() const { return false; }
 };
 
 // The installed interface, none before the ui installs one.

@@ -18,6 +18,52 @@ CoreManager::CoreManager(GlobalState &state, AppController &controller, CoreEven
     , m_debouncer(debouncer)
 {
     m_events.addListener(this);
+    m_needSetup = needSetup();
+    m_updateParams = runtimeUpdateParams(m_state.config);
+    m_openLogs = m_state.config.appSetting.openLogs;
+    connect(&m_state, &GlobalState::changed, this, &CoreManager::onStateChanged);
+    sendLogSwitch();
+}
+
+CoreManager::NeedSetup CoreManager::needSetup() const
+{
+    const Config &config = m_state.config;
+    NeedSetup value;
+    value.profileId = config.currentProfileId;
+    if (config.overrideDns)
+        value.dns = config.patchClashConfig.dns;
+    value.appendSystemDns = config.networkProps.appendSystemDns;
+    return value;
+}
+
+void CoreManager::sendLogSwitch()
+{
+    if (m_openLogs)
+        m_state.core().startLog();
+    else
+        m_state.core().stopLog();
+}
+
+void CoreManager::onStateChanged()
+{
+    // Each value is taken before acting on it: the action may change the state again.
+    NeedSetup setup = needSetup();
+    if (!(setup == m_needSetup)) {
+        m_needSetup = std::move(setup);
+        if (m_controller)
+            m_controller->handleChangeProfile();
+    }
+    UpdateParams params = runtimeUpdateParams(m_state.config);
+    if (!(params == m_updateParams)) {
+        m_updateParams = std::move(params);
+        if (m_controller)
+            m_controller->updateClashConfigDebounce();
+    }
+    const bool openLogs = m_state.config.appSetting.openLogs;
+    if (openLogs != m_openLogs) {
+        m_openLogs = openLogs;
+        sendLogSwitch();
+    }
 }
 
 CoreManager::~CoreManager()
@@ -29,6 +75,7 @@ void CoreManager::onLog(const Log &log)
 {
     m_state.appState.logs.add(log);
     m_state.appState.logs = m_state.appState.logs.copyWith();
+    m_state.notifyChanged();
     if (log.logLevel == LogLevel::error)
         m_state.showNotifier(log.payload);
 }
@@ -51,6 +98,7 @@ void CoreManager::onRequest(const TrackerInfo &connection)
 {
     m_state.appState.requests.add(connection);
     m_state.appState.requests = m_state.appState.requests.copyWith();
+    m_state.notifyChanged();
 }
 
 void CoreManager::onLoaded(const QString &providerName)
@@ -96,6 +144,7 @@ QCoro::Task<> CoreManager::handleCrash(QString message)
     if (m_state.appState.coreStatus != CoreStatus::connected)
         co_return;
     m_state.appState.coreStatus = CoreStatus::disconnected;
+    m_state.notifyChanged();
     co_await m_state.core().shutdown();
 }
 

@@ -90,6 +90,7 @@ QCoro::Task<> GlobalState::initApp(int version)
     AppState state;
     state.version = version;
     appState = state;
+    notifyChanged();
     co_await init();
     if (m_services.initWindow)
         co_await m_services.initWindow(config);
@@ -108,6 +109,7 @@ QCoro::Task<> GlobalState::init()
         stored = Config{};
     }
     config = *stored;
+    notifyChanged();
     co_await migrateOldData();
 
     const auto locale = utils().getLocaleForString(config.appSetting.locale);
@@ -126,6 +128,7 @@ QCoro::Task<> GlobalState::migrateOldData()
     const std::optional<ClashConfig> legacy = co_await preferences().getClashConfig();
     if (legacy) {
         config.patchClashConfig = *legacy;
+        notifyChanged();
         co_await preferences().clearClashConfig();
         co_await preferences().saveConfig(config);
     }
@@ -133,6 +136,7 @@ QCoro::Task<> GlobalState::migrateOldData()
     const bool migrated = co_await preferences().getBoolByKey(kIpv6MigratedKey);
     if (!migrated) {
         config = applyIpv6EnabledMigration(config);
+        notifyChanged();
         co_await preferences().saveConfig(config);
         co_await preferences().saveBoolByKey(kIpv6MigratedKey, true);
     }

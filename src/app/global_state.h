@@ -25,6 +25,7 @@ namespace ovra {
 
 class AppCore;
 class Preferences;
+class ProfileSource;
 
 // The application's name, version and build number as the platform reports them.
 struct PackageInfo
@@ -48,6 +49,8 @@ struct GlobalStateServices
     // The settings file, deleted when the user agrees after the store could not be opened.
     QString settingsFilePath;
     std::function<PackageInfo()> packageInfo;
+    // Downloads and stores profile files; none: profiles cannot be downloaded.
+    ProfileSource *profileSource = nullptr;
     // The window start-up (single instance, URL schemes, geometry); none: nothing to do.
     std::function<QCoro::Task<>(const Config &)> initWindow;
 };

@@ -53,6 +53,8 @@ inline constexpr Interval kAutoLaunchDebounce{600ms};
 inline constexpr Interval kUpdateLoopInterval{1s};
 inline constexpr Interval kConnectCoreMinimum{300ms};
 inline constexpr Interval kForcedExitDelay{3s};
+// How long the intranet address reads as unknown before it is looked up again.
+inline constexpr Interval kLocalIpDelay{300ms};
 
 // State layer: the shortest time the busy indicator stays shown.
 inline constexpr Interval kLoadingMinimum{1s};

@@ -9,10 +9,15 @@
 
 #include <qcoro/qcorotimer.h>
 
+#include "support/await_task.h"
+
+#include "app/app_account.h"
+#include "app/app_controller.h"
 #include "app/app_core.h"
 #include "app/app_ui.h"
 #include "app/config_generator.h"
 #include "app/global_state.h"
+#include "app/profile_source.h"
 #include "core/core_controller.h"
 #include "platform/secret_store.h"
 #include "services/preferences.h"
@@ -141,6 +146,16 @@ public:
         co_return QString();
     }
     void closeConnections() override { calls << QStringLiteral("closeConnections"); }
+    QList<UpdateParams> updates;
+    QString updateAnswer;
+    QCoro::Task<QString> updateConfig(UpdateParams params) override
+    {
+        calls << QStringLiteral("updateConfig");
+        updates << params;
+        co_return QString(updateAnswer);
+    }
+    void startLog() override { calls << QStringLiteral("startLog"); }
+    void stopLog() override { calls << QStringLiteral("stopLog"); }
 
     // ConfigCore
     QCoro::Task<Json> getConfig(QString) override
@@ -157,6 +172,79 @@ public:
     }
 
     int count(const QString &method) const { return int(calls.count(method)); }
+};
+
+// Downloads that answer from a table: URL → label of the stored profile, or an error text.
+// A download can be held until released, to overlap calls.
+class FakeProfileSource : public ProfileSource
+{
+public:
+    QHash<QString, QString> labels;
+    QHash<QString, QString> failures;
+    QStringList downloads;
+    QStringList checks;
+    bool hold = false;
+    Completer<bool> released;
+
+    QCoro::Task<Profile> update(Profile profile) override
+    {
+        downloads << profile.url;
+        if (hold) {
+            const Completer<bool> gate = released;
+            auto wait = gate.future();
+            co_await std::move(wait);
+        }
+        if (failures.contains(profile.url))
+            throw std::runtime_error(failures.value(profile.url).toStdString());
+        profile.label = labels.value(profile.url, profile.id);
+        profile.lastUpdateDate = LocalDateTime::now();
+        co_return Profile(profile);
+    }
+    QCoro::Task<> checkAndUpdate(Profile profile) override
+    {
+        checks << profile.id;
+        if (failures.contains(profile.url))
+            throw std::runtime_error(failures.value(profile.url).toStdString());
+        co_return;
+    }
+    void release()
+    {
+        hold = false;
+        released.safeCompleter(true);
+    }
+};
+
+// The account panel and the first-connection state as the application core sees them.
+class FakeAppAccount : public AppAccount
+{
+public:
+    std::optional<AccountSubscription> subscription;
+    int cleared = 0;
+    int fetchFailures = 0;
+
+    FakeAppAccount() { setAppAccount(this); }
+    ~FakeAppAccount() override { setAppAccount(nullptr); }
+
+    std::optional<AccountSubscription> currentSubscription() const override
+    {
+        return subscription;
+    }
+    void clearUserSession() override { ++cleared; }
+    void reportProfileFetchFailure() override { ++fetchFailures; }
+    // {"platforms": {"windows": {"version", "releaseNotes", "downloadUrl"}}}; a missing
+    // "platforms" object or a version that is not a text fails.
+    std::optional<UpdateRelease> windowsRelease(const Json &manifest) const override
+    {
+        const Json &platforms = manifest.at("platforms");
+        if (!platforms.is_object())
+            throw std::runtime_error("platforms");
+        if (!platforms.contains("windows"))
+            return std::nullopt;
+        const Json &entry = platforms.at("windows");
+        return UpdateRelease{QString::fromStdString(entry.at("version").get<std::string>()),
+                             QString::fromStdString(entry.at("releaseNotes").get<std::string>()),
+                             QString::fromStdString(entry.at("downloadUrl").get<std::string>())};
+    }
 };
 
 // Records what the application asks of the user interface.
@@ -178,6 +266,14 @@ public:
     int hidden = 0;
     QList<bool> windowVisible;
 
+    QStringList reloginPrompts;
+    bool reloginAnswer = false;
+    QStringList updateDialogs;
+    bool updateAnswer = false;
+    QList<QUrl> openedUrls;
+    std::optional<bool> windowVisibleAnswer;
+    int pops = 0;
+
     RecordingAppUi() { setAppUi(this); }
     ~RecordingAppUi() override { setAppUi(nullptr); }
 
@@ -192,6 +288,20 @@ public:
     bool isResumed() const override { return resumed; }
     void hideWindow() override { ++hidden; }
     void setWindowVisible(bool visible) override { windowVisible << visible; }
+    std::optional<bool> isWindowVisible() const override { return windowVisibleAnswer; }
+    void popToFirstRoute() override { ++pops; }
+    QCoro::Task<bool> showReloginPrompt(QString message) override
+    {
+        reloginPrompts << message;
+        co_return bool(reloginAnswer);
+    }
+    QCoro::Task<bool> showUpdateDialog(QString, QString versionLine, QString releaseNotes,
+                                       QString) override
+    {
+        updateDialogs << versionLine + releaseNotes;
+        co_return bool(updateAnswer);
+    }
+    void openUrl(QUrl url) override { openedUrls << url; }
 };
 
 // A settings store, profiles folder and fake core in a temporary folder.
@@ -201,6 +311,7 @@ struct AppFixture
     std::shared_ptr<InMemorySecretStore> secrets = std::make_shared<InMemorySecretStore>();
     std::unique_ptr<Preferences> prefs;
     FakeAppCore core;
+    FakeProfileSource profiles;
 
     AppFixture() { reopen(); }
 
@@ -218,6 +329,7 @@ struct AppFixture
         s.preferences = prefs.get();
         s.core = &core;
         s.configCore = &core;
+        s.profileSource = &profiles;
         s.profilesPath = profilesPath();
         s.providersRootPath = profilesPath() + QStringLiteral("/providers");
         s.configFilePath = dir.filePath(QStringLiteral("config.yaml"));
@@ -227,6 +339,63 @@ struct AppFixture
                                QStringLiteral("45")};
         };
         return s;
+    }
+};
+
+// A controller over a global state with fakes, settings loaded, as the root view leaves it.
+struct RunningApp
+{
+    AppFixture fx;
+    RecordingAppUi ui;
+    FakeAppAccount account;
+    Debouncer debouncer;
+    QList<int> exits;
+    // Answers of the helper-service authorisation, one per call; none left: none.
+    QList<AuthorizeCode> authorizeAnswers;
+    int authorizeCalls = 0;
+    std::optional<Json> manifest;
+    int manifestFetches = 0;
+    std::unique_ptr<GlobalState> state;
+    std::unique_ptr<AppController> controller;
+
+    RunningApp()
+    {
+        state = std::make_unique<GlobalState>(fx.services());
+        awaitTask(state->init());
+        state->appState.version = 10;
+        AppControllerHooks hooks;
+        hooks.exitProcess = [this](int code) { exits << code; };
+        hooks.authorizeCore = [this]() -> QCoro::Task<AuthorizeCode> {
+            ++authorizeCalls;
+            co_return authorizeAnswers.isEmpty() ? AuthorizeCode::none
+                                                 : authorizeAnswers.takeFirst();
+        };
+        hooks.fetchUpdateManifest = [this]() -> QCoro::Task<std::optional<Json>> {
+            ++manifestFetches;
+            co_return std::optional<Json>(manifest);
+        };
+        controller = std::make_unique<AppController>(*state, hooks, debouncer);
+        state->setAppController(controller.get());
+    }
+
+    Profile addProfile(const QString &id, const QString &url = QString())
+    {
+        Profile profile;
+        profile.id = id;
+        profile.url = url;
+        profile.autoUpdateDuration = std::chrono::hours(1);
+        state->config.profiles.push_back(profile);
+        if (!state->config.currentProfileId)
+            state->config.currentProfileId = id;
+        return profile;
+    }
+
+    QStringList profileIds() const
+    {
+        QStringList ids;
+        for (const Profile &profile : state->config.profiles)
+            ids << profile.id;
+        return ids;
     }
 };
 
