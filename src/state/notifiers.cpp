@@ -1,0 +1,32 @@
+#include "state/notifiers.h"
+
+#include <stdexcept>
+
+namespace ovra {
+
+Notifiers::Notifiers(GlobalState &store)
+    : runtime(store)
+    , settings(store)
+    , login(store)
+    , m_store(store)
+{
+}
+
+Notifiers::~Notifiers() = default;
+
+FirstConnectNotifier &Notifiers::installAccount(FirstConnectAccount &account)
+{
+    if (m_firstConnect)
+        throw std::logic_error("the first-connection state already has an account");
+    m_firstConnect =
+        std::make_unique<FirstConnectNotifier>(login, settings.profiles, account, nullptr);
+    return *m_firstConnect;
+}
+
+Notifiers &notifiers()
+{
+    static Notifiers *instance = new Notifiers(globalState());
+    return *instance;
+}
+
+} // namespace ovra

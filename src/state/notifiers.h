@@ -1,0 +1,42 @@
+#pragma once
+
+#include <memory>
+
+#include "state/first_connection.h"
+#include "state/login_state.h"
+#include "state/runtime_notifiers.h"
+#include "state/setting_notifiers.h"
+
+namespace ovra {
+
+// Every notifier over one store. The program keeps one for the process (`notifiers()`); tests
+// make their own over a fresh GlobalState.
+class Notifiers
+{
+public:
+    explicit Notifiers(GlobalState &store);
+    Notifiers(const Notifiers &) = delete;
+    Notifiers &operator=(const Notifiers &) = delete;
+    ~Notifiers();
+
+    GlobalState &store() const { return m_store; }
+
+    RuntimeNotifiers runtime;
+    SettingNotifiers settings;
+    LoginStateNotifier login;
+
+    // Makes the first-connection state over the account; once, by the layer that owns the
+    // account. The account must live as long as these notifiers.
+    FirstConnectNotifier &installAccount(FirstConnectAccount &account);
+    // None until an account is installed.
+    FirstConnectNotifier *firstConnect() const { return m_firstConnect.get(); }
+
+private:
+    GlobalState &m_store;
+    std::unique_ptr<FirstConnectNotifier> m_firstConnect;
+};
+
+// The process-wide notifiers over `globalState()`, made on first use.
+Notifiers &notifiers();
+
+} // namespace ovra
