@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+
 #include <QString>
 
 #include "app/app_state.h"
@@ -13,5 +15,13 @@ ViewMode viewModeForWidth(double width);
 
 // The layout class of the runtime state's window size, read without watching.
 ViewMode appStateViewMode(const AppState &state);
+
+// "AppState(isInit: false, backBlock: false, ...)": every field in order with its value; maps
+// and sets sorted by key so equal states print alike.
+QString appStateText(const AppState &state);
+
+// A hash that agrees with AppState's equality: collections by content (maps and sets whatever
+// their order), capped lists by their cap and size only (they compare by identity).
+std::size_t appStateHash(const AppState &state, std::size_t seed = 0);
 
 } // namespace ovra
