@@ -66,10 +66,7 @@ template <class T> struct NotifierEquality
 template <> struct NotifierEquality<double>
 {
     static bool same(double a, double b) { return a == b; }
-    static bool unchanged(double a, double b)
-    {
-        return a == b || (std::isnan(a) && std::isnan(b));
-    }
+    static bool unchanged(double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); }
 };
 
 template <class U> struct NotifierEquality<QList<U>>
@@ -95,15 +92,13 @@ template <class K, class V> struct NotifierEquality<QMap<K, V>>
 template <auto Record, auto Field> class FieldNotifier : public Notifier
 {
 public:
-    using ValueType =
-        std::remove_cvref_t<decltype(std::declval<GlobalState &>().*Record.*Field)>;
+    using ValueType = std::remove_cvref_t<decltype(std::declval<GlobalState &>().*Record.*Field)>;
     using Equality = NotifierEquality<ValueType>;
 
     explicit FieldNotifier(GlobalState &store, QObject *parent = nullptr)
         : Notifier(store, parent)
         , m_seen(field())
-    {
-    }
+    {}
 
     // The state: the store's current value.
     const ValueType &value() const { return field(); }
@@ -189,15 +184,14 @@ QMetaObject::Connection listen(O &observable, F callback, bool immediate = false
     auto last = std::make_shared<T>(observable.value());
     if (immediate)
         callback(std::optional<T>(), *last);
-    return QObject::connect(
-        &observable, &Observable::changed, context ? context : &observable,
-        [&observable, last, callback = std::move(callback)]() mutable {
-            T next = observable.value();
-            if (next == *last)
-                return;
-            std::optional<T> previous(std::exchange(*last, next));
-            callback(previous, next);
-        });
+    return QObject::connect(&observable, &Observable::changed, context ? context : &observable,
+                            [&observable, last, callback = std::move(callback)]() mutable {
+                                T next = observable.value();
+                                if (next == *last)
+                                    return;
+                                std::optional<T> previous(std::exchange(*last, next));
+                                callback(previous, next);
+                            });
 }
 
 } // namespace ovra

@@ -9,8 +9,7 @@ Notifiers::Notifiers(GlobalState &store)
     , settings(store)
     , login(store)
     , m_store(store)
-{
-}
+{}
 
 Notifiers::~Notifiers() = default;
 

@@ -51,8 +51,7 @@ void Providers::setProvider(const std::optional<ExternalProvider> &provider)
 
 Loading::Loading(GlobalState &store, QObject *parent)
     : FieldNotifier(store, parent)
-{
-}
+{}
 
 qint64 Loading::nowMicros()
 {
@@ -137,7 +136,6 @@ RuntimeNotifiers::RuntimeNotifiers(GlobalState &store)
     , viewWidth([this] { return viewSize.value().width(); }, viewSize)
     , viewMode([this] { return viewModeForWidth(viewWidth.value()); }, viewWidth)
     , isMobileView([this] { return viewMode.value() == ViewMode::mobile; }, viewMode)
-{
-}
+{}
 
 } // namespace ovra

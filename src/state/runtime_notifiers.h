@@ -109,7 +109,8 @@ using CoreStatusNotifier = AppStateNotifier<&AppState::coreStatus>;
 // One entry of a map field of the runtime state, e.g. the search text of one tag. An absent key
 // reads as the empty value. `KeepEmpty`: an empty value stays as an entry, else it removes the
 // key. Compares by value.
-template <auto MapField, class Key, class V, bool KeepEmpty> class MapEntryNotifier : public Notifier
+template <auto MapField, class Key, class V, bool KeepEmpty>
+class MapEntryNotifier : public Notifier
 {
 public:
     using ValueType = V;
@@ -118,8 +119,7 @@ public:
         : Notifier(store, parent)
         , m_key(std::move(key))
         , m_seen(value())
-    {
-    }
+    {}
 
     const Key &key() const { return m_key; }
 
@@ -170,8 +170,7 @@ template <class N, class Key> class Family
 public:
     explicit Family(GlobalState &store)
         : m_store(store)
-    {
-    }
+    {}
 
     N &operator()(const Key &key)
     {

@@ -97,7 +97,6 @@ SettingNotifiers::SettingNotifiers(GlobalState &store)
     , patchClashConfig(store)
     , scripts(store)
     , rules(store)
-{
-}
+{}
 
 } // namespace ovra

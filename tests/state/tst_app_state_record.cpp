@@ -70,8 +70,9 @@ private slots:
         state.localIp = QStringLiteral("10.0.0.2");
         state.queryMap.insert(QueryTag::proxies, QStringLiteral("hk"));
         const QString text = appStateText(state);
-        QVERIFY2(text.startsWith("AppState(isInit: false, backBlock: false, pageLabel: dashboard, "),
-                 qPrintable(text));
+        QVERIFY2(
+            text.startsWith("AppState(isInit: false, backBlock: false, pageLabel: dashboard, "),
+            qPrintable(text));
         QVERIFY2(text.contains(", runTime: null, "), qPrintable(text));
         QVERIFY2(text.contains(", localIp: 10.0.0.2, "), qPrintable(text));
         QVERIFY2(text.contains(", queryMap: {QueryTag.proxies: hk}, "), qPrintable(text));

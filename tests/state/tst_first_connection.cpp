@@ -158,8 +158,8 @@ private slots:
         f.account.setSubscription(subscription);
         QCOMPARE(f.state().stage, FirstConnectStage::syncing);
         QCOMPARE(f.state().phase, std::optional<SyncPhase>(SyncPhase::profile));
-        QCOMPARE(f.key(), usable ? QStringLiteral("prog-SyncPhase.profile")
-                                 : QStringLiteral("sub-invalid"));
+        QCOMPARE(f.key(),
+                 usable ? QStringLiteral("prog-SyncPhase.profile") : QStringLiteral("sub-invalid"));
     }
 
     void derivation()
@@ -224,8 +224,7 @@ private slots:
     {
         Fixture f;
         QStringList keys;
-        QObject::connect(&f.notifier, &Observable::changed, &f.notifier,
-                         [&] { keys << f.key(); });
+        QObject::connect(&f.notifier, &Observable::changed, &f.notifier, [&] { keys << f.key(); });
         QCOMPARE(f.key(), QStringLiteral("login"));
 
         f.setLoggedIn(true);
@@ -251,12 +250,12 @@ private slots:
         QTest::newRow("auth") << SubscriptionFetchOutcome::authInvalid
                               << FirstConnectErrorKind::authInvalid << 2
                               << "err-FirstConnectErrorKind.authInvalid-2";
-        QTest::newRow("transient") << SubscriptionFetchOutcome::transient
-                                   << FirstConnectErrorKind::networkTransient << 2
-                                   << "err-FirstConnectErrorKind.networkTransient-2";
-        QTest::newRow("malformed") << SubscriptionFetchOutcome::malformed
-                                   << FirstConnectErrorKind::profileMalformed << 2
-                                   << "err-FirstConnectErrorKind.profileMalformed-2";
+        QTest::newRow("transient")
+            << SubscriptionFetchOutcome::transient << FirstConnectErrorKind::networkTransient << 2
+            << "err-FirstConnectErrorKind.networkTransient-2";
+        QTest::newRow("malformed")
+            << SubscriptionFetchOutcome::malformed << FirstConnectErrorKind::profileMalformed << 2
+            << "err-FirstConnectErrorKind.profileMalformed-2";
     }
     void subscriptionRetry()
     {
@@ -271,8 +270,7 @@ private slots:
 
         // While the step runs the watchers see progress, count unchanged.
         QStringList seen;
-        QObject::connect(&f.notifier, &Observable::changed, &f.notifier,
-                         [&] { seen << f.key(); });
+        QObject::connect(&f.notifier, &Observable::changed, &f.notifier, [&] { seen << f.key(); });
         f.account.fetchResults = {outcome};
         f.retry();
         QCOMPARE(seen.value(0), QStringLiteral("prog-SyncPhase.subscription"));

@@ -94,14 +94,12 @@ private slots:
         QTest::newRow("absent profile id")
             << Probe([](Fixture &f) -> Observable & { return f.st.currentProfileId; })
             << Step([](Fixture &f) { f.st.currentProfileId.setValue(std::nullopt); });
-        QTest::newRow("patch left alone")
-            << Probe([](Fixture &f) -> Observable & { return f.st.patchClashConfig; })
-            << Step([](Fixture &f) {
-                   f.st.patchClashConfig.updateState(
-                       [](const ClashConfig &) -> std::optional<ClashConfig> {
-                           return std::nullopt;
-                       });
-               });
+        QTest::newRow("patch left alone") << Probe([](Fixture &f) -> Observable & {
+            return f.st.patchClashConfig;
+        }) << Step([](Fixture &f) {
+            f.st.patchClashConfig.updateState(
+                [](const ClashConfig &) -> std::optional<ClashConfig> { return std::nullopt; });
+        });
         QTest::newRow("search text already empty")
             << Probe([](Fixture &f) -> Observable & { return f.rt.query(QueryTag::proxies); })
             << Step([](Fixture &f) { f.rt.query(QueryTag::proxies).setValue(QString()); });
@@ -402,8 +400,8 @@ private slots:
         QTest::addColumn<bool>("shownAt700");
         QTest::addColumn<bool>("shownAt1600");
 
-        QTest::newRow("stop early waits for the minimum") << QList<int>{0} << QList<int>{200}
-                                                          << true << false;
+        QTest::newRow("stop early waits for the minimum")
+            << QList<int>{0} << QList<int>{200} << true << false;
         QTest::newRow("new start cancels the pending stop")
             << QList<int>{0, 500} << QList<int>{200} << true << true;
         QTest::newRow("first pending stop leaves a newer start shown")
@@ -473,14 +471,14 @@ private slots:
         QTest::newRow("clash gets (1)") << QList<Profile>{profile("1", "Home")}
                                         << profile("2", "Home") << QStringList{"Home", "Home(1)"};
         QTest::newRow("counter raised until free")
-            << QList<Profile>{profile("1", "Home"), profile("2", "Home(1)")}
-            << profile("3", "Home") << QStringList{"Home", "Home(1)", "Home(2)"};
+            << QList<Profile>{profile("1", "Home"), profile("2", "Home(1)")} << profile("3", "Home")
+            << QStringList{"Home", "Home(1)", "Home(2)"};
         QTest::newRow("trailing counter raised")
             << QList<Profile>{profile("1", "Work(9)")} << profile("2", "Work(9)")
             << QStringList{"Work(9)", "Work(10)"};
         QTest::newRow("own label kept on replace")
-            << QList<Profile>{profile("1", "Home"), profile("2", "Other")}
-            << profile("1", "Home") << QStringList{"Home", "Other"};
+            << QList<Profile>{profile("1", "Home"), profile("2", "Other")} << profile("1", "Home")
+            << QStringList{"Home", "Other"};
         QTest::newRow("no label stays without")
             << QList<Profile>{profile("1", "Home")} << profile("2", std::nullopt)
             << QStringList{"Home", "<none>"};
@@ -549,7 +547,9 @@ private slots:
         QList<std::pair<std::optional<bool>, bool>> calls;
         listen(
             f.rt.backBlock,
-            [&](const std::optional<bool> &previous, bool next) { calls.append({previous, next}); },
+            [&](const std::optional<bool> &previous, bool next) {
+                calls.append({previous, next});
+            },
             true);
         f.rt.backBlock.setValue(true);
         f.rt.backBlock.setValue(true);
