@@ -86,6 +86,8 @@ void Loading::stop()
     const qint64 seenStart = *m_lastStart;
     auto *timer = new QTimer(this);
     timer->setSingleShot(true);
+    // A coarse timer may fire up to 5 % early, which would cut the minimum short.
+    timer->setTimerType(Qt::PreciseTimer);
     connect(timer, &QTimer::timeout, this, [this, timer, seenStart] {
         timer->deleteLater();
         if (m_lastStart == seenStart)

@@ -392,35 +392,38 @@ private slots:
         QCOMPARE(mobile.count(), 1);
     }
 
-    // start/stop at nominal milliseconds; the flag is checked between the steps and at the end.
+    // start/stop at nominal milliseconds after the first start. Load on the machine can only
+    // make the steps and checks late, so the test checks a lower bound on the hide and, for the
+    // rows that stay shown, the flag after the last timer is due.
     void loadingMinimum_data()
     {
         QTest::addColumn<QList<int>>("startsAt");
         QTest::addColumn<QList<int>>("stopsAt");
-        QTest::addColumn<bool>("shownAt700");
-        QTest::addColumn<bool>("shownAt1600");
+        QTest::addColumn<bool>("stillShown");
 
         QTest::newRow("stop early waits for the minimum")
-            << QList<int>{0} << QList<int>{200} << true << false;
+            << QList<int>{0} << QList<int>{200} << false;
         QTest::newRow("new start cancels the pending stop")
-            << QList<int>{0, 500} << QList<int>{200} << true << true;
+            << QList<int>{0, 500} << QList<int>{200} << true;
         QTest::newRow("first pending stop leaves a newer start shown")
-            << QList<int>{0, 500} << QList<int>{200, 300} << true << true;
+            << QList<int>{0, 500} << QList<int>{200, 300} << true;
     }
     void loadingMinimum()
     {
         QFETCH(QList<int>, startsAt);
         QFETCH(QList<int>, stopsAt);
-        QFETCH(bool, shownAt700);
-        QFETCH(bool, shownAt1600);
-        // One nominal second is 300 ms here.
-        ovra::test::ScopedTimeScale scale(0.3);
+        QFETCH(bool, stillShown);
+        constexpr double kScale = 0.3;
+        ovra::test::ScopedTimeScale scale(kScale);
         Fixture f;
         QElapsedTimer clock;
-        clock.start();
+        std::optional<qint64> hiddenAt;
+        QObject::connect(&f.rt.loading, &Observable::changed, &f.rt.loading, [&] {
+            if (!f.rt.loading.value())
+                hiddenAt = clock.elapsed();
+        });
         auto waitUntil = [&](int nominalMs) {
-            const qint64 real = qint64(nominalMs * 0.3);
-            while (clock.elapsed() < real)
+            while (clock.elapsed() < qint64(nominalMs * kScale))
                 QTest::qWait(1);
         };
         QList<std::pair<int, bool>> steps;
@@ -429,18 +432,25 @@ private slots:
         for (int t : stopsAt)
             steps.append({t, false});
         std::sort(steps.begin(), steps.end());
+        clock.start();
         for (const auto &[at, isStart] : steps) {
             waitUntil(at);
             if (isStart)
                 f.rt.loading.start();
             else
                 f.rt.loading.stop();
+            // A stop within the minimum never hides at once.
+            QVERIFY(f.store.appState.loading);
         }
-        QVERIFY(f.store.appState.loading);
-        waitUntil(700);
-        QCOMPARE(f.store.appState.loading, shownAt700);
-        waitUntil(1600);
-        QCOMPARE(f.store.appState.loading, shownAt1600);
+        if (stillShown) {
+            waitUntil(1600);
+            QVERIFY(f.store.appState.loading);
+            QVERIFY(!hiddenAt);
+        } else {
+            QTRY_VERIFY(!f.store.appState.loading);
+            QVERIFY2(*hiddenAt >= qint64(timing::kLoadingMinimum.ms()) - 1,
+                     qPrintable(QString::number(*hiddenAt)));
+        }
     }
 
     void loadingLateStopHidesAtOnce()
