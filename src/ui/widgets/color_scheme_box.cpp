@@ -1,0 +1,179 @@
+#include "ui/widgets/color_scheme_box.h"
+
+#include <QGridLayout>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include "ui/widgets/card.h"
+#include "ui/widgets/icon.h"
+
+namespace ovra::ui {
+
+namespace {
+
+std::function<Argb()> &systemSeedSource()
+{
+    static std::function<Argb()> source;
+    return source;
+}
+
+// The 72 x 72 swatch: primary on the left half, secondary top right, tertiary bottom right,
+// clipped to a rounded superellipse of radius 36.
+class SchemeSwatch : public QWidget
+{
+public:
+    explicit SchemeSwatch(QWidget *parent) : QWidget(parent) { setFixedSize(72, 72); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const SchemeColors &c = schemeColorsOf(this);
+        p.setClipPath(roundedSuperellipse(QRectF(rect()), 36));
+        const double w = width(), h = height();
+        p.fillRect(QRectF(0, 0, w / 2, h), c.primary);
+        p.fillRect(QRectF(w / 2, 0, w - w / 2, h / 2), c.secondary);
+        p.fillRect(QRectF(w / 2, h / 2, w - w / 2, h - h / 2), c.tertiary);
+    }
+};
+
+} // namespace
+
+const SchemeColors &schemeColorsOf(const QWidget *widget)
+{
+    for (const QWidget *w = widget; w; w = w->parentWidget()) {
+        if (const auto *box = qobject_cast<const PrimaryColorBox *>(w))
+            return box->colors();
+    }
+    return theme().colors();
+}
+
+void PrimaryColorBox::setSystemSeed(std::function<Argb()> seed)
+{
+    systemSeedSource() = std::move(seed);
+}
+
+Argb PrimaryColorBox::systemSeed()
+{
+    const auto &source = systemSeedSource();
+    // Without a system palette or accent colour, the theme's own seed stands in.
+    return source ? source() : theme().settings().seedColor;
+}
+
+PrimaryColorBox::PrimaryColorBox(std::optional<Argb> primaryColor, QWidget *child,
+                                 bool ignoreConfig, QWidget *parent)
+    : QWidget(parent), m_primaryColor(primaryColor), m_ignoreConfig(ignoreConfig)
+{
+    rebuild();
+    // Registered before any child's listener, so children repaint with the new scheme.
+    connect(&theme(), &Theme::changed, this, [this] {
+        rebuild();
+        update();
+    });
+    setChild(child);
+}
+
+void PrimaryColorBox::rebuild()
+{
+    Argb seed = 0;
+    if (m_primaryColor)
+        seed = *m_primaryColor;
+    else
+        seed = systemSeed();
+    // With ignoreConfig off and no colour, the configured primary colour is the theme's seed.
+    if (!m_primaryColor && !m_ignoreConfig)
+        seed = theme().settings().seedColor;
+    m_scheme = schemeFromSeed(seed, theme().settings().variant, theme().brightness());
+    m_colors = SchemeColors::from(m_scheme);
+}
+
+void PrimaryColorBox::setChild(QWidget *child)
+{
+    if (m_child == child)
+        return;
+    if (m_child)
+        m_child->deleteLater();
+    m_child = child;
+    if (m_child) {
+        m_child->setParent(this);
+        m_child->setGeometry(rect());
+        m_child->show();
+    }
+    updateGeometry();
+}
+
+QSize PrimaryColorBox::sizeHint() const
+{
+    return m_child ? m_child->sizeHint() : QSize();
+}
+
+void PrimaryColorBox::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (m_child)
+        m_child->setGeometry(rect());
+}
+
+// ---------------------------------------------------------------------------------------------
+
+ColorSchemeBox::ColorSchemeBox(std::optional<Argb> primaryColor, bool selected,
+                               std::function<void()> onPressed, QWidget *parent)
+    : QWidget(parent)
+{
+    m_box = new PrimaryColorBox(primaryColor, nullptr, true, this);
+
+    auto *content = new QWidget;
+    auto *contentLayout = new QVBoxLayout(content);
+    contentLayout->setContentsMargins(8, 8, 8, 8);
+    contentLayout->addWidget(new SchemeSwatch(content), 0, Qt::AlignCenter);
+
+    auto *overlay = new QWidget;
+    overlay->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto *overlayLayout = new QVBoxLayout(overlay);
+    overlayLayout->setContentsMargins(0, 0, 0, 0);
+    overlayLayout->addWidget(new SelectIcon(overlay), 0, Qt::AlignCenter);
+
+    CommonCard::Options options;
+    options.type = CommonCardType::plain;
+    options.selected = selected;
+    options.onPressed = std::move(onPressed);
+    options.selectWidget = overlay;
+    // The card is built inside the box, so it already paints with the generated scheme.
+    auto *holder = new QWidget;
+    auto *holderLayout = new QVBoxLayout(holder);
+    holderLayout->setContentsMargins(0, 0, 0, 0);
+    m_box->setChild(holder);
+    m_card = new CommonCard(content, options, holder);
+    holderLayout->addWidget(m_card);
+
+    if (!primaryColor) {
+        auto *badge = new IconView(Glyph::colorize, 20, this);
+        badge->setAttribute(Qt::WA_TransparentForMouseEvents);
+        m_badge = badge;
+    }
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+}
+
+QSize ColorSchemeBox::sizeHint() const
+{
+    return {88, 88};
+}
+
+void ColorSchemeBox::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // A square, centred in whatever it is given.
+    const int side = std::min(width(), height());
+    m_box->setGeometry((width() - side) / 2, (height() - side) / 2, side, side);
+    if (m_badge) {
+        const QRect box = m_box->geometry();
+        m_badge->setGeometry(box.right() - 4 - 20 + 1, box.bottom() - 4 - 20 + 1, 20, 20);
+        m_badge->raise();
+    }
+}
+
+} // namespace ovra::ui
+
+// Compiled here rather than with every other moc file of the library.
+#include "moc_color_scheme_box.cpp"
