@@ -1,11 +1,14 @@
-#include <cstdio>
+#include <QApplication>
 
 #include "build_info.h"
+#include "ui/shell/boot.h"
 
-int main()
+int main(int argc, char *argv[])
 {
-    // The window and the boot sequence are not built yet.
-    std::printf("Ovra %s: the foundation is built, but there is no window to show yet.\n",
-                ovra::buildVersion());
-    return 0;
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Ovra"));
+    QApplication::setApplicationVersion(QString::fromLatin1(ovra::buildVersion()));
+    // The tray keeps the program running while the window is hidden.
+    QApplication::setQuitOnLastWindowClosed(false);
+    return ovra::bootApplication(app);
 }

@@ -49,9 +49,9 @@ bool SingleInstance::acquire()
     QLocalServer::removeServer(name);
     if (!m_server->listen(name)) {
         // Later starts then cannot hand over their links; this one still runs.
-        commonPrint().log(QStringLiteral("single instance: cannot listen: %1")
-                              .arg(m_server->errorString()),
-                          LogLevel::warning);
+        commonPrint().log(
+            QStringLiteral("single instance: cannot listen: %1").arg(m_server->errorString()),
+            LogLevel::warning);
     }
     connect(m_server, &QLocalServer::newConnection, this, &SingleInstance::onConnection);
     return true;

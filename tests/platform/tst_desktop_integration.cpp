@@ -112,8 +112,7 @@ private slots:
             for (const char *scheme : {"ovra", "clashmeta", "korvena"})
                 registry->registerUrlScheme(QString::fromLatin1(scheme), exe);
         }
-        QCOMPARE(registry->registeredUrlSchemes(),
-                 QStringList({"clashmeta", "korvena", "ovra"}));
+        QCOMPARE(registry->registeredUrlSchemes(), QStringList({"clashmeta", "korvena", "ovra"}));
 
         const QString entry = readFile(dataHome() + "/applications/ovra-url-clashmeta.desktop");
         QCOMPARE(posix::desktopEntryValue(entry, "Exec"), QString("\"/opt/Ovra App/ovra\" %u"));
@@ -179,8 +178,9 @@ private slots:
     {
         QFETCH(QString, extra);
         QFETCH(bool, enabled);
-        writeFile(configHome() + "/autostart/Ovra.desktop",
-                  ("[Desktop Entry]\nType=Application\nExec=\"/opt/ovra/ovra\"\n" + extra).toUtf8());
+        writeFile(
+            configHome() + "/autostart/Ovra.desktop",
+            ("[Desktop Entry]\nType=Application\nExec=\"/opt/ovra/ovra\"\n" + extra).toUtf8());
         auto registry = createPlatformUserRegistry();
         QCOMPARE(registry->isAutoLaunchEnabled("Ovra", "/opt/ovra/ovra"), enabled);
         // Enabling again writes a clean entry.
@@ -192,11 +192,16 @@ private slots:
     {
         QTest::addColumn<QString>("argument");
         QTest::addColumn<QString>("quoted");
-        QTest::newRow("plain") << "/usr/bin/ovra" << "\"/usr/bin/ovra\"";
-        QTest::newRow("blank") << "/a b/ovra" << "\"/a b/ovra\"";
-        QTest::newRow("reserved") << "/a\"$`/o" << "\"/a\\\\\"\\\\$\\\\`/o\"";
-        QTest::newRow("backslash") << "/a\\b" << "\"/a\\\\\\\\b\"";
-        QTest::newRow("percent") << "/100%/ovra" << "\"/100%%/ovra\"";
+        QTest::newRow("plain") << "/usr/bin/ovra"
+                               << "\"/usr/bin/ovra\"";
+        QTest::newRow("blank") << "/a b/ovra"
+                               << "\"/a b/ovra\"";
+        QTest::newRow("reserved") << "/a\"$`/o"
+                                  << "\"/a\\\\\"\\\\$\\\\`/o\"";
+        QTest::newRow("backslash") << "/a\\b"
+                                   << "\"/a\\\\\\\\b\"";
+        QTest::newRow("percent") << "/100%/ovra"
+                                 << "\"/100%%/ovra\"";
     }
 
     void execQuoting()

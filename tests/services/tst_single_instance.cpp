@@ -103,14 +103,20 @@ private slots:
         QTest::newRow("upper-case scheme")
             << "korvena://install-config?url=HTTPS%3A%2F%2Fexample.com%2F"
             << "https://example.com/";
-        QTest::newRow("no url") << "ovra://install-config?name=x" << "";
-        QTest::newRow("other host") << "ovra://install?url=https%3A%2F%2Fexample.com" << "";
+        QTest::newRow("no url") << "ovra://install-config?name=x"
+                                << "";
+        QTest::newRow("other host") << "ovra://install?url=https%3A%2F%2Fexample.com"
+                                    << "";
         QTest::newRow("host case") << "ovra://Install-Config?url=https%3A%2F%2Fexample.com"
                                    << "https://example.com";
-        QTest::newRow("file") << "ovra://install-config?url=file%3A%2F%2F%2Fetc%2Fpasswd" << "";
-        QTest::newRow("javascript") << "ovra://install-config?url=javascript%3Aalert(1)" << "";
-        QTest::newRow("no host") << "ovra://install-config?url=https%3A%2F%2F" << "";
-        QTest::newRow("empty") << "ovra://install-config?url=" << "";
+        QTest::newRow("file") << "ovra://install-config?url=file%3A%2F%2F%2Fetc%2Fpasswd"
+                              << "";
+        QTest::newRow("javascript") << "ovra://install-config?url=javascript%3Aalert(1)"
+                                    << "";
+        QTest::newRow("no host") << "ovra://install-config?url=https%3A%2F%2F"
+                                 << "";
+        QTest::newRow("empty") << "ovra://install-config?url="
+                               << "";
     }
 
     void installConfigAddress()

@@ -90,11 +90,11 @@ public:
     {
         QStringList schemes;
         const QDir dir(applicationsDir());
-        const QStringList files = dir.entryList({kHandlerPrefix + QStringLiteral("*.desktop")},
-                                                QDir::Files, QDir::Name);
+        const QStringList files =
+            dir.entryList({kHandlerPrefix + QStringLiteral("*.desktop")}, QDir::Files, QDir::Name);
         for (const QString &file : files) {
-            const auto mime = posix::desktopEntryValue(readText(dir.filePath(file)),
-                                                       QStringLiteral("MimeType"));
+            const auto mime =
+                posix::desktopEntryValue(readText(dir.filePath(file)), QStringLiteral("MimeType"));
             if (!mime)
                 continue;
             for (const QString &type : mime->split(QLatin1Char(';'), Qt::SkipEmptyParts)) {

@@ -1,0 +1,191 @@
+#include "ui/shell/boot.h"
+
+#include <exception>
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QPointer>
+
+#include "app/global_state.h"
+#include "platform/os_facts.h"
+#include "services/app_path.h"
+#include "services/auto_launch.h"
+#include "services/boot_log.h"
+#include "services/boot_recovery.h"
+#include "services/deep_link.h"
+#include "services/deployment_settings.h"
+#include "services/http_overrides.h"
+#include "services/preferences.h"
+#include "services/single_instance.h"
+#include "ui/shell/boot_failure_window.h"
+#include "ui/shell/boot_proxy.h"
+#include "ui/shell/root_view.h"
+
+namespace ovra {
+namespace {
+
+// The extra trusted roots, beside the program.
+QStringList certificateAssets()
+{
+    const QDir dir(AppPath::executableDirPath());
+    return {dir.filePath(QStringLiteral("assets/certs/isrgrootx1.pem")),
+            dir.filePath(QStringLiteral("assets/certs/isrg-root-x2.pem"))};
+}
+
+void showBootFailureWindow(const QString &errorText, bool settingsReset)
+{
+    auto *window = new BootFailureWindow(errorText, settingsReset);
+    try {
+        window->show();
+        window->raise();
+        window->activateWindow();
+    } catch (...) {
+        // Without window control the failure view still exists; nothing more to do.
+    }
+}
+
+AppControllerHooks desktopHooks()
+{
+    AppControllerHooks hooks;
+    hooks.exitProcess = [](int code) { QCoreApplication::exit(code); };
+    hooks.stopSystemProxy = []() -> QCoro::Task<> {
+        bootStopSystemProxy();
+        co_return;
+    };
+    hooks.syncAutoLaunch = [](bool wanted) { autoLaunch().updateStatus(wanted); };
+    return hooks;
+}
+
+// The boot over the process-wide services. Ends the event loop when no views were started.
+QCoro::Task<> bootProcess(std::shared_ptr<std::unique_ptr<QObject>> rootView)
+{
+    BootSteps steps;
+    steps.osVersion = [] { return osFacts()->majorVersion(); };
+    steps.initApp = [](int version) { return globalState().initApp(version); };
+    steps.registerSchemes = [] { registerUrlSchemes(QCoreApplication::applicationFilePath()); };
+    steps.installHttpOverrides = [] {
+        const DeploymentSettings settings = deploymentSettings();
+        KorvenaHttpOverrides::instance().setAuthHosts(
+            {settings.panelBaseUrl, settings.panelFallbackUrl});
+        KorvenaHttpOverrides::create(certificateAssets());
+    };
+    steps.runApp = [rootView] {
+        RootViewContext context{globalState(), desktopHooks(), nullptr, nullptr};
+        context.listenInstallConfigLinks = [](std::function<void(QString)> receiver) {
+            linkManager().initAppLinksListen(std::move(receiver));
+        };
+        context.stopLinks = [] { linkManager().destroy(); };
+        *rootView = startRootView(std::move(context));
+    };
+    steps.resetCorruptPreferences = []() -> QCoro::Task<bool> {
+        CorruptPreferencesReset reset(appPath().profilesPath(), appPath().sharedPreferencesPath(),
+                                      &preferences(), QDateTime::currentMSecsSinceEpoch());
+        const bool done = co_await reset.run();
+        co_return done;
+    };
+    steps.showBootFailure = &showBootFailureWindow;
+
+    auto sequence = runBootSequence(std::move(steps));
+    const bool started = co_await sequence;
+    if (started && !*rootView)
+        QCoreApplication::exit(0);
+}
+
+} // namespace
+
+QCoro::Task<bool> runBootSequence(BootSteps steps)
+{
+    std::exception_ptr failure;
+    QString step;
+    try {
+        step = QStringLiteral("system.version");
+        const int version = steps.osVersion ? steps.osVersion() : 0;
+        bootLog(QStringLiteral("system.version ok (%1)").arg(version));
+
+        step = QStringLiteral("initApp");
+        if (steps.initApp) {
+            auto init = steps.initApp(version);
+            co_await init;
+        }
+        bootLog(QStringLiteral("initApp ok"));
+
+        step = QStringLiteral("registerSchemes");
+        if (steps.registerSchemes)
+            steps.registerSchemes();
+
+        step = QStringLiteral("httpOverrides");
+        if (steps.installHttpOverrides)
+            steps.installHttpOverrides();
+        bootLog(QStringLiteral("httpOverrides ok"));
+
+        step = QStringLiteral("runApp");
+        if (steps.runApp)
+            steps.runApp();
+        bootLog(QStringLiteral("runApp ok"));
+        co_return true;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+
+    const QString errorText = bootErrorText(failure);
+    // No portable stack trace here: the step that failed stands in for it.
+    bootLog(QStringLiteral("FATAL: %1\nat step: %2").arg(errorText, step));
+    bool reset = false;
+    if (isCorruptPreferences(failure) && steps.resetCorruptPreferences) {
+        try {
+            auto resetting = steps.resetCorruptPreferences();
+            reset = co_await resetting;
+        } catch (...) {
+            bootLog(QStringLiteral("preferences reset failed: %1")
+                        .arg(bootErrorText(std::current_exception())));
+        }
+    }
+    try {
+        if (steps.showBootFailure)
+            steps.showBootFailure(errorText, reset);
+    } catch (...) {
+        // The failure is in the log; there is nothing else left to tell it with.
+    }
+    co_return false;
+}
+
+int bootApplication(QApplication &app)
+{
+    bootLog(QStringLiteral("=== boot pid=%1 ===").arg(QCoreApplication::applicationPid()));
+    const QStringList links = schemeLinksOf(app.arguments().mid(1));
+
+    // The lock comes before anything reads the settings: a later start must never get as far
+    // as the corrupt-settings reset, which moves and deletes the running instance's files.
+    std::unique_ptr<SingleInstance> instance;
+    try {
+        instance =
+            std::make_unique<SingleInstance>(appPath().homeDirPath(), appPath().lockFilePath());
+    } catch (...) {
+        const QString errorText = bootErrorText(std::current_exception());
+        bootLog(QStringLiteral("FATAL: %1\nat step: lock").arg(errorText));
+        showBootFailureWindow(errorText, false);
+        return app.exec();
+    }
+    if (!instance->acquire()) {
+        const bool handed = instance->handOver(links);
+        bootLog(
+            QStringLiteral("another instance is running; %1 link(s) %2, exiting")
+                .arg(links.size())
+                .arg(handed ? QStringLiteral("handed over") : QStringLiteral("not handed over")));
+        return 0;
+    }
+    for (const QString &link : links)
+        linkManager().deliver(link);
+    QObject::connect(instance.get(), &SingleInstance::linkReceived, &linkManager(),
+                     &LinkManager::deliver);
+
+    auto rootView = std::make_shared<std::unique_ptr<QObject>>();
+    bootProcess(rootView);
+    const int code = app.exec();
+    rootView->reset();
+    return code;
+}
+
+} // namespace ovra

@@ -1,0 +1,105 @@
+#include "ui/shell/tray.h"
+
+#include <QAction>
+#include <QColor>
+#include <QDir>
+#include <QFile>
+#include <QIcon>
+#include <QMenu>
+#include <QPainter>
+#include <QPixmap>
+#include <QSystemTrayIcon>
+
+#include "services/app_path.h"
+
+namespace ovra {
+namespace {
+
+// The icon file beside the program, or a plain disc in the state's colour when it is missing.
+QIcon iconFor(const QString &relativePath, bool isStart, bool tunEnable)
+{
+    const QString path = QDir(AppPath::executableDirPath()).filePath(relativePath);
+    if (QFile::exists(path))
+        return QIcon(path);
+    QPixmap pixmap(32, 32);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(!isStart    ? QColor(0x8a, 0x8f, 0x98)
+                     : tunEnable ? QColor(0x2e, 0x9d, 0x5b)
+                                 : QColor(0x2f, 0x6f, 0xde));
+    painter.drawEllipse(2, 2, 28, 28);
+    return QIcon(pixmap);
+}
+
+} // namespace
+
+Tray::Tray(TrayActions actions, QObject *parent)
+    : QObject(parent)
+    , m_actions(std::move(actions))
+{
+    if (QSystemTrayIcon::isSystemTrayAvailable()) {
+        m_icon = new QSystemTrayIcon(this);
+        connect(m_icon, &QSystemTrayIcon::activated, this,
+                [this](QSystemTrayIcon::ActivationReason reason) {
+                    if (reason == QSystemTrayIcon::Trigger)
+                        emit iconClicked();
+                });
+    }
+}
+
+Tray::~Tray()
+{
+    delete m_menu;
+}
+
+void Tray::update(const TrayMenuState &state)
+{
+    m_state = state;
+    m_iconPath = trayIconPath(state.isStart, state.tunEnable);
+    if (m_icon) {
+        m_icon->setIcon(iconFor(m_iconPath, state.isStart, state.tunEnable));
+        m_icon->setToolTip(kTrayTooltip);
+    }
+    m_items = buildTrayMenu(state);
+    rebuildMenu();
+    if (m_icon && !m_icon->isVisible())
+        m_icon->show();
+}
+
+void Tray::trigger(qsizetype index)
+{
+    if (index < 0 || index >= m_items.size())
+        return;
+    const TrayMenuItem item = m_items[index];
+    if (item.kind == TrayItemKind::separator || !item.enabled)
+        return;
+    runTrayAction(item.action, m_state, m_actions);
+}
+
+void Tray::rebuildMenu()
+{
+    // The old menu may be the one whose action is running now.
+    if (m_menu)
+        m_menu->deleteLater();
+    m_menu = new QMenu();
+    for (qsizetype i = 0; i < m_items.size(); ++i) {
+        const TrayMenuItem &item = m_items[i];
+        if (item.kind == TrayItemKind::separator) {
+            m_menu->addSeparator();
+            continue;
+        }
+        QAction *action = m_menu->addAction(item.text);
+        action->setEnabled(item.enabled);
+        if (item.kind == TrayItemKind::checkbox) {
+            action->setCheckable(true);
+            action->setChecked(item.checked);
+        }
+        connect(action, &QAction::triggered, this, [this, i] { trigger(i); });
+    }
+    if (m_icon)
+        m_icon->setContextMenu(m_menu);
+}
+
+} // namespace ovra

@@ -1,0 +1,141 @@
+// The tray menu as a model, for the stopped and started states, its actions, and the view over
+// it where no system tray exists.
+#include <QMenu>
+#include <QTest>
+
+#include "l10n/app_localizations.h"
+#include "ui/shell/tray.h"
+#include "ui/shell/tray_menu.h"
+
+using namespace ovra;
+
+namespace {
+
+QStringList texts(const QList<TrayMenuItem> &items)
+{
+    QStringList out;
+    for (const TrayMenuItem &item : items)
+        out << (item.kind == TrayItemKind::separator ? QStringLiteral("---") : item.text);
+    return out;
+}
+
+const TrayMenuItem *find(const QList<TrayMenuItem> &items, TrayAction action)
+{
+    for (const TrayMenuItem &item : items)
+        if (item.action == action)
+            return &item;
+    return nullptr;
+}
+
+} // namespace
+
+class TestTrayMenu : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { AppLocalizations::load(l10n::Locale{"en", std::nullopt}); }
+
+    void stoppedMenu()
+    {
+        const auto menu = buildTrayMenu(TrayMenuState{Mode::rule, 7890, true, true, true, false});
+        QCOMPARE(texts(menu),
+                 QStringList({"Show", "Start", "---", "Smart", "Global", "---", "Auto launch",
+                              "Copying environment variables", "---", "Exit"}));
+        QVERIFY(!find(menu, TrayAction::tun));
+        QVERIFY(!find(menu, TrayAction::systemProxy));
+        QVERIFY(find(menu, TrayAction::modeRule)->checked);
+        QVERIFY(!find(menu, TrayAction::modeGlobal)->checked);
+        QVERIFY(find(menu, TrayAction::autoLaunch)->checked);
+        QCOMPARE(find(menu, TrayAction::toggleStart)->kind, TrayItemKind::checkbox);
+        QVERIFY(!find(menu, TrayAction::toggleStart)->checked);
+        for (const TrayMenuItem &item : menu)
+            QCOMPARE(item.enabled, item.kind != TrayItemKind::separator);
+    }
+
+    void startedMenu_data()
+    {
+        QTest::addColumn<bool>("tun");
+        QTest::addColumn<bool>("systemProxy");
+        QTest::newRow("both on") << true << true;
+        QTest::newRow("tun only") << true << false;
+        QTest::newRow("both off") << false << false;
+    }
+
+    void startedMenu()
+    {
+        QFETCH(bool, tun);
+        QFETCH(bool, systemProxy);
+        const auto menu =
+            buildTrayMenu(TrayMenuState{Mode::global, 7890, false, systemProxy, tun, true});
+        QCOMPARE(texts(menu), QStringList({"Show", "Stop", "---", "Smart", "Global", "---", "TUN",
+                                           "System proxy", "---", "Auto launch",
+                                           "Copying environment variables", "---", "Exit"}));
+        QCOMPARE(find(menu, TrayAction::tun)->checked, tun);
+        QCOMPARE(find(menu, TrayAction::systemProxy)->checked, systemProxy);
+        QVERIFY(find(menu, TrayAction::modeGlobal)->checked);
+        QVERIFY(!find(menu, TrayAction::toggleStart)->checked);
+    }
+
+    void directModeChecksNoModeItem()
+    {
+        const auto menu =
+            buildTrayMenu(TrayMenuState{Mode::direct, 7890, false, false, false, false});
+        QVERIFY(!find(menu, TrayAction::modeRule)->checked);
+        QVERIFY(!find(menu, TrayAction::modeGlobal)->checked);
+    }
+
+    void icons()
+    {
+        QCOMPARE(trayIconPath(false, true), QString("assets/images/icon/status_1.ico"));
+        QCOMPARE(trayIconPath(true, false), QString("assets/images/icon/status_2.ico"));
+        QCOMPARE(trayIconPath(true, true), QString("assets/images/icon/status_3.ico"));
+    }
+
+    void actionsReachTheController()
+    {
+        QStringList calls;
+        TrayActions actions;
+        actions.show = [&] { calls << "show"; };
+        actions.updateStart = [&] { calls << "start"; };
+        actions.changeMode = [&](Mode mode) { calls << QString::fromStdString(enumName(mode)); };
+        actions.updateTun = [&] { calls << "tun"; };
+        actions.updateSystemProxy = [&] { calls << "systemProxy"; };
+        actions.updateAutoLaunch = [&] { calls << "autoLaunch"; };
+        actions.copyText = [&](const QString &text) { calls << text; };
+        actions.handleExit = [&] { calls << "exit"; };
+        const TrayMenuState state{Mode::rule, 7890, false, false, false, true};
+        for (const TrayMenuItem &item : buildTrayMenu(state))
+            runTrayAction(item.action, state, actions);
+        QCOMPARE(calls,
+                 QStringList({"show", "start", "rule", "global", "tun", "systemProxy", "autoLaunch",
+                              "set $env:all_proxy=http://127.0.0.1:7890", "exit"}));
+        // An action that is not wired is skipped.
+        runTrayAction(TrayAction::exit, state, TrayActions{});
+    }
+
+    void viewWithoutSystemTray()
+    {
+        int shown = 0;
+        TrayActions actions;
+        actions.show = [&] { ++shown; };
+        Tray tray(actions);
+        QVERIFY(!tray.hasIcon()); // offscreen: no system tray
+        tray.update(TrayMenuState{Mode::rule, 7890, false, false, false, false});
+        QCOMPARE(tray.iconPath(), QString("assets/images/icon/status_1.ico"));
+        QCOMPARE(tray.items().size(), 10);
+        QCOMPARE(tray.menu()->actions().size(), 10);
+        tray.menu()->actions().first()->trigger();
+        QCOMPARE(shown, 1);
+        tray.trigger(2); // a separator does nothing
+        QCOMPARE(shown, 1);
+
+        tray.update(TrayMenuState{Mode::rule, 7890, false, true, true, true});
+        QCOMPARE(tray.iconPath(), QString("assets/images/icon/status_3.ico"));
+        QCOMPARE(tray.menu()->actions().size(), 13);
+        QVERIFY(tray.menu()->actions()[6]->isChecked());
+    }
+};
+
+QTEST_MAIN(TestTrayMenu)
+#include "tst_tray_menu.moc"
