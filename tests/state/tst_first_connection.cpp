@@ -380,6 +380,27 @@ private slots:
         QCOMPARE(f.account.fetches, 2);
     }
 
+    void installedOnceOverTheStore()
+    {
+        GlobalState store{GlobalStateServices{}};
+        Notifiers all(store);
+        FakeAccount account;
+        account.loaded = allowance(0, 0, 0, 0);
+        FirstConnectNotifier &notifier = all.installAccount(account);
+        QCOMPARE(all.firstConnect(), &notifier);
+        QVERIFY_THROWS_EXCEPTION(std::logic_error, all.installAccount(account));
+
+        store.isLoggedIn = true;
+        emit store.loginStateChanged(true);
+        QCOMPARE(notifier.value().phase, std::optional<SyncPhase>(SyncPhase::profile));
+        // A profile written below this layer reaches it through the store's announcement.
+        Profile profile;
+        profile.id = QStringLiteral("1");
+        store.config.profiles.append(profile);
+        store.notifyChanged();
+        QCOMPARE(notifier.value().stage, FirstConnectStage::ready);
+    }
+
     void loginNotifierSignalsOnlyOnChange()
     {
         GlobalState store{GlobalStateServices{}};

@@ -111,10 +111,15 @@ private slots:
         Fixture f;
         QSignalSpy spy(&notifier(f), &Observable::changed);
         const AppState before = f.store.appState;
+        const Config configBefore = f.store.config;
         setEqual(f);
         QCOMPARE(spy.count(), 0);
         QCOMPARE(f.storeChanges.count(), 0);
         QVERIFY(f.store.appState == before);
+        QVERIFY(f.store.config == configBefore);
+        // The very same collections are still in place.
+        QVERIFY(f.store.appState.groups.isSharedWith(before.groups));
+        QVERIFY(f.store.config.rules.isSharedWith(configBefore.rules));
     }
 
     // A different value is in the store before the first listener runs, and only its own
