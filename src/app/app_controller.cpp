@@ -219,11 +219,10 @@ QCoro::Task<bool> AppController::safeRunVoid(const std::function<QCoro::Task<>()
     } catch (...) {
         error = std::current_exception();
     }
+    // The indicator is stopped on every path, also when this run did not start it.
     if (!error) {
-        if (needLoading) {
-            m_state.appState.loading = false;
-            m_state.notifyChanged();
-        }
+        m_state.appState.loading = false;
+        m_state.notifyChanged();
         co_return true;
     }
     const QString text = safeRunErrorText(error);
@@ -235,16 +234,12 @@ QCoro::Task<bool> AppController::safeRunVoid(const std::function<QCoro::Task<>()
         else
             co_await m_state.showMessage(text, appLocalizations.tip());
     } catch (...) {
-        if (needLoading) {
-            m_state.appState.loading = false;
-            m_state.notifyChanged();
-        }
-        throw;
-    }
-    if (needLoading) {
         m_state.appState.loading = false;
         m_state.notifyChanged();
+        throw;
     }
+    m_state.appState.loading = false;
+    m_state.notifyChanged();
     co_return false;
 }
 

@@ -155,6 +155,84 @@ private slots:
         QTRY_COMPARE(f.fx.core.count("setupConfig"), 1);
     }
 
+    void logSwitchAtMountAndOnChange()
+    {
+        ManagerFixture f;
+        QCOMPARE(f.fx.core.count("stopLog"), 1);
+        QCOMPARE(f.fx.core.count("startLog"), 0);
+        f.state.config.appSetting.openLogs = true;
+        f.state.notifyChanged();
+        QCOMPARE(f.fx.core.count("startLog"), 1);
+        // Another change that leaves the switch alone sends nothing.
+        f.state.config.appSetting.testUrl = "https://t.example";
+        f.state.notifyChanged();
+        QCOMPARE(f.fx.core.count("startLog") + f.fx.core.count("stopLog"), 2);
+    }
+
+    void runtimeSettingsReachTheCoreOnce()
+    {
+        ManagerFixture f;
+        // An equal value sends nothing.
+        f.state.notifyChanged();
+        QTest::qWait(30);
+        QCOMPARE(f.fx.core.count("updateConfig"), 0);
+
+        f.state.config.patchClashConfig.mixedPort = 7999;
+        f.state.notifyChanged();
+        f.controller.changeMode(Mode::direct);
+        QTRY_COMPARE(f.fx.core.count("updateConfig"), 1);
+        QTest::qWait(30);
+        QCOMPARE(f.fx.core.count("updateConfig"), 1);
+        QCOMPARE(f.fx.core.updates[0].mixedPort, 7999);
+        QCOMPARE(f.fx.core.updates[0].mode, Mode::direct);
+        // Neither needs a new setup.
+        QCOMPARE(f.fx.core.count("setupConfig"), 0);
+    }
+
+    void needSetup_data()
+    {
+        QTest::addColumn<int>("change");
+        QTest::addColumn<bool>("applied");
+        QTest::newRow("current profile") << 0 << true;
+        QTest::newRow("DNS while overridden") << 1 << true;
+        QTest::newRow("DNS while not overridden") << 2 << false;
+        QTest::newRow("system DNS appended") << 3 << true;
+    }
+
+    void needSetup()
+    {
+        QFETCH(int, change);
+        QFETCH(bool, applied);
+
+        ManagerFixture f;
+        Config &config = f.state.config;
+        if (change == 1)
+            config.overrideDns = true;
+        if (change == 1) {
+            // Announced first, so only the DNS change below counts.
+            f.state.notifyChanged();
+            QTRY_COMPARE(f.fx.core.count("setupConfig"), 1);
+            f.fx.core.calls.clear();
+        }
+        f.manager.onDelay(Delay{"p", "https://t", 1});
+        switch (change) {
+        case 0:
+            config.currentProfileId = "2";
+            break;
+        case 1:
+        case 2:
+            config.patchClashConfig.dns.ipv6 = !config.patchClashConfig.dns.ipv6;
+            break;
+        case 3:
+            config.networkProps.appendSystemDns = !config.networkProps.appendSystemDns;
+            break;
+        }
+        f.state.notifyChanged();
+        QCOMPARE(f.state.appState.delayMap.isEmpty(), applied);
+        QTest::qWait(30);
+        QCOMPARE(f.fx.core.count("setupConfig"), applied ? 1 : 0);
+    }
+
 private:
     std::optional<ScopedTimeScale> m_scale;
 };

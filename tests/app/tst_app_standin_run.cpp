@@ -1,0 +1,313 @@
+#include <csignal>
+#include <cstdio>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sys/types.h>
+#include <unistd.h>
+
+#include "app/app_controller.h"
+#include "app/app_core.h"
+#include "app/core_manager.h"
+#include "app/global_state.h"
+#include "app/profile_source.h"
+#include "core/core_controller.h"
+#include "core/core_event_manager.h"
+#include "core/core_service.h"
+#include "fakes/fake_panel.h"
+#include "platform/secret_store.h"
+#include "services/app_path.h"
+#include "services/preferences.h"
+#include "services/profile_extension.h"
+#include "services/request.h"
+#include "support/app_fakes.h"
+#include "support/await_task.h"
+#include "support/test_support.h"
+
+// The running application against the stand-in core (KorvenaCore, a child process) with the
+// subscription served by the scripted panel: start and the update loop, stop, TUN switched on
+// with the helper service installed, a core that dies, and an exit while the core hangs.
+
+using namespace ovra;
+using namespace ovra::test;
+
+namespace {
+
+constexpr double kScale = 0.05;
+
+// The core link, noting the method and time of every request it sends.
+class RecordingCoreService : public CoreService
+{
+public:
+    using CoreService::CoreService;
+    QStringList methods;
+    QList<qint64> times;
+    QElapsedTimer clock;
+
+    QCoro::Task<CoreReply> _invoke(ActionMethod method, Json data,
+                                   std::optional<timing::Millis> timeout) override
+    {
+        if (!clock.isValid())
+            clock.start();
+        methods << QString::fromStdString(std::string(enumName(method)));
+        times << clock.elapsed();
+        return CoreService::_invoke(method, std::move(data), timeout);
+    }
+
+    int count(const QString &method) const { return int(methods.count(method)); }
+    // Times of the requests of this method, from the index on.
+    QList<qint64> timesOf(const QString &method, qsizetype from = 0) const
+    {
+        QList<qint64> result;
+        for (qsizetype i = from; i < methods.size(); ++i) {
+            if (methods[i] == method)
+                result << times[i];
+        }
+        return result;
+    }
+};
+
+// The program's pieces over a temporary home, joined as the root view joins them.
+struct StandinApp
+{
+    QTemporaryDir home;
+    CoreEventManager events;
+    RecordingCoreService service{events};
+    CoreController controller{service, std::make_shared<HomeDirCorePaths>(home.path())};
+    CoreControllerAppCore appCore{controller};
+    CoreControllerConfigCore configCore{controller};
+    Preferences prefs{home.filePath("shared_preferences.json"),
+                      std::make_shared<InMemorySecretStore>()};
+    AppPath paths{home.path(), home.path()};
+    Request request;
+    CoreProfileValidator validator{controller};
+    ProfileExtension extension{validator, request, paths};
+    ExtensionProfileSource profiles{extension};
+    RecordingAppUi ui;
+    FakeAppAccount account;
+    FakePanel panel;
+    Debouncer debouncer;
+    QList<AuthorizeCode> authorizeAnswers;
+    int authorizeCalls = 0;
+    std::unique_ptr<GlobalState> state;
+    std::unique_ptr<AppController> app;
+    std::unique_ptr<CoreManager> manager;
+
+    explicit StandinApp(std::function<void(int)> exitProcess = [](int) {})
+    {
+        service.setCorePath(QDir(binDir()).filePath("KorvenaCore"));
+        controller.setAssetsDir(dataPath(QStringLiteral("../../assets")));
+        GlobalStateServices services;
+        services.preferences = &prefs;
+        services.core = &appCore;
+        services.configCore = &configCore;
+        services.profileSource = &profiles;
+        services.profilesPath = paths.profilesPath();
+        services.providersRootPath = paths.getProvidersRootPath();
+        services.configFilePath = home.filePath("config.yaml");
+        services.settingsFilePath = home.filePath("shared_preferences.json");
+        state = std::make_unique<GlobalState>(services);
+        awaitTask(state->init());
+        state->appState.version = 10;
+
+        AppControllerHooks hooks;
+        hooks.exitProcess = std::move(exitProcess);
+        hooks.authorizeCore = [this]() -> QCoro::Task<AuthorizeCode> {
+            ++authorizeCalls;
+            co_return authorizeAnswers.isEmpty() ? AuthorizeCode::none
+                                                 : authorizeAnswers.takeFirst();
+        };
+        app = std::make_unique<AppController>(*state, hooks, debouncer);
+        state->setAppController(app.get());
+        manager = std::make_unique<CoreManager>(*state, *app, events, debouncer);
+    }
+
+    ~StandinApp()
+    {
+        manager.reset();
+        awaitTask(service.shutdown());
+    }
+
+    // Launch, then the account's subscription becomes the profile and is applied.
+    bool launchWithSubscription()
+    {
+        awaitTask(app->init());
+        const int setups = count("setupConfig");
+        state->isLoggedIn = true;
+        state->apiBaseUrl = panel.baseUrl();
+        AccountSubscription subscription;
+        subscription.planId = 3;
+        subscription.token = FakePanel::kSubscriptionToken;
+        account.subscription = subscription;
+        if (!awaitTask(app->autoAddProfileFromURL()))
+            return false;
+        // The change of profile applies it.
+        return QTest::qWaitFor(
+            [&] { return count("setupConfig") > setups && !state->appState.loading; }, 5000);
+    }
+
+    int count(const QString &method) const { return service.count(method); }
+};
+
+// No such process any more, or only its zombie left for the system to reap.
+bool processGone(pid_t pid)
+{
+    if (::kill(pid, 0) != 0)
+        return true;
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray text = stat.readAll();
+    const qsizetype close = text.lastIndexOf(')');
+    return close >= 0 && text.mid(close + 2, 1) == "Z";
+}
+
+// The child process of the exit test: launch, freeze the core, exit. Prints the core's pid.
+int runExitChild()
+{
+    timing::setScale(kScale);
+    StandinApp *app = new StandinApp(std::function<void(int)>());
+    awaitTask(app->app->init());
+    const qint64 pid = app->service.coreProcessId();
+    std::printf("core %lld\n", static_cast<long long>(pid));
+    std::fflush(stdout);
+    // A core that no longer answers anything.
+    ::kill(pid_t(pid), SIGSTOP);
+    app->app->handleExit();
+    return QCoreApplication::exec();
+}
+
+} // namespace
+
+class TstAppStandinRun : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        if (!QFile::exists(QDir(binDir()).filePath("KorvenaCore")))
+            QSKIP("the stand-in core is not built");
+    }
+
+    void init() { m_scale.emplace(kScale); }
+    void cleanup() { m_scale.reset(); }
+
+    void startRunsTheLoopEverySecondAndStopEndsIt()
+    {
+        StandinApp s;
+        QVERIFY(s.launchWithSubscription());
+        QCOMPARE(s.state->config.profiles.size(), 1);
+        QCOMPARE(*s.state->config.profiles[0].label, QString("Ovra Demo.yaml"));
+        QVERIFY(QFile::exists(s.home.filePath("config.yaml")));
+        QVERIFY(QFile(s.home.filePath("config.yaml")).size() > 0);
+
+        const qsizetype before = s.service.methods.size();
+        awaitTask(s.app->updateStatus(true));
+        QCOMPARE(s.service.methods.mid(before, 1), QStringList{"startListener"});
+        QVERIFY(QTest::qWaitFor([&] { return s.service.timesOf("getTraffic", before).size() >= 4; },
+                                5000));
+        const QList<qint64> times = s.service.timesOf("getTraffic", before);
+        const qint64 interval = timing::kUpdateLoopInterval.get().count();
+        for (qsizetype i = 1; i < times.size(); ++i)
+            QVERIFY2(times[i] - times[i - 1] >= interval * 8 / 10,
+                     qPrintable(QString("%1 ms apart").arg(times[i] - times[i - 1])));
+        QVERIFY(s.state->appState.runTime.has_value());
+        QVERIFY(!s.state->appState.traffics.isEmpty());
+
+        const qsizetype stopAt = s.service.methods.size();
+        awaitTask(s.app->updateStatus(false));
+        QVERIFY(s.service.methods.mid(stopAt).contains("stopListener"));
+        QVERIFY(QTest::qWaitFor([&] { return s.service.methods.mid(stopAt).contains("resetTraffic"); },
+                                2000));
+        const qsizetype afterStop = s.service.methods.size();
+        QTest::qWait(int(interval * 3));
+        QVERIFY(s.service.timesOf("getTraffic", afterStop).isEmpty());
+        QVERIFY(!s.state->appState.runTime);
+    }
+
+    void tunWithElevationRestartsTheCoreOnce()
+    {
+        StandinApp s;
+        QVERIFY(s.launchWithSubscription());
+        const qint64 firstCore = s.service.coreProcessId();
+        s.authorizeAnswers = {AuthorizeCode::success, AuthorizeCode::none};
+        s.app->updateTun();
+        QVERIFY(QTest::qWaitFor([&] { return s.state->appState.realTunEnable; }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return !s.state->appState.loading; }, 5000));
+        QTest::qWait(int(timing::kUpdateClashConfigDebounce.get().count() * 3));
+        QCOMPARE(s.authorizeCalls, 2);
+        // One restart: the link was initialised twice, by two core processes.
+        QCOMPARE(s.count("getIsInit"), 2);
+        QVERIFY(s.service.coreProcessId() != firstCore);
+        QCOMPARE(s.state->appState.coreStatus, CoreStatus::connected);
+        QFile yaml(s.home.filePath("config.yaml"));
+        QVERIFY(yaml.open(QIODevice::ReadOnly));
+        QVERIFY(yaml.readAll().contains("tun:\n  enable: true"));
+        QVERIFY(s.ui.notifiers.isEmpty());
+    }
+
+    void aKilledCoreIsDisconnectedAndTheNextStartReconnects()
+    {
+        StandinApp s;
+        QVERIFY(s.launchWithSubscription());
+        const qint64 pid = s.service.coreProcessId();
+        QVERIFY(pid > 0);
+        ::kill(pid_t(pid), SIGKILL);
+        QVERIFY(QTest::qWaitFor(
+            [&] { return s.state->appState.coreStatus == CoreStatus::disconnected; }, 5000));
+        QVERIFY(!s.appCore.isCompleted());
+
+        const qsizetype before = s.service.methods.size();
+        awaitTask(s.app->updateStatus(true));
+        QCOMPARE(s.state->appState.coreStatus, CoreStatus::connected);
+        QVERIFY(s.service.coreProcessId() != pid);
+        const QStringList after = s.service.methods.mid(before);
+        QVERIFY(after.indexOf("getIsInit") >= 0);
+        QVERIFY(after.indexOf("startListener") > after.indexOf("setupConfig"));
+        awaitTask(s.app->updateStatus(false));
+    }
+
+    void exitEndsTheProcessWhenTheCoreHangs()
+    {
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("OVRA_EXIT_CHILD", "1");
+        env.insert("OVRA_TIME_SCALE", QString::number(kScale));
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(), {});
+        QVERIFY(child.waitForStarted());
+        QVERIFY(child.waitForReadyRead(10000));
+        const QByteArray line = child.readLine().trimmed();
+        QVERIFY2(line.startsWith("core "), line.constData());
+        const pid_t core = pid_t(line.mid(5).toLongLong());
+        QElapsedTimer clock;
+        clock.start();
+        // The forced exit, scaled, and room for a loaded machine.
+        QVERIFY(child.waitForFinished(int(timing::kForcedExitDelay.get().count()) + 5000));
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(child.exitCode(), 0);
+        // The frozen core went with it.
+        QVERIFY(QTest::qWaitFor([&] { return processGone(core); }, 5000));
+    }
+
+private:
+    std::optional<ScopedTimeScale> m_scale;
+};
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication application(argc, argv);
+    if (qEnvironmentVariableIsSet("OVRA_EXIT_CHILD"))
+        return runExitChild();
+    TstAppStandinRun test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_app_standin_run.moc"
