@@ -110,4 +110,16 @@ inline constexpr Interval kLongPress{500ms};
 inline constexpr Interval kIconDownloadTimeout{30s};
 inline constexpr Interval kIconCacheValidity{7 * 24h};
 
+// View animations: route transitions of dialogs, sheets, popups and the container transform,
+// and the popup menu's slide between its levels.
+inline constexpr Interval kDialogEnterDuration{150ms};
+inline constexpr Interval kDialogExitDuration{75ms};
+inline constexpr Interval kSideSheetEnterDuration{300ms};
+inline constexpr Interval kSideSheetExitDuration{200ms};
+inline constexpr Interval kBottomSheetEnterDuration{250ms};
+inline constexpr Interval kBottomSheetExitDuration{200ms};
+inline constexpr Interval kPopupTransitionDuration{250ms};
+inline constexpr Interval kPopupMenuSlideDuration{250ms};
+inline constexpr Interval kContainerTransitionDuration{300ms};
+
 } // namespace ovra::timing

@@ -24,8 +24,8 @@ private slots:
         QTest::addColumn<Brightness>("expected");
         QTest::newRow("light") << ThemeMode::light << Brightness::dark << Brightness::light;
         QTest::newRow("dark") << ThemeMode::dark << Brightness::light << Brightness::dark;
-        QTest::newRow("system light") << ThemeMode::system << Brightness::light
-                                      << Brightness::light;
+        QTest::newRow("system light")
+            << ThemeMode::system << Brightness::light << Brightness::light;
         QTest::newRow("system dark") << ThemeMode::system << Brightness::dark << Brightness::dark;
     }
 
@@ -149,8 +149,7 @@ private slots:
         s.mode = ThemeMode::light;
         Theme::instance().apply(s);
         const QColor lightBase = Theme::instance().colors().secondaryContainer;
-        QVERIFY(Theme::instance().darken2SecondaryContainer().lightness() <
-                lightBase.lightness());
+        QVERIFY(Theme::instance().darken2SecondaryContainer().lightness() < lightBase.lightness());
     }
     void curvesMatchTheirControlPoints()
     {
@@ -163,8 +162,7 @@ private slots:
         QVERIFY(peak > 1.0);
         QVERIFY(qAbs(curves::easeOutBack().valueForProgress(1.0) - 1.0) < 1e-6);
         const QEasingCurve standard = curves::fastOutSlowIn();
-        QVERIFY(qAbs(curves::flipped(standard, 0.3) - (1 - standard.valueForProgress(0.7))) <
-                1e-9);
+        QVERIFY(qAbs(curves::flipped(standard, 0.3) - (1 - standard.valueForProgress(0.7))) < 1e-9);
         QVERIFY(curves::flipped(standard, 0.5) < standard.valueForProgress(0.5));
     }
 };

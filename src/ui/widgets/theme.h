@@ -31,15 +31,17 @@ struct ThemeSettings
 };
 
 // Every role of the scheme as a ready colour.
-#define OVRA_SCHEME_ROLES(X)                                                                    \
-    X(primary) X(onPrimary) X(primaryContainer) X(onPrimaryContainer) X(secondary)              \
-    X(onSecondary) X(secondaryContainer) X(onSecondaryContainer) X(tertiary) X(onTertiary)      \
-    X(tertiaryContainer) X(onTertiaryContainer) X(error) X(onError) X(errorContainer)           \
-    X(onErrorContainer) X(surface) X(onSurface) X(surfaceDim) X(surfaceBright)                  \
-    X(surfaceContainerLowest) X(surfaceContainerLow) X(surfaceContainer)                        \
-    X(surfaceContainerHigh) X(surfaceContainerHighest) X(surfaceVariant) X(onSurfaceVariant)    \
-    X(outline) X(outlineVariant) X(shadow) X(scrim) X(inverseSurface) X(inverseOnSurface)       \
-    X(inversePrimary) X(surfaceTint)
+#define OVRA_SCHEME_ROLES(X)                                                                       \
+    X(primary)                                                                                     \
+    X(onPrimary) X(primaryContainer) X(onPrimaryContainer) X(secondary) X(onSecondary)             \
+        X(secondaryContainer) X(onSecondaryContainer) X(tertiary) X(onTertiary)                    \
+            X(tertiaryContainer) X(onTertiaryContainer) X(error) X(onError) X(errorContainer)      \
+                X(onErrorContainer) X(surface) X(onSurface) X(surfaceDim) X(surfaceBright)         \
+                    X(surfaceContainerLowest) X(surfaceContainerLow) X(surfaceContainer)           \
+                        X(surfaceContainerHigh) X(surfaceContainerHighest) X(surfaceVariant)       \
+                            X(onSurfaceVariant) X(outline) X(outlineVariant) X(shadow) X(scrim)    \
+                                X(inverseSurface) X(inverseOnSurface) X(inversePrimary)            \
+                                    X(surfaceTint)
 
 struct SchemeColors
 {
@@ -54,13 +56,13 @@ struct SchemeColors
 namespace curves {
 QEasingCurve cubic(double x1, double y1, double x2, double y2);
 QEasingCurve linear();
-QEasingCurve ease();                // (0.25, 0.1) (0.25, 1.0)
-QEasingCurve easeIn();              // (0.42, 0.0) (1.0, 1.0)
-QEasingCurve easeInOut();           // (0.42, 0.0) (0.58, 1.0)
-QEasingCurve easeOut();             // (0.0, 0.0) (0.58, 1.0)
-QEasingCurve easeOutBack();         // (0.175, 0.885) (0.32, 1.275), overshoots
-QEasingCurve fastOutSlowIn();       // the legacy standard curve (0.4, 0.0) (0.2, 1.0)
-QEasingCurve standardDecelerate();  // (0.0, 0.0) (0.0, 1.0)
+QEasingCurve ease();               // (0.25, 0.1) (0.25, 1.0)
+QEasingCurve easeIn();             // (0.42, 0.0) (1.0, 1.0)
+QEasingCurve easeInOut();          // (0.42, 0.0) (0.58, 1.0)
+QEasingCurve easeOut();            // (0.0, 0.0) (0.58, 1.0)
+QEasingCurve easeOutBack();        // (0.175, 0.885) (0.32, 1.275), overshoots
+QEasingCurve fastOutSlowIn();      // the legacy standard curve (0.4, 0.0) (0.2, 1.0)
+QEasingCurve standardDecelerate(); // (0.0, 0.0) (0.0, 1.0)
 // The flipped form of a curve: 1 - f(1 - t).
 double flipped(const QEasingCurve &curve, double t);
 } // namespace curves

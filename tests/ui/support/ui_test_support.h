@@ -35,8 +35,8 @@ QString renderProblem(QWidget *widget);
 } // namespace ovra::test
 
 // Fails the current test when the widget renders empty or in a single colour.
-#define OVRA_VERIFY_RENDERS(widget)                                                               \
-    do {                                                                                          \
-        const QString problem_ = ::ovra::test::renderProblem(widget);                             \
-        QVERIFY2(problem_.isEmpty(), qPrintable(problem_));                                       \
+#define OVRA_VERIFY_RENDERS(widget)                                                                \
+    do {                                                                                           \
+        const QString problem_ = ::ovra::test::renderProblem(widget);                              \
+        QVERIFY2(problem_.isEmpty(), qPrintable(problem_));                                        \
     } while (false)

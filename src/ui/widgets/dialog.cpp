@@ -1,0 +1,307 @@
+#include "ui/widgets/dialog.h"
+
+#include <algorithm>
+
+#include <QEnterEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+#include "l10n/app_localizations.h"
+#include "ui/widgets/theme.h"
+
+namespace ovra::ui {
+
+namespace {
+
+constexpr int kDialogRadius = 28;
+constexpr int kContentMaxWidth = 300;
+constexpr int kContentMaxHeight = 500;
+constexpr int kWindowInset = 40;
+constexpr QMargins kDefaultContentPadding{24, 16, 24, 24};
+
+} // namespace
+
+// ---- TextButton ----
+
+TextButton::TextButton(const QString &text, QWidget *parent)
+    : QAbstractButton(parent)
+{
+    setText(text);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    connect(&theme(), &Theme::changed, this, qOverload<>(&QWidget::update));
+}
+
+QSize TextButton::sizeHint() const
+{
+    const QFontMetrics fm(theme().labelLarge().font);
+    return {std::max(64, fm.horizontalAdvance(text()) + 24), std::max(40, fm.height() + 16)};
+}
+
+void TextButton::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const SchemeColors &c = theme().colors();
+    const QColor fg = isEnabled() ? c.primary : withAlpha(c.onSurface, 97);
+    if (isEnabled() && (m_hovered || isDown() || hasFocus())) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(withAlpha(c.primary, isDown() ? 31 : 20));
+        p.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
+    }
+    TextStyle style = theme().labelLarge();
+    p.setFont(style.font);
+    p.setPen(fg);
+    p.drawText(rect(), Qt::AlignCenter, text());
+}
+
+void TextButton::enterEvent(QEnterEvent *event)
+{
+    m_hovered = true;
+    update();
+    QAbstractButton::enterEvent(event);
+}
+
+void TextButton::leaveEvent(QEvent *event)
+{
+    m_hovered = false;
+    update();
+    QAbstractButton::leaveEvent(event);
+}
+
+// ---- CommonDialog ----
+
+CommonDialog::CommonDialog(const QString &title, QWidget *child, QList<QWidget *> actions,
+                           std::optional<QMargins> padding, QWidget *parent)
+    : QWidget(parent)
+    , m_child(child)
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    m_title = new QLabel(title, this);
+    m_title->setTextFormat(Qt::PlainText);
+    m_title->setWordWrap(true);
+    m_title->setContentsMargins(24, 24, 24, 0);
+    layout->addWidget(m_title);
+
+    m_scroll = new QScrollArea(this);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    m_scroll->setAutoFillBackground(false);
+    if (child) {
+        child->setAutoFillBackground(false);
+        m_scroll->setWidget(child);
+        child->installEventFilter(this);
+    }
+    auto *contentRow = new QHBoxLayout;
+    contentRow->setContentsMargins(padding.value_or(kDefaultContentPadding));
+    contentRow->addWidget(m_scroll);
+    contentRow->addStretch(1);
+    layout->addLayout(contentRow);
+
+    if (!actions.isEmpty()) {
+        auto *row = new QHBoxLayout;
+        row->setContentsMargins(24, 0, 24, 24);
+        row->setSpacing(8);
+        row->addStretch(1);
+        for (QWidget *a : actions)
+            row->addWidget(a);
+        layout->addLayout(row);
+    }
+    applyTheme();
+    connect(&theme(), &Theme::changed, this, &CommonDialog::applyTheme);
+    setViewSize(QSize(kContentMaxWidth + kWindowInset, kContentMaxHeight + kWindowInset));
+}
+
+QString CommonDialog::title() const
+{
+    return m_title->text();
+}
+
+void CommonDialog::applyTheme()
+{
+    TextStyle titleStyle = theme().text(TextRole::headlineSmall);
+    titleStyle.applyTo(m_title);
+    if (m_child) {
+        TextStyle body = theme().bodyMedium().withColor(theme().colors().onSurfaceVariant);
+        QPalette pal = m_child->palette();
+        pal.setColor(QPalette::WindowText, body.color);
+        m_child->setPalette(pal);
+    }
+    update();
+    updateContentSize();
+}
+
+void CommonDialog::setViewSize(const QSize &viewSize)
+{
+    m_viewSize = viewSize;
+    updateContentSize();
+}
+
+void CommonDialog::updateContentSize()
+{
+    const int width = std::clamp(m_viewSize.width() - kWindowInset, 0, kContentMaxWidth);
+    const int maxHeight =
+        std::max(0, std::min(m_viewSize.height() - kWindowInset, kContentMaxHeight));
+    int wanted = 0;
+    if (m_child) {
+        if (m_child->hasHeightForWidth())
+            wanted = m_child->heightForWidth(width);
+        else if (m_child->layout() && m_child->layout()->hasHeightForWidth())
+            wanted = m_child->layout()->totalHeightForWidth(width);
+        else
+            wanted = std::max(m_child->sizeHint().height(), m_child->minimumSizeHint().height());
+        wanted = std::max(wanted, m_child->minimumHeight());
+    }
+    m_scroll->setFixedSize(width, std::min(std::max(wanted, 0), maxHeight));
+    updateGeometry();
+}
+
+QSize CommonDialog::sizeHint() const
+{
+    return layout()->totalSizeHint();
+}
+
+void CommonDialog::close(RouteResult result)
+{
+    Navigator::popOf(this, std::move(result));
+}
+
+void CommonDialog::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(theme().colors().surfaceContainerHigh);
+    p.drawRoundedRect(QRectF(rect()), kDialogRadius, kDialogRadius);
+}
+
+bool CommonDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    // The content changed its wanted size (a line added, an error shown).
+    if (watched == m_child && event->type() == QEvent::LayoutRequest)
+        updateContentSize();
+    return QWidget::eventFilter(watched, event);
+}
+
+// ---- DialogRoute ----
+
+DialogRoute::DialogRoute(QWidget *dialog, bool filter, QObject *parent)
+    : ModalRoute(parent)
+    , m_dialog(dialog)
+{
+    setBarrier(QColor(0, 0, 0, 0x61), true);
+    setBlurBackground(filter);
+    setDurations(timing::kDialogEnterDuration, timing::kDialogExitDuration);
+}
+
+QWidget *DialogRoute::buildContent(QWidget *overlay)
+{
+    m_dialog->setParent(overlay);
+    m_effect = new TransformEffect(m_dialog);
+    m_dialog->setGraphicsEffect(m_effect);
+    m_dialog->show();
+    return m_dialog;
+}
+
+void DialogRoute::layoutContent(const QRect &area, double value)
+{
+    if (!m_dialog)
+        return;
+    if (auto *common = qobject_cast<CommonDialog *>(m_dialog.data()))
+        common->setViewSize(area.size());
+    const QSize size = m_dialog->sizeHint().boundedTo(area.size()).expandedTo(QSize(1, 1));
+    QRect geometry(QPoint(0, 0), size);
+    geometry.moveCenter(area.center());
+    m_dialog->setGeometry(geometry);
+
+    const AnimationStatus status = animation() ? animation()->status() : AnimationStatus::completed;
+    if (status == AnimationStatus::reverse) {
+        m_effect->setOpacity(value);
+        m_effect->setScale(1, 1, {});
+    } else {
+        // In: fade over the first 30 %, grow from 80 % along the whole transition.
+        m_effect->setOpacity(std::min(1.0, value / 0.3));
+        const double s = 0.8 + 0.2 * curves::easeOut().valueForProgress(value);
+        m_effect->setScale(s, s, QPointF(size.width() / 2.0, size.height() / 2.0));
+    }
+}
+
+DialogRoute *showCommonDialog(QWidget *context, QWidget *dialog, bool filter)
+{
+    Navigator *nav = Navigator::of(context);
+    if (!nav) {
+        dialog->deleteLater();
+        return nullptr;
+    }
+    auto *route = new DialogRoute(dialog, filter);
+    nav->push(route);
+    return route;
+}
+
+QCoro::Task<RouteResult> showCommonDialogAsync(QWidget *context, QWidget *dialog, bool filter)
+{
+    DialogRoute *route = showCommonDialog(context, dialog, filter);
+    if (!route)
+        co_return RouteResult::dismissed();
+    QCoro::Task<RouteResult> task = route->result();
+    RouteResult result = co_await task;
+    co_return result;
+}
+
+QCoro::Task<DialogResult<bool>> showMessageDialog(QWidget *context, QString message, QString title,
+                                                  QString confirmText, bool cancelable)
+{
+    auto *text = new QLabel(message);
+    text->setTextFormat(Qt::PlainText);
+    text->setWordWrap(true);
+    text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    theme().labelLarge().applyTo(text);
+    text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+    // 300 wide and at most 200 high, scrolling.
+    auto *scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(text);
+    scroll->viewport()->setAutoFillBackground(false);
+    scroll->setFixedWidth(300);
+    const int textHeight =
+        text->heightForWidth(300 - scroll->verticalScrollBar()->sizeHint().width());
+    scroll->setFixedHeight(std::clamp(textHeight, 1, 200));
+
+    QList<QWidget *> actions;
+    TextButton *cancel = nullptr;
+    if (cancelable) {
+        cancel = new TextButton(appLocalizations.cancel());
+        actions.append(cancel);
+    }
+    auto *confirm =
+        new TextButton(confirmText.isEmpty() ? appLocalizations.confirm() : confirmText);
+    actions.append(confirm);
+    auto *dialog =
+        new CommonDialog(title.isEmpty() ? appLocalizations.tip() : title, scroll, actions);
+    if (cancel) {
+        QObject::connect(cancel, &QAbstractButton::clicked, dialog,
+                         [dialog] { dialog->close(RouteResult::of(false)); });
+    }
+    QObject::connect(confirm, &QAbstractButton::clicked, dialog,
+                     [dialog] { dialog->close(RouteResult::of(true)); });
+
+    QCoro::Task<RouteResult> task = showCommonDialogAsync(context, dialog);
+    const RouteResult result = co_await task;
+    co_return resultAs<bool>(result);
+}
+
+} // namespace ovra::ui

@@ -1,0 +1,777 @@
+#include "ui/widgets/scaffold.h"
+
+#include <QEnterEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+#include "l10n/app_localizations.h"
+#include "ui/widgets/pop_scope.h"
+#include "ui/widgets/scaffold_navigator.h"
+#include "ui/widgets/theme.h"
+
+namespace ovra::ui {
+
+namespace {
+
+constexpr int kAppBarHeight = 56;
+const QColor kSearchBarDark = QColor::fromRgba(0xFF212121u);
+const QColor kSearchBarLight = QColor::fromRgba(0xFFFFFFFFu);
+const QColor kSearchIcon = QColor::fromRgba(0xFF9E9E9Eu);
+
+// Lays its items out left to right, wrapping, with fixed gaps between items and rows.
+class FlowLayout : public QLayout
+{
+public:
+    FlowLayout(QWidget *parent, int hSpacing, int vSpacing)
+        : QLayout(parent)
+        , m_h(hSpacing)
+        , m_v(vSpacing)
+    {}
+    ~FlowLayout() override
+    {
+        while (QLayoutItem *item = takeAt(0))
+            delete item;
+    }
+
+    void addItem(QLayoutItem *item) override { m_items.append(item); }
+    int count() const override { return int(m_items.size()); }
+    QLayoutItem *itemAt(int i) const override { return m_items.value(i); }
+    QLayoutItem *takeAt(int i) override
+    {
+        return i >= 0 && i < m_items.size() ? m_items.takeAt(i) : nullptr;
+    }
+    Qt::Orientations expandingDirections() const override { return {}; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return doLayout(QRect(0, 0, width, 0), true); }
+    void setGeometry(const QRect &rect) override
+    {
+        QLayout::setGeometry(rect);
+        doLayout(rect, false);
+    }
+    QSize sizeHint() const override { return minimumSize(); }
+    QSize minimumSize() const override
+    {
+        QSize size;
+        for (QLayoutItem *item : m_items)
+            size = size.expandedTo(item->minimumSize());
+        const QMargins m = contentsMargins();
+        return size + QSize(m.left() + m.right(), m.top() + m.bottom());
+    }
+
+private:
+    int doLayout(const QRect &rect, bool testOnly) const
+    {
+        const QMargins m = contentsMargins();
+        const QRect area = rect.adjusted(m.left(), m.top(), -m.right(), -m.bottom());
+        int x = area.x();
+        int y = area.y();
+        int lineHeight = 0;
+        for (QLayoutItem *item : m_items) {
+            const QSize hint = item->sizeHint();
+            if (x > area.x() && x + hint.width() > area.right() + 1) {
+                x = area.x();
+                y += lineHeight + m_v;
+                lineHeight = 0;
+            }
+            if (!testOnly)
+                item->setGeometry(QRect(QPoint(x, y), hint));
+            x += hint.width() + m_h;
+            lineHeight = std::max(lineHeight, hint.height());
+        }
+        return y + lineHeight - rect.y() + m.bottom();
+    }
+
+    QList<QLayoutItem *> m_items;
+    int m_h;
+    int m_v;
+};
+
+// A keyword with a delete action.
+class KeywordChip : public QWidget
+{
+public:
+    KeywordChip(const QString &label, std::function<void()> onDelete, QWidget *parent)
+        : QWidget(parent)
+        , m_label(label)
+        , m_onDelete(std::move(onDelete))
+    {
+        setCursor(Qt::PointingHandCursor);
+        setObjectName(QStringLiteral("keywordChip"));
+        setAccessibleName(label);
+    }
+    QString label() const { return m_label; }
+    QSize sizeHint() const override
+    {
+        const QFontMetrics fm(theme().labelLarge().font);
+        return {12 + fm.horizontalAdvance(m_label) + 8 + 18 + 8, 32};
+    }
+    void remove()
+    {
+        if (m_onDelete)
+            m_onDelete();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const SchemeColors &c = theme().colors();
+        p.setPen(QPen(c.outlineVariant, 1));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+        const TextStyle style = theme().labelLarge();
+        p.setFont(style.font);
+        p.setPen(c.onSurfaceVariant);
+        p.drawText(QRect(12, 0, width() - 12 - 34, height()), Qt::AlignVCenter | Qt::AlignLeft,
+                   m_label);
+        paintGlyph(p, IconGlyph::close, QRectF(width() - 26, (height() - 18) / 2.0, 18, 18),
+                   c.onSurfaceVariant);
+    }
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        if (rect().contains(event->position().toPoint()))
+            remove();
+    }
+
+private:
+    QString m_label;
+    std::function<void()> m_onDelete;
+};
+
+} // namespace
+
+// ---- glyphs and icon button ----
+
+void paintGlyph(QPainter &painter, IconGlyph glyph, const QRectF &box, const QColor &color)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.translate(box.topLeft());
+    painter.scale(box.width() / 24.0, box.height() / 24.0);
+    QPen pen(color, glyph == IconGlyph::backOutlined ? 1.8 : 2.0);
+    pen.setCapStyle(Qt::RoundCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    switch (glyph) {
+    case IconGlyph::back:
+    case IconGlyph::backOutlined: {
+        painter.drawLine(QPointF(20, 12), QPointF(4.5, 12));
+        QPainterPath head;
+        head.moveTo(11, 5);
+        head.lineTo(4, 12);
+        head.lineTo(11, 19);
+        painter.drawPath(head);
+        break;
+    }
+    case IconGlyph::close:
+        painter.drawLine(QPointF(6, 6), QPointF(18, 18));
+        painter.drawLine(QPointF(18, 6), QPointF(6, 18));
+        break;
+    case IconGlyph::search:
+        painter.drawEllipse(QPointF(10, 10), 6, 6);
+        painter.drawLine(QPointF(14.5, 14.5), QPointF(20, 20));
+        break;
+    case IconGlyph::moreVert:
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(color);
+        for (const double y : {5.0, 12.0, 19.0})
+            painter.drawEllipse(QPointF(12, y), 2, 2);
+        break;
+    }
+    painter.restore();
+}
+
+IconButton::IconButton(IconGlyph glyph, QWidget *parent)
+    : QAbstractButton(parent)
+    , m_glyph(glyph)
+{
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    connect(&theme(), &Theme::changed, this, qOverload<>(&QWidget::update));
+}
+
+void IconButton::setColor(std::optional<QColor> color)
+{
+    m_color = color;
+    update();
+}
+
+void IconButton::setIconSize(int size)
+{
+    m_iconSize = size;
+    updateGeometry();
+    update();
+}
+
+void IconButton::setPadding(int padding)
+{
+    m_padding = padding;
+    updateGeometry();
+    update();
+}
+
+QSize IconButton::sizeHint() const
+{
+    const int side = m_iconSize + 2 * m_padding;
+    return {side, side};
+}
+
+void IconButton::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QColor color = m_color.value_or(theme().colors().onSurfaceVariant);
+    if (!isEnabled())
+        color = withAlpha(theme().colors().onSurface, 97);
+    if (isEnabled() && (m_hovered || isDown())) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(withAlpha(color, isDown() ? 31 : 20));
+        p.drawEllipse(QRectF(rect()));
+    }
+    const QRectF box((width() - m_iconSize) / 2.0, (height() - m_iconSize) / 2.0, m_iconSize,
+                     m_iconSize);
+    paintGlyph(p, m_glyph, box, color);
+}
+
+void IconButton::enterEvent(QEnterEvent *event)
+{
+    m_hovered = true;
+    update();
+    QAbstractButton::enterEvent(event);
+}
+
+void IconButton::leaveEvent(QEvent *event)
+{
+    m_hovered = false;
+    update();
+    QAbstractButton::leaveEvent(event);
+}
+
+// ---- genActions ----
+
+QList<QWidget *> genActions(const QList<QWidget *> &actions, double space)
+{
+    const auto gap = [](double width) {
+        auto *box = new QWidget;
+        box->setObjectName(QStringLiteral("genActionsGap"));
+        box->setFixedSize(qRound(width), 0);
+        return box;
+    };
+    QList<QWidget *> out;
+    for (qsizetype i = 0; i < actions.size(); ++i) {
+        if (i > 0)
+            out.append(gap(space));
+        out.append(actions[i]);
+    }
+    out.append(gap(8));
+    return out;
+}
+
+// ---- CommonAppBar ----
+
+CommonAppBar::CommonAppBar(QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("commonAppBar"));
+    setFixedHeight(kAppBarHeight);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_row = new QHBoxLayout(this);
+    m_row->setContentsMargins(4, 0, 0, 0);
+    m_row->setSpacing(0);
+    m_titleLabel = new QLabel(this);
+    m_titleLabel->setTextFormat(Qt::PlainText);
+    m_titleLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    applyTheme();
+    connect(&theme(), &Theme::changed, this, &CommonAppBar::applyTheme);
+    rebuild();
+}
+
+void CommonAppBar::applyTheme()
+{
+    theme().titleLarge().applyTo(m_titleLabel);
+    update();
+}
+
+void CommonAppBar::setTitle(const QString &title)
+{
+    m_titleLabel->setText(title);
+}
+
+QString CommonAppBar::title() const
+{
+    return m_titleLabel->text();
+}
+
+void CommonAppBar::setTitleWidget(QWidget *widget)
+{
+    if (m_titleWidget == widget)
+        return;
+    if (m_titleWidget) {
+        m_titleWidget->hide();
+        m_row->removeWidget(m_titleWidget);
+    }
+    m_titleWidget = widget;
+    rebuild();
+}
+
+void CommonAppBar::setLeading(QWidget *leading)
+{
+    if (m_leading == leading)
+        return;
+    if (m_leading) {
+        m_leading->hide();
+        m_row->removeWidget(m_leading);
+    }
+    m_leading = leading;
+    rebuild();
+}
+
+void CommonAppBar::setAutomaticallyImplyLeading(bool imply)
+{
+    m_implyLeading = imply;
+    rebuild();
+}
+
+void CommonAppBar::setActions(const QList<QWidget *> &actions)
+{
+    for (QWidget *a : m_actions) {
+        if (!actions.contains(a)) {
+            m_row->removeWidget(a);
+            if (a->objectName() == QLatin1String("genActionsGap"))
+                a->deleteLater();
+            else
+                a->hide();
+        }
+    }
+    m_actions = actions;
+    rebuild();
+}
+
+void CommonAppBar::setCenterTitle(bool center)
+{
+    m_centerTitle = center;
+    rebuild();
+}
+
+void CommonAppBar::setBackground(std::optional<QColor> color)
+{
+    m_background = color;
+    update();
+}
+
+void CommonAppBar::setIconColor(std::optional<QColor> color)
+{
+    m_iconColor = color;
+    const auto apply = [&](QWidget *w) {
+        if (auto *b = qobject_cast<IconButton *>(w))
+            b->setColor(color);
+    };
+    apply(m_leading);
+    apply(m_impliedBack);
+    for (QWidget *a : m_actions)
+        apply(a);
+}
+
+QWidget *CommonAppBar::leading() const
+{
+    if (m_leading)
+        return m_leading;
+    return m_impliedBack && !m_impliedBack->isHidden() ? m_impliedBack.data() : nullptr;
+}
+
+bool CommonAppBar::impliesBackButton() const
+{
+    if (!m_implyLeading || m_leading)
+        return false;
+    Navigator *nav = Navigator::of(this);
+    if (!nav)
+        return false;
+    Route *route = nav->routeOf(this);
+    return route && !nav->routes().isEmpty() && nav->routes().first() != route && route->isActive();
+}
+
+void CommonAppBar::rebuild()
+{
+    while (m_row->count() > 0)
+        delete m_row->takeAt(0);
+
+    QWidget *lead = m_leading;
+    if (!lead && impliesBackButton()) {
+        if (!m_impliedBack) {
+            m_impliedBack = new IconButton(IconGlyph::back, this);
+            m_impliedBack->setObjectName(QStringLiteral("impliedBackButton"));
+            connect(m_impliedBack, &QAbstractButton::clicked, this, [this] {
+                if (Navigator *nav = Navigator::of(this))
+                    nav->maybePop();
+            });
+        }
+        lead = m_impliedBack;
+    }
+    if (m_impliedBack && lead != m_impliedBack)
+        m_impliedBack->hide();
+    if (lead) {
+        lead->setParent(this);
+        if (auto *b = qobject_cast<IconButton *>(lead))
+            b->setColor(m_iconColor);
+        m_row->addWidget(lead, 0, Qt::AlignVCenter);
+        lead->show();
+        m_row->addSpacing(4);
+    } else {
+        m_row->addSpacing(12);
+    }
+
+    QWidget *titleWidget = m_titleWidget ? m_titleWidget.data() : m_titleLabel;
+    m_titleLabel->setVisible(!m_titleWidget);
+    m_titleLabel->setAlignment((m_centerTitle ? Qt::AlignHCenter : Qt::AlignLeft) |
+                               Qt::AlignVCenter);
+    titleWidget->setParent(this);
+    m_row->addWidget(titleWidget, 1);
+    titleWidget->show();
+
+    for (QWidget *a : m_actions) {
+        a->setParent(this);
+        if (auto *b = qobject_cast<IconButton *>(a))
+            b->setColor(m_iconColor);
+        m_row->addWidget(a, 0, Qt::AlignVCenter);
+        a->show();
+    }
+}
+
+QSize CommonAppBar::sizeHint() const
+{
+    return {QWidget::sizeHint().width(), kAppBarHeight};
+}
+
+void CommonAppBar::paintEvent(QPaintEvent *)
+{
+    if (!m_background)
+        return;
+    QPainter p(this);
+    p.fillRect(rect(), *m_background);
+}
+
+void CommonAppBar::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // Whether a back button is implied is known only once the bar sits in a route.
+    const bool implied = impliesBackButton();
+    const bool shown = m_impliedBack && m_impliedBack->isVisibleTo(this);
+    if (implied != shown)
+        rebuild();
+}
+
+// ---- CommonScaffold ----
+
+CommonScaffold::CommonScaffold(Props props, QWidget *parent)
+    : QWidget(parent)
+    , m_props(std::move(props))
+{
+    setObjectName(QStringLiteral("commonScaffold"));
+    m_appBarState = AppBarState::forSearch(m_props.searchState);
+    m_layout = new QVBoxLayout(this);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setSpacing(0);
+
+    if (m_props.appBar) {
+        m_appBar = m_props.appBar;
+    } else {
+        m_builtBar = new CommonAppBar(this);
+        m_appBar = m_builtBar;
+    }
+    m_appBar->setParent(this);
+    m_layout->addWidget(m_appBar);
+
+    m_keywordBox = new QWidget(this);
+    m_keywordBox->setObjectName(QStringLiteral("keywordBox"));
+    m_keywordBox->hide();
+    m_layout->addWidget(m_keywordBox);
+
+    m_body = m_props.body ? m_props.body : new QWidget;
+    m_body->setParent(this);
+    m_layout->addWidget(m_body, 1);
+
+    if (m_props.floatingActionButton) {
+        m_fab = m_props.floatingActionButton;
+        m_fab->setParent(this);
+        m_fab->show();
+        m_fab->raise();
+    }
+
+    m_searchField = new QLineEdit(this);
+    m_searchField->setObjectName(QStringLiteral("searchField"));
+    m_searchField->setFrame(false);
+    m_searchField->setPlaceholderText(appLocalizations.search());
+    m_searchField->hide();
+    connect(m_searchField, &QLineEdit::textEdited, this, [this](const QString &text) {
+        if (const auto &s = m_appBarState.searchState)
+            s->onSearch(text);
+    });
+
+    connect(&theme(), &Theme::changed, this, [this] {
+        rebuildAppBar();
+        update();
+    });
+    rebuildAppBar();
+}
+
+CommonScaffold::~CommonScaffold()
+{
+    // Leaving the page while searching releases the back block with it.
+    delete m_backBlock;
+    delete m_popScope;
+}
+
+void CommonScaffold::setTitle(const QString &title)
+{
+    m_props.title = title;
+    rebuildAppBar();
+}
+
+void CommonScaffold::setActions(const QList<QWidget *> &actions)
+{
+    m_props.actions = actions;
+    rebuildAppBar();
+}
+
+void CommonScaffold::setSearchState(const std::optional<AppBarSearchState> &searchState)
+{
+    if (searchState == m_props.searchState)
+        return;
+    m_props.searchState = searchState;
+    setAppBarState(m_appBarState.withSearchState(searchState));
+}
+
+bool CommonScaffold::isSearching() const
+{
+    return m_appBarState.searchState && m_appBarState.searchState->query.has_value();
+}
+
+QString CommonScaffold::searchText() const
+{
+    return m_searchField->text();
+}
+
+void CommonScaffold::setAppBarState(AppBarState state)
+{
+    if (state == m_appBarState)
+        return;
+    m_appBarState = std::move(state);
+    rebuildAppBar();
+    emit appBarStateChanged();
+}
+
+void CommonScaffold::updateSearchState(
+    const std::function<AppBarSearchState(const AppBarSearchState &)> &fn)
+{
+    if (!m_appBarState.searchState)
+        return;
+    setAppBarState(m_appBarState.withSearchState(fn(*m_appBarState.searchState)));
+}
+
+void CommonScaffold::enterSearching()
+{
+    const auto &s = m_appBarState.searchState;
+    if (!s || !s->autoAddSearch || !m_props.searchState || !m_props.searchState->autoAddSearch ||
+        isSearching())
+        return;
+    updateSearchState([](const AppBarSearchState &st) { return st.entered(); });
+}
+
+void CommonScaffold::clearInput()
+{
+    m_searchField->clear();
+    if (const auto &s = m_appBarState.searchState)
+        s->onSearch(QString());
+}
+
+void CommonScaffold::handleClear()
+{
+    if (!isSearching())
+        return;
+    if (!m_searchField->text().isEmpty()) {
+        clearInput();
+        return;
+    }
+    updateSearchState([](const AppBarSearchState &st) { return st.left(); });
+}
+
+void CommonScaffold::handleExitSearching()
+{
+    if (!isSearching())
+        return;
+    clearInput();
+    updateSearchState([](const AppBarSearchState &st) { return st.left(); });
+}
+
+void CommonScaffold::rebuildAppBar()
+{
+    const bool searching = isSearching();
+
+    // The back block and the pop scope exist exactly while searching.
+    if (searching && !m_backBlock) {
+        m_backBlock = new SystemBackBlock(nullptr, this);
+        m_backBlock->hide();
+        QPointer<CommonScaffold> self(this);
+        m_popScope = CommonPopScope::withAnswer(
+            [self] {
+                if (!self || !self->isSearching())
+                    return true;
+                self->handleExitSearching();
+                return false;
+            },
+            nullptr, this);
+        m_popScope->hide();
+        m_popScope->attach();
+    } else if (!searching && m_backBlock) {
+        delete m_backBlock;
+        delete m_popScope;
+    }
+
+    if (!m_builtBar)
+        return;
+    CommonAppBar *bar = m_builtBar;
+    const SchemeColors &c = theme().colors();
+    if (searching) {
+        if (!m_searchBack) {
+            m_searchBack = new IconButton(IconGlyph::back, bar);
+            m_searchBack->setObjectName(QStringLiteral("searchBackButton"));
+            connect(m_searchBack, &QAbstractButton::clicked, this,
+                    &CommonScaffold::handleExitSearching);
+        }
+        if (!m_searchClose) {
+            m_searchClose = new IconButton(IconGlyph::close, bar);
+            m_searchClose->setObjectName(QStringLiteral("searchCloseButton"));
+            connect(m_searchClose, &QAbstractButton::clicked, this, &CommonScaffold::handleClear);
+        }
+        bar->setLeading(m_searchBack);
+        TextStyle style = theme().titleLarge();
+        m_searchField->setFont(style.font);
+        QPalette pal = m_searchField->palette();
+        const QColor background = theme().isDark() ? kSearchBarDark : kSearchBarLight;
+        pal.setColor(QPalette::Base, background);
+        pal.setColor(QPalette::Window, background);
+        pal.setColor(QPalette::Text, theme().isDark() ? QColor(Qt::white) : c.onSurface);
+        m_searchField->setPalette(pal);
+        const bool wasShown = m_searchField->isVisible();
+        bar->setTitleWidget(m_searchField);
+        bar->setActions(genActions({m_searchClose}));
+        bar->setBackground(background);
+        bar->setIconColor(kSearchIcon);
+        if (!wasShown)
+            m_searchField->setFocus(Qt::OtherFocusReason);
+    } else {
+        bar->setLeading(nullptr);
+        bar->setTitleWidget(nullptr);
+        m_searchField->hide();
+        QList<QWidget *> actions;
+        const auto &s = m_appBarState.searchState;
+        if (s && m_props.searchState && m_props.searchState->autoAddSearch) {
+            if (!m_searchButton) {
+                m_searchButton = new IconButton(IconGlyph::search, bar);
+                m_searchButton->setObjectName(QStringLiteral("searchButton"));
+                connect(m_searchButton, &QAbstractButton::clicked, this,
+                        &CommonScaffold::enterSearching);
+            }
+            actions.append(m_searchButton);
+        } else if (m_searchButton) {
+            m_searchButton->hide();
+        }
+        actions.append(m_props.actions);
+        if (m_searchClose)
+            m_searchClose->hide();
+        bar->setTitle(m_props.title);
+        bar->setActions(genActions(actions));
+        bar->setBackground(std::nullopt);
+        bar->setIconColor(std::nullopt);
+    }
+}
+
+void CommonScaffold::setKeywords(const QStringList &keywords)
+{
+    if (keywords == m_keywords)
+        return;
+    m_keywords = keywords;
+    rebuildKeywords();
+    emit keywordsChanged();
+}
+
+void CommonScaffold::removeKeyword(const QString &keyword)
+{
+    const qsizetype index = m_keywords.indexOf(keyword);
+    if (index < 0)
+        return;
+    QStringList next = m_keywords;
+    next.removeAt(index);
+    setKeywords(next);
+}
+
+void CommonScaffold::rebuildKeywords()
+{
+    const auto old = m_keywordBox->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
+    for (QWidget *w : old)
+        w->deleteLater();
+    delete m_keywordBox->layout();
+    if (m_keywords.isEmpty()) {
+        m_keywordBox->hide();
+        return;
+    }
+    auto *flow = new FlowLayout(m_keywordBox, 8, 8);
+    flow->setContentsMargins(16, 16, 16, 16);
+    for (const QString &k : m_keywords) {
+        QPointer<CommonScaffold> self(this);
+        flow->addWidget(new KeywordChip(
+            k,
+            [self, k] {
+                if (self)
+                    self->removeKeyword(k);
+            },
+            m_keywordBox));
+    }
+    m_keywordBox->show();
+}
+
+void CommonScaffold::placeFloatingButton()
+{
+    if (!m_fab)
+        return;
+    const QSize s = m_fab->sizeHint().expandedTo(m_fab->minimumSize());
+    m_fab->setGeometry(width() - 16 - s.width(), height() - 16 - s.height(), s.width(), s.height());
+    m_fab->raise();
+}
+
+void CommonScaffold::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placeFloatingButton();
+}
+
+void CommonScaffold::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.fillRect(rect(), m_props.backgroundColor.value_or(theme().colors().surface));
+}
+
+// ---- BaseScaffold ----
+
+BaseScaffold::BaseScaffold(const QString &title, QWidget *body, QList<QWidget *> actions,
+                           QWidget *parent)
+    : CommonScaffold(
+          [&] {
+              Props props;
+              props.body = body;
+              props.title = title;
+              props.actions = std::move(actions);
+              return props;
+          }(),
+          parent)
+{}
+
+} // namespace ovra::ui

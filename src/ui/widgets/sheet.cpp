@@ -1,0 +1,264 @@
+#include "ui/widgets/sheet.h"
+
+#include <algorithm>
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+#include "ui/widgets/scaffold.h"
+#include "ui/widgets/side_sheet.h"
+#include "ui/widgets/theme.h"
+
+namespace ovra::ui {
+
+namespace {
+
+constexpr double kSideSheetWidth = 360;
+constexpr int kBottomSheetMaxWidth = 640;
+constexpr int kBottomSheetRadius = 28;
+
+std::function<ViewMode()> &viewModeSource()
+{
+    static std::function<ViewMode()> source;
+    return source;
+}
+
+// The bottom sheet's surface: rounded top corners in the surface-container-low colour.
+class BottomSheetSurface : public QWidget
+{
+public:
+    BottomSheetSurface(QWidget *content, QWidget *parent)
+        : QWidget(parent)
+        , m_content(content)
+    {
+        setObjectName(QStringLiteral("bottomSheet"));
+        auto *layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        if (content)
+            layout->addWidget(content);
+        connect(&theme(), &Theme::changed, this, qOverload<>(&QWidget::update));
+    }
+
+    int wantedHeight(int width) const
+    {
+        if (!m_content)
+            return 0;
+        if (m_content->hasHeightForWidth())
+            return m_content->heightForWidth(width);
+        if (auto *l = m_content->layout(); l && l->hasHeightForWidth())
+            return l->totalHeightForWidth(width);
+        return m_content->sizeHint().height();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QPainterPath path;
+        const QRectF r(rect());
+        const double k = kBottomSheetRadius;
+        path.moveTo(r.left(), r.bottom() + 1);
+        path.lineTo(r.left(), r.top() + k);
+        path.quadTo(r.topLeft(), QPointF(r.left() + k, r.top()));
+        path.lineTo(r.right() + 1 - k, r.top());
+        path.quadTo(QPointF(r.right() + 1, r.top()), QPointF(r.right() + 1, r.top() + k));
+        path.lineTo(r.right() + 1, r.bottom() + 1);
+        path.closeSubpath();
+        p.fillPath(path, theme().colors().surfaceContainerLow);
+    }
+
+private:
+    QPointer<QWidget> m_content;
+};
+
+// The bar above a bottom sheet's title.
+class DragHandle : public QWidget
+{
+public:
+    explicit DragHandle(QWidget *parent)
+        : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("dragHandle"));
+        setFixedHeight(16 + 4);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(theme().colors().onSurfaceVariant);
+        p.drawRoundedRect(QRectF((width() - 32) / 2.0, 16, 32, 4), 2, 2);
+    }
+};
+
+} // namespace
+
+ViewMode viewModeForWidth(double width)
+{
+    if (width <= 600)
+        return ViewMode::mobile;
+    if (width <= 840)
+        return ViewMode::laptop;
+    return ViewMode::desktop;
+}
+
+ViewMode viewModeOf(const QWidget *context)
+{
+    if (const auto &source = viewModeSource())
+        return source();
+    return viewModeForWidth(context && context->window() ? context->window()->width() : 0);
+}
+
+void setViewModeSource(std::function<ViewMode()> source)
+{
+    viewModeSource() = std::move(source);
+}
+
+// ---- BottomSheetRoute ----
+
+BottomSheetRoute::BottomSheetRoute(SheetBuilder builder, SheetProps props, QObject *parent)
+    : ModalRoute(parent)
+    , m_builder(std::move(builder))
+    , m_props(props)
+{
+    setBarrier(QColor(0, 0, 0, 0x8A), true);
+    setDurations(timing::kBottomSheetEnterDuration, timing::kBottomSheetExitDuration);
+}
+
+QWidget *BottomSheetRoute::buildContent(QWidget *overlay)
+{
+    QWidget *content = m_builder ? m_builder(overlay, SheetType::bottomSheet) : nullptr;
+    m_sheet = new BottomSheetSurface(content, overlay);
+    m_sheet->show();
+    return m_sheet;
+}
+
+void BottomSheetRoute::layoutContent(const QRect &area, double value)
+{
+    auto *surface = static_cast<BottomSheetSurface *>(m_sheet.data());
+    if (!surface)
+        return;
+    const int width = std::min(area.width(), kBottomSheetMaxWidth);
+    const int maxHeight = m_props.isScrollControlled ? area.height() : area.height() * 9 / 16;
+    const int height = std::clamp(surface->wantedHeight(width), 0, maxHeight);
+    const double t = curves::easeOut().valueForProgress(value);
+    const int x = area.x() + (area.width() - width) / 2;
+    const int y = area.bottom() + 1 - qRound(height * t);
+    surface->setGeometry(x, y, width, height);
+}
+
+// ---- entry points ----
+
+Route *showSheet(QWidget *context, SheetBuilder builder, SheetProps props)
+{
+    Navigator *nav = Navigator::of(context);
+    if (!nav)
+        return nullptr;
+    if (viewModeOf(context) == ViewMode::mobile)
+        return nav->push(new BottomSheetRoute(std::move(builder), props));
+    return showModalSideSheet(
+        context,
+        [builder = std::move(builder)](QWidget *ctx) { return builder(ctx, SheetType::sideSheet); },
+        kSideSheetWidth, true);
+}
+
+Route *showExtend(QWidget *context, SheetBuilder builder, ExtendProps props)
+{
+    Navigator *nav = Navigator::of(context);
+    if (!nav)
+        return nullptr;
+    if (viewModeOf(context) == ViewMode::mobile || props.forcePage) {
+        QWidget *page = builder(context, SheetType::page);
+        return nav->push(new PageRoute(page));
+    }
+    return showModalSideSheet(
+        context,
+        [builder = std::move(builder)](QWidget *ctx) { return builder(ctx, SheetType::sideSheet); },
+        props.maxWidth.value_or(kSideSheetWidth), props.blur);
+}
+
+namespace {
+
+QCoro::Task<RouteResult> awaitRoute(Route *route)
+{
+    if (!route)
+        co_return RouteResult::dismissed();
+    QCoro::Task<RouteResult> task = route->result();
+    RouteResult result = co_await task;
+    co_return result;
+}
+
+} // namespace
+
+QCoro::Task<RouteResult> showSheetAsync(QWidget *context, SheetBuilder builder, SheetProps props)
+{
+    return awaitRoute(showSheet(context, std::move(builder), props));
+}
+
+QCoro::Task<RouteResult> showExtendAsync(QWidget *context, SheetBuilder builder, ExtendProps props)
+{
+    return awaitRoute(showExtend(context, std::move(builder), props));
+}
+
+// ---- AdaptiveSheetScaffold ----
+
+AdaptiveSheetScaffold::AdaptiveSheetScaffold(SheetType type, QWidget *body, const QString &title,
+                                             QList<QWidget *> actions, QWidget *parent)
+    : QWidget(parent)
+    , m_type(type)
+    , m_body(body)
+{
+    setObjectName(QStringLiteral("adaptiveSheetScaffold"));
+    auto *appBar = new CommonAppBar;
+    m_appBar = appBar;
+    appBar->setTitle(title);
+
+    QList<QWidget *> barActions;
+    if (type == SheetType::sideSheet && actions.isEmpty()) {
+        auto *close = new IconButton(IconGlyph::close);
+        close->setObjectName(QStringLiteral("sheetCloseButton"));
+        connect(close, &QAbstractButton::clicked, this,
+                [this] { Navigator::popOf(this, RouteResult::dismissed()); });
+        m_close = close;
+        barActions.append(close);
+    }
+    barActions.append(actions);
+    appBar->setActions(genActions(barActions));
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    if (type == SheetType::bottomSheet) {
+        appBar->setAutomaticallyImplyLeading(false);
+        appBar->setCenterTitle(actions.isEmpty());
+        appBar->setBackground(std::nullopt);
+        m_handle = new DragHandle(this);
+        layout->addWidget(m_handle);
+        auto *barRow = new QHBoxLayout;
+        barRow->setContentsMargins(8, 0, 8, 0);
+        barRow->addWidget(appBar);
+        layout->addLayout(barRow);
+        if (body)
+            layout->addWidget(body, 1);
+        return;
+    }
+
+    appBar->setAutomaticallyImplyLeading(!(type == SheetType::sideSheet && actions.isEmpty()));
+    appBar->setBackground(theme().colors().surface);
+    connect(&theme(), &Theme::changed, appBar,
+            [appBar] { appBar->setBackground(theme().colors().surface); });
+    CommonScaffold::Props props;
+    props.appBar = appBar;
+    props.body = body;
+    props.backgroundColor = std::nullopt; // the surface, as the theme gives it
+    auto *scaffold = new CommonScaffold(std::move(props), this);
+    layout->addWidget(scaffold);
+}
+
+} // namespace ovra::ui

@@ -1,0 +1,331 @@
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include "common/async.h"
+#include "support/test_support.h"
+#include "support/ui_test_support.h"
+#include "ui/widgets/dialog.h"
+#include "ui/widgets/keep_scope.h"
+#include "ui/widgets/pop_scope.h"
+#include "ui/widgets/scaffold_navigator.h"
+#include "ui/widgets/theme.h"
+
+using namespace ovra;
+using namespace ovra::ui;
+
+namespace {
+
+// A window with a home page, as the dialogs and pages are shown over.
+struct Window
+{
+    Navigator nav;
+    QWidget *home = new QWidget;
+
+    explicit Window(QSize size = {800, 600})
+    {
+        nav.resize(size);
+        nav.push(new PageRoute(home));
+        nav.show();
+    }
+};
+
+QWidget *tallContent(int height)
+{
+    auto *w = new QWidget;
+    w->setMinimumHeight(height);
+    return w;
+}
+
+// Clicks the overlay outside its content (the barrier).
+void tapBarrier(Navigator &nav)
+{
+    QWidget *overlay = nav.topRoute()->widget();
+    QTest::mouseClick(overlay, Qt::LeftButton, {}, QPoint(2, 2));
+}
+
+} // namespace
+
+class TestDialog : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { test::applyUiTheme(test::UiTheme::light); }
+    void cleanup() { SystemBackBlock::setHandler({}); }
+
+    void contentBoxFollowsTheWindow_data()
+    {
+        QTest::addColumn<QSize>("window");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("maxHeight");
+        QTest::newRow("narrow") << QSize(300, 700) << 260 << 500;
+        QTest::newRow("wide") << QSize(1200, 800) << 300 << 500;
+        QTest::newRow("low") << QSize(1200, 300) << 300 << 260;
+        QTest::newRow("tiny") << QSize(30, 30) << 0 << 0;
+    }
+
+    void contentBoxFollowsTheWindow()
+    {
+        QFETCH(QSize, window);
+        QFETCH(int, width);
+        QFETCH(int, maxHeight);
+        test::ScopedTimeScale fast(0.01);
+        Window w(window);
+        auto *dialog = new CommonDialog(QStringLiteral("Title"), tallContent(2000));
+        DialogRoute *route = showCommonDialog(w.home, dialog);
+        QVERIFY(route);
+        QCOMPARE(dialog->contentBox()->width(), width);
+        QCOMPARE(dialog->contentBox()->height(), maxHeight);
+        if (maxHeight > 0) {
+            // Taller content scrolls inside the box.
+            QTRY_VERIFY(dialog->contentBox()->verticalScrollBar()->maximum() > 0);
+        }
+    }
+
+    void contentShorterThanTheLimitDoesNotScroll()
+    {
+        Window w({1200, 800});
+        auto *dialog = new CommonDialog(QStringLiteral("Title"), tallContent(120));
+        showCommonDialog(w.home, dialog);
+        QCOMPARE(dialog->contentBox()->height(), 120);
+    }
+
+    void dialogFollowsWindowResize()
+    {
+        Window w({1200, 800});
+        auto *dialog = new CommonDialog(QStringLiteral("Title"), tallContent(50));
+        showCommonDialog(w.home, dialog);
+        QCOMPARE(dialog->contentBox()->width(), 300);
+        w.nav.resize(200, 800);
+        QCOMPARE(dialog->contentBox()->width(), 160);
+    }
+
+    void outcomesStayApart()
+    {
+        test::ScopedTimeScale fast(0.01);
+        Window w;
+        // A value.
+        auto *d1 = new CommonDialog(QStringLiteral("a"), new QLabel);
+        DialogRoute *r1 = showCommonDialog(w.home, d1);
+        std::optional<RouteResult> got;
+        r1->onResult([&](const RouteResult &r) { got = r; });
+        d1->close(RouteResult::of(QStringLiteral("x")));
+        QVERIFY(got && got->hasValue());
+        QCOMPARE(got->value().toString(), QStringLiteral("x"));
+        // An explicit none is not a dismissal.
+        auto *d2 = new CommonDialog(QStringLiteral("b"), new QLabel);
+        DialogRoute *r2 = showCommonDialog(w.home, d2);
+        got.reset();
+        r2->onResult([&](const RouteResult &r) { got = r; });
+        d2->close(RouteResult::none());
+        QVERIFY(got && got->isNone() && !got->isDismissed());
+        // The barrier dismisses.
+        auto *d3 = new CommonDialog(QStringLiteral("c"), new QLabel);
+        DialogRoute *r3 = showCommonDialog(w.home, d3);
+        got.reset();
+        r3->onResult([&](const RouteResult &r) { got = r; });
+        QTRY_COMPARE(r3->animation()->status(), AnimationStatus::completed);
+        tapBarrier(w.nav);
+        QVERIFY(got && got->isDismissed());
+        QCOMPARE(resultAs<bool>(*got).outcome(), DialogOutcome::dismissed);
+        // Taps on the dialog itself do not dismiss it.
+        auto *d4 = new CommonDialog(QStringLiteral("d"), new QLabel);
+        DialogRoute *r4 = showCommonDialog(w.home, d4);
+        QTRY_COMPARE(r4->animation()->status(), AnimationStatus::completed);
+        QTest::mouseClick(w.nav.topRoute()->widget(), Qt::LeftButton, {}, d4->geometry().center());
+        QVERIFY(r4->isActive());
+        // The overlays leave once their exit transition has run.
+        QTRY_COMPARE(w.nav.findChildren<ModalOverlay *>().size(), 1);
+    }
+
+    void messageDialogAnswers_data()
+    {
+        QTest::addColumn<int>("action"); // 0 confirm, 1 cancel, 2 barrier
+        QTest::addColumn<int>("outcome");
+        QTest::addColumn<bool>("value");
+        QTest::newRow("confirm") << 0 << int(DialogOutcome::value) << true;
+        QTest::newRow("cancel") << 1 << int(DialogOutcome::value) << false;
+        QTest::newRow("barrier") << 2 << int(DialogOutcome::dismissed) << false;
+    }
+
+    void messageDialogAnswers()
+    {
+        QFETCH(int, action);
+        QFETCH(int, outcome);
+        QFETCH(bool, value);
+        test::ScopedTimeScale fast(0.01);
+        Window w;
+        std::optional<DialogResult<bool>> got;
+        auto run = [&]() -> QCoro::Task<> {
+            QCoro::Task<DialogResult<bool>> task =
+                showMessageDialog(w.home, QStringLiteral("<b>not bold</b>"));
+            got = co_await task;
+        };
+        run();
+        auto *dialog = w.nav.findChild<CommonDialog *>();
+        QVERIFY(dialog);
+        QCOMPARE(dialog->title(), QStringLiteral("tip"));
+        // Text from elsewhere is shown as plain text.
+        const auto labels = dialog->findChildren<QLabel *>();
+        QVERIFY(std::all_of(labels.begin(), labels.end(),
+                            [](QLabel *l) { return l->textFormat() == Qt::PlainText; }));
+        const auto buttons = dialog->findChildren<TextButton *>();
+        QCOMPARE(buttons.size(), 2);
+        QCOMPARE(buttons[0]->text(), QStringLiteral("Cancel"));
+        QCOMPARE(buttons[1]->text(), QStringLiteral("Confirm"));
+        QTRY_COMPARE(w.nav.topRoute()->animation()->status(), AnimationStatus::completed);
+        if (action == 0)
+            buttons[1]->click();
+        else if (action == 1)
+            buttons[0]->click();
+        else
+            tapBarrier(w.nav);
+        QTRY_VERIFY(got.has_value());
+        QCOMPARE(int(got->outcome()), outcome);
+        if (got->hasValue())
+            QCOMPARE(got->value(), value);
+    }
+
+    void popScopeDecides()
+    {
+        Window w;
+        bool answer = false;
+        int asked = 0;
+        auto *page = new QWidget;
+        auto *scope = CommonPopScope::withAnswer(
+            [&] {
+                ++asked;
+                return answer;
+            },
+            new QLabel(QStringLiteral("page")), page);
+        Route *route = w.nav.push(new PageRoute(page));
+        QCOMPARE(scope->route(), route);
+        QVERIFY(!w.nav.maybePop());
+        QCOMPARE(asked, 1);
+        QVERIFY(route->isActive());
+        answer = true;
+        QVERIFY(!w.nav.maybePop());
+        QCOMPARE(asked, 2);
+        QVERIFY(!route->isActive());
+        QCOMPARE(w.nav.routes().size(), 1);
+        // A direct pop asks nothing.
+        auto *page2 = new QWidget;
+        CommonPopScope::withAnswer([&] { return ++asked, false; }, nullptr, page2);
+        Route *route2 = w.nav.push(new PageRoute(page2));
+        route2->pop(RouteResult::none());
+        QCOMPARE(asked, 2);
+    }
+
+    void popScopeAnswerAfterRemovalPopsNothing()
+    {
+        Window w;
+        auto *page = new QWidget;
+        Completer<bool> answer;
+        auto *scope = new CommonPopScope(
+            [answer]() -> QCoro::Task<bool> {
+                QCoro::Task<bool> t = answer.future();
+                const bool a = co_await t;
+                co_return a;
+            },
+            nullptr, page);
+        Route *route = w.nav.push(new PageRoute(page));
+        QVERIFY(scope->route() == route);
+        QVERIFY(!w.nav.maybePop());
+        // The page is replaced while the answer is pending.
+        route->pop(RouteResult::none());
+        auto *other = new QWidget;
+        Route *next = w.nav.push(new PageRoute(other));
+        answer.complete(true);
+        QVERIFY(next->isActive());
+        QCOMPARE(w.nav.routes().size(), 2);
+    }
+
+    void scopesRunInPlacementOrder()
+    {
+        Window w;
+        QStringList order;
+        auto *page = new QWidget;
+        CommonPopScope::withAnswer([&] { return order << "outer", false; }, nullptr, page);
+        w.nav.push(new PageRoute(page));
+        auto *inner = CommonPopScope::withAnswer([&] { return order << "inner", false; });
+        inner->setParent(page);
+        inner->show();
+        w.nav.maybePop();
+        QCOMPARE(order, (QStringList{"outer", "inner"}));
+    }
+
+    void backBlockTakesEffectOneTurnLater()
+    {
+        QList<bool> calls;
+        SystemBackBlock::setHandler([&](bool b) { calls << b; });
+        auto *block = new SystemBackBlock;
+        QVERIFY(calls.isEmpty());
+        QCoreApplication::processEvents();
+        QCOMPARE(calls, (QList<bool>{true}));
+        QVERIFY(SystemBackBlock::isBlocked());
+        delete block;
+        QCOMPARE(calls.size(), 1);
+        QCoreApplication::processEvents();
+        QCOMPARE(calls, (QList<bool>{true, false}));
+        QVERIFY(!SystemBackBlock::isBlocked());
+    }
+
+    void backBlockIsAFlagNotACount()
+    {
+        auto *a = new SystemBackBlock;
+        auto *b = new SystemBackBlock;
+        QCoreApplication::processEvents();
+        QVERIFY(SystemBackBlock::isBlocked());
+        delete a;
+        QCoreApplication::processEvents();
+        QVERIFY(!SystemBackBlock::isBlocked());
+        delete b;
+        // Placed and removed within one turn: false at the end.
+        delete new SystemBackBlock;
+        QCoreApplication::processEvents();
+        QVERIFY(!SystemBackBlock::isBlocked());
+    }
+
+    void keepScopeMarksPages()
+    {
+        QWidget page;
+        QVERIFY(!KeepScope::keepsAlive(&page));
+        auto *scope = new KeepScope(new QLabel, true, &page);
+        QVERIFY(KeepScope::keepsAlive(&page));
+        QVERIFY(KeepScope::keepsAlive(scope));
+        scope->setKeep(false);
+        QVERIFY(!KeepScope::keepsAlive(&page));
+    }
+
+    void rendersInEveryTheme_data()
+    {
+        QTest::addColumn<test::UiTheme>("theme");
+        QTest::newRow("light") << test::UiTheme::light;
+        QTest::newRow("dark") << test::UiTheme::dark;
+        QTest::newRow("pureBlack") << test::UiTheme::pureBlack;
+    }
+
+    void rendersInEveryTheme()
+    {
+        QFETCH(test::UiTheme, theme);
+        test::applyUiTheme(theme);
+        test::ScopedTimeScale fast(0.01);
+        Window w;
+        auto *text = new QLabel(QStringLiteral("Some content"));
+        auto *dialog =
+            new CommonDialog(QStringLiteral("Title"), text, {new TextButton(QStringLiteral("OK"))});
+        DialogRoute *route = showCommonDialog(w.home, dialog, true);
+        QTRY_COMPARE(route->animation()->status(), AnimationStatus::completed);
+        OVRA_VERIFY_RENDERS(dialog);
+        OVRA_VERIFY_RENDERS(&w.nav);
+        QVERIFY(!route->overlay()->backdrop().isNull());
+        test::applyUiTheme(test::UiTheme::light);
+    }
+};
+
+QTEST_MAIN(TestDialog)
+#include "tst_dialog.moc"

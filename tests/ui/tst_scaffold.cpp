@@ -1,0 +1,332 @@
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "support/test_support.h"
+#include "support/ui_test_support.h"
+#include "ui/widgets/pop_scope.h"
+#include "ui/widgets/scaffold.h"
+#include "ui/widgets/scaffold_navigator.h"
+#include "ui/widgets/scroll.h"
+#include "ui/widgets/theme.h"
+
+using namespace ovra;
+using namespace ovra::ui;
+
+namespace {
+
+// Records what the page's search handler is told.
+class SearchPage : public QObject
+{
+public:
+    QStringList calls;
+    void onSearch(const QString &text) { calls << text; }
+
+    AppBarSearchState state(bool autoAdd = true)
+    {
+        AppBarSearchState s;
+        s.onSearch = ViewCallback<const QString &>(this, &SearchPage::onSearch);
+        s.autoAddSearch = autoAdd;
+        return s;
+    }
+};
+
+struct Window
+{
+    Navigator nav;
+    QWidget *home = new QWidget;
+    Window()
+    {
+        nav.resize(800, 600);
+        nav.push(new PageRoute(home));
+        nav.show();
+    }
+};
+
+CommonScaffold *pushScaffold(Window &w, std::optional<AppBarSearchState> search,
+                             QList<QWidget *> actions = {})
+{
+    CommonScaffold::Props props;
+    props.title = QStringLiteral("Proxies");
+    props.body = new QLabel(QStringLiteral("body"));
+    props.searchState = std::move(search);
+    props.actions = std::move(actions);
+    auto *scaffold = new CommonScaffold(std::move(props));
+    w.nav.push(new PageRoute(scaffold));
+    return scaffold;
+}
+
+template <class T> T *findNamed(QWidget *root, const char *name)
+{
+    for (T *w : root->findChildren<T *>(QString::fromLatin1(name))) {
+        if (w->isVisibleTo(root))
+            return w;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+class TestScaffold : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { test::applyUiTheme(test::UiTheme::light); }
+
+    void genActionsSpacesButtons()
+    {
+        const QList<QWidget *> none = genActions({});
+        QCOMPARE(none.size(), 1);
+        QCOMPARE(none[0]->width(), 8);
+        qDeleteAll(none);
+
+        QWidget a, b, c;
+        const QList<QWidget *> out = genActions({&a, &b, &c}, 12);
+        QCOMPARE(out.size(), 6);
+        QCOMPARE(out[0], &a);
+        QCOMPARE(out[1]->width(), 12);
+        QCOMPARE(out[2], &b);
+        QCOMPARE(out[3]->width(), 12);
+        QCOMPARE(out[4], &c);
+        QCOMPARE(out[5]->width(), 8);
+        delete out[1];
+        delete out[3];
+        delete out[5];
+    }
+
+    void searchButtonOnlyWithAutoAdd()
+    {
+        Window w;
+        SearchPage page;
+        CommonScaffold *with = pushScaffold(w, page.state(true));
+        QVERIFY(findNamed<IconButton>(with, "searchButton"));
+        CommonScaffold *without = pushScaffold(w, page.state(false));
+        QVERIFY(!findNamed<IconButton>(without, "searchButton"));
+        without->enterSearching();
+        QVERIFY(!without->isSearching());
+        CommonScaffold *plain = pushScaffold(w, std::nullopt);
+        QVERIFY(!findNamed<IconButton>(plain, "searchButton"));
+        QCOMPARE(plain->builtAppBar()->title(), QStringLiteral("Proxies"));
+    }
+
+    void clearTwiceLeavesSearchMode()
+    {
+        Window w;
+        SearchPage page;
+        CommonScaffold *s = pushScaffold(w, page.state());
+        findNamed<IconButton>(s, "searchButton")->click();
+        QVERIFY(s->isSearching());
+        QCOMPARE(s->appBarState().searchState->query, std::optional<QString>(QString()));
+        QVERIFY(page.calls.isEmpty());
+        QLineEdit *field = s->searchField();
+        QVERIFY(field->isVisibleTo(s));
+        QTest::keyClicks(field, QStringLiteral("hk"));
+        QCOMPARE(page.calls, (QStringList{"h", "hk"}));
+        // The query stays empty while typing.
+        QCOMPARE(s->appBarState().searchState->query, std::optional<QString>(QString()));
+
+        auto *close = findNamed<IconButton>(s, "searchCloseButton");
+        QVERIFY(close);
+        close->click();
+        QVERIFY(s->isSearching());
+        QCOMPARE(field->text(), QString());
+        QCOMPARE(page.calls, (QStringList{"h", "hk", ""}));
+        close->click();
+        QVERIFY(!s->isSearching());
+        QCOMPARE(page.calls.size(), 3);
+        QVERIFY(!s->appBarState().searchState->query.has_value());
+    }
+
+    void backArrowClearsThenLeaves()
+    {
+        Window w;
+        SearchPage page;
+        CommonScaffold *s = pushScaffold(w, page.state());
+        s->enterSearching();
+        QTest::keyClicks(s->searchField(), QStringLiteral("x"));
+        findNamed<IconButton>(s, "searchBackButton")->click();
+        QVERIFY(!s->isSearching());
+        QCOMPARE(page.calls, (QStringList{"x", ""}));
+        s->enterSearching();
+        QCOMPARE(s->searchText(), QString());
+    }
+
+    void rebuildWithSearchState()
+    {
+        Window w;
+        SearchPage page;
+        CommonScaffold *s = pushScaffold(w, page.state());
+        s->enterSearching();
+        QTest::keyClicks(s->searchField(), QStringLiteral("ab"));
+        // Equal: the same handler on the same receiver and the same flag.
+        s->setSearchState(page.state());
+        QVERIFY(s->isSearching());
+        QCOMPARE(s->searchText(), QStringLiteral("ab"));
+        // Unequal: search mode ends, the text stays.
+        s->setSearchState(page.state(false));
+        QVERIFY(!s->isSearching());
+        QCOMPARE(s->searchText(), QStringLiteral("ab"));
+    }
+
+    void popAttemptWhileSearchingOnlyEndsSearch()
+    {
+        test::ScopedTimeScale fast(0.01);
+        Window w;
+        SearchPage page;
+        CommonScaffold *s = pushScaffold(w, page.state());
+        Route *route = w.nav.topRoute();
+        s->enterSearching();
+        QVERIFY(!w.nav.maybePop());
+        QVERIFY(!s->isSearching());
+        QVERIFY(route->isActive());
+        QCOMPARE(page.calls, (QStringList{""}));
+        // Outside search mode the next attempt is not intercepted.
+        QCoreApplication::processEvents();
+        QVERIFY(w.nav.maybePop());
+        QVERIFY(!route->isActive());
+    }
+
+    void searchModeHoldsTheBackBlock()
+    {
+        QList<bool> calls;
+        SystemBackBlock::setHandler([&](bool b) { calls << b; });
+        Window w;
+        SearchPage page;
+        CommonScaffold *s = pushScaffold(w, page.state());
+        s->enterSearching();
+        QCoreApplication::processEvents();
+        QCOMPARE(calls, (QList<bool>{true}));
+        s->handleExitSearching();
+        QCoreApplication::processEvents();
+        QCOMPARE(calls, (QList<bool>{true, false}));
+        // Started and ended within one turn: false at the end.
+        s->enterSearching();
+        s->handleExitSearching();
+        QCoreApplication::processEvents();
+        QVERIFY(!SystemBackBlock::isBlocked());
+        SystemBackBlock::setHandler({});
+    }
+
+    void givenAppBarIsUsedUnchanged()
+    {
+        Window w;
+        SearchPage page;
+        auto *bar = new QLabel(QStringLiteral("custom"));
+        CommonScaffold::Props props;
+        props.appBar = bar;
+        props.body = new QWidget;
+        props.searchState = page.state();
+        auto *s = new CommonScaffold(std::move(props));
+        w.nav.push(new PageRoute(s));
+        QCOMPARE(s->appBar(), bar);
+        QVERIFY(!s->builtAppBar());
+        s->enterSearching();
+        QCOMPARE(bar->text(), QStringLiteral("custom"));
+        QVERIFY(!s->searchField()->isVisibleTo(s));
+    }
+
+    void pushedPageImpliesBackButton()
+    {
+        test::ScopedTimeScale fast(0.01);
+        Window w;
+        CommonScaffold *s = pushScaffold(w, std::nullopt);
+        QCoreApplication::processEvents();
+        QWidget *back = s->builtAppBar()->leading();
+        QVERIFY(back);
+        static_cast<QAbstractButton *>(back)->click();
+        QCOMPARE(w.nav.routes().size(), 1);
+    }
+
+    void deletingAKeywordRemovesItsFirstOccurrence()
+    {
+        BaseScaffold s(QStringLiteral("t"), new QWidget);
+        s.setKeywords({"a", "b", "a"});
+        s.removeKeyword(QStringLiteral("a"));
+        QCOMPARE(s.keywords(), (QStringList{"b", "a"}));
+        s.removeKeyword(QStringLiteral("zz"));
+        QCOMPARE(s.keywords(), (QStringList{"b", "a"}));
+    }
+
+    void scrollBehaviour()
+    {
+        QListWidget vertical;
+        for (int i = 0; i < 100; ++i)
+            vertical.addItem(QString::number(i));
+        BaseScrollBehavior::apply(&vertical);
+        auto *bar = qobject_cast<CommonScrollBar *>(vertical.verticalScrollBar());
+        QVERIFY(bar);
+        QCOMPARE(bar->sizeHint().width(), 6);
+        QCOMPARE(vertical.horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+
+        QListWidget hidden;
+        HiddenBarScrollBehavior::apply(&hidden);
+        QVERIFY(!qobject_cast<CommonScrollBar *>(hidden.verticalScrollBar()));
+        QCOMPARE(hidden.verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    }
+
+    void scrollBarThumbDragsAndTrackClicks()
+    {
+        QListWidget list;
+        for (int i = 0; i < 200; ++i)
+            list.addItem(QString::number(i));
+        list.resize(200, 300);
+        auto *bar = CommonScrollBar::install(&list, true, true);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        QVERIFY(bar->maximum() > 0);
+        const QRectF thumb = bar->thumbRect();
+        QVERIFY(!thumb.isEmpty());
+        // A click near the end of the track moves the view there.
+        QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(3, bar->height() - 2));
+        QCOMPARE(bar->value(), bar->maximum());
+        // Dragging the thumb back to the top.
+        const QPoint grip = bar->thumbRect().center().toPoint();
+        QTest::mousePress(bar, Qt::LeftButton, {}, grip);
+        QMouseEvent move(QEvent::MouseMove, QPointF(3, grip.y() - bar->height()),
+                         bar->mapToGlobal(QPointF(3, grip.y() - bar->height())), Qt::NoButton,
+                         Qt::LeftButton, {});
+        QCoreApplication::sendEvent(bar, &move);
+        QTest::mouseRelease(bar, Qt::LeftButton, {}, QPoint(3, 0));
+        QCOMPARE(bar->value(), bar->minimum());
+    }
+
+    void rendersInEveryTheme_data()
+    {
+        QTest::addColumn<test::UiTheme>("theme");
+        QTest::newRow("light") << test::UiTheme::light;
+        QTest::newRow("dark") << test::UiTheme::dark;
+        QTest::newRow("pureBlack") << test::UiTheme::pureBlack;
+    }
+
+    void rendersInEveryTheme()
+    {
+        QFETCH(test::UiTheme, theme);
+        test::applyUiTheme(theme);
+        Window w;
+        SearchPage page;
+        CommonScaffold *s = pushScaffold(w, page.state(), {new IconButton(IconGlyph::moreVert)});
+        s->setKeywords({"hk", "jp"});
+        QCoreApplication::processEvents();
+        OVRA_VERIFY_RENDERS(s);
+        OVRA_VERIFY_RENDERS(s->builtAppBar());
+        s->enterSearching();
+        QCoreApplication::processEvents();
+        OVRA_VERIFY_RENDERS(s->builtAppBar());
+        QListWidget list;
+        list.addItems({"a", "b"});
+        auto *bar = CommonScrollBar::install(&list, true, true);
+        bar->resize(6, 100);
+        bar->setRange(0, 100);
+        bar->setPageStep(10);
+        OVRA_VERIFY_RENDERS(bar);
+        test::applyUiTheme(test::UiTheme::light);
+    }
+};
+
+QTEST_MAIN(TestScaffold)
+#include "tst_scaffold.moc"
