@@ -7,6 +7,7 @@
 #include <QSizeF>
 #include <QString>
 
+#include "common/color_ext.h"
 #include "model/enums.h"
 #include "model/record.h"
 
@@ -14,8 +15,7 @@
 
 namespace ovra {
 
-// A colour as a 32-bit ARGB integer (0xFFD8C0C3), kept as read.
-using Argb = std::int64_t;
+// Colours are 32-bit ARGB integers (0xFFD8C0C3), the `Argb` of common/color_ext.h.
 
 struct TextScale
 {
