@@ -99,8 +99,9 @@ CommonDialog::CommonDialog(const QString &title, QWidget *child, QList<QWidget *
     m_scroll->viewport()->setAutoFillBackground(false);
     m_scroll->setAutoFillBackground(false);
     if (child) {
-        child->setAutoFillBackground(false);
         m_scroll->setWidget(child);
+        // The scroll area fills its widget's background; the dialog's surface shows through.
+        child->setAutoFillBackground(false);
         child->installEventFilter(this);
     }
     auto *contentRow = new QHBoxLayout;
@@ -220,7 +221,10 @@ void DialogRoute::layoutContent(const QRect &area, double value)
         return;
     if (auto *common = qobject_cast<CommonDialog *>(m_dialog.data()))
         common->setViewSize(area.size());
-    const QSize size = m_dialog->sizeHint().boundedTo(area.size()).expandedTo(QSize(1, 1));
+    const QSize size = m_dialog->sizeHint()
+                           .expandedTo(m_dialog->minimumSize())
+                           .boundedTo(area.size())
+                           .expandedTo(QSize(1, 1));
     QRect geometry(QPoint(0, 0), size);
     geometry.moveCenter(area.center());
     m_dialog->setGeometry(geometry);
@@ -275,6 +279,7 @@ QCoro::Task<DialogResult<bool>> showMessageDialog(QWidget *context, QString mess
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidget(text);
+    text->setAutoFillBackground(false);
     scroll->viewport()->setAutoFillBackground(false);
     scroll->setFixedWidth(300);
     const int textHeight =

@@ -13,7 +13,9 @@ namespace ovra::ui {
 
 TransformEffect::TransformEffect(QObject *parent)
     : QGraphicsEffect(parent)
-{}
+{
+    setEnabled(false);
+}
 
 void TransformEffect::setOpacity(double opacity)
 {
@@ -21,7 +23,7 @@ void TransformEffect::setOpacity(double opacity)
     if (opacity == m_opacity)
         return;
     m_opacity = opacity;
-    update();
+    refresh();
 }
 
 void TransformEffect::setScale(double sx, double sy, QPointF origin)
@@ -32,7 +34,7 @@ void TransformEffect::setScale(double sx, double sy, QPointF origin)
     m_sy = sy;
     m_origin = origin;
     updateBoundingRect();
-    update();
+    refresh();
 }
 
 void TransformEffect::setTranslation(QPointF translation)
@@ -41,7 +43,7 @@ void TransformEffect::setTranslation(QPointF translation)
         return;
     m_translation = translation;
     updateBoundingRect();
-    update();
+    refresh();
 }
 
 void TransformEffect::setClip(std::optional<QRectF> clip)
@@ -49,6 +51,14 @@ void TransformEffect::setClip(std::optional<QRectF> clip)
     if (clip == m_clip)
         return;
     m_clip = clip;
+    refresh();
+}
+
+void TransformEffect::refresh()
+{
+    // At rest the effect steps aside, so effects inside the widget draw as usual (Qt cannot
+    // nest active effects).
+    setEnabled(!isIdentity());
     update();
 }
 

@@ -44,6 +44,7 @@ protected:
 
 private:
     QTransform transform() const;
+    void refresh();
 
     double m_opacity = 1;
     double m_sx = 1;

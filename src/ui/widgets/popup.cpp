@@ -433,7 +433,8 @@ void CommonPopupRoute::layoutContent(const QRect &area, double value)
 {
     if (!m_popup)
         return;
-    const QSize size = m_popup->sizeHint().expandedTo(QSize(1, 1));
+    const QSize size =
+        m_popup->sizeHint().expandedTo(m_popup->minimumSize()).expandedTo(QSize(1, 1));
     const QPointF pos = OverflowAwareLayout::position(area.size(), size, layoutOffset());
     m_popup->setGeometry(QRect(area.topLeft() + pos.toPoint(), size));
     const double k = curves::easeOutBack().valueForProgress(value);

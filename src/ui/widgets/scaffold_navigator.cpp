@@ -97,6 +97,8 @@ Route::Route(QObject *parent)
 
 Route::~Route()
 {
+    if (m_navigator)
+        m_navigator->forget(this);
     // A route destroyed without being popped counts as dismissed.
     if (!m_result->result) {
         m_result->result = RouteResult::dismissed();
@@ -308,6 +310,38 @@ void Navigator::popRoute(Route *route, const RouteResult &result)
         finishRemoval(route);
     }
 
+    complete(route, result);
+}
+
+void Navigator::removeRoute(Route *route)
+{
+    if (!m_routes.contains(route) || route->m_popped || route == m_routes.first())
+        return;
+    route->m_popped = true;
+    m_routes.removeOne(route);
+    m_leaving.append(route);
+    updateVisibility();
+    focusTop();
+    finishRemoval(route);
+    complete(route, RouteResult::dismissed());
+}
+
+void Navigator::forget(Route *route)
+{
+    const bool wasActive = m_routes.removeOne(route);
+    m_leaving.removeOne(route);
+    if (QWidget *w = route->widget()) {
+        w->hide();
+        w->deleteLater();
+    }
+    if (wasActive) {
+        updateVisibility();
+        emit routesChanged();
+    }
+}
+
+void Navigator::complete(Route *route, const RouteResult &result)
+{
     auto state = route->m_result;
     state->result = result;
     const auto callbacks = std::exchange(state->callbacks, {});

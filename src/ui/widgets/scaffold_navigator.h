@@ -172,6 +172,8 @@ public:
     // pop scope, whose callbacks then decide; otherwise the top route is dismissed. Returns
     // whether the route was popped.
     bool maybePop();
+    // Takes the route away at once, without its exit transition; it completes as dismissed.
+    void removeRoute(Route *route);
 
 signals:
     void routesChanged();
@@ -183,6 +185,9 @@ protected:
 private:
     friend class Route;
     void popRoute(Route *route, const RouteResult &result);
+    void complete(Route *route, const RouteResult &result);
+    // A route being destroyed leaves the lists.
+    void forget(Route *route);
     void finishRemoval(Route *route);
     void updateVisibility();
     void focusTop();

@@ -1,0 +1,277 @@
+#include <QLabel>
+#include <QTest>
+
+#include "support/test_support.h"
+#include "support/ui_test_support.h"
+#include "ui/widgets/scaffold.h"
+#include "ui/widgets/scaffold_navigator.h"
+#include "ui/widgets/sheet.h"
+#include "ui/widgets/side_sheet.h"
+#include "ui/widgets/theme.h"
+
+using namespace ovra;
+using namespace ovra::ui;
+
+namespace {
+
+struct Window
+{
+    Navigator nav;
+    QWidget *home = new QWidget;
+    explicit Window(int width, int height = 600)
+    {
+        nav.resize(width, height);
+        nav.push(new PageRoute(home));
+        nav.show();
+    }
+};
+
+// Records the type each build was asked for.
+struct Builder
+{
+    QList<SheetType> types;
+    SheetBuilder make(const QString &title = QStringLiteral("Options"))
+    {
+        return [this, title](QWidget *, SheetType type) -> QWidget * {
+            types << type;
+            auto *body = new QLabel(QStringLiteral("body"));
+            body->setMinimumHeight(120);
+            return new AdaptiveSheetScaffold(type, body, title);
+        };
+    }
+};
+
+template <class T> T *visibleNamed(QWidget *root, const char *name)
+{
+    for (T *w : root->findChildren<T *>(QString::fromLatin1(name))) {
+        if (w->isVisibleTo(root))
+            return w;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+class TestSheet : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { test::applyUiTheme(test::UiTheme::light); }
+
+    void viewModeBoundaries_data()
+    {
+        QTest::addColumn<double>("width");
+        QTest::addColumn<ViewMode>("mode");
+        QTest::newRow("600") << 600.0 << ViewMode::mobile;
+        QTest::newRow("601") << 601.0 << ViewMode::laptop;
+        QTest::newRow("840") << 840.0 << ViewMode::laptop;
+        QTest::newRow("841") << 841.0 << ViewMode::desktop;
+    }
+
+    void viewModeBoundaries()
+    {
+        QFETCH(double, width);
+        QFETCH(ViewMode, mode);
+        QCOMPARE(viewModeForWidth(width), mode);
+    }
+
+    void showSheetByWidth_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("side");
+        QTest::newRow("600 gives a bottom sheet") << 600 << false;
+        QTest::newRow("601 gives a side sheet") << 601 << true;
+    }
+
+    void showSheetByWidth()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, side);
+        test::ScopedTimeScale fast(0.01);
+        Window w(width);
+        Builder b;
+        Route *route = showSheet(w.home, b.make());
+        QVERIFY(route);
+        QCOMPARE(b.types, QList<SheetType>{side ? SheetType::sideSheet : SheetType::bottomSheet});
+        QTRY_COMPARE(route->animation()->status(), AnimationStatus::completed);
+        if (side) {
+            auto *sheetRoute = qobject_cast<ModalSideSheetRoute *>(route);
+            QVERIFY(sheetRoute);
+            QCOMPARE(sheetRoute->sheet()->width(), 360);
+            QCOMPARE(sheetRoute->sheet()->geometry().right(), width - 1);
+            QCOMPARE(sheetRoute->sheet()->height(), 600);
+            QVERIFY(!sheetRoute->overlay()->backdrop().isNull());
+        } else {
+            auto *bottom = qobject_cast<BottomSheetRoute *>(route);
+            QVERIFY(bottom);
+            QCOMPARE(bottom->sheet()->geometry().bottom(), 599);
+            QVERIFY(bottom->sheet()->height() <= 600 * 9 / 16);
+        }
+    }
+
+    void showExtendByWidth()
+    {
+        test::ScopedTimeScale fast(0.01);
+        {
+            Window w(600);
+            Builder b;
+            Route *route = showExtend(w.home, b.make());
+            QVERIFY(qobject_cast<PageRoute *>(route));
+            QCOMPARE(b.types, QList<SheetType>{SheetType::page});
+        }
+        {
+            Window w(601);
+            Builder b;
+            Route *route = showExtend(w.home, b.make());
+            QVERIFY(qobject_cast<ModalSideSheetRoute *>(route));
+            QCOMPARE(b.types, QList<SheetType>{SheetType::sideSheet});
+            ExtendProps forced;
+            forced.forcePage = true;
+            Route *page = showExtend(w.home, b.make(), forced);
+            QVERIFY(qobject_cast<PageRoute *>(page));
+        }
+    }
+
+    void extendWithWidthAndNoBlur()
+    {
+        test::ScopedTimeScale fast(0.01);
+        Window w(1200);
+        Builder b;
+        ExtendProps props;
+        props.maxWidth = 480;
+        props.blur = false;
+        auto *route = qobject_cast<ModalSideSheetRoute *>(showExtend(w.home, b.make(), props));
+        QVERIFY(route);
+        QTRY_COMPARE(route->animation()->status(), AnimationStatus::completed);
+        QCOMPARE(route->sheet()->width(), 480);
+        QVERIFY(route->overlay()->backdrop().isNull());
+        QCOMPARE(route->barrierColor(), QColor(0, 0, 0, 0x8A));
+    }
+
+    void sideSheetPosition()
+    {
+        // Half way in either direction the decelerated sheet is about 89 % out.
+        const double x = ModalSideSheetRoute::sheetX(1000, 360, 0.5);
+        QVERIFY(qAbs((1000 - x) - 320) < 4);
+        QCOMPARE(ModalSideSheetRoute::sheetX(1000, 360, 0), 1000.0);
+        QCOMPARE(ModalSideSheetRoute::sheetX(1000, 360, 1), 640.0);
+    }
+
+    void barrierTapCompletesWithNoResult()
+    {
+        test::ScopedTimeScale fast(0.01);
+        Window w(1000);
+        Builder b;
+        std::optional<RouteResult> got;
+        auto run = [&]() -> QCoro::Task<> {
+            QCoro::Task<RouteResult> task = showSheetAsync(w.home, b.make());
+            got = co_await task;
+        };
+        run();
+        Route *route = w.nav.topRoute();
+        QTRY_COMPARE(route->animation()->status(), AnimationStatus::completed);
+        // A tap on the sheet itself keeps it.
+        auto *side = qobject_cast<ModalSideSheetRoute *>(route);
+        QTest::mouseClick(route->widget(), Qt::LeftButton, {}, side->sheet()->geometry().center());
+        QVERIFY(!got);
+        QTest::mouseClick(route->widget(), Qt::LeftButton, {}, QPoint(10, 10));
+        QVERIFY(got.has_value());
+        QVERIFY(got->isDismissed());
+        // It slides out before it goes.
+        QCOMPARE(route->animation()->status(), AnimationStatus::reverse);
+        QTRY_VERIFY(w.nav.findChildren<ModalOverlay *>().isEmpty());
+    }
+
+    void contentPopsWithAValue()
+    {
+        test::ScopedTimeScale fast(0.01);
+        Window w(500);
+        QPointer<QWidget> content;
+        Route *route = showSheet(w.home, [&](QWidget *, SheetType) {
+            content = new QLabel(QStringLiteral("pick"));
+            return content.data();
+        });
+        std::optional<RouteResult> got;
+        route->onResult([&](const RouteResult &r) { got = r; });
+        QVERIFY(Navigator::popOf(content, RouteResult::of(7)));
+        QVERIFY(got && got->hasValue());
+        QCOMPARE(got->value().toInt(), 7);
+    }
+
+    void sideSheetScaffoldHasOneCloseButton()
+    {
+        test::ScopedTimeScale fast(0.01);
+        Window w(1000);
+        Builder b;
+        Route *route = showSheet(w.home, b.make());
+        auto *scaffold = route->widget()->findChild<AdaptiveSheetScaffold *>();
+        QVERIFY(scaffold);
+        QVERIFY(!scaffold->dragHandle());
+        const QList<QWidget *> actions = scaffold->appBar()->actions();
+        QCOMPARE(actions.size(), 2); // the close button and the trailing gap
+        QCOMPARE(actions.first(), scaffold->closeButton());
+        QVERIFY(!scaffold->appBar()->leading());
+        std::optional<RouteResult> got;
+        route->onResult([&](const RouteResult &r) { got = r; });
+        static_cast<QAbstractButton *>(scaffold->closeButton())->click();
+        QVERIFY(got && got->isDismissed());
+    }
+
+    void bottomSheetScaffoldCentresItsTitle()
+    {
+        AdaptiveSheetScaffold s(SheetType::bottomSheet, new QLabel(QStringLiteral("b")),
+                                QStringLiteral("Title"));
+        QVERIFY(s.dragHandle());
+        QVERIFY(!s.closeButton());
+        QVERIFY(s.appBar()->titleLabel()->alignment() & Qt::AlignHCenter);
+        AdaptiveSheetScaffold withActions(SheetType::bottomSheet, new QLabel, QStringLiteral("T"),
+                                          {new IconButton(IconGlyph::moreVert)});
+        QVERIFY(withActions.appBar()->titleLabel()->alignment() & Qt::AlignLeft);
+        AdaptiveSheetScaffold page(SheetType::page, new QLabel, QStringLiteral("T"));
+        QVERIFY(!page.closeButton());
+        QVERIFY(!page.dragHandle());
+    }
+
+    void installedViewModeSourceWins()
+    {
+        test::ScopedTimeScale fast(0.01);
+        Window w(1200);
+        setViewModeSource([] { return ViewMode::mobile; });
+        Builder b;
+        Route *route = showSheet(w.home, b.make());
+        setViewModeSource({});
+        QVERIFY(qobject_cast<BottomSheetRoute *>(route));
+    }
+
+    void rendersInEveryTheme_data()
+    {
+        QTest::addColumn<test::UiTheme>("theme");
+        QTest::addColumn<int>("width");
+        QTest::newRow("light bottom") << test::UiTheme::light << 500;
+        QTest::newRow("light side") << test::UiTheme::light << 1000;
+        QTest::newRow("dark bottom") << test::UiTheme::dark << 500;
+        QTest::newRow("dark side") << test::UiTheme::dark << 1000;
+        QTest::newRow("pureBlack bottom") << test::UiTheme::pureBlack << 500;
+        QTest::newRow("pureBlack side") << test::UiTheme::pureBlack << 1000;
+    }
+
+    void rendersInEveryTheme()
+    {
+        QFETCH(test::UiTheme, theme);
+        QFETCH(int, width);
+        test::applyUiTheme(theme);
+        test::ScopedTimeScale fast(0.01);
+        Window w(width);
+        Builder b;
+        Route *route = showSheet(w.home, b.make());
+        QTRY_COMPARE(route->animation()->status(), AnimationStatus::completed);
+        auto *scaffold = route->widget()->findChild<AdaptiveSheetScaffold *>();
+        OVRA_VERIFY_RENDERS(scaffold);
+        OVRA_VERIFY_RENDERS(&w.nav);
+        test::applyUiTheme(test::UiTheme::light);
+    }
+};
+
+QTEST_MAIN(TestSheet)
+#include "tst_sheet.moc"
