@@ -132,6 +132,24 @@ private slots:
         QCOMPARE(route->popup()->y(), 92);
     }
 
+    void menuFollowsAWindowResize()
+    {
+        test::ScopedTimeScale fast(0.01);
+        Window w(1000);
+        auto *row = new QHBoxLayout(w.home);
+        row->setContentsMargins(0, 0, 100, 0);
+        row->addStretch(1);
+        CommonPopupBox *box = menuBox(nullptr, [] { return fixedPopup({150, 100}); });
+        row->addWidget(box, 0, Qt::AlignTop);
+        QCoreApplication::processEvents();
+        box->open();
+        CommonPopupRoute *route = box->route();
+        QTRY_COMPARE(route->animation()->status(), AnimationStatus::completed);
+        QCOMPARE(route->popup()->geometry().right() + 1, 900);
+        w.nav.resize(700, 600);
+        QTRY_COMPARE(route->popup()->geometry().right() + 1, 600);
+    }
+
     void rowsCloseThenAct()
     {
         test::ScopedTimeScale fast(0.01);

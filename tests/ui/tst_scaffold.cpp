@@ -8,6 +8,7 @@
 
 #include "support/test_support.h"
 #include "support/ui_test_support.h"
+#include "ui/widgets/chip.h"
 #include "ui/widgets/pop_scope.h"
 #include "ui/widgets/scaffold.h"
 #include "ui/widgets/scaffold_navigator.h"
@@ -250,6 +251,22 @@ private slots:
         QCOMPARE(s.keywords(), (QStringList{"b", "a"}));
         s.removeKeyword(QStringLiteral("zz"));
         QCOMPARE(s.keywords(), (QStringList{"b", "a"}));
+        // Shown as deletable chips in list order; a chip's delete control removes its keyword.
+        QCoreApplication::processEvents();
+        QList<CommonChip *> chips;
+        for (CommonChip *c : s.findChildren<CommonChip *>()) {
+            if (c->isVisibleTo(&s))
+                chips << c;
+        }
+        QCOMPARE(chips.size(), 2);
+        QCOMPARE(chips[0]->label(), QStringLiteral("b"));
+        QCOMPARE(chips[0]->type(), ChipType::delete_);
+        s.show();
+        QTest::mouseClick(chips[1], Qt::LeftButton, {}, chips[1]->deleteRect().center());
+        QCOMPARE(s.keywords(), (QStringList{"b"}));
+        s.setKeywords({});
+        QCoreApplication::processEvents();
+        QVERIFY(!s.findChild<QWidget *>(QStringLiteral("keywordBox"))->isVisibleTo(&s));
     }
 
     void scrollBehaviour()

@@ -433,6 +433,12 @@ void CommonPopupRoute::layoutContent(const QRect &area, double value)
 {
     if (!m_popup)
         return;
+    // The window changed size: the anchor's box may move once the page is laid out again.
+    if (m_box && area.size() != m_lastArea) {
+        if (!m_lastArea.isEmpty())
+            m_box->scheduleAnchorUpdate();
+        m_lastArea = area.size();
+    }
     const QSize size =
         m_popup->sizeHint().expandedTo(m_popup->minimumSize()).expandedTo(QSize(1, 1));
     const QPointF pos = OverflowAwareLayout::position(area.size(), size, layoutOffset());
@@ -493,7 +499,7 @@ void CommonPopupBox::updateOffset()
     emit anchorChanged(anchor);
 }
 
-void CommonPopupBox::scheduleUpdate()
+void CommonPopupBox::scheduleAnchorUpdate()
 {
     // After the frame, when the new layout has settled.
     QPointer<CommonPopupBox> self(this);
@@ -506,13 +512,13 @@ void CommonPopupBox::scheduleUpdate()
 void CommonPopupBox::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    scheduleUpdate();
+    scheduleAnchorUpdate();
 }
 
 void CommonPopupBox::moveEvent(QMoveEvent *event)
 {
     QWidget::moveEvent(event);
-    scheduleUpdate();
+    scheduleAnchorUpdate();
 }
 
 } // namespace ovra::ui

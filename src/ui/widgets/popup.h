@@ -60,6 +60,7 @@ private:
     QString m_id;
     QPointer<QWidget> m_popup;
     TransformEffect *m_effect = nullptr;
+    QSize m_lastArea;
 };
 
 class CommonPopupBox : public QWidget
@@ -82,6 +83,8 @@ public:
     QWidget *target() const { return m_target; }
 
     void open(QPointF offset = {});
+    // Recomputes the anchor after the current turn, once layouts have settled (while open).
+    void scheduleAnchorUpdate();
 
 signals:
     void anchorChanged(QPointF anchor);
@@ -92,7 +95,6 @@ protected:
 
 private:
     void updateOffset();
-    void scheduleUpdate();
 
     std::function<QWidget *()> m_popup;
     QPointer<QWidget> m_target;

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "l10n/app_localizations.h"
+#include "ui/widgets/chip.h"
 #include "ui/widgets/pop_scope.h"
 #include "ui/widgets/scaffold_navigator.h"
 #include "ui/widgets/theme.h"
@@ -89,59 +90,6 @@ private:
     QList<QLayoutItem *> m_items;
     int m_h;
     int m_v;
-};
-
-// A keyword with a delete action.
-class KeywordChip : public QWidget
-{
-public:
-    KeywordChip(const QString &label, std::function<void()> onDelete, QWidget *parent)
-        : QWidget(parent)
-        , m_label(label)
-        , m_onDelete(std::move(onDelete))
-    {
-        setCursor(Qt::PointingHandCursor);
-        setObjectName(QStringLiteral("keywordChip"));
-        setAccessibleName(label);
-    }
-    QString label() const { return m_label; }
-    QSize sizeHint() const override
-    {
-        const QFontMetrics fm(theme().labelLarge().font);
-        return {12 + fm.horizontalAdvance(m_label) + 8 + 18 + 8, 32};
-    }
-    void remove()
-    {
-        if (m_onDelete)
-            m_onDelete();
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const SchemeColors &c = theme().colors();
-        p.setPen(QPen(c.outlineVariant, 1));
-        p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
-        const TextStyle style = theme().labelLarge();
-        p.setFont(style.font);
-        p.setPen(c.onSurfaceVariant);
-        p.drawText(QRect(12, 0, width() - 12 - 34, height()), Qt::AlignVCenter | Qt::AlignLeft,
-                   m_label);
-        paintGlyph(p, IconGlyph::close, QRectF(width() - 26, (height() - 18) / 2.0, 18, 18),
-                   c.onSurfaceVariant);
-    }
-    void mouseReleaseEvent(QMouseEvent *event) override
-    {
-        if (rect().contains(event->position().toPoint()))
-            remove();
-    }
-
-private:
-    QString m_label;
-    std::function<void()> m_onDelete;
 };
 
 } // namespace
@@ -716,8 +664,11 @@ void CommonScaffold::removeKeyword(const QString &keyword)
 void CommonScaffold::rebuildKeywords()
 {
     const auto old = m_keywordBox->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
-    for (QWidget *w : old)
+    // Later: the press of one of these chips may be what got us here.
+    for (QWidget *w : old) {
+        w->hide();
         w->deleteLater();
+    }
     delete m_keywordBox->layout();
     if (m_keywords.isEmpty()) {
         m_keywordBox->hide();
@@ -727,13 +678,13 @@ void CommonScaffold::rebuildKeywords()
     flow->setContentsMargins(16, 16, 16, 16);
     for (const QString &k : m_keywords) {
         QPointer<CommonScaffold> self(this);
-        flow->addWidget(new KeywordChip(
+        flow->addWidget(new CommonChip(
             k,
             [self, k] {
                 if (self)
                     self->removeKeyword(k);
             },
-            m_keywordBox));
+            ChipType::delete_, std::nullopt, m_keywordBox));
     }
     m_keywordBox->show();
 }
