@@ -312,6 +312,22 @@ private slots:
         QCOMPARE(bar->value(), bar->minimum());
     }
 
+    void followsThemeChanges()
+    {
+        BaseScaffold s(QStringLiteral("Title"), new QWidget);
+        s.resize(300, 200);
+        QLabel *title = s.builtAppBar()->titleLabel();
+        test::applyUiTheme(test::UiTheme::light);
+        const QColor light = theme().colors().onSurface;
+        QCOMPARE(title->palette().color(QPalette::WindowText), light);
+        const QRgb lightBackground = test::renderWidget(&s).pixel(150, 150);
+        test::applyUiTheme(test::UiTheme::dark);
+        QVERIFY(theme().colors().onSurface != light);
+        QCOMPARE(title->palette().color(QPalette::WindowText), theme().colors().onSurface);
+        QVERIFY(test::renderWidget(&s).pixel(150, 150) != lightBackground);
+        test::applyUiTheme(test::UiTheme::light);
+    }
+
     void rendersInEveryTheme_data()
     {
         QTest::addColumn<test::UiTheme>("theme");
