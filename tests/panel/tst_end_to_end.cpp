@@ -52,12 +52,23 @@ class RecordingCoreService : public CoreService
 public:
     using CoreService::CoreService;
     QStringList methods;
+    // Requests sent and not answered yet.
+    int pending = 0;
 
     QCoro::Task<CoreReply> _invoke(ActionMethod method, Json data,
                                    std::optional<timing::Millis> timeout) override
     {
         methods << QString::fromStdString(std::string(enumName(method)));
-        return CoreService::_invoke(method, std::move(data), timeout);
+        ++pending;
+        auto call = CoreService::_invoke(method, std::move(data), timeout);
+        try {
+            CoreReply reply = co_await std::move(call);
+            --pending;
+            co_return reply;
+        } catch (...) {
+            --pending;
+            throw;
+        }
     }
 };
 
@@ -144,6 +155,7 @@ struct Launch
 
     ~Launch()
     {
+        settle();
         awaitTask(service.shutdown());
         setAppAccount(nullptr);
         derived.reset();
@@ -152,6 +164,21 @@ struct Launch
         app.reset();
         state.reset();
         setAppUi(nullptr);
+    }
+
+    // Waits for the profile application in progress: the controller's work must not outlive
+    // the state it writes to.
+    void settle()
+    {
+        // Idle for several polls in a row: between two core requests the controller may be
+        // waiting for a worker.
+        int quiet = 0;
+        QTest::qWaitFor(
+            [&] {
+                quiet = state->appState.loading || service.pending > 0 ? 0 : quiet + 1;
+                return quiet >= 5;
+            },
+            10000);
     }
 
     // The sign-in page's steps: the answer's tokens stored, the state signed in, the account
@@ -277,6 +304,33 @@ private slots:
         QCOMPARE(m_panel->requestsTo(QStringLiteral("/api/v1/client/subscribe")).size(), 1);
     }
 
+    void aChangedPlanReplacesTheSubscriptionProfile()
+    {
+        ScopedTimeScale scale(0.05);
+        Launch launch;
+        GlobalState &state = *launch.state;
+        launch.signIn();
+        QVERIFY(awaitTask(launch.account->bridge().autoAddProfileFromURL()));
+        const QString firstId = state.config.profiles.first().id;
+        launch.settle();
+
+        m_panel->subscription["plan_id"] = 2;
+        m_panel->subscriptionYaml.replace("Demo Loopback B", "Demo Loopback C");
+        QCOMPARE(fetchResultText(awaitTask(launch.account->userSubscribe().fetchSubscription())),
+                 QStringLiteral("ok"));
+        // The reconciliation runs after the fetch; the new plan is recorded once it is in.
+        QTRY_COMPARE(awaitTask(launch.prefs.getStringByKey(panel_keys::lastSyncedPlanId)),
+                     std::optional<QString>(QStringLiteral("2")));
+        QCOMPARE(m_panel->requestsTo(QStringLiteral("/api/v1/client/subscribe")).size(), 2);
+        QCOMPARE(state.config.profiles.size(), 1);
+        const Profile replaced = state.config.profiles.first();
+        QVERIFY(replaced.id != firstId);
+        QCOMPARE(state.config.currentProfileId, std::optional<QString>(replaced.id));
+        QVERIFY(readFile(launch.paths.getProfilePath(replaced.id)).contains("Demo Loopback C"));
+        QTRY_VERIFY(readFile(launch.paths.configFilePath()).contains("Demo Loopback C"));
+        launch.settle();
+    }
+
     void aRejectedTokenEndsTheRunningSession()
     {
         ScopedTimeScale scale(0.05);
@@ -284,6 +338,7 @@ private slots:
         GlobalState &state = *launch.state;
         launch.signIn();
         QVERIFY(awaitTask(launch.account->bridge().autoAddProfileFromURL()));
+        launch.settle();
         awaitTask(launch.app->updateStatus(true));
         QVERIFY(state.appState.runTime);
 
