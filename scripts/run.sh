@@ -1,9 +1,61 @@
 #!/usr/bin/env bash
-# Sets up if needed, builds, and starts the program with the stand-in core beside it.
+# Sets up if needed, builds, and starts the program against the stand-ins: the demo account
+# panel and the helper service run beside it, and the program starts the stand-in core
+# (KorvenaCore) itself. Sign in with demo@ovra.test / demo-password.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 build=${OVRA_BUILD_DIR:-build}
 cmake -S . -B "$build" -G Ninja
-cmake --build "$build" -j "$(nproc)" --target ovra
-exec "$build/bin/ovra" "$@"
+cmake --build "$build" -j "$(nproc)" \
+    --target ovra KorvenaCore KorvenaHelperService ovra-panel-standin ovra_assets
+bin="$build/bin"
+run="$build/run"
+mkdir -p "$run"
+
+pids=()
+cleanup() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+}
+trap cleanup EXIT
+
+# Starts a stand-in with its output in a log file; sets `address` to what follows
+# "listening on " in its first lines.
+start_standin() {
+    local log=$1
+    shift
+    "$@" >"$log" 2>&1 &
+    pids+=("$!")
+    address=""
+    for _ in $(seq 100); do
+        address=$(sed -n 's/^listening on //p' "$log" | head -n 1)
+        [ -n "$address" ] && break
+        sleep 0.1
+    done
+    if [ -z "$address" ]; then
+        echo "run.sh: $* did not start; see $log" >&2
+        exit 1
+    fi
+}
+
+start_standin "$run/panel.log" "$bin/ovra-panel-standin"
+panel=$address
+OVRA_HELPER_PORT=0 OVRA_HELPER_WATCH_PARENT=1 \
+    start_standin "$run/helper.log" "$bin/KorvenaHelperService"
+helper_port=${address##*:}
+
+# Points the program at the stand-ins instead of the real services.
+cat >"$run/deployment.json" <<JSON
+{
+  "panelBaseUrl": "$panel",
+  "panelFallbackUrl": "$panel",
+  "panelCandidateListUrl": "$panel/config.json",
+  "panelWebsiteUrl": "$panel",
+  "updateManifestUrl": "$panel/update.json",
+  "helperPort": $helper_port
+}
+JSON
+
+echo "Demo panel at $panel (log: $run/panel.log); helper service on port $helper_port."
+echo "Sign in with demo@ovra.test / demo-password."
+OVRA_DEPLOYMENT_FILE="$run/deployment.json" "$bin/ovra" "$@"

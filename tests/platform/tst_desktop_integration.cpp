@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "platform/connectivity.h"
 #include "platform/global_hot_keys.h"
 #include "platform/platform_error.h"
 #include "platform/posix/desktop_entry.h"
@@ -209,6 +210,18 @@ private slots:
         QFETCH(QString, argument);
         QFETCH(QString, quoted);
         QCOMPARE(posix::quoteExecArgument(argument), quoted);
+    }
+
+    // Whatever this machine's network is, the answer is a list of distinct kinds, never empty
+    // ("none" when nothing is up).
+    void connectivityKinds()
+    {
+        auto connectivity = createPlatformConnectivity();
+        const QList<ConnectivityKind> kinds = connectivity->current();
+        QVERIFY(!kinds.isEmpty());
+        for (const ConnectivityKind kind : kinds)
+            QCOMPARE(kinds.count(kind), 1);
+        QVERIFY(kinds == QList{ConnectivityKind::none} || !kinds.contains(ConnectivityKind::none));
     }
 
     void hotKeysRecordedAndRefusedTwice()
