@@ -218,6 +218,10 @@ private:
 
 QString safeRunErrorText(const std::exception_ptr &error);
 
+// Fills the hooks the process-wide services serve: the update manifest and the helper-service
+// authorisation for TUN.
+void addProcessServiceHooks(AppControllerHooks &hooks);
+
 // The settings the core takes while running, from the patch, with TUN as sent.
 UpdateParams runtimeUpdateParams(const Config &config);
 

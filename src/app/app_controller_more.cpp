@@ -17,8 +17,16 @@
 #include "common/utils.h"
 #include "l10n/app_localizations.h"
 #include "services/deployment_settings.h"
+#include "services/request.h"
+#include "services/windows_facade.h"
 
 namespace ovra {
+
+void addProcessServiceHooks(AppControllerHooks &hooks)
+{
+    hooks.fetchUpdateManifest = []() { return request().checkForUpdate(); };
+    hooks.authorizeCore = []() { return system().authorizeCore(); };
+}
 
 QCoro::Task<> AppController::autoCheckUpdate()
 {

@@ -15,6 +15,7 @@
 #include "app/app_controller.h"
 #include "app/app_core.h"
 #include "app/app_ui.h"
+#include "app/profile_source.h"
 #include "common/app_log.h"
 #include "common/utils.h"
 #include "core/core_controller.h"
@@ -24,6 +25,8 @@
 #include "services/deployment_settings.h"
 #include "common/exception_text.h"
 #include "services/preferences.h"
+#include "services/profile_extension.h"
+#include "services/request.h"
 
 namespace ovra {
 namespace {
@@ -399,16 +402,23 @@ GlobalState &globalState()
 {
     static CoreControllerAppCore core(coreController());
     static CoreControllerConfigCore configCore(coreController());
+    static CoreProfileValidator validator(coreController());
+    static ProfileExtension extension(validator, request(), appPath());
+    static ExtensionProfileSource profileSource(extension);
     static GlobalState *state = [] {
         GlobalStateServices services;
         services.preferences = &ovra::preferences();
         services.core = &core;
         services.configCore = &configCore;
+        services.profileSource = &profileSource;
         services.profilesPath = appPath().profilesPath();
         services.providersRootPath = appPath().getProvidersRootPath();
         services.configFilePath = appPath().configFilePath();
         services.settingsFilePath = appPath().sharedPreferencesPath();
-        return new GlobalState(std::move(services));
+        auto *created = new GlobalState(std::move(services));
+        // Profile downloads carry the program's user agent, or the user's own.
+        request().setUserAgentSource([created] { return created->ua(); });
+        return created;
     }();
     return *state;
 }
