@@ -56,14 +56,14 @@ private slots:
                                        << c.onSurfaceVariant << withAlpha(c.primary, 153);
         QTest::newRow("plain selected") << plain << true << false << c.secondaryContainer
                                         << c.onSecondaryContainer << c.primary;
-        QTest::newRow("plain selected hovered") << plain << true << true << c.secondaryContainer
-                                                << c.onSecondaryContainer
-                                                << withAlpha(c.primary, 204);
+        QTest::newRow("plain selected hovered")
+            << plain << true << true << c.secondaryContainer << c.onSecondaryContainer
+            << withAlpha(c.primary, 204);
         QTest::newRow("filled") << filled << false << true << c.surfaceContainerHigh
                                 << c.onSurfaceVariant << QColor();
-        QTest::newRow("filled selected") << filled << true << true
-                                         << withAlpha(c.secondaryContainer, 204)
-                                         << c.onSecondaryContainer << QColor();
+        QTest::newRow("filled selected")
+            << filled << true << true << withAlpha(c.secondaryContainer, 204)
+            << c.onSecondaryContainer << QColor();
     }
 
     void colours()
@@ -76,9 +76,9 @@ private slots:
         QFETCH(QColor, border);
         CommonCard card(new QLabel(QStringLiteral("x")),
                         {.type = CommonCardType(type), .selected = selected, .onPressed = [] {}});
-        for (const CardStates states : {CardStates{active, false, false},
-                                        CardStates{false, active, false},
-                                        CardStates{false, false, active}}) {
+        for (const CardStates states :
+             {CardStates{active, false, false}, CardStates{false, active, false},
+              CardStates{false, false, active}}) {
             QCOMPARE(card.getBackgroundColor(states), background);
             QCOMPARE(card.getForegroundColor(states), foreground);
             const auto side = card.getBorderSide(states);
@@ -95,7 +95,8 @@ private slots:
         for (CommonCard *card : {&idle, &live}) {
             card->resize(200, 80);
             card->show();
-            QHoverEvent hover(QEvent::HoverEnter, QPointF(10, 10), QPointF(10, 10), QPointF(-1, -1));
+            QHoverEvent hover(QEvent::HoverEnter, QPointF(10, 10), QPointF(10, 10),
+                              QPointF(-1, -1));
             QCoreApplication::sendEvent(card->surface(), &hover);
         }
         QVERIFY(!idle.states().hovered);
@@ -109,8 +110,8 @@ private slots:
         int presses = 0;
         auto *label = new QLabel(QStringLiteral("content"));
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
-        CommonCard card(label, {.onPressed = [&] { ++presses; },
-                                .info = Info{QStringLiteral("Header"), {}}});
+        CommonCard card(
+            label, {.onPressed = [&] { ++presses; }, .info = Info{QStringLiteral("Header"), {}}});
         card.resize(200, 120);
         card.show();
         QTest::mouseClick(card.surface(), Qt::LeftButton, {}, QPoint(190, 110));
@@ -148,7 +149,8 @@ private slots:
     void infoHeaderPadding()
     {
         InfoHeader plain(Info{QStringLiteral("Traffic"), {}});
-        InfoHeader withActions(Info{QStringLiteral("Traffic"), {}}, {new QLabel(QStringLiteral("a"))});
+        InfoHeader withActions(Info{QStringLiteral("Traffic"), {}},
+                               {new QLabel(QStringLiteral("a"))});
         QCOMPARE(plain.effectivePadding(), QMargins(16, 16, 16, 16));
         QCOMPARE(withActions.effectivePadding(), QMargins(16, 8, 16, 8));
     }
@@ -221,8 +223,8 @@ private slots:
     {
         QTest::addColumn<int>("theme");
         QTest::addColumn<int>("component");
-        const char *names[] = {"card", "filled card", "info card", "text card", "scheme box",
-                               "null status", "info header"};
+        const char *names[] = {"card",       "filled card", "info card",  "text card",
+                               "scheme box", "null status", "info header"};
         for (int t = 0; t < 3; ++t)
             for (int c = 0; c < 7; ++c)
                 QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(
@@ -238,8 +240,9 @@ private slots:
         std::unique_ptr<QWidget> w;
         switch (component) {
         case 0:
-            w.reset(new CommonCard(new QLabel(QStringLiteral("Content")),
-                                   {.onPressed = [] {}, .info = Info{QStringLiteral("Title"), {}}}));
+            w.reset(
+                new CommonCard(new QLabel(QStringLiteral("Content")),
+                               {.onPressed = [] {}, .info = Info{QStringLiteral("Title"), {}}}));
             break;
         case 1:
             w.reset(new CommonCard(new QLabel(QStringLiteral("Content")),

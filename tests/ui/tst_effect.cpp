@@ -133,17 +133,18 @@ private slots:
 
     void crossSlideReversesFromWhereItIs()
     {
-        test::ScopedTimeScale fast(1.0);
+        // Slowed down, so the reversal surely happens part way on a busy machine.
+        test::ScopedTimeScale slow(8.0);
         AnimatedCrossSlide slide(new QLabel(QStringLiteral("a")), new QLabel(QStringLiteral("b")),
                                  CrossSlideState::showFirst);
         slide.resize(200, 40);
         slide.show();
         slide.setCrossSlideState(CrossSlideState::showSecond);
-        QTest::qWait(100);
+        QTest::qWait(200);
         const double reached = slide.value();
         QVERIFY(reached > 0.0 && reached < 1.0);
         slide.setCrossSlideState(CrossSlideState::showFirst);
-        QVERIFY(qAbs(slide.value() - reached) < 0.1);
+        QVERIFY(qAbs(slide.value() - reached) < 0.05);
         QCOMPARE(slide.topChild(), slide.firstChild());
         QTRY_COMPARE(slide.value(), 0.0);
         // The second child leaves the view once the slide is done.
@@ -228,8 +229,8 @@ private slots:
     {
         QTest::addColumn<int>("theme");
         QTest::addColumn<int>("component");
-        const char *names[] = {"loading", "expand icon", "fade through", "fade scale",
-                               "fade rotation scale", "cross slide"};
+        const char *names[] = {"loading",    "expand icon",         "fade through",
+                               "fade scale", "fade rotation scale", "cross slide"};
         for (int t = 0; t < 3; ++t)
             for (int c = 0; c < 6; ++c)
                 QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(

@@ -10,6 +10,7 @@
 #include "ui/widgets/dialog.h"
 #include "ui/widgets/input.h"
 #include "ui/widgets/list.h"
+#include "ui/widgets/open_container.h"
 #include "ui/widgets/scaffold.h"
 #include "ui/widgets/scaffold_navigator.h"
 #include "ui/widgets/sheet.h"
@@ -32,8 +33,7 @@ struct Window
         nav.show();
     }
 
-    template <class T>
-    T *topDialog() const
+    template <class T> T *topDialog() const
     {
         auto *route = qobject_cast<DialogRoute *>(nav.topRoute());
         return route ? qobject_cast<T *>(route->dialog()) : nullptr;
@@ -117,8 +117,8 @@ private slots:
             return QStringLiteral("not a port");
         };
         std::optional<DialogResult<QString>> result;
-        [](QWidget *c, InputDialog::Options o, std::optional<DialogResult<QString>> &out)
-            -> QCoro::Task<void> {
+        [](QWidget *c, InputDialog::Options o,
+           std::optional<DialogResult<QString>> &out) -> QCoro::Task<void> {
             auto shown = showInputDialog(c, o);
             out = co_await shown;
         }(w.home, o, result);
@@ -144,8 +144,8 @@ private slots:
             return QStringLiteral("Too short");
         };
         std::optional<DialogResult<QString>> result;
-        [](QWidget *c, InputDialog::Options o, std::optional<DialogResult<QString>> &out)
-            -> QCoro::Task<void> {
+        [](QWidget *c, InputDialog::Options o,
+           std::optional<DialogResult<QString>> &out) -> QCoro::Task<void> {
             auto shown = showInputDialog(c, o);
             out = co_await shown;
         }(w.home, o, result);
@@ -200,10 +200,21 @@ private slots:
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("keyError");
         QTest::addColumn<QString>("valueError");
-        QTest::newRow("empty value") << false << "" << "" << "" << "Value cannot be empty";
-        QTest::newRow("empty key") << true << "" << "v" << "Key cannot be empty" << "";
-        QTest::newRow("key exists") << true << "taken" << "v" << "Current Key already exists" << "";
-        QTest::newRow("both empty") << true << "" << "" << "Key cannot be empty"
+        QTest::newRow("empty value") << false << ""
+                                     << ""
+                                     << ""
+                                     << "Value cannot be empty";
+        QTest::newRow("empty key") << true << ""
+                                   << "v"
+                                   << "Key cannot be empty"
+                                   << "";
+        QTest::newRow("key exists") << true << "taken"
+                                    << "v"
+                                    << "Current Key already exists"
+                                    << "";
+        QTest::newRow("both empty") << true << ""
+                                    << ""
+                                    << "Key cannot be empty"
                                     << "Value cannot be empty";
     }
 
@@ -216,12 +227,14 @@ private slots:
         QFETCH(QString, valueError);
         std::optional<Field> keyField;
         if (withKey)
-            keyField = Field{QStringLiteral("Key"), key, [](const QString &t) -> std::optional<QString> {
-                                 if (t == QStringLiteral("taken"))
-                                     return QStringLiteral("Current Key already exists");
-                                 return std::nullopt;
-                             }};
-        AddDialog dialog(QStringLiteral("Add"), keyField, Field{QStringLiteral("Value"), value, {}});
+            keyField =
+                Field{QStringLiteral("Key"), key, [](const QString &t) -> std::optional<QString> {
+                          if (t == QStringLiteral("taken"))
+                              return QStringLiteral("Current Key already exists");
+                          return std::nullopt;
+                      }};
+        AddDialog dialog(QStringLiteral("Add"), keyField,
+                         Field{QStringLiteral("Value"), value, {}});
         dialog.submit();
         if (withKey)
             QCOMPARE(dialog.keyEdit()->errorText(), keyError);
@@ -406,6 +419,30 @@ private slots:
         QCOMPARE(changed->value().toString(), QStringLiteral("done"));
     }
 
+    void openRowOnMobileGrowsOutOfTheRowAndHandsBackNone()
+    {
+        test::ScopedTimeScale fast(0.01);
+        setViewModeSource([] { return ViewMode::mobile; });
+        Window w(QSize(500, 700));
+        QPointer<QWidget> page;
+        std::optional<RouteResult> changed;
+        OpenDelegate d;
+        d.page = [&] {
+            page = new QLabel(QStringLiteral("page"));
+            return page.data();
+        };
+        d.onChanged = [&](const RouteResult &r) { changed = r; };
+        ListItem *row = placeRow(w, {.title = listTitle(QStringLiteral("DNS"))}, d);
+        QVERIFY(row->openContainer());
+        row->tap();
+        QTRY_VERIFY(page);
+        QVERIFY(row->openContainer()->route());
+        // Closed without a value: the callback still hears of it.
+        QVERIFY(Navigator::popOf(page, RouteResult::none()));
+        QTRY_VERIFY(changed.has_value());
+        QVERIFY(changed->isNone());
+    }
+
     void generateSectionShapes_data()
     {
         QTest::addColumn<int>("items");
@@ -425,9 +462,8 @@ private slots:
         QList<QWidget *> rows;
         for (int i = 0; i < items; ++i)
             rows << new QLabel;
-        const auto out = generateSection(rows, false,
-                                         withTitle ? std::optional<QString>(QStringLiteral("T"))
-                                                   : std::nullopt);
+        const auto out = generateSection(
+            rows, false, withTitle ? std::optional<QString>(QStringLiteral("T")) : std::nullopt);
         QCOMPARE(out.size(), expected);
         if (!out.isEmpty()) {
             QCOMPARE(qobject_cast<ListHeader *>(out.first()) != nullptr, withTitle);
@@ -451,7 +487,7 @@ private slots:
         QTest::addColumn<bool>("decorator");
         QTest::addColumn<bool>("first");
         QTest::addColumn<bool>("last");
-        QTest::addColumn<int>("top");    // -1: no outline
+        QTest::addColumn<int>("top"); // -1: no outline
         QTest::addColumn<int>("bottom");
         QTest::addColumn<bool>("divider");
         QTest::newRow("single") << false << true << true << 24 << 24 << false;
@@ -469,7 +505,9 @@ private slots:
         QFETCH(int, top);
         QFETCH(int, bottom);
         QFETCH(bool, divider);
-        CommonInputListItem item({.isDecorator = decorator, .isFirst = first, .isLast = last,
+        CommonInputListItem item({.isDecorator = decorator,
+                                  .isFirst = first,
+                                  .isLast = last,
                                   .title = listTitle(QStringLiteral("x")),
                                   .trailing = new QWidget});
         const auto radii = item.cornerRadii();
@@ -501,7 +539,8 @@ private slots:
         QFETCH(int, selects);
         QFETCH(int, edits);
         int selected = 0, edited = 0;
-        CommonSelectedInputListItem item({.selected = false, .selecting = selecting,
+        CommonSelectedInputListItem item({.selected = false,
+                                          .selecting = selecting,
                                           .title = listTitle(QStringLiteral("rule")),
                                           .onSelect = [&] { ++selected; },
                                           .onEdit = [&] { ++edited; },
@@ -518,9 +557,9 @@ private slots:
     {
         QTest::addColumn<int>("theme");
         QTest::addColumn<int>("component");
-        const char *names[] = {"switch row", "radio row", "header", "selected item",
-                               "input group row", "check box", "input dialog", "add dialog",
-                               "options dialog"};
+        const char *names[] = {"switch row",    "radio row",       "header",
+                               "selected item", "input group row", "check box",
+                               "input dialog",  "add dialog",      "options dialog"};
         for (int t = 0; t < 3; ++t)
             for (int c = 0; c < 9; ++c)
                 QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(

@@ -110,15 +110,14 @@ private slots:
         QTest::addColumn<qint64>("total");
         QTest::addColumn<qint64>("expire");
         QTest::addColumn<QString>("text");
-        QTest::newRow("no expiry") << qint64(1073741824) << qint64(536870912)
-                                   << qint64(107374182400) << qint64(0)
-                                   << QStringLiteral("1.5GB / 100GB \u00B7 Long term effective");
+        QTest::newRow("no expiry")
+            << qint64(1073741824) << qint64(536870912) << qint64(107374182400) << qint64(0)
+            << QStringLiteral("1.5GB / 100GB \u00B7 Long term effective");
         const qint64 at = QDateTime(QDate(2030, 5, 17), QTime(12, 0)).toSecsSinceEpoch();
         QTest::newRow("with expiry") << qint64(0) << qint64(512) << qint64(2048) << at
                                      << QStringLiteral("512B / 2KB \u00B7 2030-05-17");
         QTest::newRow("past the date range") << qint64(1) << qint64(0) << qint64(1)
-                                             << std::numeric_limits<qint64>::max()
-                                             << QString();
+                                             << std::numeric_limits<qint64>::max() << QString();
     }
 
     void usageText()
@@ -252,12 +251,14 @@ private slots:
     void chips()
     {
         int presses = 0;
-        CommonChip action(QStringLiteral("Sync"), [&] { ++presses; }, ChipType::action);
+        CommonChip action(
+            QStringLiteral("Sync"), [&] { ++presses; }, ChipType::action);
         action.resize(action.sizeHint());
         action.show();
         QTest::mouseClick(&action, Qt::LeftButton, {}, QPoint(10, 10));
         QCOMPARE(presses, 1);
-        CommonChip keyword(QStringLiteral("hk"), [&] { ++presses; }, ChipType::delete_);
+        CommonChip keyword(
+            QStringLiteral("hk"), [&] { ++presses; }, ChipType::delete_);
         keyword.resize(keyword.sizeHint());
         keyword.show();
         QTest::mouseClick(&keyword, Qt::LeftButton, {}, QPoint(10, 10));
@@ -306,8 +307,8 @@ private slots:
     {
         QTest::addColumn<int>("theme");
         QTest::addColumn<int>("component");
-        const char *names[] = {"emoji text", "tooltip text", "chip", "delete chip",
-                               "usage", "select icon", "target icon", "disabled mask",
+        const char *names[] = {"emoji text",   "tooltip text", "chip",        "delete chip",
+                               "usage",        "select icon",  "target icon", "disabled mask",
                                "activate box", "icon view"};
         for (int t = 0; t < 3; ++t)
             for (int c = 0; c < 10; ++c)
@@ -338,7 +339,8 @@ private slots:
             w.reset(new CommonChip(QStringLiteral("Sync"), [] {}));
             break;
         case 3:
-            w.reset(new CommonChip(QStringLiteral("keyword"), [] {}, ChipType::delete_));
+            w.reset(new CommonChip(
+                QStringLiteral("keyword"), [] {}, ChipType::delete_));
             break;
         case 4:
             w.reset(new SubscriptionInfoView(info));

@@ -124,7 +124,7 @@ QIcon drawnIcon(Glyph glyph)
     QPixmap pixmap(48, 48);
     pixmap.fill(Qt::transparent);
     QPainter p(&pixmap);
-    paintGlyph(p, glyph, QRectF(0, 0, 48, 48), Qt::black);
+    paintGlyph(p, glyph, QRectF(0, 0, 48, 48), theme().colors().onSurfaceVariant);
     return QIcon(pixmap);
 }
 
@@ -184,7 +184,7 @@ QWidget *buildPage(QWidget *context)
             fadeScale->setChild(new IconView(*state % 2 ? Glyph::close : Glyph::check, 24));
             rotate->setChild(new IconView(*state % 2 ? Glyph::close : Glyph::add, 24));
         });
-        anim->add(QStringLiteral("FadeThroughBox"), fixed(fadeThrough, {120, 28}));
+        anim->add(QStringLiteral("FadeThroughBox"), fixed(fadeThrough, {160, 28}));
         anim->add(QStringLiteral("FadeScaleBox"), fixed(fadeScale, {40, 28}));
         anim->add(QStringLiteral("FadeRotationScaleBox"), fixed(rotate, {40, 28}));
         anim->add(QStringLiteral(" "), button);
@@ -211,15 +211,15 @@ QWidget *buildPage(QWidget *context)
                                     {.type = CommonCardType::filled, .onPressed = [] {}}),
                      {200, 60}));
     cards->add(QStringLiteral("filled selected"),
-               fixed(new CommonCard(new QLabel(QStringLiteral("  Filled, selected")),
-                                    {.type = CommonCardType::filled, .selected = true,
-                                     .onPressed = [] {}}),
+               fixed(new CommonCard(
+                         new QLabel(QStringLiteral("  Filled, selected")),
+                         {.type = CommonCardType::filled, .selected = true, .onPressed = [] {}}),
                      {200, 60}));
     cards->add(QStringLiteral("InfoHeader with action"),
                fixed(new InfoHeader(info, {new IconView(Glyph::add, 20)}), {260, 48}));
-    cards->add(QStringLiteral("SettingInfoCard"),
-               new SettingInfoCard(Info{QStringLiteral("Loose"), drawnIcon(Glyph::target)}, true,
-                                   [] {}));
+    cards->add(
+        QStringLiteral("SettingInfoCard"),
+        new SettingInfoCard(Info{QStringLiteral("Loose"), drawnIcon(Glyph::target)}, true, [] {}));
     cards->add(QStringLiteral("SettingTextCard"),
                new SettingTextCard(QStringLiteral("Sort by delay"), false, [] {}));
     {
@@ -239,12 +239,12 @@ QWidget *buildPage(QWidget *context)
         h->setContentsMargins(0, 0, 0, 0);
         h->addWidget(fixed(new NullStatus(QStringLiteral("No proxies"), proxyEmptyIllustration()),
                            {240, 280}));
-        h->addWidget(fixed(new NullStatus(QStringLiteral("No data"), dataEmptyIllustration()),
-                           {240, 280}));
+        h->addWidget(
+            fixed(new NullStatus(QStringLiteral("No data"), dataEmptyIllustration()), {240, 280}));
         h->addWidget(fixed(new NullStatus(QStringLiteral("No scripts"), scriptEmptyIllustration()),
                            {240, 280}));
-        h->addWidget(fixed(new NullStatus(QStringLiteral("No rules"), ruleEmptyIllustration()),
-                           {240, 280}));
+        h->addWidget(
+            fixed(new NullStatus(QStringLiteral("No rules"), ruleEmptyIllustration()), {240, 280}));
         cards->add(QStringLiteral("NullStatus with the four illustrations"), row, 4);
     }
     column->addWidget(cards);
@@ -262,12 +262,11 @@ QWidget *buildPage(QWidget *context)
         QList<QWidget *> items;
         auto switchValue = std::make_shared<bool>(true);
         ListItem *switchRow = nullptr;
-        switchRow = new ListItem(
-            {.leading = new IconView(Glyph::target, 24),
-             .title = listTitle(QStringLiteral("Allow LAN")),
-             .subtitle = listSubtitle(QStringLiteral("Switch row")),
-             .padding = QMargins(16, 0, 8, 0)},
-            SwitchDelegate{*switchValue, [](bool) {}});
+        switchRow = new ListItem({.leading = new IconView(Glyph::add, 24),
+                                  .title = listTitle(QStringLiteral("Allow LAN")),
+                                  .subtitle = listSubtitle(QStringLiteral("Switch row")),
+                                  .padding = QMargins(16, 0, 8, 0)},
+                                 SwitchDelegate{*switchValue, [](bool) {}});
         items << switchRow;
         items << new ListItem({.title = listTitle(QStringLiteral("Mixed port")),
                                .subtitle = listSubtitle(QStringLiteral("Input row: 7890"))},
@@ -299,13 +298,16 @@ QWidget *buildPage(QWidget *context)
                                                p->setAutoFillBackground(true);
                                                return p;
                                            },
-                                           std::nullopt, false, {}});
-        for (const QString &mode : {QStringLiteral("rule"), QStringLiteral("global"),
-                                    QStringLiteral("direct")})
-            items << new ListItem({.title = listTitle(mode), .padding = QMargins(12, 0, 16, 0),
-                                   .horizontalTitleGap = 8},
-                                  RadioDelegate{mode, [group, mode] { group->activate(mode); },
-                                                group});
+                                           std::nullopt,
+                                           false,
+                                           {}});
+        for (const QString &mode :
+             {QStringLiteral("rule"), QStringLiteral("global"), QStringLiteral("direct")})
+            items << new ListItem(
+                {.title = listTitle(mode),
+                 .padding = QMargins(12, 0, 16, 0),
+                 .horizontalTitleGap = 8},
+                RadioDelegate{mode, [group, mode] { group->activate(mode); }, group});
         items << new ListItem({.title = listTitle(QStringLiteral("Plain row without a tap"))});
         for (QWidget *w : generateSection(items, true, QStringLiteral("Section header")))
             v->addWidget(w);
@@ -317,22 +319,25 @@ QWidget *buildPage(QWidget *context)
         auto *v = new QVBoxLayout(list);
         v->setContentsMargins(0, 0, 0, 0);
         v->setSpacing(0);
-        v->addWidget(new CommonSelectedListItem(true, listTitle(QStringLiteral("Selected item")),
-                                                [] {}, [] {}));
-        v->addWidget(new CommonSelectedListItem(false, listTitle(QStringLiteral("Other item")),
-                                                [] {}, [] {}));
+        v->addWidget(new CommonSelectedListItem(
+            true, listTitle(QStringLiteral("Selected item")), [] {}, [] {}));
+        v->addWidget(new CommonSelectedListItem(
+            false, listTitle(QStringLiteral("Other item")), [] {}, [] {}));
         auto *group = new QWidget;
         auto *g = new QVBoxLayout(group);
         g->setContentsMargins(16, 8, 16, 8);
         g->setSpacing(0);
         const QStringList rules{QStringLiteral("DOMAIN-SUFFIX,example.com,DIRECT"),
-                                QStringLiteral("GEOIP,CN,DIRECT"),
-                                QStringLiteral("MATCH,Proxy")};
+                                QStringLiteral("GEOIP,CN,DIRECT"), QStringLiteral("MATCH,Proxy")};
         for (int i = 0; i < rules.size(); ++i)
             g->addWidget(new CommonSelectedInputListItem(
-                {.selected = i == 1, .selecting = true, .title = listTitle(rules[i]),
+                {.selected = i == 1,
+                 .selecting = true,
+                 .title = listTitle(rules[i]),
                  .subtitle = listSubtitle(QStringLiteral("CommonSelectedInputListItem")),
-                 .onSelect = [] {}, .onEdit = [] {}, .isFirst = i == 0,
+                 .onSelect = [] {},
+                 .onEdit = [] {},
+                 .isFirst = i == 0,
                  .isLast = i == rules.size() - 1}));
         v->addWidget(group);
         rows->add(QStringLiteral("Selectable rows"), list, 2);
@@ -364,11 +369,10 @@ QWidget *buildPage(QWidget *context)
         dialogs->add(QStringLiteral("AddDialog (key and value)"), add);
     }
     dialogs->add(QStringLiteral("OptionsDialog"),
-                 new OptionsDialog(QStringLiteral("Mode"),
-                                   {QStringLiteral("Rule"), QStringLiteral("Global"),
-                                    QStringLiteral("Direct")},
-                                   QStringLiteral("Global"),
-                                   [](const QVariant &v) { return v.toString(); }));
+                 new OptionsDialog(
+                     QStringLiteral("Mode"),
+                     {QStringLiteral("Rule"), QStringLiteral("Global"), QStringLiteral("Direct")},
+                     QStringLiteral("Global"), [](const QVariant &v) { return v.toString(); }));
     {
         auto *open = new QPushButton(QStringLiteral("Open an input dialog"));
         QObject::connect(open, &QPushButton::clicked, open, [context] {
@@ -412,9 +416,10 @@ QWidget *buildPage(QWidget *context)
         auto *row = new QWidget;
         auto *h = new QHBoxLayout(row);
         h->setContentsMargins(0, 0, 0, 0);
-        h->addWidget(new CommonChip(QStringLiteral("Sync"), [] {}, ChipType::action,
-                                    drawnIcon(Glyph::add)));
-        h->addWidget(new CommonChip(QStringLiteral("hk"), [] {}, ChipType::delete_));
+        h->addWidget(new CommonChip(
+            QStringLiteral("Sync"), [] {}, ChipType::action, drawnIcon(Glyph::add)));
+        h->addWidget(new CommonChip(
+            QStringLiteral("hk"), [] {}, ChipType::delete_));
         h->addStretch();
         return row;
     }());
@@ -432,17 +437,20 @@ QWidget *buildPage(QWidget *context)
         h->addStretch();
         return row;
     }());
-    small->add(QStringLiteral("DisabledMask + ActivateBox"), [] {
-        auto *slider = new QSlider(Qt::Horizontal);
-        slider->setValue(60);
-        auto *row = new QWidget;
-        auto *h = new QHBoxLayout(row);
-        h->setContentsMargins(0, 0, 0, 0);
-        h->addWidget(new DisabledMask(new ActivateBox(slider, false), true));
-        h->addWidget(new DisabledMask(
-            new SettingTextCard(QStringLiteral("Greyed"), true, [] {}), true));
-        return row;
-    }(), 2);
+    small->add(
+        QStringLiteral("DisabledMask + ActivateBox"),
+        [] {
+            auto *slider = new QSlider(Qt::Horizontal);
+            slider->setValue(60);
+            auto *row = new QWidget;
+            auto *h = new QHBoxLayout(row);
+            h->setContentsMargins(0, 0, 0, 0);
+            h->addWidget(new DisabledMask(new ActivateBox(slider, false), true));
+            h->addWidget(
+                new DisabledMask(new SettingTextCard(QStringLiteral("Greyed"), true, [] {}), true));
+            return row;
+        }(),
+        2);
     {
         SubscriptionInfo info;
         info.upload = 1073741824;
@@ -536,13 +544,19 @@ int main(int argc, char **argv)
     parser.addOption({QStringLiteral("screenshot"),
                       QStringLiteral("Write the whole page to this PNG file and quit."),
                       QStringLiteral("file")});
+    parser.addOption({QStringLiteral("switch-at"),
+                      QStringLiteral("With --screenshot: press the switch buttons and take the "
+                                     "picture this many milliseconds later (mid-animation)."),
+                      QStringLiteral("ms")});
+    parser.addOption({QStringLiteral("height"),
+                      QStringLiteral("With --screenshot: only the top of the page, this high."),
+                      QStringLiteral("pixels")});
     parser.process(app);
 
     // Drawings live in the source tree's assets when the gallery runs from a build folder.
     const QString besideUs = QDir(QCoreApplication::applicationDirPath()).filePath("assets");
-    ThemeAwareSvg::setAssetRoot(QFileInfo::exists(besideUs + "/images")
-                                    ? besideUs
-                                    : QStringLiteral(OVRA_SOURCE_ASSETS));
+    ThemeAwareSvg::setAssetRoot(
+        QFileInfo::exists(besideUs + "/images") ? besideUs : QStringLiteral(OVRA_SOURCE_ASSETS));
 
     const QString themeName = parser.value(QStringLiteral("theme"));
     const GalleryTheme initial = themeName == QLatin1String("dark")        ? GalleryTheme::dark
@@ -555,13 +569,28 @@ int main(int argc, char **argv)
 
     if (parser.isSet(QStringLiteral("screenshot"))) {
         const QString file = parser.value(QStringLiteral("screenshot"));
-        // After the enter animations have played.
-        QTimer::singleShot(1200, &app, [&gallery, file] {
+        const int height = parser.value(QStringLiteral("height")).toInt();
+        const auto shoot = [&gallery, file, height] {
             QWidget *page = gallery.page();
             page->resize(page->width(), page->sizeHint().height());
-            const bool ok = page->grab().save(file);
+            const QRect area = height > 0 ? QRect(0, 0, page->width(), height) : page->rect();
+            const bool ok = page->grab(area).save(file);
             QCoreApplication::exit(ok ? 0 : 1);
-        });
+        };
+        // After the enter animations have played.
+        if (parser.isSet(QStringLiteral("switch-at"))) {
+            const int at = parser.value(QStringLiteral("switch-at")).toInt();
+            QTimer::singleShot(1200, &app, [&gallery, shoot, at] {
+                for (auto *button : gallery.findChildren<QPushButton *>()) {
+                    if (button->text().startsWith(QLatin1String("Switch")) ||
+                        button->text() == QLatin1String("Slide"))
+                        button->click();
+                }
+                QTimer::singleShot(at, &gallery, shoot);
+            });
+        } else {
+            QTimer::singleShot(1200, &app, shoot);
+        }
     }
     return app.exec();
 }

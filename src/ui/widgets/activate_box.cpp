@@ -3,7 +3,9 @@
 namespace ovra::ui {
 
 ActivateBox::ActivateBox(QWidget *child, bool active, QWidget *parent)
-    : QWidget(parent), m_child(child), m_active(active)
+    : QWidget(parent)
+    , m_child(child)
+    , m_active(active)
 {
     if (m_child)
         m_child->setParent(this);

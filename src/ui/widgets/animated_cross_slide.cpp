@@ -22,9 +22,13 @@ double AnimatedCrossSlide::secondOpacity(double t)
 
 AnimatedCrossSlide::AnimatedCrossSlide(QWidget *firstChild, QWidget *secondChild,
                                        CrossSlideState state, QWidget *parent)
-    : QWidget(parent), m_first(firstChild), m_second(secondChild),
-      m_firstFade(new QGraphicsOpacityEffect(this)), m_secondFade(new QGraphicsOpacityEffect(this)),
-      m_controller(new QVariantAnimation(this)), m_state(state)
+    : QWidget(parent)
+    , m_first(firstChild)
+    , m_second(secondChild)
+    , m_firstFade(new QGraphicsOpacityEffect(this))
+    , m_secondFade(new QGraphicsOpacityEffect(this))
+    , m_controller(new QVariantAnimation(this))
+    , m_state(state)
 {
     m_controller->setStartValue(0.0);
     m_controller->setEndValue(1.0);

@@ -62,7 +62,9 @@ QMargins baseInfoEdgeInsets()
 class CardSurface : public QWidget
 {
 public:
-    CardSurface(CommonCard *card) : QWidget(card), m_card(card)
+    CardSurface(CommonCard *card)
+        : QWidget(card)
+        , m_card(card)
     {
         m_layout = new QVBoxLayout(this);
         m_layout->setContentsMargins(0, 0, 0, 0);
@@ -175,9 +177,9 @@ protected:
 
     void keyPressEvent(QKeyEvent *event) override
     {
-        if (m_card->isPressable() && (event->key() == Qt::Key_Space ||
-                                      event->key() == Qt::Key_Return ||
-                                      event->key() == Qt::Key_Enter)) {
+        if (m_card->isPressable() &&
+            (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return ||
+             event->key() == Qt::Key_Enter)) {
             m_card->press();
             return;
         }
@@ -194,7 +196,9 @@ private:
 // ---------------------------------------------------------------------------------------------
 
 CommonCard::CommonCard(QWidget *child, Options options, QWidget *parent)
-    : QWidget(parent), m_options(std::move(options)), m_child(child)
+    : QWidget(parent)
+    , m_options(std::move(options))
+    , m_child(child)
 {
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -296,8 +300,8 @@ void CommonCard::setOnPressed(std::function<void()> onPressed)
 
 // ---------------------------------------------------------------------------------------------
 
-InfoHeader::InfoHeader(const Info &info, QList<QWidget *> actions,
-                       std::optional<QMargins> padding, QWidget *parent)
+InfoHeader::InfoHeader(const Info &info, QList<QWidget *> actions, std::optional<QMargins> padding,
+                       QWidget *parent)
     : QWidget(parent)
 {
     m_padding = padding.value_or(baseInfoEdgeInsets());

@@ -9,8 +9,6 @@
 #include <QString>
 #include <QWidget>
 
-
-
 class QVBoxLayout;
 
 // The card nearly every screen uses for a tile, and its header.

@@ -28,8 +28,11 @@ QString chipTypeText(ChipType type)
 
 CommonChip::CommonChip(const QString &label, std::function<void()> onPressed, ChipType type,
                        std::optional<QIcon> avatar, QWidget *parent)
-    : QWidget(parent), m_label(label), m_onPressed(std::move(onPressed)), m_type(type),
-      m_avatar(std::move(avatar))
+    : QWidget(parent)
+    , m_label(label)
+    , m_onPressed(std::move(onPressed))
+    , m_type(type)
+    , m_avatar(std::move(avatar))
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAttribute(Qt::WA_Hover);
@@ -76,8 +79,7 @@ void CommonChip::paintEvent(QPaintEvent *)
 
     int x = kEdge;
     if (m_avatar) {
-        paintTintedIcon(p, *m_avatar, QRectF(x, (height() - kIcon) / 2.0, kIcon, kIcon),
-                        c.primary);
+        paintTintedIcon(p, *m_avatar, QRectF(x, (height() - kIcon) / 2.0, kIcon, kIcon), c.primary);
         x += kIcon;
     }
     x += kLabelPadding;
@@ -86,9 +88,9 @@ void CommonChip::paintEvent(QPaintEvent *)
     p.setPen(c.onSurfaceVariant);
     const int labelRight = m_type == ChipType::delete_ ? deleteRect().left() - kLabelPadding
                                                        : width() - kEdge - kLabelPadding;
-    p.drawText(QRect(x, 0, std::max(0, labelRight - x), height()), Qt::AlignVCenter | Qt::AlignLeft,
-               QFontMetrics(style.font).elidedText(m_label, Qt::ElideRight,
-                                                   std::max(0, labelRight - x)));
+    p.drawText(
+        QRect(x, 0, std::max(0, labelRight - x), height()), Qt::AlignVCenter | Qt::AlignLeft,
+        QFontMetrics(style.font).elidedText(m_label, Qt::ElideRight, std::max(0, labelRight - x)));
     if (m_type == ChipType::delete_)
         paintGlyph(p, Glyph::close, QRectF(deleteRect()), c.onSurfaceVariant);
 }
@@ -135,13 +137,14 @@ void applyMinFilledButtonTheme(QAbstractButton *button)
 {
     const SchemeColors &c = schemeColorsOf(button);
     button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    button->setStyleSheet(QStringLiteral("QAbstractButton { background: %1; color: %2; border: none;"
-                                         " border-radius: 14px; padding: 0px 8px;"
-                                         " min-height: 28px; }"
-                                         "QAbstractButton:disabled { background: %3; color: %4; }")
-                              .arg(c.primary.name(), c.onPrimary.name(),
-                                   withAlpha(c.onSurface, 31).name(QColor::HexArgb),
-                                   withAlpha(c.onSurface, 97).name(QColor::HexArgb)));
+    button->setStyleSheet(
+        QStringLiteral("QAbstractButton { background: %1; color: %2; border: none;"
+                       " border-radius: 14px; padding: 0px 8px;"
+                       " min-height: 28px; }"
+                       "QAbstractButton:disabled { background: %3; color: %4; }")
+            .arg(c.primary.name(), c.onPrimary.name(),
+                 withAlpha(c.onSurface, 31).name(QColor::HexArgb),
+                 withAlpha(c.onSurface, 97).name(QColor::HexArgb)));
 }
 
 void applyMinIconButtonTheme(QAbstractButton *button)

@@ -22,7 +22,11 @@ std::function<Argb()> &systemSeedSource()
 class SchemeSwatch : public QWidget
 {
 public:
-    explicit SchemeSwatch(QWidget *parent) : QWidget(parent) { setFixedSize(72, 72); }
+    explicit SchemeSwatch(QWidget *parent)
+        : QWidget(parent)
+    {
+        setFixedSize(72, 72);
+    }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -63,7 +67,9 @@ Argb PrimaryColorBox::systemSeed()
 
 PrimaryColorBox::PrimaryColorBox(std::optional<Argb> primaryColor, QWidget *child,
                                  bool ignoreConfig, QWidget *parent)
-    : QWidget(parent), m_primaryColor(primaryColor), m_ignoreConfig(ignoreConfig)
+    : QWidget(parent)
+    , m_primaryColor(primaryColor)
+    , m_ignoreConfig(ignoreConfig)
 {
     rebuild();
     // Registered before any child's listener, so children repaint with the new scheme.

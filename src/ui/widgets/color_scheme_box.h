@@ -63,8 +63,8 @@ class ColorSchemeBox : public QWidget
     Q_OBJECT
 
 public:
-    ColorSchemeBox(std::optional<Argb> primaryColor, bool selected,
-                   std::function<void()> onPressed, QWidget *parent = nullptr);
+    ColorSchemeBox(std::optional<Argb> primaryColor, bool selected, std::function<void()> onPressed,
+                   QWidget *parent = nullptr);
 
     CommonCard *card() const { return m_card; }
     PrimaryColorBox *colorBox() const { return m_box; }

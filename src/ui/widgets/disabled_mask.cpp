@@ -32,7 +32,9 @@ void GreyscaleEffect::draw(QPainter *painter)
 }
 
 DisabledMask::DisabledMask(QWidget *child, bool disabled, QWidget *parent)
-    : QWidget(parent), m_container(new QWidget(this)), m_child(child)
+    : QWidget(parent)
+    , m_container(new QWidget(this))
+    , m_child(child)
 {
     // The container is the one that keeps its identity: the effect goes on and off around it.
     auto *layout = new QVBoxLayout(m_container);

@@ -18,7 +18,9 @@ class GreyscaleEffect : public QGraphicsEffect
     Q_OBJECT
 
 public:
-    explicit GreyscaleEffect(QObject *parent = nullptr) : QGraphicsEffect(parent) {}
+    explicit GreyscaleEffect(QObject *parent = nullptr)
+        : QGraphicsEffect(parent)
+    {}
 
 protected:
     void draw(QPainter *painter) override;

@@ -65,8 +65,11 @@ double CubicCurve::transform(double t) const
 
 EffectGestureDetector::EffectGestureDetector(QWidget *child, std::function<void()> onLongPress,
                                              QWidget *parent)
-    : QWidget(parent), m_child(child), m_onLongPress(std::move(onLongPress)),
-      m_animation(new QVariantAnimation(this)), m_pressTimer(new QTimer(this))
+    : QWidget(parent)
+    , m_child(child)
+    , m_onLongPress(std::move(onLongPress))
+    , m_animation(new QVariantAnimation(this))
+    , m_pressTimer(new QTimer(this))
 {
     m_animation->setDuration(timing::kPressEffectDuration.ms());
     connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
@@ -171,14 +174,17 @@ void EffectGestureDetector::placeChild()
     // about the centre instead.
     const QSizeF full = size();
     const QSizeF scaled = full * m_scale;
-    const QPointF origin((full.width() - scaled.width()) / 2, (full.height() - scaled.height()) / 2);
+    const QPointF origin((full.width() - scaled.width()) / 2,
+                         (full.height() - scaled.height()) / 2);
     m_child->setGeometry(QRectF(origin, scaled).toRect());
 }
 
 // ---------------------------------------------------------------------------------------------
 
 CommonExpandIcon::CommonExpandIcon(bool expanded, QWidget *parent)
-    : QWidget(parent), m_animation(new QVariantAnimation(this)), m_expanded(expanded)
+    : QWidget(parent)
+    , m_animation(new QVariantAnimation(this))
+    , m_expanded(expanded)
 {
     m_animation->setDuration(timing::kExpandIconDuration.ms());
     m_animation->setStartValue(0.0);

@@ -29,7 +29,9 @@ QPixmap pictureOf(QWidget *widget)
 } // namespace
 
 AnimatedSwitcher::AnimatedSwitcher(QWidget *child, Qt::Alignment alignment, QWidget *parent)
-    : QWidget(parent), m_alignment(alignment), m_animation(new QVariantAnimation(this))
+    : QWidget(parent)
+    , m_alignment(alignment)
+    , m_animation(new QVariantAnimation(this))
 {
     m_animation->setStartValue(0.0);
     m_animation->setEndValue(1.0);
@@ -152,8 +154,7 @@ void AnimatedSwitcher::paintEvent(QPaintEvent *)
 
 FadeThroughBox::FadeThroughBox(QWidget *child, Qt::Alignment alignment, QWidget *parent)
     : AnimatedSwitcher(child, alignment, parent)
-{
-}
+{}
 
 ChildLook FadeThroughBox::enterLook(double p)
 {
@@ -170,8 +171,7 @@ ChildLook FadeThroughBox::leaveLook(double p)
 
 FadeScaleBox::FadeScaleBox(QWidget *child, Qt::Alignment alignment, QWidget *parent)
     : AnimatedSwitcher(child, alignment, parent)
-{
-}
+{}
 
 ChildLook FadeScaleBox::lookFor(double value)
 {
@@ -189,11 +189,9 @@ ChildLook FadeScaleBox::leaveLook(double p)
     return lookFor(easing::easeOutBack.transform(1.0 - p));
 }
 
-FadeRotationScaleBox::FadeRotationScaleBox(QWidget *child, Qt::Alignment alignment,
-                                           QWidget *parent)
+FadeRotationScaleBox::FadeRotationScaleBox(QWidget *child, Qt::Alignment alignment, QWidget *parent)
     : AnimatedSwitcher(child, alignment, parent)
-{
-}
+{}
 
 ChildLook FadeRotationScaleBox::lookFor(double value)
 {
@@ -213,7 +211,9 @@ ChildLook FadeRotationScaleBox::leaveLook(double p)
 // ---------------------------------------------------------------------------------------------
 
 FadeScaleEnterBox::FadeScaleEnterBox(QWidget *child, QWidget *parent)
-    : QWidget(parent), m_child(child), m_animation(new QVariantAnimation(this))
+    : QWidget(parent)
+    , m_child(child)
+    , m_animation(new QVariantAnimation(this))
 {
     if (m_child) {
         m_child->setParent(this);

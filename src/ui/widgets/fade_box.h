@@ -51,7 +51,8 @@ protected:
 private:
     QRect placement(QWidget *child) const;
     void finish();
-    static void drawLook(QPainter &p, const QPixmap &pixmap, const QRect &at, const ChildLook &look);
+    static void drawLook(QPainter &p, const QPixmap &pixmap, const QRect &at,
+                         const ChildLook &look);
 
     QPointer<QWidget> m_child;
     Qt::Alignment m_alignment;

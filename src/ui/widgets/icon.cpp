@@ -125,13 +125,17 @@ void paintTintedIcon(QPainter &painter, const QIcon &icon, const QRectF &box, co
 // ---------------------------------------------------------------------------------------------
 
 IconView::IconView(Glyph glyph, double size, QWidget *parent)
-    : QWidget(parent), m_glyph(glyph), m_size(size)
+    : QWidget(parent)
+    , m_glyph(glyph)
+    , m_size(size)
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
 IconView::IconView(const QIcon &icon, double size, QWidget *parent)
-    : QWidget(parent), m_icon(icon), m_size(size)
+    : QWidget(parent)
+    , m_icon(icon)
+    , m_size(size)
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
@@ -182,13 +186,14 @@ void IconView::paintEvent(QPaintEvent *)
 
 DownloadCache &DownloadCache::instance()
 {
-    static DownloadCache cache(
-        QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation))
-            .filePath(QStringLiteral("image_cache")));
+    static DownloadCache cache(QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation))
+                                   .filePath(QStringLiteral("image_cache")));
     return cache;
 }
 
-DownloadCache::DownloadCache(QString directory) : m_directory(std::move(directory)) {}
+DownloadCache::DownloadCache(QString directory)
+    : m_directory(std::move(directory))
+{}
 
 QString DownloadCache::pathFor(const QString &url) const
 {
@@ -227,14 +232,14 @@ QCoro::Task<DownloadCache::Entry> DownloadCache::download(QString url)
         body = std::move(response.body);
     }
     if (body.size() > kMaxBytes)
-        throw HttpError(HttpError::Kind::tooLarge,
-                        QStringLiteral("%1 is larger than the icon size limit")
-                            .arg(logUrl(QUrl(url))));
+        throw HttpError(
+            HttpError::Kind::tooLarge,
+            QStringLiteral("%1 is larger than the icon size limit").arg(logUrl(QUrl(url))));
     QDir().mkpath(m_directory);
     const QString path = pathFor(url);
     writeFileAtomically(path, body);
-    Entry entry{path, QDateTime::currentDateTime().addMSecs(
-                          timing::kIconCacheValidity.nominal().count())};
+    Entry entry{
+        path, QDateTime::currentDateTime().addMSecs(timing::kIconCacheValidity.nominal().count())};
     co_return entry;
 }
 
@@ -267,8 +272,8 @@ QPixmap loadPicture(const QString &url, const QString &file, QSize size, qreal d
         const QImage image = reader.read();
         if (image.isNull())
             return {};
-        pixmap = QPixmap::fromImage(
-            image.scaled(px, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        pixmap =
+            QPixmap::fromImage(image.scaled(px, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     }
     pixmap.setDevicePixelRatio(dpr);
     return pixmap;
@@ -286,8 +291,11 @@ void drawCentred(QPainter &p, const QRect &area, const QPixmap &pixmap)
 
 ImageCacheWidget::ImageCacheWidget(QString url, QWidget *fallback, QWidget *parent,
                                    DownloadCache *cache)
-    : QWidget(parent), m_url(std::move(url)), m_fallback(fallback),
-      m_cache(cache ? cache : &DownloadCache::instance()), m_alive(std::make_shared<bool>(true))
+    : QWidget(parent)
+    , m_url(std::move(url))
+    , m_fallback(fallback)
+    , m_cache(cache ? cache : &DownloadCache::instance())
+    , m_alive(std::make_shared<bool>(true))
 {
     if (m_fallback)
         m_fallback->setParent(this);
@@ -323,9 +331,9 @@ QCoro::Task<void> ImageCacheWidget::getImageFromCache()
         setFile(entry.path);
     } catch (...) {
         // A failed download keeps what is shown; only the log hears of it.
-        appLog(AppLogLevel::warning, QStringLiteral("Icon download from %1 failed: %2")
-                                         .arg(logUrl(QUrl(url)),
-                                              exceptionText(std::current_exception())));
+        appLog(AppLogLevel::warning,
+               QStringLiteral("Icon download from %1 failed: %2")
+                   .arg(logUrl(QUrl(url)), exceptionText(std::current_exception())));
     }
 }
 
@@ -361,9 +369,10 @@ void ImageCacheWidget::paintEvent(QPaintEvent *)
 
 // ---------------------------------------------------------------------------------------------
 
-DefaultTargetIcon::DefaultTargetIcon(double size, QWidget *parent) : QWidget(parent), m_size(size)
-{
-}
+DefaultTargetIcon::DefaultTargetIcon(double size, QWidget *parent)
+    : QWidget(parent)
+    , m_size(size)
+{}
 
 QSize DefaultTargetIcon::sizeHint() const
 {
@@ -375,8 +384,7 @@ void DefaultTargetIcon::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     const QColor color = palette().color(QPalette::WindowText);
-    static const bool hasIconFont =
-        QFontDatabase::families().contains(QStringLiteral("Icons"));
+    static const bool hasIconFont = QFontDatabase::families().contains(QStringLiteral("Icons"));
     if (hasIconFont) {
         QFont font(QStringLiteral("Icons"));
         font.setPixelSize(std::max(1, int(m_size)));
@@ -390,7 +398,8 @@ void DefaultTargetIcon::paintEvent(QPaintEvent *)
 
 CommonTargetIcon::CommonTargetIcon(const QString &src, double size, QWidget *parent,
                                    DownloadCache *cache)
-    : QWidget(parent), m_size(size)
+    : QWidget(parent)
+    , m_size(size)
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     const int side = int(std::ceil(size));
@@ -433,7 +442,8 @@ void CommonTargetIcon::paintEvent(QPaintEvent *)
 
 // ---------------------------------------------------------------------------------------------
 
-SelectIcon::SelectIcon(QWidget *parent) : QWidget(parent)
+SelectIcon::SelectIcon(QWidget *parent)
+    : QWidget(parent)
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAttribute(Qt::WA_TransparentForMouseEvents);

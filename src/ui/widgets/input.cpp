@@ -23,8 +23,10 @@ constexpr int kFieldPaddingV = 14;
 } // namespace
 
 FormTextField::FormTextField(Options options, QWidget *parent)
-    : QWidget(parent), m_options(std::move(options)), m_edit(new QPlainTextEdit(this)),
-      m_error(new QLabel(this))
+    : QWidget(parent)
+    , m_options(std::move(options))
+    , m_edit(new QPlainTextEdit(this))
+    , m_error(new QLabel(this))
 {
     auto *column = new QVBoxLayout(this);
     // Room above for the floating label, which sits on the outline.
@@ -134,14 +136,14 @@ bool FormTextField::eventFilter(QObject *watched, QEvent *event)
             emit submitted();
             return true;
         }
-        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter ||
-            !key->text().isEmpty() || key->key() == Qt::Key_Backspace ||
-            key->key() == Qt::Key_Delete)
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || !key->text().isEmpty() ||
+            key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Delete)
             m_interacted = true;
     }
     if (watched == m_edit && event->type() == QEvent::Resize)
         QTimer::singleShot(0, this, [this] { fitHeight(); });
-    if (watched == m_edit && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+    if (watched == m_edit &&
+        (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
         update();
     return QWidget::eventFilter(watched, event);
 }
@@ -229,12 +231,14 @@ struct InputDialog::Parts
 
 InputDialog::InputDialog(Options options, QWidget *parent)
     : InputDialog(options, Parts::make(options), parent)
-{
-}
+{}
 
 InputDialog::InputDialog(const Options &options, const Parts &parts, QWidget *parent)
-    : CommonDialog(options.title, parts.content, parts.actions, std::nullopt, parent),
-      m_options(options), m_field(parts.field), m_reset(parts.reset), m_submit(parts.submit)
+    : CommonDialog(options.title, parts.content, parts.actions, std::nullopt, parent)
+    , m_options(options)
+    , m_field(parts.field)
+    , m_reset(parts.reset)
+    , m_submit(parts.submit)
 {
     connect(parts.submit, &QAbstractButton::clicked, this, &InputDialog::handleUpdate);
     if (parts.reset)
@@ -262,8 +266,8 @@ namespace {
 
 Validator addValidator(Validator own, QString word)
 {
-    return [own = std::move(own), word = std::move(word)](const QString &text)
-               -> std::optional<QString> {
+    return [own = std::move(own),
+            word = std::move(word)](const QString &text) -> std::optional<QString> {
         // The field's own validator sees every text first, the empty one included.
         if (own) {
             if (auto error = own(text))
@@ -318,12 +322,13 @@ struct AddDialog::Parts
 AddDialog::AddDialog(const QString &title, std::optional<Field> keyField, Field valueField,
                      QWidget *parent)
     : AddDialog(title, Parts::make(keyField, valueField), parent)
-{
-}
+{}
 
 AddDialog::AddDialog(const QString &title, const Parts &parts, QWidget *parent)
-    : CommonDialog(title, parts.content, {parts.confirm}, std::nullopt, parent), m_key(parts.key),
-      m_value(parts.value), m_confirm(parts.confirm)
+    : CommonDialog(title, parts.content, {parts.confirm}, std::nullopt, parent)
+    , m_key(parts.key)
+    , m_value(parts.value)
+    , m_confirm(parts.confirm)
 {
     connect(parts.confirm, &QAbstractButton::clicked, this, &AddDialog::submit);
     connect(m_value, &FormTextField::submitted, this, &AddDialog::submit);
@@ -392,15 +397,15 @@ OptionsDialog::Parts makeOptionsParts(const QVariantList &options, const QVarian
 } // namespace
 
 OptionsDialog::OptionsDialog(const QString &title, QVariantList options, QVariant value,
-                             std::function<QString(const QVariant &)> textBuilder,
-                             QWidget *parent)
+                             std::function<QString(const QVariant &)> textBuilder, QWidget *parent)
     : OptionsDialog(title, makeOptionsParts(options, value, textBuilder), parent)
-{
-}
+{}
 
 OptionsDialog::OptionsDialog(const QString &title, const Parts &parts, QWidget *parent)
-    : CommonDialog(title, parts.content, {}, QMargins(8, 16, 8, 16), parent), m_rows(parts.rows),
-      m_group(parts.group), m_current(parts.current)
+    : CommonDialog(title, parts.content, {}, QMargins(8, 16, 8, 16), parent)
+    , m_rows(parts.rows)
+    , m_group(parts.group)
+    , m_current(parts.current)
 {
     // A row's tap closes with its option; the radio's change with the new group value, or
     // with "none" when the chosen radio was toggled off.
@@ -443,12 +448,12 @@ QCoro::Task<DialogResult<QString>> showInputDialog(QWidget *context, InputDialog
     co_return resultAs<QString>(result);
 }
 
-QCoro::Task<DialogResult<QVariant>> showOptionsDialog(
-    QWidget *context, QString title, QVariantList options, QVariant value,
-    std::function<QString(const QVariant &)> textBuilder)
+QCoro::Task<DialogResult<QVariant>>
+showOptionsDialog(QWidget *context, QString title, QVariantList options, QVariant value,
+                  std::function<QString(const QVariant &)> textBuilder)
 {
-    auto *dialog = new OptionsDialog(title, std::move(options), std::move(value),
-                                     std::move(textBuilder));
+    auto *dialog =
+        new OptionsDialog(title, std::move(options), std::move(value), std::move(textBuilder));
     auto shown = showCommonDialogAsync(context, dialog);
     const RouteResult result = co_await shown;
     co_return result;

@@ -152,8 +152,7 @@ class OptionsDialog : public CommonDialog
 
 public:
     OptionsDialog(const QString &title, QVariantList options, QVariant value,
-                  std::function<QString(const QVariant &)> textBuilder,
-                  QWidget *parent = nullptr);
+                  std::function<QString(const QVariant &)> textBuilder, QWidget *parent = nullptr);
 
     QList<ListItem *> rows() const { return m_rows; }
     RadioGroup *group() const { return m_group; }
@@ -175,9 +174,8 @@ private:
 
 // Shows the dialogs over the navigator of `context` and awaits their typed results.
 QCoro::Task<DialogResult<QString>> showInputDialog(QWidget *context, InputDialog::Options options);
-QCoro::Task<DialogResult<QVariant>> showOptionsDialog(QWidget *context, QString title,
-                                                      QVariantList options, QVariant value,
-                                                      std::function<QString(const QVariant &)>
-                                                          textBuilder);
+QCoro::Task<DialogResult<QVariant>>
+showOptionsDialog(QWidget *context, QString title, QVariantList options, QVariant value,
+                  std::function<QString(const QVariant &)> textBuilder);
 
 } // namespace ovra::ui

@@ -20,9 +20,10 @@ namespace ovra::ui {
 
 RadioGroup::RadioGroup(std::optional<QVariant> value,
                        std::function<void(std::optional<QVariant>)> onChanged, QObject *parent)
-    : QObject(parent), m_value(std::move(value)), m_onChanged(std::move(onChanged))
-{
-}
+    : QObject(parent)
+    , m_value(std::move(value))
+    , m_onChanged(std::move(onChanged))
+{}
 
 void RadioGroup::setValue(std::optional<QVariant> value)
 {
@@ -45,7 +46,9 @@ void RadioGroup::activate(const QVariant &value)
 // ---------------------------------------------------------------------------------------------
 
 CommonSwitch::CommonSwitch(bool value, std::function<void(bool)> onChanged, QWidget *parent)
-    : QWidget(parent), m_value(value), m_onChanged(std::move(onChanged))
+    : QWidget(parent)
+    , m_value(value)
+    , m_onChanged(std::move(onChanged))
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setCursor(Qt::PointingHandCursor);
@@ -76,8 +79,8 @@ void CommonSwitch::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const SchemeColors &c = schemeColorsOf(this);
-    const QRectF track = QRectF(0, 0, 52, 32).translated((width() - 52) / 2.0,
-                                                         (height() - 32) / 2.0);
+    const QRectF track =
+        QRectF(0, 0, 52, 32).translated((width() - 52) / 2.0, (height() - 32) / 2.0);
     if (m_value) {
         p.setPen(Qt::NoPen);
         p.setBrush(c.primary);
@@ -97,7 +100,9 @@ void CommonSwitch::paintEvent(QPaintEvent *)
 // ---------------------------------------------------------------------------------------------
 
 CommonRadio::CommonRadio(QVariant value, RadioGroup *group, QWidget *parent)
-    : QWidget(parent), m_value(std::move(value)), m_group(group)
+    : QWidget(parent)
+    , m_value(std::move(value))
+    , m_group(group)
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setCursor(Qt::PointingHandCursor);
@@ -143,7 +148,9 @@ void CommonRadio::paintEvent(QPaintEvent *)
 
 CommonCheckBox::CommonCheckBox(std::optional<bool> value, std::function<void(bool)> onChanged,
                                QWidget *parent)
-    : QWidget(parent), m_value(value), m_onChanged(std::move(onChanged))
+    : QWidget(parent)
+    , m_value(value)
+    , m_onChanged(std::move(onChanged))
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setCursor(Qt::PointingHandCursor);
@@ -208,7 +215,9 @@ QLabel *listSubtitle(const QString &text)
 }
 
 ListTile::ListTile(Parts parts, std::function<void()> onTap, QWidget *parent)
-    : QWidget(parent), m_parts(parts), m_onTap(std::move(onTap))
+    : QWidget(parent)
+    , m_parts(parts)
+    , m_onTap(std::move(onTap))
 {
     setAttribute(Qt::WA_Hover);
     auto *row = new QHBoxLayout(this);
@@ -298,7 +307,9 @@ void ListTile::paintEvent(QPaintEvent *)
 // ---------------------------------------------------------------------------------------------
 
 ListItem::ListItem(ListItemOptions options, Delegate delegate, QWidget *parent)
-    : QWidget(parent), m_options(std::move(options)), m_delegate(std::move(delegate))
+    : QWidget(parent)
+    , m_options(std::move(options))
+    , m_delegate(std::move(delegate))
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -432,7 +443,8 @@ QMargins listHeaderPadding()
 
 ListHeader::ListHeader(const QString &title, QList<QWidget *> actions,
                        std::optional<QMargins> padding, QWidget *parent)
-    : QWidget(parent), m_padding(padding.value_or(listHeaderPadding()))
+    : QWidget(parent)
+    , m_padding(padding.value_or(listHeaderPadding()))
 {
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(m_padding);
@@ -463,7 +475,9 @@ namespace {
 class Divider : public QWidget
 {
 public:
-    Divider(int indent, int endIndent) : m_indent(indent), m_end(endIndent)
+    Divider(int indent, int endIndent)
+        : m_indent(indent)
+        , m_end(endIndent)
     {
         setFixedHeight(1);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -559,7 +573,8 @@ CommonSelectedListItem::CommonSelectedListItem(bool selected, QWidget *title,
 // ---------------------------------------------------------------------------------------------
 
 CommonInputListItem::CommonInputListItem(Options options, QWidget *parent)
-    : QWidget(parent), m_options(std::move(options))
+    : QWidget(parent)
+    , m_options(std::move(options))
 {
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -629,8 +644,7 @@ CommonInputListItem::Options CommonSelectedInputListItem::convert(Options o)
 
 CommonSelectedInputListItem::CommonSelectedInputListItem(Options options, QWidget *parent)
     : CommonInputListItem(convert(std::move(options)), parent)
-{
-}
+{}
 
 } // namespace ovra::ui
 

@@ -38,8 +38,8 @@ QPainterPath starPath(const QRectF &box, const StarShape &shape)
     for (int i = 0; i < count; ++i) {
         const double angle = start + i * step;
         const double r = (i % 2 == 0) ? 1.0 : inner / outer;
-        vertices.push_back({c + QPointF(std::cos(angle) * rx * r, std::sin(angle) * ry * r),
-                            i % 2 == 0});
+        vertices.push_back(
+            {c + QPointF(std::cos(angle) * rx * r, std::sin(angle) * ry * r), i % 2 == 0});
     }
     const auto len = [](QPointF v) { return std::hypot(v.x(), v.y()); };
     std::vector<QPointF> before(count), after(count);
@@ -67,7 +67,9 @@ QPainterPath starPath(const QRectF &box, const StarShape &shape)
 // ---------------------------------------------------------------------------------------------
 
 CommonCircleLoading::CommonCircleLoading(QWidget *parent)
-    : QWidget(parent), m_rotate(new QVariantAnimation(this)), m_points(new QVariantAnimation(this))
+    : QWidget(parent)
+    , m_rotate(new QVariantAnimation(this))
+    , m_points(new QVariantAnimation(this))
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     setAttribute(Qt::WA_OpaquePaintEvent, false);

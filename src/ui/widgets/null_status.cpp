@@ -74,7 +74,8 @@ void ThemeAwareSvg::setAssetRoot(const QString &root)
     assetRootOverride() = root;
 }
 
-ThemeAwareSvg::ThemeAwareSvg(const QString &assetPath, QWidget *parent) : QWidget(parent)
+ThemeAwareSvg::ThemeAwareSvg(const QString &assetPath, QWidget *parent)
+    : QWidget(parent)
 {
     const QString relative = assetPath.startsWith(QLatin1String("assets/"))
                                  ? assetPath.mid(int(qstrlen("assets/")))
@@ -118,7 +119,9 @@ void ThemeAwareSvg::paintEvent(QPaintEvent *)
 
 EmptyIllustration::EmptyIllustration(const QString &assetPath, const StarShape &shape,
                                      QWidget *parent)
-    : QWidget(parent), m_shape(shape), m_svg(new ThemeAwareSvg(assetPath, this))
+    : QWidget(parent)
+    , m_shape(shape)
+    , m_svg(new ThemeAwareSvg(assetPath, this))
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(&theme(), &Theme::changed, this, qOverload<>(&QWidget::update));
@@ -181,7 +184,8 @@ EmptyIllustration *ruleEmptyIllustration()
 // ---------------------------------------------------------------------------------------------
 
 NullStatus::NullStatus(const QString &label, QWidget *illustration, QWidget *parent)
-    : QWidget(parent), m_run(new QWidget(this))
+    : QWidget(parent)
+    , m_run(new QWidget(this))
 {
     auto *column = new QVBoxLayout(m_run);
     column->setContentsMargins(0, 0, 0, 0);

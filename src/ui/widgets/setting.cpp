@@ -49,17 +49,15 @@ QWidget *textContent(const QString &text)
 
 } // namespace
 
-SettingInfoCard::SettingInfoCard(const Info &info, bool selected,
-                                 std::function<void()> onPressed, QWidget *parent)
+SettingInfoCard::SettingInfoCard(const Info &info, bool selected, std::function<void()> onPressed,
+                                 QWidget *parent)
     : CommonCard(infoContent(info), cardOptions(selected, std::move(onPressed)), parent)
-{
-}
+{}
 
 SettingTextCard::SettingTextCard(const QString &text, bool selected,
                                  std::function<void()> onPressed, QWidget *parent)
     : CommonCard(textContent(text), cardOptions(selected, std::move(onPressed)), parent)
-{
-}
+{}
 
 } // namespace ovra::ui
 

@@ -27,8 +27,8 @@ QString expiryText(std::int64_t expire)
     if (expire == 0)
         return appLocalizations.infiniteTime();
     // Outside the date range a date cannot be formed: the clamped end of the range is shown.
-    const std::int64_t seconds = std::clamp<std::int64_t>(expire, -kMaxDateSeconds,
-                                                          kMaxDateSeconds);
+    const std::int64_t seconds =
+        std::clamp<std::int64_t>(expire, -kMaxDateSeconds, kMaxDateSeconds);
     const QDateTime at = QDateTime::fromSecsSinceEpoch(seconds).toLocalTime();
     if (!at.isValid())
         return QString::number(expire);

@@ -22,8 +22,7 @@ class SubscriptionInfoView : public QWidget
     Q_OBJECT
 
 public:
-    explicit SubscriptionInfoView(std::optional<SubscriptionInfo> info,
-                                  QWidget *parent = nullptr);
+    explicit SubscriptionInfoView(std::optional<SubscriptionInfo> info, QWidget *parent = nullptr);
 
     bool isEmptyBox() const { return m_empty; }
     // used / total, at most 1.

@@ -28,10 +28,10 @@ const QRegularExpression &emojiPattern()
     static const QRegularExpression pattern([] {
         const QString element =
             kPictographic + QStringLiteral("(?:\\x{FE0F}|[\\x{1F3FB}-\\x{1F3FF}])*");
-        return QStringLiteral("[#*0-9]\\x{FE0F}?\\x{20E3}"                  // keycap
-                              "|[\\x{1F1E6}-\\x{1F1FF}]{2}"                 // flag
+        return QStringLiteral("[#*0-9]\\x{FE0F}?\\x{20E3}"                    // keycap
+                              "|[\\x{1F1E6}-\\x{1F1FF}]{2}"                   // flag
                               "|\\x{1F3F4}[\\x{E0020}-\\x{E007E}]+\\x{E007F}" // tag sequence
-                              "|%1(?:\\x{200D}%1)*")                        // joiner sequence
+                              "|%1(?:\\x{200D}%1)*")                          // joiner sequence
             .arg(element);
     }());
     return pattern;
@@ -68,7 +68,8 @@ struct EmojiText::Laid
 };
 
 EmojiText::EmojiText(const QString &text, const TextStyle &style, QWidget *parent)
-    : QWidget(parent), m_style(style)
+    : QWidget(parent)
+    , m_style(style)
 {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     setText(text);
@@ -185,7 +186,8 @@ void EmojiText::paintEvent(QPaintEvent *)
 // ---------------------------------------------------------------------------------------------
 
 TooltipText::TooltipText(const QString &text, QWidget *parent)
-    : QLabel(parent), m_longPress(new QTimer(this))
+    : QLabel(parent)
+    , m_longPress(new QTimer(this))
 {
     setTextFormat(Qt::PlainText);
     setWordWrap(false);
