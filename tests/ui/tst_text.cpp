@@ -198,6 +198,31 @@ private slots:
         QCOMPARE(fetches, 1);
     }
 
+    void expiredCacheShowsAtOnceAndDownloadsAgain()
+    {
+        QTemporaryDir dir;
+        DownloadCache cache(dir.path());
+        int fetches = 0;
+        cache.setFetcher([&](QString) -> QCoro::Task<QByteArray> {
+            ++fetches;
+            co_return kSvg;
+        });
+        const QString url = QStringLiteral("https://example.test/old.svg");
+        {
+            ImageCacheWidget first(url, new QWidget, nullptr, &cache);
+            QTRY_COMPARE(fetches, 1);
+        }
+        QFile file(cache.pathFor(url));
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(QDateTime::currentDateTime().addDays(-8),
+                                 QFileDevice::FileModificationTime));
+        file.close();
+        ImageCacheWidget second(url, new QWidget, nullptr, &cache);
+        // The old picture shows before the new download is asked for.
+        QCOMPARE(second.file(), cache.pathFor(url));
+        QTRY_COMPARE(fetches, 2);
+    }
+
     void failedDownloadKeepsTheFallbackAndIsCaught()
     {
         QTemporaryDir dir;
