@@ -260,8 +260,17 @@ private slots:
         case 5:
             w.reset(new NullStatus(QStringLiteral("No data"), dataEmptyIllustration()));
             break;
-        default:
+        case 6:
             w.reset(new InfoHeader(Info{QStringLiteral("Network speed"), {}}));
+            break;
+        case 7:
+            w.reset(proxyEmptyIllustration());
+            break;
+        case 8:
+            w.reset(scriptEmptyIllustration());
+            break;
+        default:
+            w.reset(ruleEmptyIllustration());
         }
         w->resize(w->sizeHint().expandedTo(QSize(120, 60)));
         OVRA_VERIFY_RENDERS(w.get());

@@ -261,8 +261,14 @@ private slots:
         case 4:
             w.reset(new FadeRotationScaleBox(label()));
             break;
-        default:
+        case 5:
             w.reset(new AnimatedCrossSlide(label(), label(), CrossSlideState::showFirst));
+            break;
+        case 6:
+            w.reset(new FadeScaleEnterBox(label()));
+            break;
+        default:
+            w.reset(new EffectGestureDetector(label()));
         }
         w->resize(w->sizeHint().expandedTo(QSize(32, 24)));
         OVRA_VERIFY_RENDERS(w.get());

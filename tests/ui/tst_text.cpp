@@ -332,11 +332,12 @@ private slots:
     {
         QTest::addColumn<int>("theme");
         QTest::addColumn<int>("component");
-        const char *names[] = {"emoji text",   "tooltip text", "chip",        "delete chip",
-                               "usage",        "select icon",  "target icon", "disabled mask",
-                               "activate box", "icon view"};
+        const char *names[] = {
+            "emoji text",          "tooltip text", "chip",          "delete chip",  "usage",
+            "select icon",         "target icon",  "disabled mask", "activate box", "icon view",
+            "image cache fallback"};
         for (int t = 0; t < 3; ++t)
-            for (int c = 0; c < 10; ++c)
+            for (int c = 0; c < 11; ++c)
                 QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(
                     test::uiThemeName(test::UiTheme(t)), QLatin1String(names[c]))))
                     << t << c;
@@ -382,8 +383,16 @@ private slots:
         case 8:
             w.reset(new ActivateBox(new CommonChip(QStringLiteral("on"), [] {}), false));
             break;
-        default:
+        case 9:
             w.reset(new IconView(Glyph::colorize, 24));
+            break;
+        default: {
+            static QTemporaryDir dir;
+            static DownloadCache cache(dir.path());
+            cache.setFetcher([](QString) -> QCoro::Task<QByteArray> { co_return QByteArray(); });
+            w.reset(new ImageCacheWidget(QStringLiteral("https://example.test/none.png"),
+                                         new DefaultTargetIcon(24), nullptr, &cache));
+        }
         }
         w->resize(w->sizeHint().expandedTo(QSize(24, 24)));
         OVRA_VERIFY_RENDERS(w.get());
