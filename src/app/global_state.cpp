@@ -301,7 +301,7 @@ void GlobalState::logout()
     accessToken.reset();
     isLoggedIn = false;
     for (const char *key :
-         {"access_token", "user_info", "last_synced_plan_id", "remembered_password", "user_invite"})
+         {"access_token", "user_token", "user_info", "last_synced_plan_id", "remembered_password", "user_invite"})
         preferences().clearStringByKey(QString::fromLatin1(key));
     preferences().clearIsLoggedIn();
     if (m_appController) {

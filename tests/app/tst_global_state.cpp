@@ -111,11 +111,13 @@ private slots:
         QVERIFY(awaitTask(fx.prefs->getIsLoggedIn()));
         QVERIFY(awaitTask(fx.prefs->saveStringByKey("user_info", "{}")));
         QVERIFY(awaitTask(fx.prefs->saveStringByKey("access_token", "tok")));
+        QVERIFY(awaitTask(fx.prefs->saveStringByKey("user_token", "utok")));
         state.logout();
         QVERIFY(!state.accessToken);
         QVERIFY(!state.isLoggedIn);
         QTRY_VERIFY(!awaitTask(fx.prefs->getStringByKey("user_info")).has_value());
         QTRY_VERIFY(!awaitTask(fx.prefs->getStringByKey("access_token")).has_value());
+        QTRY_VERIFY(!awaitTask(fx.prefs->getStringByKey("user_token")).has_value());
         QVERIFY(!awaitTask(fx.prefs->getIsLoggedIn()));
     }
 
