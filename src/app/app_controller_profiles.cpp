@@ -390,12 +390,22 @@ QCoro::Task<> AppController::recordSyncedPlanId(qint64 planId)
 bool AppController::isSubscriptionValid(const AccountSubscription &subscription,
                                         std::optional<qint64> nowMs)
 {
-    if (subscription.transferEnable >= 1 &&
-        subscription.u + subscription.d >= subscription.transferEnable)
-        return false;
-    const qint64 now = nowMs.value_or(QDateTime::currentMSecsSinceEpoch());
-    if (subscription.expiredAt != 0 && subscription.expiredAt * 1000 < now)
-        return false;
+    if (subscription.transferEnable >= 1) {
+        qint64 used = 0;
+        // A sum past 64 bits is more than any allowance.
+        if (__builtin_add_overflow(subscription.u, subscription.d, &used) ||
+            used >= subscription.transferEnable)
+            return false;
+    }
+    if (subscription.expiredAt != 0) {
+        const qint64 now = nowMs.value_or(QDateTime::currentMSecsSinceEpoch());
+        qint64 expiryMs = 0;
+        // An expiry too far off to count in milliseconds has not come yet.
+        if (__builtin_mul_overflow(subscription.expiredAt, qint64(1000), &expiryMs))
+            return subscription.expiredAt > 0;
+        if (expiryMs < now)
+            return false;
+    }
     return true;
 }
 
@@ -437,10 +447,10 @@ void AppController::initLink()
 QCoro::Task<> AppController::handleInstallConfigLink(QString url)
 {
     QPointer<AppController> self(this);
-    const QString text = appLocalizations.doYouWantToPass() + QLatin1Char(' ') + url +
-                         QLatin1Char(' ') + appLocalizations.create() + appLocalizations.profile();
+    // A link without a readable host still names its source.
+    const QString text = appLocalizations.deepLinkImportConfirm(hostOf(url).value_or(url));
     const std::optional<bool> answer =
-        co_await m_state.showMessage(text, appLocalizations.add() + appLocalizations.profile());
+        co_await m_state.showMessage(text, appLocalizations.importUrl());
     if (answer != true || !self)
         co_return;
     addProfileFormURL(url);

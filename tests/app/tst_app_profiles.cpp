@@ -1,3 +1,5 @@
+#include <limits>
+
 #include <QDir>
 #include <QFile>
 #include <QTest>
@@ -5,6 +7,7 @@
 #include "app/app_controller.h"
 #include "app/global_state.h"
 #include "common/app_log.h"
+#include "l10n/app_localizations.h"
 #include "support/app_fakes.h"
 #include "support/await_task.h"
 #include "support/test_support.h"
@@ -151,7 +154,8 @@ private slots:
         QTRY_COMPARE(app.state->config.profiles.size(), 1);
         QCOMPARE(app.state->config.profiles[0].url, url);
         QCOMPARE(app.ui.messages.size(), 1);
-        QVERIFY(app.ui.messages[0].text.contains(" " + url + " "));
+        QCOMPARE(app.ui.messages[0].text, appLocalizations.deepLinkImportConfirm("b.example"));
+        QCOMPARE(app.ui.messages[0].title, appLocalizations.importUrl());
     }
 
     void declinedDeepLinkImportsNothing()
@@ -298,6 +302,46 @@ private slots:
             subscription.expiredAt = expiry;
         const qint64 now = expiry * 1000 + nowAfterExpiry;
         QCOMPARE(AppController::isSubscriptionValid(subscription, now), usable);
+    }
+
+    void usabilityAtExtremes_data()
+    {
+        QTest::addColumn<qint64>("u");
+        QTest::addColumn<qint64>("d");
+        QTest::addColumn<qint64>("allowed");
+        QTest::addColumn<qint64>("expiredAt");
+        QTest::addColumn<bool>("usable");
+
+        constexpr qint64 max = std::numeric_limits<qint64>::max();
+        constexpr qint64 min = std::numeric_limits<qint64>::min();
+        QTest::newRow("traffic sum past 64 bits") << max << qint64(1) << max << qint64(0)
+                                                  << false;
+        QTest::newRow("traffic sum at the limit") << max - 1 << qint64(0) << max << qint64(0)
+                                                  << true;
+        QTest::newRow("traffic sum reaches the limit") << max - 1 << qint64(1) << max
+                                                       << qint64(0) << false;
+        QTest::newRow("expiry too far off") << qint64(0) << qint64(0) << qint64(0) << max
+                                            << true;
+        QTest::newRow("last expiry in range") << qint64(0) << qint64(0) << qint64(0)
+                                              << max / 1000 << true;
+        QTest::newRow("expiry far in the past") << qint64(0) << qint64(0) << qint64(0) << min
+                                                << false;
+    }
+
+    void usabilityAtExtremes()
+    {
+        QFETCH(qint64, u);
+        QFETCH(qint64, d);
+        QFETCH(qint64, allowed);
+        QFETCH(qint64, expiredAt);
+        QFETCH(bool, usable);
+
+        AccountSubscription subscription;
+        subscription.u = u;
+        subscription.d = d;
+        subscription.transferEnable = allowed;
+        subscription.expiredAt = expiredAt;
+        QCOMPARE(AppController::isSubscriptionValid(subscription, 1'700'000'000'000), usable);
     }
 
     void trial_data()
