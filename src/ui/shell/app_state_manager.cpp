@@ -1,0 +1,90 @@
+#include "ui/shell/app_state_manager.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QTimer>
+
+#include "app/app_controller.h"
+#include "app/detection_state.h"
+#include "app/global_state.h"
+#include "common/app_log.h"
+#include "common/render.h"
+#include "ui/shell/shell_actions.h"
+
+namespace ovra {
+
+AppStateManager::AppStateManager(QWidget *window, GlobalState &state, DetectionState *detection,
+                                 QObject *parent)
+    : QObject(parent)
+    , m_state(state)
+    , m_detection(detection)
+{
+    m_checkIp = std::make_unique<StoreWatch<std::tuple<int, bool>>>(
+        state,
+        [&state] {
+            return std::tuple<int, bool>(state.appState.checkIpNum,
+                                         state.config.appSetting.dashboardWidgets.contains(
+                                             DashboardWidget::networkDetection));
+        },
+        [this](const std::optional<std::tuple<int, bool>> &, const std::tuple<int, bool> &next) {
+            if (std::get<1>(next) && m_detection)
+                m_detection->startCheck();
+        },
+        true);
+    m_config = std::make_unique<StoreWatch<Config>>(
+        state, [&state] { return state.config; },
+        [this](const std::optional<Config> &, const Config &) {
+            if (AppController *controller = m_state.appController())
+                controller->savePreferencesDebounce();
+        },
+        false);
+    m_needUpdateGroups = std::make_unique<StoreWatch<std::tuple<bool, int, ProxiesSortType>>>(
+        state,
+        [&state] {
+            return std::tuple<bool, int, ProxiesSortType>(
+                shell::currentPageLabel(state) == PageLabel::proxies, state.appState.sortNum,
+                state.config.proxiesStyle.sortType);
+        },
+        [this](const auto &, const auto &) {
+            if (AppController *controller = m_state.appController())
+                controller->updateGroupsDebounce();
+        },
+        false);
+    if (window) {
+        window->setAttribute(Qt::WA_Hover);
+        window->installEventFilter(this);
+    }
+    if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        connect(app, &QGuiApplication::applicationStateChanged, this,
+                &AppStateManager::onApplicationStateChanged);
+    }
+}
+
+AppStateManager::~AppStateManager() = default;
+
+bool AppStateManager::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::HoverMove || event->type() == QEvent::HoverEnter)
+        render().resume();
+    return QObject::eventFilter(watched, event);
+}
+
+void AppStateManager::onApplicationStateChanged(Qt::ApplicationState state)
+{
+    static const char *const names[] = {"suspended", "hidden", "inactive", "active"};
+    const int index = state == Qt::ApplicationSuspended  ? 0
+                      : state == Qt::ApplicationHidden   ? 1
+                      : state == Qt::ApplicationInactive ? 2
+                                                         : 3;
+    appLog(QStringLiteral("AppLifecycleState.") + QLatin1String(names[index]));
+    if (state != Qt::ApplicationActive)
+        return;
+    render().resume();
+    // After the frame that shows the window again.
+    QTimer::singleShot(0, this, [this] {
+        if (m_detection)
+            m_detection->tryStartCheck();
+    });
+}
+
+} // namespace ovra

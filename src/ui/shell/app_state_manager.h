@@ -1,0 +1,44 @@
+#pragma once
+
+#include <memory>
+#include <tuple>
+
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+
+#include "model/config.h"
+#include "model/enums.h"
+#include "ui/shell/store_watch.h"
+
+namespace ovra {
+
+class DetectionState;
+class GlobalState;
+
+// Turns state changes and the application's lifecycle into controller calls: saves the
+// configuration 3 s after its last change, refreshes the groups when the proxies page, the sort
+// counter or the sort type change, starts the IP check while the dashboard shows the network
+// card, and resumes rendering when the application comes back or the pointer moves over the
+// window.
+class AppStateManager : public QObject
+{
+public:
+    AppStateManager(QWidget *window, GlobalState &state, DetectionState *detection,
+                    QObject *parent = nullptr);
+    ~AppStateManager() override;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void onApplicationStateChanged(Qt::ApplicationState state);
+
+    GlobalState &m_state;
+    QPointer<DetectionState> m_detection;
+    std::unique_ptr<StoreWatch<std::tuple<int, bool>>> m_checkIp;
+    std::unique_ptr<StoreWatch<Config>> m_config;
+    std::unique_ptr<StoreWatch<std::tuple<bool, int, ProxiesSortType>>> m_needUpdateGroups;
+};
+
+} // namespace ovra

@@ -1,0 +1,336 @@
+#include "ui/shell/application.h"
+
+#include <QBoxLayout>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+
+#include "app/app_core.h"
+#include "app/global_state.h"
+#include "app/detection_state.h"
+#include "common/render.h"
+#include "common/timing.h"
+#include "panel/http_service.h"
+#include "platform/connectivity.h"
+#include "platform/global_hot_keys.h"
+#include "platform/os_facts.h"
+#include "services/window_ext_manager.h"
+#include "state/derived_setup.h"
+#include "l10n/app_localizations.h"
+#include "ui/shell/plan_reminder.h"
+#include "ui/shell/root_view.h"
+#include "ui/shell/shell_actions.h"
+#include "ui/shell/shell_icons.h"
+#include "ui/shell/tray.h"
+#include "ui/widgets/dialog.h"
+#include "ui/widgets/scaffold_navigator.h"
+
+namespace ovra {
+namespace {
+
+// Narrower windows lay the prompt's icon above its texts.
+constexpr int kCompactPromptWidth = 420;
+
+// A prompt: an icon beside (or above) a headline and lines of text.
+QWidget *promptContent(ShellIcon icon, const QString &headline, const QStringList &lines,
+                       bool compact)
+{
+    auto *content = new QWidget;
+    auto *layout =
+        new QBoxLayout(compact ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight, content);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(16);
+    auto *iconLabel = new QLabel(content);
+    const int size = compact ? 32 : 40;
+    iconLabel->setPixmap(
+        shellIcon(icon, content->palette().color(QPalette::Highlight), size).pixmap(size, size));
+    layout->addWidget(iconLabel, 0, compact ? Qt::AlignHCenter : Qt::AlignTop);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(8);
+    auto *title = new QLabel(headline, content);
+    title->setTextFormat(Qt::PlainText);
+    QFont font = title->font();
+    font.setBold(true);
+    title->setFont(font);
+    texts->addWidget(title);
+    for (const QString &line : lines) {
+        auto *label = new QLabel(line, content);
+        label->setTextFormat(Qt::PlainText);
+        label->setWordWrap(true);
+        texts->addWidget(label);
+    }
+    layout->addLayout(texts, 1);
+    return content;
+}
+
+// Later closes the dialog; the filled button closes it and opens the page.
+QList<QWidget *> promptActions(std::shared_ptr<QPointer<ui::CommonDialog>> dialog,
+                               const QString &confirm, std::function<void()> onConfirm,
+                               bool compact)
+{
+    auto *later = new ui::TextButton(appLocalizations.appLater());
+    auto *go = new QPushButton(confirm);
+    go->setDefault(true);
+    if (compact)
+        go->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    QObject::connect(later, &QAbstractButton::clicked, later, [dialog] {
+        if (*dialog)
+            (*dialog)->close(ui::RouteResult::none());
+    });
+    QObject::connect(go, &QPushButton::clicked, go, [dialog, onConfirm = std::move(onConfirm)] {
+        if (*dialog)
+            (*dialog)->close(ui::RouteResult::none());
+        onConfirm();
+    });
+    return {later, go};
+}
+
+} // namespace
+
+Application::Application(GlobalState &state, ApplicationServices services, QObject *parent)
+    : QObject(parent)
+    , m_state(state)
+    , m_services(std::move(services))
+{
+    // 1. The first automatic profile update comes 20 minutes after start-up.
+    m_autoUpdate.setSingleShot(true);
+    connect(&m_autoUpdate, &QTimer::timeout, this, [this] { runAutoUpdate(); });
+    m_autoUpdate.start(timing::kProfileAutoUpdate.get());
+    // 2. The controller that serves views, managers, tray and panel.
+    AppControllerHooks hooks = m_services.hooks;
+    hooks.updateTray = [this] {
+        if (m_updateTray)
+            m_updateTray();
+    };
+    m_controller = std::make_unique<AppController>(state, hooks);
+    state.setAppController(m_controller.get());
+    m_window = std::make_unique<MainWindow>(state, m_services.shell);
+    m_ui.setWindow(m_window.get());
+    setAppUi(&m_ui);
+    makeTray();
+    // 3-4. The panel's address choice and the stored subscription, right after this step.
+    QTimer::singleShot(0, this, [this] {
+        if (m_services.initializePanel)
+            m_services.initializePanel();
+    });
+    QTimer::singleShot(0, this, [this] { loadStoredSubscription(); });
+    // 6. Every change of the profile list runs the profile check.
+    connect(&state, &GlobalState::changed, this, [this] {
+        const int count = int(m_state.config.profiles.size());
+        if (count != m_profileCount) {
+            m_profileCount = count;
+            checkProfiles();
+        }
+    });
+    m_profileCount = int(state.config.profiles.size());
+    // 7. After the first frame.
+    QTimer::singleShot(0, this, [this] { startAfterFirstFrame(); });
+}
+
+void Application::makeTray()
+{
+    MainWindow *window = m_window.get();
+    AppController *controller = m_controller.get();
+    GlobalState *state = &m_state;
+    TrayActions actions;
+    actions.show = [window] { window->showWindow(); };
+    actions.updateStart = [controller] { controller->updateStart(); };
+    actions.changeMode = [controller](Mode mode) { controller->changeMode(mode); };
+    actions.updateTun = [controller] { controller->updateTun(); };
+    actions.updateSystemProxy = [controller] { controller->updateSystemProxy(); };
+    actions.updateAutoLaunch = [controller] { controller->updateAutoLaunch(); };
+    actions.copyText = [](const QString &text) {
+        if (QClipboard *clipboard = QGuiApplication::clipboard())
+            clipboard->setText(text);
+    };
+    actions.handleExit = [controller] { controller->handleExit(); };
+    // After a menu click rendering runs for a moment, then may pause again.
+    for (std::function<void()> *action :
+         {&actions.show, &actions.updateStart, &actions.updateTun, &actions.updateSystemProxy,
+          &actions.updateAutoLaunch, &actions.handleExit}) {
+        *action = [run = std::move(*action)] {
+            run();
+            render().active();
+        };
+    }
+    m_tray = std::make_unique<Tray>(std::move(actions));
+    connect(m_tray.get(), &Tray::iconClicked, this, [window] { window->showWindow(); });
+    // The controller's tray step rebuilds icon, tooltip and menu from the tray state.
+    Tray *tray = m_tray.get();
+    auto previous = m_services.hooks.updateTray;
+    m_updateTray = [tray, state, previous] {
+        const TrayState ts = trayStateOf(state->config, state->appState.runTime,
+                                         state->appState.brightness, state->appState.groups);
+        tray->update(TrayMenuState{ts.mode, int(ts.port), ts.autoLaunch, ts.systemProxy,
+                                   ts.tunEnable, ts.isStart});
+        if (previous)
+            previous();
+    };
+}
+
+Application::~Application()
+{
+    if (appUi() == &m_ui)
+        setAppUi(nullptr);
+    if (m_state.appController() == m_controller.get())
+        m_state.setAppController(nullptr);
+}
+
+QCoro::Task<> Application::startAfterFirstFrame()
+{
+    QPointer<Application> self(this);
+    try {
+        auto init = m_controller->init();
+        co_await init;
+    } catch (...) {
+        // The view stays not ready: no deep links, no prompts.
+        co_return;
+    }
+    if (!self)
+        co_return;
+    m_controller->initLink();
+    m_ready = true;
+    checkProfiles();
+    flushPlanReminder();
+    showSignInReminder();
+}
+
+QCoro::Task<> Application::loadStoredSubscription()
+{
+    QPointer<Application> self(this);
+    if (m_services.loadSubscription) {
+        auto load = m_services.loadSubscription();
+        co_await load;
+    }
+    if (self)
+        onSubscriptionChanged(appAccount() ? appAccount()->currentSubscription() : std::nullopt);
+}
+
+QCoro::Task<> Application::runAutoUpdate()
+{
+    QPointer<Application> self(this);
+    const bool syncing = m_services.isFirstConnectSyncing && m_services.isFirstConnectSyncing();
+    if (!syncing) {
+        auto update = m_controller->autoUpdateProfiles();
+        co_await update;
+    }
+    if (self)
+        m_autoUpdate.start(timing::kProfileAutoUpdate.get());
+}
+
+void Application::checkProfiles()
+{
+    if (!m_ready)
+        return;
+    if (m_state.isLoggedIn && m_state.config.profiles.isEmpty()) {
+        const std::optional<AccountSubscription> subscription =
+            appAccount() ? appAccount()->currentSubscription() : std::nullopt;
+        if (!subscription) {
+            m_controller->showReloginPromptIfNeeded(appLocalizations.appNoSubscriptionRelogin());
+        } else if (AppController::isSubscriptionValid(*subscription)) {
+            m_controller->showReloginPromptIfNeeded(appLocalizations.appNoValidConfigRelogin());
+        }
+        return;
+    }
+    m_controller->resetReloginPrompt();
+}
+
+void Application::onSubscriptionChanged(std::optional<AccountSubscription> subscription)
+{
+    if (!subscription || !m_state.isLoggedIn)
+        return;
+    m_pendingSubscription = std::move(subscription);
+    flushPlanReminder();
+}
+
+void Application::flushPlanReminder()
+{
+    if (!m_ready || !m_pendingSubscription)
+        return;
+    const AccountSubscription subscription = *m_pendingSubscription;
+    m_pendingSubscription.reset();
+    if (m_planReminderShown)
+        return;
+    showPlanReminder(subscription);
+}
+
+void Application::showPlanReminder(const AccountSubscription &subscription)
+{
+    const std::optional<PlanReminder> reminder =
+        planReminderFor(subscription, QDateTime::currentDateTime());
+    if (!reminder)
+        return;
+    m_planReminderShown = true;
+    if (!m_window)
+        return;
+    const bool compact = m_window->width() < kCompactPromptWidth;
+    auto holder = std::make_shared<QPointer<ui::CommonDialog>>();
+    GlobalState *state = &m_state;
+    auto *dialog = new ui::CommonDialog(
+        appLocalizations.appPlanReminderTitle(),
+        promptContent(ShellIcon::warning, reminder->title(),
+                      {reminder->usageText(), reminder->expiryText(), reminder->advice()}, compact),
+        promptActions(
+            holder, appLocalizations.appGoPurchase(),
+            [state] { shell::toPage(*state, PageLabel::purchase); }, compact));
+    *holder = dialog;
+    ui::showCommonDialog(m_window->navigator(), dialog, false);
+}
+
+void Application::showSignInReminder()
+{
+    if (m_signInReminderShown || m_state.isLoggedIn || !m_window)
+        return;
+    m_signInReminderShown = true;
+    const bool compact = m_window->width() < kCompactPromptWidth;
+    auto holder = std::make_shared<QPointer<ui::CommonDialog>>();
+    GlobalState *state = &m_state;
+    auto *dialog =
+        new ui::CommonDialog(appLocalizations.appLoginReminderTitle(),
+                             promptContent(ShellIcon::lock, appLocalizations.appNotLoggedIn(),
+                                           {appLocalizations.appNotLoggedInDesc()}, compact),
+                             promptActions(
+                                 holder, appLocalizations.appSignInNow(),
+                                 [state] { shell::toPage(*state, PageLabel::userInfo); }, compact));
+    *holder = dialog;
+    ui::showCommonDialog(m_window->navigator(), dialog, false);
+}
+
+QCoro::Task<> Application::dispose()
+{
+    if (m_services.stopLinks)
+        m_services.stopLinks();
+    m_autoUpdate.stop();
+    AppController *controller = m_controller.get();
+    auto destroy = m_state.core().destroy();
+    co_await destroy;
+    auto save = controller->savePreferences();
+    co_await save;
+    auto exit = controller->handleExit();
+    co_await exit;
+}
+
+std::unique_ptr<QObject> startApplication(RootViewContext context)
+{
+    ApplicationServices services;
+    services.hooks = context.hooks;
+    if (context.listenInstallConfigLinks)
+        services.hooks.listenInstallConfigLinks = context.listenInstallConfigLinks;
+    services.stopLinks = context.stopLinks;
+    services.shell.updateAutoLaunch = context.hooks.syncAutoLaunch;
+    services.shell.hotKeys = globalHotKeys();
+    services.shell.systemProxy = pluginSystemProxyCalls();
+    services.shell.windowExt = &windowExtManager();
+    services.shell.connectivity = connectivity();
+    services.shell.detection = &detectionState();
+    if (std::shared_ptr<OsFacts> facts = osFacts()) {
+        services.shell.platformTextScale = facts->textScale();
+        services.shell.accentColor = facts->accentColor();
+    }
+    services.initializePanel = [] { HttpService::initialize(); };
+    return std::make_unique<Application>(context.state, std::move(services));
+}
+
+} // namespace ovra

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+
+#include <qcoro/qcorotask.h>
+
+#include "app/app_account.h"
+#include "app/app_controller.h"
+#include "ui/shell/main_window.h"
+#include "ui/shell/shell_ui.h"
+
+namespace ovra {
+
+class GlobalState;
+class Tray;
+struct RootViewContext;
+
+// What the root view is given by the program's entry.
+struct ApplicationServices
+{
+    // The controller's desktop hooks (exit, tray, start at login, deep links ...).
+    AppControllerHooks hooks;
+    ShellServices shell;
+    // Starts the account panel's choice of API base URL (not awaited).
+    std::function<void()> initializePanel;
+    // Loads the stored subscription of the account panel.
+    std::function<QCoro::Task<>()> loadSubscription;
+    // Whether the first connection is syncing the subscription (profile updates wait then).
+    std::function<bool()> isFirstConnectSyncing;
+    // Stops listening for deep links.
+    std::function<void()> stopLinks;
+};
+
+// The root of the program's views: creates the controller and the main window, runs the
+// controller's start-up after the first frame, updates the profiles every 20 minutes, and shows
+// the re-login, plan and sign-in prompts that apply.
+class Application : public QObject
+{
+public:
+    Application(GlobalState &state, ApplicationServices services, QObject *parent = nullptr);
+    ~Application() override;
+
+    MainWindow *window() const { return m_window.get(); }
+    AppController *controller() const { return m_controller.get(); }
+    bool isReady() const { return m_ready; }
+    bool planReminderShown() const { return m_planReminderShown; }
+    bool signInReminderShown() const { return m_signInReminderShown; }
+    QTimer &autoUpdateTimer() { return m_autoUpdate; }
+    Tray *tray() const { return m_tray.get(); }
+
+    // A new subscription state of the account panel: schedules the plan reminder.
+    void onSubscriptionChanged(std::optional<AccountSubscription> subscription);
+    // A new profile list: runs the profile check.
+    void checkProfiles();
+
+    // Stops listening, saves and ends the program.
+    QCoro::Task<> dispose();
+
+private:
+    QCoro::Task<> startAfterFirstFrame();
+    QCoro::Task<> loadStoredSubscription();
+    QCoro::Task<> runAutoUpdate();
+    void flushPlanReminder();
+    void showPlanReminder(const AccountSubscription &subscription);
+    void showSignInReminder();
+    void makeTray();
+
+    GlobalState &m_state;
+    ApplicationServices m_services;
+    QTimer m_autoUpdate;
+    bool m_signInReminderShown = false;
+    bool m_planReminderShown = false;
+    bool m_ready = false;
+    std::optional<AccountSubscription> m_pendingSubscription;
+    std::unique_ptr<AppController> m_controller;
+    std::unique_ptr<MainWindow> m_window;
+    ShellUi m_ui;
+    std::unique_ptr<Tray> m_tray;
+    std::function<void()> m_updateTray;
+    int m_profileCount = -1;
+};
+
+// The root view over the process-wide services: the boot sequence's hook-up.
+std::unique_ptr<QObject> startApplication(RootViewContext context);
+
+} // namespace ovra

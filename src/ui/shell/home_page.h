@@ -1,0 +1,114 @@
+#pragma once
+
+#include <map>
+#include <memory>
+
+#include <QPointer>
+#include <QWidget>
+
+#include "state/view_state.h"
+
+class QAbstractButton;
+class QButtonGroup;
+class QBoxLayout;
+class QProgressBar;
+class QScrollArea;
+class QStackedWidget;
+class QToolButton;
+
+namespace ovra {
+
+class GlobalState;
+namespace ui {
+class Navigator;
+}
+
+// The row or column of navigation destinations: the side rail (vertical) or the bottom bar.
+class NavigationDestinations : public QWidget
+{
+    Q_OBJECT
+
+public:
+    NavigationDestinations(Qt::Orientation orientation, QWidget *parent = nullptr);
+
+    void setItems(const QList<NavigationItem> &items, bool showLabels);
+    void setCurrentIndex(int index);
+    int currentIndex() const;
+    int count() const;
+    QAbstractButton *button(int index) const;
+
+signals:
+    void selected(int index);
+
+private:
+    Qt::Orientation m_orientation;
+    QBoxLayout *m_layout;
+    QButtonGroup *m_group;
+    QList<QToolButton *> m_buttons;
+};
+
+// The first page of the window: one main page at a time, with the side rail above a view width
+// of 600 and the bottom bar up to it. Follows the current-page state; owns the back behaviour.
+class HomePage : public QWidget
+{
+    Q_OBJECT
+
+public:
+    HomePage(GlobalState &state, QWidget *parent = nullptr);
+    ~HomePage() override;
+
+    const NavigationState &navigationState() const { return m_navigation; }
+    bool isMobileLayout() const;
+
+    NavigationDestinations *rail() const { return m_rail; }
+    NavigationDestinations *bar() const { return m_bar; }
+    QWidget *sideBar() const { return m_sideBar; }
+    QToolButton *menuButton() const { return m_menuButton; }
+    QProgressBar *busyBar() const { return m_busy; }
+
+    // The view of a main page (none when it is not built); the page shown now.
+    QWidget *pageView(PageLabel label) const;
+    QWidget *currentPageView() const;
+    // The navigator of that page's area: laptop and desktop views only.
+    ui::Navigator *pageNavigator(PageLabel label) const;
+
+    // A back request: pops a page pushed inside the current page, else the controller's
+    // back-or-exit.
+    void handleBack();
+
+    // The view width the layout follows: the reported view size, else this widget's width.
+    double viewWidth() const;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    NavigationState computeNavigation() const;
+    void refresh();
+    void showPage(PageLabel label);
+    void dropPage(PageLabel label);
+    void updateSideBarWidth();
+
+    GlobalState &m_state;
+    NavigationState m_navigation;
+    bool m_built = false;
+    bool m_mobile = false;
+    QWidget *m_sideBar;
+    NavigationDestinations *m_rail;
+    QToolButton *m_menuButton;
+    QProgressBar *m_busy;
+    QStackedWidget *m_pages;
+    NavigationDestinations *m_bar;
+    struct PageSlot
+    {
+        QPointer<QWidget> page;
+        // What sits in the paged view: the page's own navigator, or the page itself (mobile).
+        QPointer<QWidget> holder;
+    };
+    std::map<PageLabel, PageSlot> m_pageViews;
+    std::optional<PageLabel> m_shown;
+    bool m_sideWidthPending = false;
+};
+
+} // namespace ovra

@@ -1,0 +1,96 @@
+#include "ui/shell/hot_key_manager.h"
+
+#include <QShortcut>
+#include <QWidget>
+
+#include "app/app_controller.h"
+#include "app/global_state.h"
+#include "common/app_log.h"
+#include "common/exception_text.h"
+#include "common/utils.h"
+#include "platform/global_hot_keys.h"
+#include "ui/shell/shell_actions.h"
+
+namespace ovra {
+
+HotKeyManager::HotKeyManager(QWidget *window, GlobalState &state,
+                             std::shared_ptr<GlobalHotKeys> hotKeys,
+                             std::function<void()> toggleVisible, QObject *parent)
+    : QObject(parent)
+    , m_state(state)
+    , m_hotKeys(std::move(hotKeys))
+    , m_toggleVisible(std::move(toggleVisible))
+    , m_closeShortcut(new QShortcut(QKeySequence(utils().controlSingleActivator()), window))
+{
+    m_closeShortcut->setContext(Qt::WindowShortcut);
+    connect(m_closeShortcut, &QShortcut::activated, this, [this] {
+        if (AppController *controller = m_state.appController())
+            controller->handleBackOrExit();
+    });
+    m_watch = std::make_unique<StoreWatch<QList<HotKeyAction>>>(
+        state, [&state] { return state.config.hotKeyActions; },
+        [this](const std::optional<QList<HotKeyAction>> &, const QList<HotKeyAction> &next) {
+            updateHotKeys(next);
+        },
+        true);
+}
+
+HotKeyManager::~HotKeyManager() = default;
+
+void HotKeyManager::updateHotKeys(const QList<HotKeyAction> &actions)
+{
+    if (!m_hotKeys)
+        return;
+    try {
+        m_hotKeys->unregisterAll();
+    } catch (...) {
+        appLog(AppLogLevel::warning,
+               QStringLiteral("hot keys: ") + exceptionText(std::current_exception()));
+    }
+    for (const HotKeyAction &action : actions) {
+        if (!action.key || action.modifiers.empty())
+            continue;
+        GlobalHotKey hotKey;
+        hotKey.id = utils().uuidV4();
+        hotKey.keyCode = quint32(*action.key);
+        for (KeyboardModifier modifier : action.modifiers)
+            hotKey.modifiers << QString::fromStdString(enumName(modifier));
+        const HotAction what = action.action;
+        // A refused key does not keep the others from being registered.
+        try {
+            m_hotKeys->registerHotKey(hotKey, [this, what] { handleHotKeyAction(what); });
+        } catch (...) {
+            appLog(AppLogLevel::warning,
+                   QStringLiteral("hot key: ") + exceptionText(std::current_exception()));
+        }
+    }
+}
+
+void HotKeyManager::handleHotKeyAction(HotAction action)
+{
+    AppController *controller = m_state.appController();
+    if (!controller)
+        return;
+    switch (action) {
+    case HotAction::start:
+        controller->updateStart();
+        break;
+    case HotAction::view:
+        shell::updateVisible(m_state, [this] {
+            if (m_toggleVisible)
+                m_toggleVisible();
+        });
+        break;
+    case HotAction::mode:
+        controller->updateMode();
+        break;
+    case HotAction::proxy:
+        controller->updateSystemProxy();
+        break;
+    case HotAction::tun:
+        controller->updateTun();
+        break;
+    }
+}
+
+} // namespace ovra

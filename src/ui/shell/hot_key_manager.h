@@ -1,0 +1,46 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+
+#include "model/hot_key_action.h"
+#include "ui/shell/store_watch.h"
+
+class QShortcut;
+class QWidget;
+
+namespace ovra {
+
+class GlobalHotKeys;
+class GlobalState;
+
+// Registers the configuration's global hot keys again whenever the list changes, and gives the
+// window Control+W, which goes the way of the close button.
+class HotKeyManager : public QObject
+{
+public:
+    // `hotKeys`: the desktop's global hot keys (none: only Control+W). `toggleVisible` runs for
+    // the "view" action.
+    HotKeyManager(QWidget *window, GlobalState &state, std::shared_ptr<GlobalHotKeys> hotKeys,
+                  std::function<void()> toggleVisible = {}, QObject *parent = nullptr);
+    ~HotKeyManager() override;
+
+    QShortcut *closeShortcut() const { return m_closeShortcut; }
+
+    void handleHotKeyAction(HotAction action);
+
+private:
+    void updateHotKeys(const QList<HotKeyAction> &actions);
+
+    GlobalState &m_state;
+    std::shared_ptr<GlobalHotKeys> m_hotKeys;
+    std::function<void()> m_toggleVisible;
+    QShortcut *m_closeShortcut;
+    std::unique_ptr<StoreWatch<QList<HotKeyAction>>> m_watch;
+};
+
+} // namespace ovra

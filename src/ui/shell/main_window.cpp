@@ -1,0 +1,162 @@
+#include "ui/shell/main_window.h"
+
+#include <QEvent>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "app/app_controller.h"
+#include "app/global_state.h"
+#include "common/render.h"
+#include "state/app_state_record.h"
+#include "state/derived_setup.h"
+#include "state/navigation.h"
+#include "ui/shell/app_state_manager.h"
+#include "ui/shell/home_page.h"
+#include "ui/shell/hot_key_manager.h"
+#include "ui/shell/proxy_manager.h"
+#include "ui/shell/shell_actions.h"
+#include "ui/shell/status_manager.h"
+#include "ui/shell/status_overlay.h"
+#include "ui/shell/store_watch.h"
+#include "ui/shell/theme_manager.h"
+#include "ui/shell/window_header.h"
+#include "ui/shell/window_manager.h"
+#include "ui/widgets/pop_scope.h"
+#include "ui/widgets/scaffold_navigator.h"
+
+namespace ovra {
+namespace {
+constexpr int kMinimumWidth = 380;
+constexpr int kMinimumHeight = 400;
+} // namespace
+
+MainWindow::MainWindow(GlobalState &state, ShellServices services, QWidget *parent)
+    : QWidget(parent)
+    , m_state(state)
+    , m_services(std::move(services))
+    , m_status(new StatusManager(this))
+{
+    setWindowTitle(QStringLiteral("Ovra"));
+    setWindowFlag(Qt::FramelessWindowHint);
+    setMinimumSize(kMinimumWidth, kMinimumHeight);
+    StatusManager::attach(this, m_status);
+
+    GlobalState *store = &state;
+    m_header = new WindowHeaderContainer(
+        this,
+        [store] {
+            if (AppController *controller = store->appController())
+                controller->handleBackOrExit();
+        },
+        this);
+    m_navigator = new ui::Navigator;
+    m_home = new HomePage(state);
+    // The home route never pops by itself; its back request goes through the home page.
+    HomePage *home = m_home;
+    auto *homeScope = ui::CommonPopScope::withAnswer(
+        [home] {
+            home->handleBack();
+            return false;
+        },
+        m_home);
+    m_navigator->push(new ui::PageRoute(homeScope));
+    m_header->setContent(m_navigator);
+    m_navigator->installEventFilter(this);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_header);
+
+    m_overlay = new StatusOverlay(m_status, this);
+    m_overlay->setTopOffset(int(overlayTopOffset()));
+
+    m_theme = new ThemeManager(state, m_services.platformTextScale, m_services.accentColor, this);
+    m_windowManager = new WindowManager(this, state, m_services.updateAutoLaunch,
+                                        m_services.windowExt, nullptr, this);
+    m_hotKeys = new HotKeyManager(
+        this, state, m_services.hotKeys, [this] { toggleVisible(); }, this);
+    m_proxy = new ProxyManager(state, m_services.systemProxy, this);
+    m_appState = new AppStateManager(this, state, m_services.detection, this);
+    m_connectivity = new ConnectivityManager(m_services.connectivity,
+                                             m_services.connectivityReaction
+                                                 ? m_services.connectivityReaction
+                                                 : ConnectivityManager::defaultReaction(state),
+                                             this);
+
+    m_trayState = std::make_unique<StoreWatch<TrayState>>(
+        state,
+        [&state] {
+            return trayStateOf(state.config, state.appState.runTime, state.appState.brightness,
+                               state.appState.groups);
+        },
+        [&state](const std::optional<TrayState> &, const TrayState &) {
+            if (AppController *controller = state.appController())
+                controller->updateTray();
+        },
+        false);
+
+    connect(&state, &GlobalState::changed, this, &MainWindow::updateLoading);
+    updateLoading();
+}
+
+MainWindow::~MainWindow()
+{
+    StatusManager::attach(this, nullptr);
+}
+
+void MainWindow::showWindow()
+{
+    ovra::render().resume();
+    if (isMinimized())
+        showNormal();
+    show();
+    raise();
+    activateWindow();
+}
+
+void MainWindow::hideWindow()
+{
+    ovra::render().pause();
+    hide();
+}
+
+void MainWindow::toggleVisible()
+{
+    if (isVisible())
+        hideWindow();
+    else
+        showWindow();
+}
+
+void MainWindow::closeForExit()
+{
+    m_windowManager->allowClose();
+    close();
+}
+
+bool MainWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_navigator && event->type() == QEvent::Resize)
+        reportViewSize();
+    return QWidget::eventFilter(watched, event);
+}
+
+void MainWindow::reportViewSize()
+{
+    if (m_viewSizePending)
+        return;
+    m_viewSizePending = true;
+    // Reported after layout: the space the content below the title bar has.
+    QTimer::singleShot(0, this, [this] {
+        m_viewSizePending = false;
+        shell::updateViewSize(m_state, QSizeF(m_navigator->size()));
+    });
+}
+
+void MainWindow::updateLoading()
+{
+    const bool mobile = viewModeForWidth(m_state.appState.viewSize.width()) == ViewMode::mobile;
+    m_overlay->setLoading(m_state.appState.loading, mobile);
+}
+
+} // namespace ovra

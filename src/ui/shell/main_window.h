@@ -1,0 +1,105 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include <QWidget>
+
+#include "platform/connectivity.h"
+#include "ui/shell/connectivity_manager.h"
+#include "ui/shell/system_proxy_calls.h"
+
+namespace ovra {
+
+class AppStateManager;
+class DetectionState;
+class GlobalHotKeys;
+class GlobalState;
+class HomePage;
+class HotKeyManager;
+class ProxyManager;
+class StatusManager;
+class StatusOverlay;
+class ThemeManager;
+class WindowExtManager;
+class WindowHeaderContainer;
+class WindowManager;
+namespace ui {
+class Navigator;
+}
+
+// The desktop facilities the window's managers drive. Each may be left empty (tests, or a
+// platform without it): the manager then does nothing there.
+struct ShellServices
+{
+    // Applies the start-at-login setting to the system.
+    std::function<void(bool)> updateAutoLaunch;
+    std::shared_ptr<GlobalHotKeys> hotKeys;
+    // The system-proxy plug-in.
+    SystemProxyCalls systemProxy;
+    WindowExtManager *windowExt = nullptr;
+    std::shared_ptr<Connectivity> connectivity;
+    // The reaction to network changes; none: the root view's default.
+    ConnectivityManager::Reaction connectivityReaction;
+    DetectionState *detection = nullptr;
+    // The platform's text scale factor and accent colour, read once at start-up.
+    double platformTextScale = 1.0;
+    std::optional<quint32> accentColor;
+};
+
+// The program's one window: frameless, with its own title bar, the status-message layer and the
+// navigator whose first page is the home page, wrapped in the managers that keep the desktop in
+// step with the state. Created hidden; the controller's start-up decides whether to show it.
+class MainWindow : public QWidget
+{
+    Q_OBJECT
+
+public:
+    MainWindow(GlobalState &state, ShellServices services, QWidget *parent = nullptr);
+    ~MainWindow() override;
+
+    StatusManager *statusManager() const { return m_status; }
+    StatusOverlay *statusOverlay() const { return m_overlay; }
+    WindowHeaderContainer *headerContainer() const { return m_header; }
+    ui::Navigator *navigator() const { return m_navigator; }
+    HomePage *homePage() const { return m_home; }
+    WindowManager *windowManager() const { return m_windowManager; }
+    HotKeyManager *hotKeyManager() const { return m_hotKeys; }
+
+    // The window service: resume rendering, show (restoring a minimised window), focus; and
+    // pause rendering, hide.
+    void showWindow();
+    void hideWindow();
+    // Hides a visible window, shows a hidden one.
+    void toggleVisible();
+
+    // Lets the window close for good (the process is ending).
+    void closeForExit();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void reportViewSize();
+    void updateLoading();
+
+    GlobalState &m_state;
+    ShellServices m_services;
+    StatusManager *m_status;
+    WindowHeaderContainer *m_header;
+    ui::Navigator *m_navigator;
+    HomePage *m_home;
+    StatusOverlay *m_overlay;
+    WindowManager *m_windowManager;
+    HotKeyManager *m_hotKeys;
+    ThemeManager *m_theme;
+    ProxyManager *m_proxy;
+    AppStateManager *m_appState;
+    ConnectivityManager *m_connectivity;
+    // The tray menu is rebuilt whenever what it shows changes.
+    std::unique_ptr<QObject> m_trayState;
+    bool m_viewSizePending = false;
+};
+
+} // namespace ovra

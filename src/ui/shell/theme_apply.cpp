@@ -1,0 +1,20 @@
+#include "ui/shell/theme_apply.h"
+
+#include "ui/widgets/theme.h"
+
+namespace ovra {
+
+void applyViewTheme(std::optional<quint32> seedColor, SchemeVariant variant, ThemeMode mode,
+                    bool pureBlack, double textScale)
+{
+    ui::ThemeSettings settings;
+    if (seedColor)
+        settings.seedColor = *seedColor;
+    settings.variant = variant;
+    settings.mode = mode;
+    settings.pureBlack = pureBlack;
+    settings.textScale = textScale;
+    ui::theme().apply(settings);
+}
+
+} // namespace ovra

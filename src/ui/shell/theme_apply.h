@@ -1,0 +1,18 @@
+#pragma once
+
+#include <optional>
+
+#include <QtGlobal>
+
+#include "model/enums.h"
+
+// Kept apart from the configuration headers: the view theme's colour type and the
+// configuration's colour type share a name.
+
+namespace ovra {
+
+// Applies the application's theme from the resolved theme inputs.
+void applyViewTheme(std::optional<quint32> seedColor, SchemeVariant variant, ThemeMode mode,
+                    bool pureBlack, double textScale);
+
+} // namespace ovra

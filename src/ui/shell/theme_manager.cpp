@@ -1,0 +1,43 @@
+#include "ui/shell/theme_manager.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/global_state.h"
+#include "ui/shell/theme_apply.h"
+
+namespace ovra {
+
+double textScaleFactor(const TextScale &setting, double platformFactor)
+{
+    double factor = setting.enable ? setting.scale : platformFactor;
+    if (!std::isfinite(factor))
+        factor = 1.0;
+    return std::clamp(factor, 0.8, 1.4);
+}
+
+std::optional<quint32> themeSeedOf(const ThemeProps &props, std::optional<quint32> accentColor)
+{
+    if (props.primaryColor)
+        return quint32(*props.primaryColor);
+    return accentColor;
+}
+
+ThemeManager::ThemeManager(GlobalState &state, double platformFactor,
+                           std::optional<quint32> accentColor, QObject *parent)
+    : QObject(parent)
+    , m_platformFactor(platformFactor)
+    , m_accent(accentColor)
+{
+    m_watch = std::make_unique<StoreWatch<ThemeProps>>(
+        state, [&state] { return state.config.themeProps; },
+        [this](const std::optional<ThemeProps> &, const ThemeProps &next) {
+            applyViewTheme(themeSeedOf(next, m_accent), next.schemeVariant, next.themeMode,
+                           next.pureBlack, textScaleFactor(next.textScale, m_platformFactor));
+        },
+        true);
+}
+
+ThemeManager::~ThemeManager() = default;
+
+} // namespace ovra

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+
+#include "services/window_ext_manager.h"
+#include "ui/shell/store_watch.h"
+
+namespace ovra {
+
+class Debouncer;
+class GlobalState;
+
+// The shell's window-event layer: keeps the saved geometry in step with moves and resizes,
+// pauses and resumes rendering, turns the close request into the controller's back-or-exit and
+// the platform's terminate request into the orderly exit, and applies the start-at-login switch.
+class WindowManager : public QObject, public WindowExtListener
+{
+public:
+    // `updateAutoLaunch` applies the start-at-login setting to the system (none: not available).
+    WindowManager(QWidget *window, GlobalState &state,
+                  std::function<void(bool)> updateAutoLaunch = {},
+                  WindowExtManager *windowExt = nullptr, Debouncer *debouncer = nullptr,
+                  QObject *parent = nullptr);
+    ~WindowManager() override;
+
+    // Lets the next close request through (the process is ending).
+    void allowClose() { m_allowClose = true; }
+
+    void onShouldTerminate() override;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void onMoved();
+    void onResized();
+    void onMinimized();
+    void onRestored();
+    void onFocused();
+
+    QPointer<QWidget> m_window;
+    GlobalState &m_state;
+    std::function<void(bool)> m_updateAutoLaunch;
+    WindowExtManager *m_windowExt;
+    Debouncer &m_debouncer;
+    std::unique_ptr<StoreWatch<bool>> m_autoLaunch;
+    bool m_allowClose = false;
+    bool m_minimized = false;
+};
+
+} // namespace ovra

@@ -1,0 +1,128 @@
+#include <QTest>
+
+#include "app/app_account.h"
+#include "app/global_state.h"
+#include "app/support/app_fakes.h"
+#include "support/test_support.h"
+#include "ui/shell/application.h"
+#include "ui/shell/home_page.h"
+#include "ui/shell/shell_actions.h"
+#include "ui/widgets/dialog.h"
+#include "ui/widgets/scaffold_navigator.h"
+
+using namespace ovra;
+
+namespace {
+
+class FakeAccount : public AppAccount
+{
+public:
+    FakeAccount() { setAppAccount(this); }
+    ~FakeAccount() override { setAppAccount(nullptr); }
+    std::optional<AccountSubscription> currentSubscription() const override { return subscription; }
+    std::optional<UpdateRelease> windowsRelease(const Json &) const override
+    {
+        return std::nullopt;
+    }
+    std::optional<AccountSubscription> subscription;
+};
+
+AccountSubscription nearlyUsedUp()
+{
+    AccountSubscription s;
+    s.planId = 3;
+    s.token = QStringLiteral("t");
+    s.transferEnable = 100;
+    s.u = 95;
+    return s;
+}
+
+// The dialogs shown over the window's navigator, by title.
+QStringList dialogTitles(Application &app)
+{
+    QStringList titles;
+    for (ui::Route *route : app.window()->navigator()->routes()) {
+        if (auto *dialogRoute = qobject_cast<ui::DialogRoute *>(route)) {
+            if (auto *dialog = qobject_cast<ui::CommonDialog *>(dialogRoute->dialog()))
+                titles << dialog->title();
+        }
+    }
+    return titles;
+}
+
+struct AppRig
+{
+    test::AppFixture fixture;
+    GlobalState state{fixture.services()};
+    FakeAccount account;
+    QList<int> exits;
+    std::unique_ptr<Application> app;
+
+    void start(bool loggedIn)
+    {
+        state.isLoggedIn = loggedIn;
+        ApplicationServices services;
+        services.hooks.exitProcess = [this](int code) { exits << code; };
+        app = std::make_unique<Application>(state, services);
+    }
+};
+
+} // namespace
+
+class TestApplication : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void startsControllerThenShowsWindowAndSignInReminderOnce();
+    void planReminderWaitsForReadyAndShowsOnce();
+    void autoUpdateTimerIsArmedAgain();
+};
+
+void TestApplication::startsControllerThenShowsWindowAndSignInReminderOnce()
+{
+    test::ScopedTimeScale scale(0.01);
+    AppRig rig;
+    rig.start(false);
+    QVERIFY(!rig.app->isReady());
+    QVERIFY(!rig.app->window()->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(rig.app->isReady(), 5000);
+    QVERIFY(rig.fixture.core.calls.contains(QStringLiteral("preload")));
+    // Not a silent launch: the controller's start-up shows the window.
+    QTRY_VERIFY(rig.app->window()->isVisible());
+    QVERIFY(rig.app->signInReminderShown());
+    QCOMPARE(dialogTitles(*rig.app), QStringList{QStringLiteral("Sign-in reminder")});
+    // The home page is the navigator's first page.
+    QCOMPARE(rig.app->window()->navigator()->routes().size(), 2);
+}
+
+void TestApplication::planReminderWaitsForReadyAndShowsOnce()
+{
+    test::ScopedTimeScale scale(0.01);
+    AppRig rig;
+    rig.account.subscription = nearlyUsedUp();
+    rig.start(true);
+    // Arrives before the controller's start-up finished: remembered until it has.
+    rig.app->onSubscriptionChanged(nearlyUsedUp());
+    QVERIFY(!rig.app->planReminderShown());
+    QTRY_VERIFY_WITH_TIMEOUT(rig.app->isReady(), 5000);
+    QVERIFY(rig.app->planReminderShown());
+    QVERIFY(!rig.app->signInReminderShown());
+    // Signed in without profiles, with a usable subscription: the re-login prompt as well.
+    QTRY_COMPARE(dialogTitles(*rig.app).count(QStringLiteral("登录提醒")), 1);
+    QCOMPARE(dialogTitles(*rig.app).count(QStringLiteral("Plan reminder")), 1);
+    rig.app->onSubscriptionChanged(nearlyUsedUp());
+    QCOMPARE(dialogTitles(*rig.app).count(QStringLiteral("Plan reminder")), 1);
+}
+
+void TestApplication::autoUpdateTimerIsArmedAgain()
+{
+    AppRig rig;
+    rig.start(false);
+    QVERIFY(rig.app->autoUpdateTimer().isActive());
+    QCOMPARE(rig.app->autoUpdateTimer().interval(), 1200 * 1000);
+    QVERIFY(rig.app->autoUpdateTimer().isSingleShot());
+}
+
+QTEST_MAIN(TestApplication)
+#include "tst_application.moc"

@@ -1,0 +1,104 @@
+#include <QFile>
+#include <QTest>
+
+#include "app/app_controller.h"
+#include "app/global_state.h"
+#include "app/support/app_fakes.h"
+#include "platform/fakes/fake_platform.h"
+#include "support/test_support.h"
+#include "ui/shell/app_state_manager.h"
+#include "ui/shell/connectivity_manager.h"
+#include "ui/shell/shell_actions.h"
+
+using namespace ovra;
+
+namespace {
+
+struct ManagerRig
+{
+    test::AppFixture fixture;
+    GlobalState state{fixture.services()};
+    AppController controller{state};
+
+    ManagerRig()
+    {
+        state.setAppController(&controller);
+        fixture.core.connected = true;
+    }
+};
+
+} // namespace
+
+class TestShellManagers : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void networkChangeClosesConnectionsUnlessVpn_data();
+    void networkChangeClosesConnectionsUnlessVpn();
+    void configurationIsSavedOnceAfterTheLastChange();
+    void proxiesPageSortOrTypeRefreshGroupsOnce();
+};
+
+void TestShellManagers::networkChangeClosesConnectionsUnlessVpn_data()
+{
+    QTest::addColumn<QList<ConnectivityKind>>("kinds");
+    QTest::addColumn<bool>("closes");
+    QTest::newRow("wifi") << QList<ConnectivityKind>{ConnectivityKind::wifi} << true;
+    QTest::newRow("none") << QList<ConnectivityKind>{ConnectivityKind::none} << true;
+    QTest::newRow("wifi and vpn") << QList<ConnectivityKind>{ConnectivityKind::wifi,
+                                                             ConnectivityKind::vpn}
+                                  << false;
+}
+
+void TestShellManagers::networkChangeClosesConnectionsUnlessVpn()
+{
+    QFETCH(QList<ConnectivityKind>, kinds);
+    QFETCH(bool, closes);
+    test::ScopedTimeScale scale(0.01);
+    ManagerRig rig;
+    auto source = std::make_shared<fake::FakeConnectivity>();
+    ConnectivityManager manager(source, ConnectivityManager::defaultReaction(rig.state));
+    const int before = rig.state.appState.checkIpNum;
+    source->report(kinds);
+    QCOMPARE(rig.fixture.core.count(QStringLiteral("closeConnections")), closes ? 1 : 0);
+    // The IP check is re-armed once the changes have settled.
+    QTRY_COMPARE_WITH_TIMEOUT(rig.state.appState.checkIpNum, before + 1, 2000);
+}
+
+void TestShellManagers::configurationIsSavedOnceAfterTheLastChange()
+{
+    test::ScopedTimeScale scale(0.02);
+    ManagerRig rig;
+    AppStateManager manager(nullptr, rig.state, nullptr);
+    QVERIFY(!QFile::exists(rig.fixture.settingsPath()));
+    for (int i = 0; i < 3; ++i) {
+        rig.state.config.appSetting.showLabel = !rig.state.config.appSetting.showLabel;
+        rig.state.notifyChanged();
+        QTest::qWait(10);
+    }
+    // Not before the save delay has passed after the last change.
+    QVERIFY(!QFile::exists(rig.fixture.settingsPath()));
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(rig.fixture.settingsPath()), 2000);
+}
+
+void TestShellManagers::proxiesPageSortOrTypeRefreshGroupsOnce()
+{
+    test::ScopedTimeScale scale(0.02);
+    ManagerRig rig;
+    Group group;
+    group.name = QStringLiteral("Proxy");
+    rig.fixture.core.groups = {group};
+    AppStateManager manager(nullptr, rig.state, nullptr);
+    shell::toPage(rig.state, PageLabel::proxies);
+    rig.state.appState.sortNum += 1;
+    rig.state.notifyChanged();
+    rig.state.config.proxiesStyle.sortType = ProxiesSortType::delay;
+    rig.state.notifyChanged();
+    QTRY_COMPARE_WITH_TIMEOUT(rig.fixture.core.count(QStringLiteral("getProxies")), 1, 2000);
+    QTest::qWait(50);
+    QCOMPARE(rig.fixture.core.count(QStringLiteral("getProxies")), 1);
+}
+
+QTEST_MAIN(TestShellManagers)
+#include "tst_shell_managers.moc"

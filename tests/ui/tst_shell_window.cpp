@@ -1,0 +1,252 @@
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTest>
+#include <QToolButton>
+
+#include "app/app_controller.h"
+#include "app/global_state.h"
+#include "app/support/app_fakes.h"
+#include "common/app_log.h"
+#include "common/timing.h"
+#include "platform/fakes/fake_platform.h"
+#include "services/window_ext_manager.h"
+#include "support/test_support.h"
+#include "ui/shell/main_window.h"
+#include "ui/shell/shell_ui.h"
+#include "ui/shell/status_manager.h"
+#include "ui/shell/window_header.h"
+#include "ui/shell/window_manager.h"
+
+using namespace ovra;
+
+namespace {
+
+// A window over a store with a fake core, a controller whose exit is recorded, and the shell's
+// user-interface implementation installed.
+struct ShellFixture
+{
+    test::AppFixture app;
+    GlobalState state{app.services()};
+    QList<int> exits;
+    QList<bool> autoLaunch;
+    std::unique_ptr<AppController> controller;
+    std::unique_ptr<MainWindow> window;
+    ShellUi ui;
+
+    explicit ShellFixture(WindowExtManager *windowExt = nullptr)
+    {
+        AppControllerHooks hooks;
+        hooks.exitProcess = [this](int code) { exits << code; };
+        controller = std::make_unique<AppController>(state, hooks);
+        state.setAppController(controller.get());
+        ShellServices services;
+        services.updateAutoLaunch = [this](bool on) { autoLaunch << on; };
+        services.windowExt = windowExt;
+        window = std::make_unique<MainWindow>(state, services);
+        ui.setWindow(window.get());
+        setAppUi(&ui);
+        window->resize(800, 600);
+        window->showWindow();
+    }
+    ~ShellFixture() { setAppUi(nullptr); }
+
+    QJsonObject savedConfig() const
+    {
+        QFile file(app.settingsPath());
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        const QJsonObject root = QJsonDocument::fromJson(file.readAll()).object();
+        const QJsonValue config = root.value(QStringLiteral("config"));
+        return config.isString() ? QJsonDocument::fromJson(config.toString().toUtf8()).object()
+                                 : config.toObject();
+    }
+};
+
+} // namespace
+
+class TestShellWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void closeGoesThroughBackOrExit_data();
+    void closeGoesThroughBackOrExit();
+    void closeWhileBackBlockedDoesNothing();
+    void terminateRequestExitsRegardless();
+    void moveAndResizeUpdateTheirHalfOfTheGeometry();
+    void minimiseSavesConfigurationLater();
+    void headerMaximiseAndPinReadTheWindowFirst();
+    void autoLaunchAppliesOnlyTheLastValue();
+    void notifierReachesTheStatusLayer();
+};
+
+void TestShellWindow::closeGoesThroughBackOrExit_data()
+{
+    QTest::addColumn<QString>("trigger");
+    QTest::addColumn<bool>("minimizeOnExit");
+    for (const char *trigger : {"close request", "Control+W", "header close"}) {
+        QTest::addRow("%s, minimise on exit", trigger) << QString::fromLatin1(trigger) << true;
+        QTest::addRow("%s, exit", trigger) << QString::fromLatin1(trigger) << false;
+    }
+}
+
+void TestShellWindow::closeGoesThroughBackOrExit()
+{
+    QFETCH(QString, trigger);
+    QFETCH(bool, minimizeOnExit);
+    test::ScopedTimeScale scale(0.01);
+    ShellFixture f;
+    f.state.config.appSetting.minimizeOnExit = minimizeOnExit;
+    QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+
+    if (trigger == QLatin1String("close request")) {
+        f.window->close();
+    } else if (trigger == QLatin1String("Control+W")) {
+        f.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
+        QTest::keyClick(f.window.get(), Qt::Key_W, Qt::ControlModifier);
+    } else {
+        f.window->headerContainer()->header()->closeButton()->click();
+    }
+
+    if (minimizeOnExit) {
+        QTRY_VERIFY_WITH_TIMEOUT(!f.window->isVisible(), 2000);
+        QVERIFY(f.exits.isEmpty());
+        // Saved before hiding.
+        QVERIFY(QFile::exists(f.app.settingsPath()));
+    } else {
+        QTRY_COMPARE_WITH_TIMEOUT(f.exits, QList<int>{0}, 2000);
+        QVERIFY(f.app.core.calls.contains(QStringLiteral("destroy")));
+    }
+}
+
+void TestShellWindow::closeWhileBackBlockedDoesNothing()
+{
+    test::ScopedTimeScale scale(0.01);
+    for (bool minimizeOnExit : {true, false}) {
+        ShellFixture f;
+        f.state.config.appSetting.minimizeOnExit = minimizeOnExit;
+        f.state.appState.backBlock = true;
+        f.window->close();
+        f.window->headerContainer()->header()->closeButton()->click();
+        QTest::qWait(50);
+        QVERIFY(f.window->isVisible());
+        QVERIFY(f.exits.isEmpty());
+    }
+}
+
+void TestShellWindow::terminateRequestExitsRegardless()
+{
+    test::ScopedTimeScale scale(0.01);
+    fake::ScopedWindowEvents events;
+    WindowExtManager windowExt;
+    ShellFixture f(&windowExt);
+    f.state.config.appSetting.minimizeOnExit = true;
+    f.state.appState.backBlock = true;
+    events->send(QStringLiteral("shouldTerminate"));
+    QTRY_COMPARE_WITH_TIMEOUT(f.exits, QList<int>{0}, 2000);
+    // The listener goes with the window.
+    f.window.reset();
+    events->send(QStringLiteral("shouldTerminate"));
+    QTest::qWait(50);
+    QCOMPARE(f.exits.size(), 1);
+}
+
+void TestShellWindow::moveAndResizeUpdateTheirHalfOfTheGeometry()
+{
+    test::ScopedTimeScale scale(0.01);
+    ShellFixture f;
+    QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+    f.state.config.windowProps = WindowProps{700, 500, 10, 20};
+
+    f.window->move(140, 120);
+    QTRY_COMPARE(f.state.config.windowProps.left, std::optional<double>(140));
+    QCOMPARE(f.state.config.windowProps.top, std::optional<double>(120));
+    QCOMPARE(f.state.config.windowProps.width, 700.0);
+    QCOMPARE(f.state.config.windowProps.height, 500.0);
+
+    f.window->resize(640, 480);
+    QTRY_COMPARE(f.state.config.windowProps.width, 640.0);
+    QCOMPARE(f.state.config.windowProps.height, 480.0);
+    QCOMPARE(f.state.config.windowProps.left, std::optional<double>(140));
+
+    // Written to the settings store once the changes have stopped for the save delay.
+    QTRY_COMPARE_WITH_TIMEOUT(
+        f.savedConfig().value(QStringLiteral("windowProps")).toObject().value("width").toDouble(),
+        640.0, 2000);
+}
+
+void TestShellWindow::minimiseSavesConfigurationLater()
+{
+    test::ScopedTimeScale scale(0.01);
+    ShellFixture f;
+    QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+    QStringList lines;
+    AppLogSink previous =
+        setAppLogSink([&lines](AppLogLevel, const QString &line) { lines << line; });
+    QVERIFY(!QFile::exists(f.app.settingsPath()));
+    f.window->headerContainer()->header()->minimizeButton()->click();
+    QTRY_VERIFY(lines.contains(QStringLiteral("[APP] minimize")));
+    // Saved even though nothing changed.
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(f.app.settingsPath()), 2000);
+    f.window->showWindow();
+    setAppLogSink(previous);
+}
+
+void TestShellWindow::headerMaximiseAndPinReadTheWindowFirst()
+{
+    ShellFixture f;
+    QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+    WindowHeader *header = f.window->headerContainer()->header();
+    QVERIFY(!header->isMaximized());
+    QVERIFY(!header->isPinned());
+
+    header->maximizeButton()->click();
+    QTRY_VERIFY(f.window->isMaximized());
+    QVERIFY(header->isMaximized());
+
+    // Restored by other means: the icon stays, the next press reads the window and toggles.
+    f.window->showNormal();
+    QTRY_VERIFY(!f.window->isMaximized());
+    QVERIFY(header->isMaximized());
+    header->maximizeButton()->click();
+    QTRY_VERIFY(f.window->isMaximized());
+    QVERIFY(header->isMaximized());
+
+    header->pinButton()->click();
+    QVERIFY(header->isPinned());
+    QVERIFY(f.window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    QVERIFY(f.window->isVisible());
+    header->pinButton()->click();
+    QVERIFY(!header->isPinned());
+    QVERIFY(!f.window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+}
+
+void TestShellWindow::autoLaunchAppliesOnlyTheLastValue()
+{
+    test::ScopedTimeScale scale(0.05);
+    ShellFixture f;
+    const bool initial = f.state.config.appSetting.autoLaunch;
+    f.state.config.appSetting.autoLaunch = !initial;
+    f.state.notifyChanged();
+    f.state.config.appSetting.autoLaunch = initial;
+    f.state.notifyChanged();
+    QTRY_COMPARE_WITH_TIMEOUT(f.autoLaunch, QList<bool>{initial}, 2000);
+    f.state.config.appSetting.autoLaunch = !initial;
+    f.state.notifyChanged();
+    QTRY_COMPARE_WITH_TIMEOUT(f.autoLaunch, (QList<bool>{initial, !initial}), 2000);
+}
+
+void TestShellWindow::notifierReachesTheStatusLayer()
+{
+    ShellFixture f;
+    f.state.showNotifier(QStringLiteral("saved"));
+    f.state.showNotifier(QString());
+    QCOMPARE(f.window->statusManager()->shown().size(), 1);
+    QCOMPARE(f.window->statusManager()->shown().first().text, QStringLiteral("saved"));
+    QCOMPARE(f.window->statusManager()->waitingCount(), 0);
+}
+
+QTEST_MAIN(TestShellWindow)
+#include "tst_shell_window.moc"
