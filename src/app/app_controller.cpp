@@ -56,6 +56,8 @@ QCoro::Task<> AppController::init()
     if (!self || m_exiting)
         co_return;
     co_await _connectCore();
+    if (!self)
+        co_return;
     co_await _initCore();
     if (!self)
         co_return;
@@ -68,11 +70,14 @@ QCoro::Task<> AppController::init()
 
 QCoro::Task<> AppController::_handlePreference()
 {
+    QPointer<AppController> self(this);
     const bool ready = co_await m_state.preferences().isInit();
-    if (ready)
+    if (ready || !self)
         co_return;
     const std::optional<bool> answer =
         co_await m_state.showMessage(appLocalizations.cacheCorrupt(), appLocalizations.tip());
+    if (!self)
+        co_return;
     const QString path = m_state.services().settingsFilePath;
     if (answer == true && !path.isEmpty() && QFile::exists(path))
         QFile::remove(path);
@@ -81,12 +86,15 @@ QCoro::Task<> AppController::_handlePreference()
 
 QCoro::Task<> AppController::_connectCore()
 {
+    QPointer<AppController> self(this);
     m_state.appState.coreStatus = CoreStatus::connecting;
     m_state.notifyChanged();
     auto preload = m_state.core().preload();
     if (!m_state.isService)
         co_await QCoro::sleepFor(timing::kConnectCoreMinimum.get());
     co_await std::move(preload);
+    if (!self)
+        co_return;
     m_state.appState.coreStatus = CoreStatus::connected;
     m_state.notifyChanged();
 }
@@ -94,17 +102,25 @@ QCoro::Task<> AppController::_connectCore()
 QCoro::Task<> AppController::_initCore()
 {
     // Awaited apart from the condition: g++ 12 mis-compiles a co_await inside an if condition.
+    QPointer<AppController> self(this);
     const bool coreIsInit = co_await m_state.core().isInit();
-    if (!coreIsInit)
-        co_await m_state.core().init(m_state.appState.version);
+    if (!self)
+        co_return;
+    if (!coreIsInit) {
+        auto init = m_state.core().init(m_state.appState.version);
+        co_await std::move(init);
+        if (!self)
+            co_return;
+    }
     co_await applyProfile();
 }
 
 QCoro::Task<> AppController::_initStatus()
 {
+    QPointer<AppController> self(this);
     const bool wanted = m_state.isStart() || m_state.config.appSetting.autoRun;
     co_await updateStatus(wanted);
-    if (!wanted)
+    if (!wanted && self)
         addCheckIpNumDebounce();
 }
 
@@ -155,9 +171,14 @@ QCoro::Task<> AppController::tryStartCore()
 {
     if (m_state.core().isCompleted())
         co_return;
+    QPointer<AppController> self(this);
     m_state.coreRestarting = true;
     co_await _connectCore();
+    if (!self)
+        co_return;
     co_await _initCore();
+    if (!self)
+        co_return;
     m_state.appState.isInit = true;
     m_state.notifyChanged();
     if (m_state.appState.runTime)
@@ -166,10 +187,18 @@ QCoro::Task<> AppController::tryStartCore()
 
 QCoro::Task<> AppController::restartCore()
 {
+    QPointer<AppController> self(this);
     m_state.coreRestarting = true;
-    co_await m_state.core().shutdown();
+    auto shutdown = m_state.core().shutdown();
+    co_await std::move(shutdown);
+    if (!self)
+        co_return;
     co_await _connectCore();
+    if (!self)
+        co_return;
     co_await _initCore();
+    if (!self)
+        co_return;
     m_state.appState.isInit = true;
     m_state.notifyChanged();
     if (m_state.appState.runTime)
@@ -208,10 +237,13 @@ QCoro::Task<bool> AppController::safeRunVoid(const std::function<QCoro::Task<>()
                                              bool needLoading, bool silence,
                                              std::optional<QString> title)
 {
+    // Only the global state is used after the run: the root view may replace this controller
+    // meanwhile, and the indicator this run started must still be stopped.
+    QPointer<GlobalState> state(&m_state);
     const bool effectiveSilence = needLoading ? true : silence;
     if (needLoading) {
-        m_state.appState.loading = true;
-        m_state.notifyChanged();
+        state->appState.loading = true;
+        state->notifyChanged();
     }
     std::exception_ptr error;
     try {
@@ -219,27 +251,34 @@ QCoro::Task<bool> AppController::safeRunVoid(const std::function<QCoro::Task<>()
     } catch (...) {
         error = std::current_exception();
     }
+    const QString text = error ? safeRunErrorText(error) : QString();
+    if (error)
+        appLog(AppLogLevel::warning,
+               QStringLiteral("%1===> %2").arg(title.value_or(QStringLiteral("null")), text));
+    if (!state)
+        co_return !error;
     // The indicator is stopped on every path, also when this run did not start it.
     if (!error) {
-        m_state.appState.loading = false;
-        m_state.notifyChanged();
+        state->appState.loading = false;
+        state->notifyChanged();
         co_return true;
     }
-    const QString text = safeRunErrorText(error);
-    appLog(AppLogLevel::warning,
-           QStringLiteral("%1===> %2").arg(title.value_or(QStringLiteral("null")), text));
     try {
         if (effectiveSilence)
-            m_state.showNotifier(text);
+            state->showNotifier(text);
         else
-            co_await m_state.showMessage(text, appLocalizations.tip());
+            co_await state->showMessage(text, appLocalizations.tip());
     } catch (...) {
-        m_state.appState.loading = false;
-        m_state.notifyChanged();
+        if (state) {
+            state->appState.loading = false;
+            state->notifyChanged();
+        }
         throw;
     }
-    m_state.appState.loading = false;
-    m_state.notifyChanged();
+    if (!state)
+        co_return false;
+    state->appState.loading = false;
+    state->notifyChanged();
     co_return false;
 }
 
@@ -279,6 +318,9 @@ QCoro::Task<> AppController::handleExit()
     m_exiting = true;
     auto done = std::make_shared<bool>(false);
     auto exitFn = m_hooks.exitProcess;
+    // Taken now: the exit goes on even when the controller is replaced meanwhile.
+    auto stopSystemProxy = m_hooks.stopSystemProxy;
+    GlobalState &state = m_state;
     // Ends the process even when a step below hangs.
     QTimer::singleShot(timing::kForcedExitDelay.get(), [done, exitFn] {
         if (*done)
@@ -290,17 +332,25 @@ QCoro::Task<> AppController::handleExit()
             std::exit(0);
     });
     try {
-        co_await savePreferences();
-        if (m_hooks.stopSystemProxy)
-            co_await m_hooks.stopSystemProxy();
-        co_await m_state.core().destroy();
+        appLog(AppLogLevel::info, QStringLiteral("save preferences"));
+        auto save = state.preferences().saveConfig(state.config);
+        co_await std::move(save);
+        if (stopSystemProxy) {
+            auto stop = stopSystemProxy();
+            co_await std::move(stop);
+        }
+        auto destroy = state.core().destroy();
+        co_await std::move(destroy);
         appLog(AppLogLevel::info, QStringLiteral("exit"));
     } catch (...) {
     }
     if (*done)
         co_return;
     *done = true;
-    exitProcess(0);
+    if (exitFn)
+        exitFn(0);
+    else
+        std::exit(0);
 }
 
 void AppController::exitProcess(int code)
@@ -338,8 +388,13 @@ void AppController::applyProfileDebounce(bool silence)
 
 QCoro::Task<> AppController::_applyProfile()
 {
+    QPointer<AppController> self(this);
     co_await setupClashConfig();
+    if (!self)
+        co_return;
     co_await updateGroups();
+    if (!self)
+        co_return;
     co_await updateProviders();
 }
 
@@ -371,9 +426,12 @@ QCoro::Task<> AppController::_setupClashConfig()
     patch.rule = authBypassRuleStrings() + patch.rule;
     SetupState setupState =
         m_state.getSetupState(m_state.config.currentProfileId.value_or(QString()));
-    const QString answer = co_await m_state.setupConfig(std::move(patch), setupState);
+    auto setup = m_state.setupConfig(std::move(patch), setupState);
+    const QString answer = co_await std::move(setup);
     if (!answer.isEmpty())
         throw std::runtime_error(answer.toStdString());
+    if (!self)
+        co_return;
     // Only a setup that went through counts, so a failed one is tried again on the next start.
     m_state.lastSetupState = std::move(setupState);
 }

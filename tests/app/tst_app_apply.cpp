@@ -196,6 +196,25 @@ private slots:
         QVERIFY(app.fx.core.calls.contains("getExternalProviders"));
     }
 
+    void controllerReplacedWhileApplying()
+    {
+        RunningApp app;
+        app.addProfile("1", "https://example.test/1.yaml");
+        app.fx.profiles.holdChecks = true;
+        QCoro::Task<> apply = app.controller->applyProfile();
+        QTRY_COMPARE(app.fx.profiles.checks.size(), 1);
+        QVERIFY(app.state->appState.loading);
+        // The root view drops the controller while the setup waits.
+        app.controller.reset();
+        app.fx.core.calls.clear();
+        app.fx.profiles.release();
+        awaitTask(std::move(apply));
+        QVERIFY(!app.fx.core.calls.contains("setupConfig"));
+        QVERIFY(!app.fx.core.calls.contains("getProxies"));
+        QVERIFY(!app.fx.core.calls.contains("getExternalProviders"));
+        QVERIFY(!app.state->appState.loading);
+    }
+
     void compareVersion_data()
     {
         QTest::addColumn<QString>("local");

@@ -184,6 +184,8 @@ public:
     QStringList downloads;
     QStringList checks;
     bool hold = false;
+    // Holds the check of a profile's file, as done before each setup, until released.
+    bool holdChecks = false;
     Completer<bool> released;
 
     QCoro::Task<Profile> update(Profile profile) override
@@ -203,6 +205,11 @@ public:
     QCoro::Task<> checkAndUpdate(Profile profile) override
     {
         checks << profile.id;
+        if (holdChecks) {
+            const Completer<bool> gate = released;
+            auto wait = gate.future();
+            co_await std::move(wait);
+        }
         if (failures.contains(profile.url))
             throw std::runtime_error(failures.value(profile.url).toStdString());
         co_return;
@@ -210,6 +217,7 @@ public:
     void release()
     {
         hold = false;
+        holdChecks = false;
         released.safeCompleter(true);
     }
 };
