@@ -26,7 +26,10 @@ QWidget *emptyPage(PageLabel label, QWidget *parent)
     auto *title = new QLabel(pageTitle(label), page);
     title->setObjectName(QStringLiteral("pageTitle"));
     QFont font = title->font();
-    font.setPointSizeF(font.pointSizeF() * 1.4);
+    if (font.pixelSize() > 0)
+        font.setPixelSize(font.pixelSize() * 7 / 5);
+    else if (font.pointSizeF() > 0)
+        font.setPointSizeF(font.pointSizeF() * 1.4);
     title->setFont(font);
     column->addWidget(title);
     column->addStretch(1);
