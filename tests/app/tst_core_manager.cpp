@@ -229,6 +229,9 @@ private slots:
         }
         f.state.notifyChanged();
         QCOMPARE(f.state.appState.delayMap.isEmpty(), applied);
+        // Waited for, not slept on: the debounced setup runs late on a busy machine.
+        if (applied)
+            QTRY_COMPARE(f.fx.core.count("setupConfig"), 1);
         QTest::qWait(30);
         QCOMPARE(f.fx.core.count("setupConfig"), applied ? 1 : 0);
     }
