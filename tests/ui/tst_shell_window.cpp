@@ -1,4 +1,6 @@
 #include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
@@ -79,6 +81,7 @@ private slots:
     void headerMaximiseAndPinReadTheWindowFirst();
     void autoLaunchAppliesOnlyTheLastValue();
     void notifierReachesTheStatusLayer();
+    void placementFollowsTheSavedGeometry();
 };
 
 void TestShellWindow::closeGoesThroughBackOrExit_data()
@@ -246,6 +249,33 @@ void TestShellWindow::notifierReachesTheStatusLayer()
     QCOMPARE(f.window->statusManager()->shown().size(), 1);
     QCOMPARE(f.window->statusManager()->shown().first().text, QStringLiteral("saved"));
     QCOMPARE(f.window->statusManager()->waitingCount(), 0);
+}
+
+void TestShellWindow::placementFollowsTheSavedGeometry()
+{
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    QWidget window;
+    window.setMinimumSize(380, 400);
+
+    // Nothing stored: the default size, centred.
+    placeWindow(&window, WindowProps{});
+    QCOMPARE(window.size(), QSize(680, 580));
+    QCOMPARE(window.geometry().center(), screen.center());
+
+    // A stored position on a display is used.
+    placeWindow(&window, WindowProps{500, 450, 20, 30});
+    QCOMPARE(window.size(), QSize(500, 450));
+    QCOMPARE(window.pos(), QPoint(30, 20));
+
+    // Only the bottom-right corner on a display: still moved there.
+    const int left = screen.left() - 200;
+    placeWindow(&window, WindowProps{500, 450, double(screen.top() + 10), double(left)});
+    QCOMPARE(window.pos(), QPoint(left, screen.top() + 10));
+
+    // Neither corner on any display: left to the system.
+    const QPoint before = window.pos();
+    placeWindow(&window, WindowProps{500, 450, -5000, -5000});
+    QCOMPARE(window.pos(), before);
 }
 
 QTEST_MAIN(TestShellWindow)

@@ -1,6 +1,9 @@
 #include "ui/shell/main_window.h"
 
+#include <QCursor>
 #include <QEvent>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -30,6 +33,36 @@ constexpr int kMinimumWidth = 380;
 constexpr int kMinimumHeight = 400;
 } // namespace
 
+void placeWindow(QWidget *window, const WindowProps &props)
+{
+    const bool hasSize = props.width > 0 && props.height > 0;
+    const QSize size = hasSize ? QSize(int(props.width), int(props.height)) : QSize(680, 580);
+    window->resize(size.expandedTo(window->minimumSize()));
+    const int left = int(props.left.value_or(0));
+    const int top = int(props.top.value_or(0));
+    if (left != 0 || top != 0) {
+        const QPoint topLeft(left, top);
+        const QPoint bottomRight(left + size.width(), top + size.height());
+        for (QScreen *screen : QGuiApplication::screens()) {
+            // The display's visible origin with its full size.
+            const QRect area(screen->availableGeometry().topLeft(), screen->size());
+            if (area.contains(topLeft) || area.contains(bottomRight)) {
+                window->move(topLeft);
+                return;
+            }
+        }
+        return;
+    }
+    QScreen *screen = QGuiApplication::screenAt(QCursor::pos());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (screen) {
+        QRect frame(QPoint(0, 0), window->size());
+        frame.moveCenter(screen->availableGeometry().center());
+        window->move(frame.topLeft());
+    }
+}
+
 MainWindow::MainWindow(GlobalState &state, ShellServices services, QWidget *parent)
     : QWidget(parent)
     , m_state(state)
@@ -40,6 +73,7 @@ MainWindow::MainWindow(GlobalState &state, ShellServices services, QWidget *pare
     setWindowFlag(Qt::FramelessWindowHint);
     setMinimumSize(kMinimumWidth, kMinimumHeight);
     StatusManager::attach(this, m_status);
+    placeWindow(this, state.config.windowProps);
 
     GlobalState *store = &state;
     m_header = new WindowHeaderContainer(

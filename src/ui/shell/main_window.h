@@ -48,6 +48,14 @@ struct ShellServices
     std::optional<quint32> accentColor;
 };
 
+struct WindowProps;
+
+// Sizes and places the window from the saved geometry: the stored size (680 by 580 when none is
+// stored); the stored position when either corner lies on a display, centred on the display
+// under the pointer (else the primary one) when no position is stored, and otherwise where the
+// system puts it.
+void placeWindow(QWidget *window, const WindowProps &props);
+
 // The program's one window: frameless, with its own title bar, the status-message layer and the
 // navigator whose first page is the home page, wrapped in the managers that keep the desktop in
 // step with the state. Created hidden; the controller's start-up decides whether to show it.
