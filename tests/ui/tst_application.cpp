@@ -77,6 +77,7 @@ private slots:
     void startsControllerThenShowsWindowAndSignInReminderOnce();
     void planReminderWaitsForReadyAndShowsOnce();
     void autoUpdateTimerIsArmedAgain();
+    void coreThatDoesNotConnectLeavesLinksAndPromptsOn();
 };
 
 void TestApplication::startsControllerThenShowsWindowAndSignInReminderOnce()
@@ -122,6 +123,25 @@ void TestApplication::autoUpdateTimerIsArmedAgain()
     QVERIFY(rig.app->autoUpdateTimer().isActive());
     QCOMPARE(rig.app->autoUpdateTimer().interval(), 1200 * 1000);
     QVERIFY(rig.app->autoUpdateTimer().isSingleShot());
+}
+
+void TestApplication::coreThatDoesNotConnectLeavesLinksAndPromptsOn()
+{
+    test::ScopedTimeScale scale(0.01);
+    AppRig rig;
+    rig.fixture.core.preloadError = QStringLiteral("the core did not connect");
+    int linkListeners = 0;
+    rig.state.isLoggedIn = false;
+    ApplicationServices services;
+    services.hooks.exitProcess = [&rig](int code) { rig.exits << code; };
+    services.hooks.listenInstallConfigLinks = [&linkListeners](std::function<void(QString)>) {
+        ++linkListeners;
+    };
+    rig.app = std::make_unique<Application>(rig.state, services);
+    QTRY_VERIFY_WITH_TIMEOUT(rig.app->isReady(), 5000);
+    QCOMPARE(linkListeners, 1);
+    QVERIFY(rig.app->signInReminderShown());
+    QVERIFY(rig.exits.isEmpty());
 }
 
 QTEST_MAIN(TestApplication)

@@ -10,6 +10,8 @@
 #include "app/app_core.h"
 #include "app/global_state.h"
 #include "app/detection_state.h"
+#include "common/app_log.h"
+#include "common/exception_text.h"
 #include "common/render.h"
 #include "common/timing.h"
 #include "panel/http_service.h"
@@ -185,8 +187,10 @@ QCoro::Task<> Application::startAfterFirstFrame()
         auto init = m_controller->init();
         co_await init;
     } catch (...) {
-        // The view stays not ready: no deep links, no prompts.
-        co_return;
+        // A core that could not connect is connected again by the next start; deep links and
+        // the prompts must not stay off for the rest of the run because of it.
+        appLog(AppLogLevel::warning,
+               QStringLiteral("start-up: ") + exceptionText(std::current_exception()));
     }
     if (!self)
         co_return;
