@@ -15,11 +15,14 @@
 #include "common/render.h"
 #include "common/timing.h"
 #include "panel/http_service.h"
+#include "panel/panel_account.h"
 #include "platform/connectivity.h"
 #include "platform/global_hot_keys.h"
 #include "platform/os_facts.h"
 #include "services/window_ext_manager.h"
 #include "state/derived_setup.h"
+#include "state/first_connection.h"
+#include "state/notifiers.h"
 #include "l10n/app_localizations.h"
 #include "ui/shell/plan_reminder.h"
 #include "ui/shell/root_view.h"
@@ -334,7 +337,25 @@ std::unique_ptr<QObject> startApplication(RootViewContext context)
         services.shell.accentColor = facts->accentColor();
     }
     services.initializePanel = [] { HttpService::initialize(); };
-    return std::make_unique<Application>(context.state, std::move(services));
+
+    // The account of the run: the controller, the first-connection state and the root view's
+    // plan reminders all read the signed-in user's subscription through it.
+    auto *account = new PanelAccount(context.state);
+    setAppAccount(account);
+    QObject::connect(account, &QObject::destroyed, [] { setAppAccount(nullptr); });
+    account->installInto(notifiers());
+    services.loadSubscription = [account] { return account->userSubscribe().loadSubscription(); };
+    services.isFirstConnectSyncing = [] {
+        const FirstConnectNotifier *firstConnect = notifiers().firstConnect();
+        return firstConnect && firstConnect->value().stage == FirstConnectStage::syncing;
+    };
+    auto app = std::make_unique<Application>(context.state, std::move(services));
+    account->setParent(app.get());
+    QObject::connect(account, &FirstConnectAccount::subscriptionChanged, app.get(),
+                     [view = app.get(), account] {
+                         view->onSubscriptionChanged(account->currentSubscription());
+                     });
+    return app;
 }
 
 } // namespace ovra

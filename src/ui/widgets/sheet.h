@@ -10,6 +10,7 @@
 
 #include "model/enums.h"
 #include "ui/widgets/dialog_overlay.h"
+#include "ui/widgets/scaffold.h"
 
 class QVBoxLayout;
 
@@ -17,9 +18,6 @@ class QVBoxLayout;
 // sheet from the right edge in a wider one, or a page. The content builder is told which.
 
 namespace ovra::ui {
-
-class CommonAppBar;
-class CommonScaffold;
 
 enum class SheetType
 {
