@@ -1,0 +1,162 @@
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "app/app_core.h"
+#include "app/global_state.h"
+#include "app/service_entry.h"
+#include "core/core_controller.h"
+#include "core/core_event_manager.h"
+#include "core/core_service.h"
+#include "platform/secret_store.h"
+#include "services/preferences.h"
+#include "support/app_fakes.h"
+#include "support/await_task.h"
+#include "support/test_support.h"
+
+// The headless entry against the stand-in core: settings loaded, core started and initialised,
+// the current profile applied with TUN off and the listeners started; a corrupt settings file
+// stops it before the core is touched.
+
+using namespace ovra;
+using namespace ovra::test;
+
+namespace {
+
+class RecordingCoreService : public CoreService
+{
+public:
+    using CoreService::CoreService;
+    QStringList methods;
+
+    QCoro::Task<CoreReply> _invoke(ActionMethod method, Json data,
+                                   std::optional<timing::Millis> timeout) override
+    {
+        methods << QString::fromStdString(std::string(enumName(method)));
+        return CoreService::_invoke(method, std::move(data), timeout);
+    }
+};
+
+const QByteArray kProfile = "mode: rule\n"
+                            "proxies:\n"
+                            "  - {name: near, type: ss, server: 127.0.0.1, port: 9, cipher: "
+                            "aes-128-gcm, password: x}\n"
+                            "proxy-groups:\n"
+                            "  - {name: Proxy, type: select, proxies: [near, DIRECT]}\n"
+                            "rules:\n"
+                            "  - MATCH,Proxy\n";
+
+// One home folder with the stand-in core behind a global state.
+struct Harness
+{
+    QTemporaryDir home;
+    CoreEventManager events;
+    RecordingCoreService service{events};
+    CoreController controller{service, std::make_shared<HomeDirCorePaths>(home.path())};
+    CoreControllerAppCore appCore{controller};
+    CoreControllerConfigCore configCore{controller};
+    // Made with the first state, so a test can write the settings file before it is read.
+    std::unique_ptr<Preferences> prefs;
+    std::unique_ptr<GlobalState> state;
+
+    Harness()
+    {
+        service.setCorePath(QDir(binDir()).filePath("KorvenaCore"));
+        controller.setAssetsDir(dataPath(QStringLiteral("../../assets")));
+    }
+
+    void makeState()
+    {
+        if (!prefs)
+            prefs = std::make_unique<Preferences>(home.filePath("shared_preferences.json"),
+                                                  std::make_shared<InMemorySecretStore>());
+        GlobalStateServices services;
+        services.preferences = prefs.get();
+        services.core = &appCore;
+        services.configCore = &configCore;
+        services.profilesPath = home.filePath("profiles");
+        services.providersRootPath = home.filePath("profiles/providers");
+        services.configFilePath = home.filePath("config.yaml");
+        services.settingsFilePath = home.filePath("shared_preferences.json");
+        state = std::make_unique<GlobalState>(services);
+    }
+};
+
+} // namespace
+
+class TstServiceEntry : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        if (!QFile::exists(QDir(binDir()).filePath("KorvenaCore")))
+            QSKIP("the stand-in core is not built");
+    }
+
+    void runsTheCurrentProfileWithTunOff()
+    {
+        ScopedTimeScale scale(0.05);
+        Harness h;
+        // A stored configuration with one profile and TUN on.
+        {
+            h.makeState();
+            awaitTask(h.state->init());
+            QDir().mkpath(h.home.filePath("profiles"));
+            QFile file(h.home.filePath("profiles/1.yaml"));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(kProfile);
+            file.close();
+            Profile profile;
+            profile.id = "1";
+            h.state->config.profiles = {profile};
+            h.state->config.currentProfileId = "1";
+            h.state->config.patchClashConfig.tun.enable = true;
+            awaitTask(h.prefs->saveConfig(h.state->config));
+        }
+        h.makeState();
+
+        awaitTask(runHeadlessService(*h.state, 10));
+        QVERIFY(h.state->isService);
+        QTRY_VERIFY(h.service.methods.contains("startListener"));
+        QTRY_VERIFY(h.state->isStart());
+
+        // The listeners are asked for as soon as the configuration request has begun, so only
+        // the order of the configuration steps themselves is fixed.
+        const QStringList &m = h.service.methods;
+        QCOMPARE(m.value(0), QStringLiteral("initClash"));
+        QVERIFY(m.indexOf("getConfig") > 0);
+        QVERIFY(m.indexOf("setupConfig") > m.indexOf("getConfig"));
+        QFile config(h.home.filePath("config.yaml"));
+        QVERIFY(config.open(QIODevice::ReadOnly));
+        const QByteArray yaml = config.readAll();
+        QVERIFY(yaml.contains("MATCH,Proxy"));
+        const qsizetype tun = yaml.indexOf("\ntun:\n");
+        QVERIFY2(tun >= 0, yaml.constData());
+        QVERIFY2(yaml.mid(tun, 40).contains("enable: false"), yaml.mid(tun, 40).constData());
+        // The stored setting itself is left as it was.
+        QVERIFY(h.state->config.patchClashConfig.tun.enable);
+
+        awaitTask(h.state->handleStop());
+        awaitTask(h.service.shutdown());
+    }
+
+    void corruptSettingsStopBeforeTheCore()
+    {
+        Harness h;
+        QFile file(h.home.filePath("shared_preferences.json"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("{\"config\":\"[1,2,3]\"}");
+        file.close();
+        h.makeState();
+
+        awaitTask(runHeadlessService(*h.state, 10));
+        QVERIFY(h.service.methods.isEmpty());
+        QVERIFY(!h.state->isStart());
+    }
+};
+
+QTEST_GUILESS_MAIN(TstServiceEntry)
+#include "tst_service_entry.moc"
