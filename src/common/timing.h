@@ -96,6 +96,11 @@ inline constexpr Interval kSessionEndStopProxyLimit{3s};
 // profile update (then again after each run).
 inline constexpr Interval kStatusMessageDuration{3s};
 inline constexpr Interval kProfileAutoUpdate{1200s};
+// Shell animations: the mobile home page's slide between pages, the status message area's
+// resize, and the loading pill's slide in and out.
+inline constexpr Interval kHomePageSlide{300ms};
+inline constexpr Interval kStatusAreaResize{100ms};
+inline constexpr Interval kLoadingPillSwitch{200ms};
 
 // Shared view components: animation lengths, the long-press time, and the icon download limit.
 inline constexpr Interval kLoadingRotation{3s};
@@ -118,6 +123,8 @@ inline constexpr Interval kSideSheetEnterDuration{300ms};
 inline constexpr Interval kSideSheetExitDuration{200ms};
 inline constexpr Interval kBottomSheetEnterDuration{250ms};
 inline constexpr Interval kBottomSheetExitDuration{200ms};
+// A bottom sheet dragged down but not far or fast enough to close slides back in this long.
+inline constexpr Interval kBottomSheetSettleDuration{250ms};
 inline constexpr Interval kPopupTransitionDuration{250ms};
 inline constexpr Interval kPopupMenuSlideDuration{250ms};
 inline constexpr Interval kContainerTransitionDuration{300ms};

@@ -8,6 +8,7 @@
 #include "app/global_state.h"
 #include "app/support/app_fakes.h"
 #include "common/enum_table.h"
+#include "support/test_support.h"
 #include "ui/shell/home_page.h"
 #include "ui/shell/page_registry.h"
 #include "ui/shell/shell_actions.h"
@@ -74,6 +75,8 @@ private slots:
     void menuButtonFlipsLabels();
     void busyBarOnRailOnly();
     void backPopsSubPageElseBackOrExit();
+    void pageSwitchSlidesOnlyInMobileView_data();
+    void pageSwitchSlidesOnlyInMobileView();
 };
 
 void TestHomePage::railAboveSixHundredBarUpToIt_data()
@@ -229,6 +232,54 @@ void TestHomePage::backPopsSubPageElseBackOrExit()
     QCOMPARE(f.ui.hidden, 0);
     f.home->handleBack();
     QTRY_COMPARE(f.ui.hidden, 1);
+}
+
+
+void TestHomePage::pageSwitchSlidesOnlyInMobileView_data()
+{
+    QTest::addColumn<double>("width");
+    QTest::addColumn<bool>("animateSetting");
+    QTest::addColumn<bool>("slides");
+    QTest::newRow("mobile") << 500.0 << true << true;
+    QTest::newRow("mobile, setting off") << 500.0 << false << false;
+    QTest::newRow("desktop") << 800.0 << true << false;
+}
+
+void TestHomePage::pageSwitchSlidesOnlyInMobileView()
+{
+    QFETCH(double, width);
+    QFETCH(bool, animateSetting);
+    QFETCH(bool, slides);
+    test::ScopedTimeScale scale(0.05);
+    HomeFixture f(width);
+    f.state.config.appSetting.isAnimateToPage = animateSetting;
+    QVERIFY(QTest::qWaitForWindowExposed(f.home.get()));
+
+    shell::toPage(f.state, PageLabel::tools);
+    QCOMPARE(f.home->isPageSliding(), slides);
+    // The new page is current at once, and the pointer reaches it through the slide.
+    QWidget *page = f.home->currentPageView();
+    QVERIFY(page);
+    QCOMPARE(page->objectName(), QStringLiteral("tools"));
+    QWidget *holder = page;
+    while (holder->parentWidget() && !holder->property("pageLabel").isValid())
+        holder = holder->parentWidget();
+    const QPoint center = holder->mapTo(f.home.get(), holder->rect().center());
+    QWidget *hit = f.home->childAt(center);
+    QVERIFY(hit);
+    QVERIFY(hit == holder || holder->isAncestorOf(hit));
+
+    QTRY_VERIFY(!f.home->isPageSliding());
+    QTRY_VERIFY(!f.home->findChild<QWidget *>(QStringLiteral("pageSlide")));
+    // The end state is the plain page, laid out over the whole page area.
+    QVERIFY(holder->isVisible());
+    QCOMPARE(holder->geometry(), holder->parentWidget()->contentsRect());
+    QCOMPARE(f.home->currentPageView(), page);
+
+    // A change of the items jumps even in the mobile view.
+    f.state.isLoggedIn = true;
+    f.state.notifyChanged();
+    QVERIFY(!f.home->isPageSliding());
 }
 
 QTEST_MAIN(TestHomePage)

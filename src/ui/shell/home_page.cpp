@@ -1,5 +1,7 @@
 #include "ui/shell/home_page.h"
 
+#include <cmath>
+
 #include <QButtonGroup>
 #include <QKeyEvent>
 #include <QLabel>
@@ -10,10 +12,12 @@
 #include <QStackedWidget>
 #include <QTimer>
 #include <QToolButton>
+#include <QVariantAnimation>
 #include <QVBoxLayout>
 
 #include "app/app_controller.h"
 #include "app/global_state.h"
+#include "common/timing.h"
 #include "state/derived_groups.h"
 #include "state/app_state_record.h"
 #include "state/navigation.h"
@@ -82,6 +86,44 @@ protected:
 
 private:
     QPixmap m_icon;
+};
+
+// Pictures of the old and the new page sliding across the page area. Pointer input passes
+// through to the real new page underneath, which is already current.
+class PageSlide : public QWidget
+{
+public:
+    PageSlide(const QPixmap &from, const QPixmap &to, int direction, QWidget *parent)
+        : QWidget(parent)
+        , m_from(from)
+        , m_to(to)
+        , m_direction(direction)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
+
+    void setProgress(double progress)
+    {
+        m_progress = progress;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), palette().color(QPalette::Window));
+        const int shift = int(std::lround(m_progress * width()));
+        painter.drawPixmap(QPoint(-m_direction * shift, 0), m_from);
+        painter.drawPixmap(QPoint(m_direction * (width() - shift), 0), m_to);
+    }
+
+private:
+    QPixmap m_from;
+    QPixmap m_to;
+    int m_direction;
+    double m_progress = 0.0;
 };
 
 } // namespace
@@ -265,6 +307,7 @@ void HomePage::refresh()
     const bool labelsChanged =
         m_rail->count() > 0 && (m_rail->button(0)->property("labels").toBool() != showLabels);
     if (!m_built || !(next == m_navigation) || labelsChanged) {
+        const bool wasMobile = m_built && m_mobile;
         const bool itemsChanged = !m_built ||
                                   next.navigationItems != m_navigation.navigationItems ||
                                   next.locale != m_navigation.locale || labelsChanged;
@@ -304,7 +347,10 @@ void HomePage::refresh()
         const PageLabel page = next.pageLabel;
         if (std::any_of(next.navigationItems.begin(), next.navigationItems.end(),
                         [page](const NavigationItem &item) { return item.label == page; })) {
-            showPage(page);
+            // Only a change of page slides, in the mobile view and when the setting allows it;
+            // other rebuilds jump.
+            showPage(page, mobile && wasMobile && !itemsChanged &&
+                               m_state.config.appSetting.isAnimateToPage);
         }
     }
     m_busy->setVisible(m_state.appState.loading && !mobile);
@@ -315,11 +361,16 @@ void HomePage::refresh()
     updateSideBarWidth();
 }
 
-void HomePage::showPage(PageLabel label)
+void HomePage::showPage(PageLabel label, bool animate)
 {
     if (m_shown == label && pageView(label))
         return;
     const std::optional<PageLabel> previous = m_shown;
+    QWidget *old = m_pages->currentWidget();
+    animate = animate && previous && old && isVisible();
+    QPixmap from;
+    if (animate)
+        from = old->grab();
     PageSlot &slot = m_pageViews[label];
     if (!slot.holder) {
         slot.page = buildPage(label);
@@ -337,6 +388,18 @@ void HomePage::showPage(PageLabel label)
     }
     m_pages->setCurrentWidget(slot.holder);
     m_shown = label;
+    if (animate) {
+        int oldIndex = -1;
+        int newIndex = -1;
+        for (int i = 0; i < m_navigation.navigationItems.size(); ++i) {
+            if (m_navigation.navigationItems[i].label == *previous)
+                oldIndex = i;
+            if (m_navigation.navigationItems[i].label == label && newIndex < 0)
+                newIndex = i;
+        }
+        slot.holder->setGeometry(m_pages->contentsRect());
+        slidePages(from, slot.holder->grab(), newIndex >= oldIndex ? 1 : -1);
+    }
     if (previous && *previous != label) {
         // Pages that are not kept are built anew when they come back; pages whose entry went
         // away while shown go now.
@@ -351,6 +414,40 @@ void HomePage::showPage(PageLabel label)
         if (!keep || !present)
             dropPage(*previous);
     }
+}
+
+void HomePage::slidePages(const QPixmap &from, const QPixmap &to, int direction)
+{
+    // A slide still running ends at once: the pictures start from what is current now.
+    if (m_slideAnimation)
+        m_slideAnimation->stop();
+    delete m_slide;
+    auto *slide = new PageSlide(from, to, direction, m_pages);
+    slide->setObjectName(QStringLiteral("pageSlide"));
+    slide->setGeometry(m_pages->contentsRect());
+    slide->show();
+    slide->raise();
+    m_slide = slide;
+    auto *animation = new QVariantAnimation(slide);
+    animation->setStartValue(0.0);
+    animation->setEndValue(1.0);
+    animation->setDuration(timing::kHomePageSlide.ms());
+    animation->setEasingCurve(QEasingCurve::OutCubic);
+    connect(animation, &QVariantAnimation::valueChanged, slide,
+            [slide](const QVariant &value) { slide->setProgress(value.toDouble()); });
+    // Stopped or finished, the pictures go and the real page shows as laid out.
+    connect(animation, &QVariantAnimation::stateChanged, slide,
+            [slide](QAbstractAnimation::State state) {
+                if (state == QAbstractAnimation::Stopped)
+                    slide->deleteLater();
+            });
+    m_slideAnimation = animation;
+    animation->start();
+}
+
+bool HomePage::isPageSliding() const
+{
+    return m_slideAnimation && m_slideAnimation->state() == QAbstractAnimation::Running;
 }
 
 void HomePage::dropPage(PageLabel label)

@@ -15,6 +15,7 @@ class QProgressBar;
 class QScrollArea;
 class QStackedWidget;
 class QToolButton;
+class QVariantAnimation;
 
 namespace ovra {
 
@@ -69,6 +70,8 @@ public:
     // The view of a main page (none when it is not built); the page shown now.
     QWidget *pageView(PageLabel label) const;
     QWidget *currentPageView() const;
+    // True while the mobile view slides from one page to another.
+    bool isPageSliding() const;
     // The navigator of that page's area: laptop and desktop views only.
     ui::Navigator *pageNavigator(PageLabel label) const;
 
@@ -86,7 +89,8 @@ protected:
 private:
     NavigationState computeNavigation() const;
     void refresh();
-    void showPage(PageLabel label);
+    void showPage(PageLabel label, bool animate = false);
+    void slidePages(const QPixmap &from, const QPixmap &to, int direction);
     void dropPage(PageLabel label);
     void updateSideBarWidth();
 
@@ -109,6 +113,8 @@ private:
     std::map<PageLabel, PageSlot> m_pageViews;
     std::optional<PageLabel> m_shown;
     bool m_sideWidthPending = false;
+    QPointer<QWidget> m_slide;
+    QPointer<QVariantAnimation> m_slideAnimation;
 };
 
 } // namespace ovra
