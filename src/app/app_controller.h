@@ -224,6 +224,7 @@ void addProcessServiceHooks(AppControllerHooks &hooks);
 
 // The settings the core takes while running, from the patch, with TUN as sent.
 UpdateParams runtimeUpdateParams(const Config &config);
+UpdateParams runtimeUpdateParams(const ClashConfig &patch, RouteMode routeMode);
 
 // The host of a URL text; a text without "://" is taken as a host; none for an empty or
 // unparsable text.

@@ -199,9 +199,13 @@ QCoro::Task<std::optional<bool>> AppController::_requestAdmin(bool wanted)
 
 UpdateParams runtimeUpdateParams(const Config &config)
 {
-    const ClashConfig &patch = config.patchClashConfig;
+    return runtimeUpdateParams(config.patchClashConfig, config.networkProps.routeMode);
+}
+
+UpdateParams runtimeUpdateParams(const ClashConfig &patch, RouteMode routeMode)
+{
     UpdateParams params;
-    params.tun = patch.tun.getRealTun(config.networkProps.routeMode);
+    params.tun = patch.tun.getRealTun(routeMode);
     params.mixedPort = int(patch.mixedPort);
     params.allowLan = patch.allowLan;
     params.findProcessMode = patch.findProcessMode;

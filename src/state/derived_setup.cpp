@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/app_controller.h"
 #include "state/derived_groups.h"
 
 namespace ovra {
@@ -13,18 +14,7 @@ bool isStartOf(const std::optional<qint64> &runTime)
 
 UpdateParams updateParamsOf(const ClashConfig &patch, RouteMode routeMode)
 {
-    UpdateParams params;
-    params.tun = patch.tun.getRealTun(routeMode);
-    params.mixedPort = int(patch.mixedPort);
-    params.allowLan = patch.allowLan;
-    params.findProcessMode = patch.findProcessMode;
-    params.mode = patch.mode;
-    params.logLevel = patch.logLevel;
-    params.ipv6 = patch.ipv6;
-    params.tcpConcurrent = patch.tcpConcurrent;
-    params.externalController = patch.externalController;
-    params.unifiedDelay = patch.unifiedDelay;
-    return params;
+    return runtimeUpdateParams(patch, routeMode);
 }
 
 ProxyState proxyStateOf(bool isStart, const NetworkProps &network, qint64 mixedPort)
