@@ -28,6 +28,7 @@
 #include "services/request.h"
 #include "support/app_fakes.h"
 #include "support/await_task.h"
+#include "support/recording_core_service.h"
 #include "support/test_support.h"
 
 // The running application against the stand-in core (KorvenaCore, a child process) with the
@@ -40,38 +41,6 @@ using namespace ovra::test;
 namespace {
 
 constexpr double kScale = 0.05;
-
-// The core link, noting the method and time of every request it sends.
-class RecordingCoreService : public CoreService
-{
-public:
-    using CoreService::CoreService;
-    QStringList methods;
-    QList<qint64> times;
-    QElapsedTimer clock;
-
-    QCoro::Task<CoreReply> _invoke(ActionMethod method, Json data,
-                                   std::optional<timing::Millis> timeout) override
-    {
-        if (!clock.isValid())
-            clock.start();
-        methods << QString::fromStdString(std::string(enumName(method)));
-        times << clock.elapsed();
-        return CoreService::_invoke(method, std::move(data), timeout);
-    }
-
-    int count(const QString &method) const { return int(methods.count(method)); }
-    // Times of the requests of this method, from the index on.
-    QList<qint64> timesOf(const QString &method, qsizetype from = 0) const
-    {
-        QList<qint64> result;
-        for (qsizetype i = from; i < methods.size(); ++i) {
-            if (methods[i] == method)
-                result << times[i];
-        }
-        return result;
-    }
-};
 
 // The program's pieces over a temporary home, joined as the root view joins them.
 struct StandinApp
@@ -224,8 +193,8 @@ private slots:
         const qsizetype stopAt = s.service.methods.size();
         awaitTask(s.app->updateStatus(false));
         QVERIFY(s.service.methods.mid(stopAt).contains("stopListener"));
-        QVERIFY(QTest::qWaitFor([&] { return s.service.methods.mid(stopAt).contains("resetTraffic"); },
-                                2000));
+        QVERIFY(QTest::qWaitFor(
+            [&] { return s.service.methods.mid(stopAt).contains("resetTraffic"); }, 2000));
         const qsizetype afterStop = s.service.methods.size();
         QTest::qWait(int(interval * 3));
         QVERIFY(s.service.timesOf("getTraffic", afterStop).isEmpty());

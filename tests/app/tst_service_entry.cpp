@@ -13,6 +13,7 @@
 #include "services/preferences.h"
 #include "support/app_fakes.h"
 #include "support/await_task.h"
+#include "support/recording_core_service.h"
 #include "support/test_support.h"
 
 // The headless entry against the stand-in core: settings loaded, core started and initialised,
@@ -23,29 +24,6 @@ using namespace ovra;
 using namespace ovra::test;
 
 namespace {
-
-class RecordingCoreService : public CoreService
-{
-public:
-    using CoreService::CoreService;
-    QStringList methods;
-
-    QCoro::Task<CoreReply> _invoke(ActionMethod method, Json data,
-                                   std::optional<timing::Millis> timeout) override
-    {
-        methods << QString::fromStdString(std::string(enumName(method)));
-        return CoreService::_invoke(method, std::move(data), timeout);
-    }
-};
-
-const QByteArray kProfile = "mode: rule\n"
-                            "proxies:\n"
-                            "  - {name: near, type: ss, server: 127.0.0.1, port: 9, cipher: "
-                            "aes-128-gcm, password: x}\n"
-                            "proxy-groups:\n"
-                            "  - {name: Proxy, type: select, proxies: [near, DIRECT]}\n"
-                            "rules:\n"
-                            "  - MATCH,Proxy\n";
 
 // One home folder with the stand-in core behind a global state.
 struct Harness
@@ -107,7 +85,7 @@ private slots:
             QDir().mkpath(h.home.filePath("profiles"));
             QFile file(h.home.filePath("profiles/1.yaml"));
             QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write(kProfile);
+            file.write(kStandinProfile);
             file.close();
             Profile profile;
             profile.id = "1";
