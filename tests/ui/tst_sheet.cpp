@@ -1,4 +1,5 @@
 #include <QLabel>
+#include <QMouseEvent>
 #include <QTest>
 
 #include "support/test_support.h"
@@ -48,6 +49,17 @@ template <class T> T *visibleNamed(QWidget *root, const char *name)
             return w;
     }
     return nullptr;
+}
+
+// A mouse event with its own time stamp, so a drag has a known speed.
+void sendMouse(QWidget *target, QEvent::Type type, QPointF global, ulong stamp,
+               Qt::MouseButtons buttons)
+{
+    const QPointF local = target->mapFromGlobal(global);
+    QMouseEvent event(type, local, local, global,
+                      type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons, {});
+    event.setTimestamp(stamp);
+    QCoreApplication::sendEvent(target, &event);
 }
 
 } // namespace
@@ -231,6 +243,58 @@ private slots:
         AdaptiveSheetScaffold page(SheetType::page, new QLabel, QStringLiteral("T"));
         QVERIFY(!page.closeButton());
         QVERIFY(!page.dragHandle());
+    }
+
+    void dragDownClosesOrSettles_data()
+    {
+        QTest::addColumn<double>("fraction"); // of the sheet's height
+        QTest::addColumn<int>("millis");      // the drag's length in time
+        QTest::addColumn<bool>("closes");
+        QTest::newRow("short and slow settles back") << 0.3 << 1000 << false;
+        QTest::newRow("past half closes") << 0.6 << 1000 << true;
+        QTest::newRow("short fling closes") << 0.2 << 20 << true;
+    }
+
+    void dragDownClosesOrSettles()
+    {
+        QFETCH(double, fraction);
+        QFETCH(int, millis);
+        QFETCH(bool, closes);
+        test::ScopedTimeScale fast(0.01);
+        Window w(500);
+        Builder b;
+        auto *route = qobject_cast<BottomSheetRoute *>(showSheet(w.home, b.make()));
+        QVERIFY(route);
+        std::optional<RouteResult> got;
+        route->onResult([&](const RouteResult &r) { got = r; });
+        QTRY_COMPARE(route->animation()->status(), AnimationStatus::completed);
+        auto *scaffold = route->widget()->findChild<AdaptiveSheetScaffold *>();
+        QWidget *handle = scaffold->dragHandle();
+        const QRect rest = route->sheet()->geometry();
+        const double distance = rest.height() * fraction;
+        const QPointF start = handle->mapToGlobal(QPointF(handle->rect().center()));
+        const int steps = 10;
+        ulong stamp = 1000;
+        sendMouse(handle, QEvent::MouseButtonPress, start, stamp, Qt::LeftButton);
+        for (int i = 1; i <= steps; ++i) {
+            stamp += millis / steps;
+            sendMouse(handle, QEvent::MouseMove, start + QPointF(0, distance * i / steps), stamp,
+                      Qt::LeftButton);
+        }
+        // The sheet follows the pointer.
+        QVERIFY(qAbs(route->sheet()->y() - rest.y() - distance) <= 1);
+        QVERIFY(!got);
+        sendMouse(handle, QEvent::MouseButtonRelease, start + QPointF(0, distance), stamp,
+                  Qt::NoButton);
+        if (closes) {
+            QVERIFY(got && got->isDismissed());
+            QTRY_VERIFY(w.nav.findChildren<ModalOverlay *>().isEmpty());
+        } else {
+            QTRY_COMPARE(route->dragOffset(), 0.0);
+            QCOMPARE(route->sheet()->geometry(), rest);
+            QVERIFY(!got);
+            QVERIFY(route->isActive());
+        }
     }
 
     void installedViewModeSourceWins()

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include <QMouseEvent>
 #include <QPainter>
+#include <QVariantAnimation>
 #include <QPainterPath>
 #include <QVBoxLayout>
 
@@ -25,12 +27,14 @@ std::function<ViewMode()> &viewModeSource()
 }
 
 // The bottom sheet's surface: rounded top corners in the surface-container-low colour.
+// Presses its children leave to it (the drag handle, labels, blank space) start a drag.
 class BottomSheetSurface : public QWidget
 {
 public:
-    BottomSheetSurface(QWidget *content, QWidget *parent)
+    BottomSheetSurface(QWidget *content, BottomSheetRoute *route, QWidget *parent)
         : QWidget(parent)
         , m_content(content)
+        , m_route(route)
     {
         setObjectName(QStringLiteral("bottomSheet"));
         auto *layout = new QVBoxLayout(this);
@@ -52,6 +56,42 @@ public:
     }
 
 protected:
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        if (event->button() != Qt::LeftButton || !m_route) {
+            event->ignore();
+            return;
+        }
+        event->accept();
+        m_dragging = true;
+        m_lastY = event->globalPosition().y();
+        m_lastTime = event->timestamp();
+        m_velocity = 0;
+    }
+
+    void mouseMoveEvent(QMouseEvent *event) override
+    {
+        if (!m_dragging) {
+            event->ignore();
+            return;
+        }
+        event->accept();
+        track(event);
+    }
+
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        if (!m_dragging || event->button() != Qt::LeftButton) {
+            event->ignore();
+            return;
+        }
+        event->accept();
+        track(event);
+        m_dragging = false;
+        if (m_route)
+            m_route->dragEnd(m_velocity);
+    }
+
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
@@ -70,7 +110,27 @@ protected:
     }
 
 private:
+    // Global positions: the sheet moves under the pointer while it is dragged.
+    void track(QMouseEvent *event)
+    {
+        const double y = event->globalPosition().y();
+        const double dy = y - m_lastY;
+        const qint64 dt = qint64(event->timestamp()) - qint64(m_lastTime);
+        // Events stamped alike keep the last velocity; a pause before release drops it.
+        if (dt > 0)
+            m_velocity = dy * 1000.0 / double(dt);
+        m_lastY = y;
+        m_lastTime = event->timestamp();
+        if (dy != 0 && m_route)
+            m_route->dragBy(dy);
+    }
+
     QPointer<QWidget> m_content;
+    QPointer<BottomSheetRoute> m_route;
+    bool m_dragging = false;
+    double m_lastY = 0;
+    quint64 m_lastTime = 0;
+    double m_velocity = 0;
 };
 
 // The bar above a bottom sheet's title.
@@ -133,7 +193,7 @@ BottomSheetRoute::BottomSheetRoute(SheetBuilder builder, SheetProps props, QObje
 QWidget *BottomSheetRoute::buildContent(QWidget *overlay)
 {
     QWidget *content = m_builder ? m_builder(overlay, SheetType::bottomSheet) : nullptr;
-    m_sheet = new BottomSheetSurface(content, overlay);
+    m_sheet = new BottomSheetSurface(content, this, overlay);
     m_sheet->show();
     return m_sheet;
 }
@@ -148,8 +208,47 @@ void BottomSheetRoute::layoutContent(const QRect &area, double value)
     const int height = std::clamp(surface->wantedHeight(width), 0, maxHeight);
     const double t = curves::easeOut().valueForProgress(value);
     const int x = area.x() + (area.width() - width) / 2;
-    const int y = area.bottom() + 1 - qRound(height * t);
+    const int y = area.bottom() + 1 - qRound(height * t) + qRound(m_dragOffset);
     surface->setGeometry(x, y, width, height);
+}
+
+void BottomSheetRoute::dragBy(double dy)
+{
+    // Only a sheet at rest on top follows the pointer.
+    if (!m_sheet || !isCurrent() || !animation() ||
+        animation()->status() != AnimationStatus::completed)
+        return;
+    if (m_settle)
+        m_settle->stop();
+    m_dragOffset = std::clamp(m_dragOffset + dy, 0.0, double(m_sheet->height()));
+    if (overlay())
+        overlay()->relayout();
+}
+
+void BottomSheetRoute::dragEnd(double velocity)
+{
+    if (!m_sheet || !isCurrent() || m_dragOffset <= 0)
+        return;
+    const int height = m_sheet->height();
+    if (velocity > kMinFlingVelocity ||
+        (height > 0 && m_dragOffset / height > kCloseProgressThreshold)) {
+        pop(RouteResult::dismissed());
+        return;
+    }
+    if (!m_settle) {
+        m_settle = new QVariantAnimation(this);
+        m_settle->setEasingCurve(QEasingCurve::OutCubic);
+        connect(m_settle, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
+            m_dragOffset = v.toDouble();
+            if (overlay())
+                overlay()->relayout();
+        });
+    }
+    m_settle->stop();
+    m_settle->setDuration(timing::kBottomSheetSettleDuration.ms());
+    m_settle->setStartValue(m_dragOffset);
+    m_settle->setEndValue(0.0);
+    m_settle->start();
 }
 
 // ---- entry points ----

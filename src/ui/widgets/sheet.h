@@ -13,6 +13,7 @@
 #include "ui/widgets/scaffold.h"
 
 class QVBoxLayout;
+class QVariantAnimation;
 
 // Secondary content shown the way the window suits: a bottom sheet in a narrow window, a side
 // sheet from the right edge in a wider one, or a page. The content builder is told which.
@@ -72,6 +73,17 @@ public:
     BottomSheetRoute(SheetBuilder builder, SheetProps props, QObject *parent = nullptr);
 
     QWidget *sheet() const { return m_sheet; }
+    // How far the sheet is dragged down from its resting place.
+    double dragOffset() const { return m_dragOffset; }
+
+    // A downward drag closes the sheet when it ends past half its height or with a fling
+    // faster than this (pixels per second); otherwise the sheet slides back.
+    static constexpr double kCloseProgressThreshold = 0.5;
+    static constexpr double kMinFlingVelocity = 700;
+
+    // Drag steps from the sheet: moved by `dy`, and released at `velocity` (downward > 0).
+    void dragBy(double dy);
+    void dragEnd(double velocity);
 
 protected:
     QWidget *buildContent(QWidget *overlay) override;
@@ -81,6 +93,8 @@ private:
     SheetBuilder m_builder;
     SheetProps m_props;
     QPointer<QWidget> m_sheet;
+    double m_dragOffset = 0;
+    QPointer<QVariantAnimation> m_settle;
 };
 
 // The content shell every sheet caller uses: an app bar and the body, shaped by the type.
