@@ -9,7 +9,7 @@
 
 namespace ovra::posix {
 
-// One Exec argument, quoted as the desktop-entry specification asks (reserved characters inside
+// One Exec argument, quoted as the desktop-entry format asks (reserved characters inside
 // double quotes escaped, then the string-value escape of backslashes; "%" doubled).
 QString quoteExecArgument(const QString &argument);
 
