@@ -129,6 +129,7 @@ private slots:
         got.reset();
         r3->onResult([&](const RouteResult &r) { got = r; });
         QTRY_COMPARE(r3->animation()->status(), AnimationStatus::completed);
+        QCOMPARE(r3->overlay()->accessibleName(), QStringLiteral("Dismiss"));
         tapBarrier(w.nav);
         QVERIFY(got && got->isDismissed());
         QCOMPARE(resultAs<bool>(*got).outcome(), DialogOutcome::dismissed);

@@ -185,6 +185,9 @@ private slots:
         QTRY_COMPARE(route->animation()->status(), AnimationStatus::completed);
         // A tap on the sheet itself keeps it.
         auto *side = qobject_cast<ModalSideSheetRoute *>(route);
+        // Assistive tools hear what the barrier is and what a tap on it does.
+        QCOMPARE(route->widget()->accessibleName(), QStringLiteral("Scrim"));
+        QCOMPARE(route->widget()->accessibleDescription(), QStringLiteral("Close Bottom Sheet"));
         QTest::mouseClick(route->widget(), Qt::LeftButton, {}, side->sheet()->geometry().center());
         QVERIFY(!got);
         QTest::mouseClick(route->widget(), Qt::LeftButton, {}, QPoint(10, 10));

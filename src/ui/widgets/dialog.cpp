@@ -202,6 +202,7 @@ DialogRoute::DialogRoute(QWidget *dialog, bool filter, QObject *parent)
     , m_dialog(dialog)
 {
     setBarrier(QColor(0, 0, 0, 0x61), true);
+    setBarrierSemantics(QStringLiteral("Dismiss"));
     setBlurBackground(filter);
     setDurations(timing::kDialogEnterDuration, timing::kDialogExitDuration);
 }

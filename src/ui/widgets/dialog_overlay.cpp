@@ -180,6 +180,12 @@ void ModalRoute::setBarrier(QColor color, bool dismissible, QEasingCurve curve)
     m_barrierCurve = curve;
 }
 
+void ModalRoute::setBarrierSemantics(QString label, QString tapHint)
+{
+    m_barrierLabel = std::move(label);
+    m_barrierTapHint = std::move(tapHint);
+}
+
 void ModalRoute::setDurations(timing::Interval enter, timing::Interval exit)
 {
     m_enter = enter;
@@ -219,6 +225,9 @@ ModalOverlay::ModalOverlay(ModalRoute *route, Navigator *navigator)
     , m_navigator(navigator)
 {
     setFocusPolicy(Qt::StrongFocus);
+    // The overlay is the barrier: it carries the barrier's spoken label and tap hint.
+    setAccessibleName(route->barrierLabel());
+    setAccessibleDescription(route->barrierTapHint());
     resize(navigator->size());
     captureBackdrop();
 }

@@ -73,6 +73,9 @@ public:
     QColor barrierColor() const { return m_barrierColor; }
     bool barrierDismissible() const { return m_barrierDismissible; }
     bool blurBackground() const { return m_blur; }
+    // What assistive tools announce for the barrier, and the hint for tapping it.
+    QString barrierLabel() const { return m_barrierLabel; }
+    QString barrierTapHint() const { return m_barrierTapHint; }
 
     // The content widget once the route is pushed.
     QWidget *content() const { return m_content; }
@@ -81,6 +84,7 @@ public:
 protected:
     void setBarrier(QColor color, bool dismissible, QEasingCurve curve = QEasingCurve::Linear);
     void setBlurBackground(bool blur) { m_blur = blur; }
+    void setBarrierSemantics(QString label, QString tapHint = {});
     void setDurations(timing::Interval enter, timing::Interval exit);
 
     // Builds the content, a child of the overlay.
@@ -99,6 +103,8 @@ private:
     bool m_barrierDismissible = true;
     QEasingCurve m_barrierCurve = QEasingCurve::Linear;
     bool m_blur = false;
+    QString m_barrierLabel;
+    QString m_barrierTapHint;
     timing::Interval m_enter{std::chrono::milliseconds(150)};
     timing::Interval m_exit{std::chrono::milliseconds(75)};
     QPointer<QWidget> m_content;

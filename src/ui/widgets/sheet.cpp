@@ -187,6 +187,8 @@ BottomSheetRoute::BottomSheetRoute(SheetBuilder builder, SheetProps props, QObje
     , m_props(props)
 {
     setBarrier(QColor(0, 0, 0, 0x8A), true);
+    // The toolkit's own scrim texts (not the application's messages).
+    setBarrierSemantics(QStringLiteral("Scrim"), QStringLiteral("Close Bottom Sheet"));
     setDurations(timing::kBottomSheetEnterDuration, timing::kBottomSheetExitDuration);
 }
 

@@ -40,6 +40,8 @@ ModalSideSheetRoute::ModalSideSheetRoute(SideSheetBuilder builder, double maxWid
     , m_maxWidth(maxWidth)
 {
     setBarrier(QColor(0, 0, 0, 0x8A), true, curves::ease());
+    // The toolkit's own scrim texts (not the application's messages).
+    setBarrierSemantics(QStringLiteral("Scrim"), QStringLiteral("Close Bottom Sheet"));
     setBlurBackground(blur);
     setDurations(timing::kSideSheetEnterDuration, timing::kSideSheetExitDuration);
 }
