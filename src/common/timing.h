@@ -128,5 +128,9 @@ inline constexpr Interval kBottomSheetSettleDuration{250ms};
 inline constexpr Interval kPopupTransitionDuration{250ms};
 inline constexpr Interval kPopupMenuSlideDuration{250ms};
 inline constexpr Interval kContainerTransitionDuration{300ms};
+// A theme change blends the old colours into the new ones; the app bar does the same with its
+// own background. Pages pushed on the navigator slide along the horizontal axis.
+inline constexpr Interval kThemeChangeDuration{200ms};
+inline constexpr Interval kPageTransitionDuration{300ms};
 
 } // namespace ovra::timing

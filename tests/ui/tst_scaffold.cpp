@@ -143,6 +143,31 @@ private slots:
         QVERIFY(!s->appBarState().searchState->query.has_value());
     }
 
+    void appBarBlendsItsBackground()
+    {
+        test::ScopedTimeScale slow(5); // one second
+        Window w;
+        SearchPage page;
+        CommonScaffold *s = pushScaffold(w, page.state());
+        CommonAppBar *bar = s->builtAppBar();
+        QCOMPARE(bar->shownBackground().alpha(), 0);
+        findNamed<IconButton>(s, "searchButton")->click();
+        // The search bar's white comes in by its alpha alone: no detour through black.
+        QTRY_VERIFY(bar->shownBackground().alpha() > 0);
+        QVERIFY(bar->shownBackground().alpha() < 255);
+        QCOMPARE(bar->shownBackground().rgb(), QColor(Qt::white).rgb());
+        QTRY_VERIFY_WITH_TIMEOUT(bar->shownBackground() == QColor(Qt::white), 3000);
+
+        findNamed<IconButton>(s, "searchCloseButton")->click();
+        QVERIFY(!s->isSearching());
+        QTRY_VERIFY_WITH_TIMEOUT(bar->shownBackground().alpha() == 0, 3000);
+
+        // A hidden bar takes its colour at once.
+        bar->hide();
+        bar->setBackground(QColor(Qt::red));
+        QCOMPARE(bar->shownBackground(), QColor(Qt::red));
+    }
+
     void backArrowClearsThenLeaves()
     {
         Window w;

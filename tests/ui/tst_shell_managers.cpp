@@ -9,6 +9,8 @@
 #include "ui/shell/app_state_manager.h"
 #include "ui/shell/connectivity_manager.h"
 #include "ui/shell/shell_actions.h"
+#include "ui/shell/theme_manager.h"
+#include "ui/widgets/theme.h"
 
 using namespace ovra;
 
@@ -38,6 +40,7 @@ private slots:
     void networkChangeClosesConnectionsUnlessVpn();
     void configurationIsSavedOnceAfterTheLastChange();
     void proxiesPageSortOrTypeRefreshGroupsOnce();
+    void firstThemeAtOnceLaterChangesBlend();
 };
 
 void TestShellManagers::networkChangeClosesConnectionsUnlessVpn_data()
@@ -98,6 +101,24 @@ void TestShellManagers::proxiesPageSortOrTypeRefreshGroupsOnce()
     QTRY_COMPARE_WITH_TIMEOUT(rig.fixture.core.count(QStringLiteral("getProxies")), 1, 2000);
     QTest::qWait(50);
     QCOMPARE(rig.fixture.core.count(QStringLiteral("getProxies")), 1);
+}
+
+void TestShellManagers::firstThemeAtOnceLaterChangesBlend()
+{
+    test::ScopedTimeScale scale(0.05);
+    ManagerRig rig;
+    rig.state.config.themeProps.themeMode = ThemeMode::light;
+    ThemeManager manager(rig.state, 1.0, std::nullopt);
+    // Nothing to blend from at start-up: the saved theme is simply there.
+    QVERIFY(!ui::theme().isDark());
+    QVERIFY(!ui::theme().isAnimating());
+
+    rig.state.config.themeProps.themeMode = ThemeMode::dark;
+    rig.state.notifyChanged();
+    QTRY_VERIFY_WITH_TIMEOUT(ui::theme().isDark(), 2000);
+    QVERIFY(ui::theme().isAnimating());
+    QTRY_VERIFY_WITH_TIMEOUT(!ui::theme().isAnimating(), 2000);
+    QCOMPARE(ui::theme().colors().surface, ui::toQColor(ui::theme().scheme().surface));
 }
 
 QTEST_MAIN(TestShellManagers)

@@ -4,6 +4,7 @@
 #include <QTest>
 
 #include "common/num_ext.h"
+#include "support/test_support.h"
 #include "support/ui_test_support.h"
 #include "ui/widgets/theme.h"
 
@@ -99,6 +100,74 @@ private slots:
         t.setSystemBrightness(Brightness::light);
         QCOMPARE(spy.count(), 2);
         QVERIFY(!t.isDark());
+    }
+
+    void animatedChangeBlendsTheColours()
+    {
+        test::ScopedTimeScale slow(5); // one second: the middle is easy to catch
+        Theme &t = Theme::instance();
+        ThemeSettings s = t.settings();
+        s.mode = ThemeMode::light;
+        t.apply(s);
+        const QColor lightSurface = t.colors().surface;
+        QSignalSpy spy(&t, &Theme::changed);
+
+        s.mode = ThemeMode::dark;
+        t.apply(s, ThemeChange::animated);
+        // Brightness and scheme switch at once; the colours on screen follow.
+        QVERIFY(t.isDark());
+        QVERIFY(t.isAnimating());
+        const QColor darkSurface = toQColor(t.scheme().surface);
+        QTRY_VERIFY(t.colors().surface != lightSurface);
+        QVERIFY(t.isAnimating());
+        const QColor mid = t.colors().surface;
+        QVERIFY(mid != darkSurface);
+        QVERIFY(mid.lightness() < lightSurface.lightness());
+        QVERIFY(mid.lightness() > darkSurface.lightness());
+        QCOMPARE(t.palette().color(QPalette::Window), mid);
+        QCOMPARE(QApplication::palette().color(QPalette::Window), mid);
+
+        // A change half way starts from what is on screen and still ends exactly on the target.
+        s.mode = ThemeMode::light;
+        t.apply(s, ThemeChange::animated);
+        QTRY_VERIFY_WITH_TIMEOUT(!t.isAnimating(), 3000);
+        QCOMPARE(t.colors().surface, lightSurface);
+        QVERIFY(spy.count() > 2);
+
+        // Immediate changes stop a running blend and jump.
+        s.mode = ThemeMode::dark;
+        t.apply(s, ThemeChange::animated);
+        s.mode = ThemeMode::light;
+        s.seedColor = 0xFF2196F3u;
+        t.apply(s);
+        QVERIFY(!t.isAnimating());
+        QCOMPARE(t.colors().surface, toQColor(t.scheme().surface));
+    }
+
+    void colourBlend_data()
+    {
+        QTest::addColumn<QColor>("a");
+        QTest::addColumn<QColor>("b");
+        QTest::addColumn<double>("t");
+        QTest::addColumn<QColor>("expected");
+        QTest::newRow("start") << QColor(0, 0, 0) << QColor(255, 255, 255) << 0.0
+                               << QColor(0, 0, 0);
+        QTest::newRow("end") << QColor(0, 0, 0) << QColor(255, 255, 255) << 1.0
+                             << QColor(255, 255, 255);
+        QTest::newRow("middle, alpha too")
+            << QColor(10, 200, 0, 0) << QColor(30, 100, 255, 255) << 0.5
+            << QColor(20, 150, 128, 128);
+        QTest::newRow("past the end clamps") << QColor(0, 0, 0) << QColor(100, 0, 0) << 1.5
+                                             << QColor(100, 0, 0);
+    }
+
+    void colourBlend()
+    {
+        QFETCH(QColor, a);
+        QFETCH(QColor, b);
+        QFETCH(double, t);
+        QFETCH(QColor, expected);
+        QCOMPARE(lerpColor(a, b, t), expected);
     }
 
     void textScaleIsClampedAndShared_data()

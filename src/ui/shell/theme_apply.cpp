@@ -5,7 +5,7 @@
 namespace ovra {
 
 void applyViewTheme(std::optional<quint32> seedColor, SchemeVariant variant, ThemeMode mode,
-                    bool pureBlack, double textScale)
+                    bool pureBlack, double textScale, bool animated)
 {
     ui::ThemeSettings settings;
     if (seedColor)
@@ -14,7 +14,7 @@ void applyViewTheme(std::optional<quint32> seedColor, SchemeVariant variant, The
     settings.mode = mode;
     settings.pureBlack = pureBlack;
     settings.textScale = textScale;
-    ui::theme().apply(settings);
+    ui::theme().apply(settings, animated ? ui::ThemeChange::animated : ui::ThemeChange::immediate);
 }
 
 } // namespace ovra

@@ -11,8 +11,9 @@
 
 namespace ovra {
 
-// Applies the application's theme from the resolved theme inputs.
+// Applies the application's theme from the resolved theme inputs; an animated change blends
+// the colours from the old theme to the new one.
 void applyViewTheme(std::optional<quint32> seedColor, SchemeVariant variant, ThemeMode mode,
-                    bool pureBlack, double textScale);
+                    bool pureBlack, double textScale, bool animated = false);
 
 } // namespace ovra

@@ -31,9 +31,11 @@ ThemeManager::ThemeManager(GlobalState &state, double platformFactor,
 {
     m_watch = std::make_unique<StoreWatch<ThemeProps>>(
         state, [&state] { return state.config.themeProps; },
-        [this](const std::optional<ThemeProps> &, const ThemeProps &next) {
+        [this](const std::optional<ThemeProps> &prev, const ThemeProps &next) {
+            // The first theme is there at once; later changes blend into view.
             applyViewTheme(themeSeedOf(next, m_accent), next.schemeVariant, next.themeMode,
-                           next.pureBlack, textScaleFactor(next.textScale, m_platformFactor));
+                           next.pureBlack, textScaleFactor(next.textScale, m_platformFactor),
+                           prev.has_value());
         },
         true);
 }

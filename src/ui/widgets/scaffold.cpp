@@ -237,6 +237,17 @@ CommonAppBar::CommonAppBar(QWidget *parent)
     m_titleLabel = new QLabel(this);
     m_titleLabel->setTextFormat(Qt::PlainText);
     m_titleLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_backgroundBlend = new QVariantAnimation(this);
+    connect(m_backgroundBlend, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
+        if (m_backgroundBlend->state() != QAbstractAnimation::Running)
+            return;
+        m_shownBackground = v.value<QColor>();
+        update();
+    });
+    connect(m_backgroundBlend, &QVariantAnimation::finished, this, [this] {
+        m_shownBackground = m_background.value_or(QColor(Qt::transparent));
+        update();
+    });
     applyTheme();
     connect(&theme(), &Theme::changed, this, &CommonAppBar::applyTheme);
     rebuild();
@@ -312,7 +323,25 @@ void CommonAppBar::setCenterTitle(bool center)
 void CommonAppBar::setBackground(std::optional<QColor> color)
 {
     m_background = color;
-    update();
+    QColor target = color.value_or(QColor(Qt::transparent));
+    QColor from = m_shownBackground;
+    m_backgroundBlend->stop();
+    // Hidden bars have nothing to show; during a theme change the theme already blends every
+    // colour, and blending again on each of its steps would only lag behind.
+    if (!isVisible() || theme().isAnimating() || from == target) {
+        m_shownBackground = target;
+        update();
+        return;
+    }
+    // To or from no background: only the alpha moves, not the hue through black.
+    if (from.alpha() == 0)
+        from = withAlpha(target, 0);
+    if (target.alpha() == 0)
+        target = withAlpha(from, 0);
+    m_backgroundBlend->setStartValue(from);
+    m_backgroundBlend->setEndValue(target);
+    m_backgroundBlend->setDuration(std::max(1, int(timing::kThemeChangeDuration.ms())));
+    m_backgroundBlend->start();
 }
 
 void CommonAppBar::setIconColor(std::optional<QColor> color)
@@ -400,10 +429,10 @@ QSize CommonAppBar::sizeHint() const
 
 void CommonAppBar::paintEvent(QPaintEvent *)
 {
-    if (!m_background)
+    if (m_shownBackground.alpha() == 0)
         return;
     QPainter p(this);
-    p.fillRect(rect(), *m_background);
+    p.fillRect(rect(), m_shownBackground);
 }
 
 void CommonAppBar::showEvent(QShowEvent *event)

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QPointer>
 #include <QStringList>
+#include <QVariantAnimation>
 #include <QWidget>
 
 #ifndef Q_MOC_RUN
@@ -92,8 +93,11 @@ public:
     void setAutomaticallyImplyLeading(bool imply);
     void setActions(const QList<QWidget *> &actions);
     void setCenterTitle(bool center);
-    // None: no background of its own.
+    // None: no background of its own. A change of colour while the bar is shown blends from
+    // the old colour to the new one.
     void setBackground(std::optional<QColor> color);
+    // The colour painted now (transparent for none); part way between two while blending.
+    QColor shownBackground() const { return m_shownBackground; }
     void setIconColor(std::optional<QColor> color);
 
     QLabel *titleLabel() const { return m_titleLabel; }
@@ -120,6 +124,8 @@ private:
     bool m_implyLeading = true;
     bool m_centerTitle = false;
     std::optional<QColor> m_background;
+    QColor m_shownBackground = Qt::transparent;
+    QVariantAnimation *m_backgroundBlend = nullptr;
     std::optional<QColor> m_iconColor;
 };
 

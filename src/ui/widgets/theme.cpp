@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include "common/num_ext.h"
+#include "common/timing.h"
 
 namespace ovra::ui {
 
@@ -168,6 +169,23 @@ SchemeColors SchemeColors::from(const ColorScheme &scheme)
     return colors;
 }
 
+QColor lerpColor(const QColor &a, const QColor &b, double t)
+{
+    t = std::clamp(t, 0.0, 1.0);
+    const auto mix = [t](int x, int y) { return qRound(x + (y - x) * t); };
+    return QColor(mix(a.red(), b.red()), mix(a.green(), b.green()), mix(a.blue(), b.blue()),
+                  mix(a.alpha(), b.alpha()));
+}
+
+SchemeColors SchemeColors::lerp(const SchemeColors &a, const SchemeColors &b, double t)
+{
+    SchemeColors colors;
+#define OVRA_SCHEME_COLOR_LERP(name) colors.name = lerpColor(a.name, b.name, t);
+    OVRA_SCHEME_ROLES(OVRA_SCHEME_COLOR_LERP)
+#undef OVRA_SCHEME_COLOR_LERP
+    return colors;
+}
+
 TextStyle TextStyle::withColor(const QColor &c) const
 {
     TextStyle s = *this;
@@ -228,15 +246,27 @@ Theme &Theme::instance()
 
 Theme::Theme()
 {
+    m_blend.setStartValue(0.0);
+    m_blend.setEndValue(1.0);
+    connect(&m_blend, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
+        if (m_blend.state() == QAbstractAnimation::Running)
+            publish(SchemeColors::lerp(m_fromColors, m_toColors, v.toDouble()));
+    });
+    connect(&m_blend, &QVariantAnimation::finished, this, [this] { publish(m_toColors); });
     rebuild(true);
 }
 
-void Theme::apply(const ThemeSettings &settings)
+void Theme::apply(const ThemeSettings &settings, ThemeChange change)
 {
     if (settings == m_settings)
         return;
     m_settings = settings;
-    rebuild(false);
+    rebuild(false, change);
+}
+
+bool Theme::isAnimating() const
+{
+    return m_blend.state() == QAbstractAnimation::Running;
 }
 
 void Theme::setSystemBrightness(Brightness brightness)
@@ -248,7 +278,7 @@ void Theme::setSystemBrightness(Brightness brightness)
         rebuild(false);
 }
 
-void Theme::rebuild(bool force)
+void Theme::rebuild(bool force, ThemeChange change)
 {
     Brightness brightness = m_systemBrightness;
     if (m_settings.mode == ThemeMode::light)
@@ -262,18 +292,39 @@ void Theme::rebuild(bool force)
     const double scale = std::clamp(m_settings.textScale, kMinTextScale, kMaxTextScale);
 
     const bool same = !force && scheme == m_scheme && scale == m_textScale;
+    const SchemeColors target = SchemeColors::from(scheme);
+    // A change that leaves the colours alone has nothing to blend.
+    const bool blend = change == ThemeChange::animated && !same && !(scheme == m_scheme);
     m_scheme = scheme;
-    m_colors = SchemeColors::from(scheme);
     m_textScale = scale;
-    m_palette = buildPalette(m_colors);
     setCurrentTextScaleFactor(scale);
-
-    if (qobject_cast<QApplication *>(QCoreApplication::instance())) {
-        QApplication::setPalette(m_palette);
+    if (qobject_cast<QApplication *>(QCoreApplication::instance()))
         QApplication::setFont(text(TextRole::bodyMedium).font);
+
+    m_blend.stop();
+    if (blend) {
+        // From what is on screen now, which may itself be part way through a blend.
+        m_fromColors = m_colors;
+        m_toColors = target;
+        m_blend.setDuration(std::max(1, int(timing::kThemeChangeDuration.ms())));
+        m_blend.start();
+        return;
     }
+    m_colors = target;
+    m_palette = buildPalette(m_colors);
+    if (qobject_cast<QApplication *>(QCoreApplication::instance()))
+        QApplication::setPalette(m_palette);
     if (!same)
         emit changed();
+}
+
+void Theme::publish(const SchemeColors &colors)
+{
+    m_colors = colors;
+    m_palette = buildPalette(m_colors);
+    if (qobject_cast<QApplication *>(QCoreApplication::instance()))
+        QApplication::setPalette(m_palette);
+    emit changed();
 }
 
 QColor Theme::darken3PrimaryContainer() const

@@ -5,6 +5,7 @@
 #include <QFont>
 #include <QObject>
 #include <QPalette>
+#include <QVariantAnimation>
 
 #include "state/color/color_scheme.h"
 
@@ -50,6 +51,19 @@ struct SchemeColors
 #undef OVRA_SCHEME_COLOR_MEMBER
 
     static SchemeColors from(const ColorScheme &scheme);
+    // Every role blended channel by channel: t = 0 gives a, 1 gives b.
+    static SchemeColors lerp(const SchemeColors &a, const SchemeColors &b, double t);
+};
+
+// A colour blended channel by channel (alpha included).
+QColor lerpColor(const QColor &a, const QColor &b, double t);
+
+// How a theme change reaches the screen.
+enum class ThemeChange
+{
+    immediate,
+    // The colours blend from the old theme to the new one over a short animation.
+    animated,
 };
 
 // The animation curves of the components, as cubic Bézier easing curves from (0, 0) to (1, 1).
@@ -121,8 +135,10 @@ public:
     static Theme &instance();
 
     // Rebuilds scheme, palette and fonts; sets them on the application when there is one and
-    // emits `changed()` when anything differs.
-    void apply(const ThemeSettings &settings);
+    // emits `changed()` when anything differs. An animated change switches scheme, brightness
+    // and fonts at once and blends the colours (and palette) over the change's duration,
+    // emitting `changed()` on every step.
+    void apply(const ThemeSettings &settings, ThemeChange change = ThemeChange::immediate);
     const ThemeSettings &settings() const { return m_settings; }
 
     // The platform's brightness, used by ThemeMode::system (Qt 6.4 cannot tell it; the shell
@@ -135,7 +151,9 @@ public:
     double textScale() const { return m_textScale; }
 
     const ColorScheme &scheme() const { return m_scheme; }
+    // The colours on screen: the scheme's, or a blend while a change animates.
     const SchemeColors &colors() const { return m_colors; }
+    bool isAnimating() const;
     const QPalette &palette() const { return m_palette; }
 
     // Primary container (primary when unset) moved 30 % toward white in a dark theme, toward
@@ -163,12 +181,16 @@ signals:
 
 private:
     Theme();
-    void rebuild(bool force);
+    void rebuild(bool force, ThemeChange change = ThemeChange::immediate);
+    void publish(const SchemeColors &colors);
 
     ThemeSettings m_settings;
     Brightness m_systemBrightness = Brightness::light;
     ColorScheme m_scheme;
     SchemeColors m_colors;
+    SchemeColors m_fromColors;
+    SchemeColors m_toColors;
+    QVariantAnimation m_blend;
     double m_textScale = 1.0;
     QPalette m_palette;
 };
