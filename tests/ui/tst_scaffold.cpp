@@ -9,6 +9,7 @@
 #include "support/test_support.h"
 #include "support/ui_test_support.h"
 #include "ui/widgets/chip.h"
+#include "ui/widgets/page_transition.h"
 #include "ui/widgets/pop_scope.h"
 #include "ui/widgets/scaffold.h"
 #include "ui/widgets/scaffold_navigator.h"
@@ -166,6 +167,99 @@ private slots:
         bar->hide();
         bar->setBackground(QColor(Qt::red));
         QCOMPARE(bar->shownBackground(), QColor(Qt::red));
+    }
+
+    void sharedAxisFrames_data()
+    {
+        QTest::addColumn<double>("t");
+        QTest::addColumn<bool>("reverse");
+        QTest::addColumn<double>("inOffset");
+        QTest::addColumn<double>("inOpacity");
+        QTest::addColumn<double>("outOffset");
+        QTest::addColumn<double>("outOpacity");
+        // -1: the offset lies strictly between its ends.
+        QTest::newRow("push starts") << 0.0 << false << 30.0 << 0.0 << 0.0 << 1.0;
+        QTest::newRow("push, old page half faded") << 0.15 << false << -1.0 << 0.0 << -1.0 << 0.5;
+        QTest::newRow("push, new page half in") << 0.65 << false << -1.0 << 0.5 << -1.0 << 0.0;
+        QTest::newRow("push ends") << 1.0 << false << 0.0 << 1.0 << -30.0 << 0.0;
+        QTest::newRow("pop starts") << 1.0 << true << 0.0 << 1.0 << -30.0 << 0.0;
+        QTest::newRow("pop, leaving page half faded") << 0.85 << true << -1.0 << 0.5 << -1.0 << 0.0;
+        QTest::newRow("pop, page below half back") << 0.35 << true << -1.0 << 0.0 << -1.0 << 0.5;
+        QTest::newRow("pop ends") << 0.0 << true << 30.0 << 0.0 << 0.0 << 1.0;
+    }
+
+    void sharedAxisFrames()
+    {
+        QFETCH(double, t);
+        QFETCH(bool, reverse);
+        QFETCH(double, inOffset);
+        QFETCH(double, inOpacity);
+        QFETCH(double, outOffset);
+        QFETCH(double, outOpacity);
+        const SharedAxisFrame f = sharedAxisAt(t, reverse);
+        const auto near = [](double a, double b) { return std::abs(a - b) < 1e-6; };
+        QVERIFY2(near(f.incomingOpacity, inOpacity), qPrintable(QString::number(f.incomingOpacity)));
+        QVERIFY2(near(f.outgoingOpacity, outOpacity), qPrintable(QString::number(f.outgoingOpacity)));
+        if (inOffset < 0)
+            QVERIFY(f.incomingOffset > 0 && f.incomingOffset < kSharedAxisDistance);
+        else
+            QVERIFY(near(f.incomingOffset, inOffset));
+        if (outOffset == -1.0)
+            QVERIFY(f.outgoingOffset < 0 && f.outgoingOffset > -kSharedAxisDistance);
+        else
+            QVERIFY(near(f.outgoingOffset, outOffset));
+    }
+
+    void pagesSlideInAndOut()
+    {
+        test::ScopedTimeScale slow(5); // a second and a half each way
+        Window w;
+        // The home page appeared at once.
+        QVERIFY(!w.nav.routes().first()->animation());
+
+        auto *page = new QPushButton(QStringLiteral("sub-page"));
+        QSignalSpy clicks(page, &QPushButton::clicked);
+        std::optional<RouteResult> got;
+        auto *route = qobject_cast<PageRoute *>(w.nav.push(new PageRoute(page)));
+        route->onResult([&](const RouteResult &r) { got = r; });
+        QVERIFY(route->cover() && route->cover()->isVisible() && route->cover()->hasPictures());
+        QCOMPARE(route->animation()->status(), AnimationStatus::forward);
+        // The page below stays on screen while the new one comes in, and the new one is
+        // already live: a click during the transition reaches it.
+        QVERIFY(w.home->isVisible());
+        QTest::mouseClick(page, Qt::LeftButton, {}, page->rect().center());
+        QCOMPARE(clicks.count(), 1);
+
+        QTRY_COMPARE_WITH_TIMEOUT(route->animation()->status(), AnimationStatus::completed, 5000);
+        QVERIFY(!route->cover());
+        QVERIFY(!w.home->isVisible());
+
+        // Popping answers at once; the page leaves over the page below, then goes.
+        QPointer<QWidget> leaving(page);
+        route->pop(RouteResult::of(7));
+        QVERIFY(got && got->hasValue());
+        QCOMPARE(got->value().toInt(), 7);
+        QVERIFY(w.home->isVisible());
+        QVERIFY(leaving);
+        QCOMPARE(route->animation()->status(), AnimationStatus::reverse);
+        QVERIFY(route->cover() && route->cover()->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!leaving, 5000);
+        QCOMPARE(w.nav.routes().size(), 1);
+    }
+
+    void pagesAppearAtOnceOffScreen()
+    {
+        Navigator nav;
+        auto *home = new QWidget;
+        nav.push(new PageRoute(home));
+        auto *route = qobject_cast<PageRoute *>(nav.push(new PageRoute(new QLabel)));
+        QCOMPARE(route->animation()->status(), AnimationStatus::completed);
+        QVERIFY(!route->cover());
+        QPointer<QWidget> page(route->widget());
+        route->pop();
+        QVERIFY(!route->cover());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!page);
     }
 
     void backArrowClearsThenLeaves()

@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 
 #include "common/async.h"
+#include "ui/widgets/page_transition.h"
 #include "ui/widgets/pop_scope.h"
 
 namespace ovra::ui {
@@ -158,11 +159,75 @@ PageRoute::PageRoute(QWidget *page, QObject *parent)
     , m_page(page)
 {}
 
+PageRoute::~PageRoute()
+{
+    endCover();
+}
+
 QWidget *PageRoute::createWidget(Navigator *navigator)
 {
     m_page->setParent(navigator);
     m_page->setAutoFillBackground(true);
     return m_page;
+}
+
+RouteAnimation *PageRoute::createAnimation()
+{
+    // The home page of a navigator has nothing to move over.
+    if (navigator()->routes().size() < 2)
+        return nullptr;
+    return new RouteAnimation(timing::kPageTransitionDuration, timing::kPageTransitionDuration);
+}
+
+QWidget *PageRoute::pageBelow() const
+{
+    const QList<Route *> &routes = navigator()->routes();
+    const qsizetype at = routes.indexOf(const_cast<PageRoute *>(this));
+    // Below a page that left the stack lies what is on top now.
+    Route *below = at > 0 ? routes[at - 1] : (at < 0 ? navigator()->topRoute() : nullptr);
+    return below ? below->widget() : nullptr;
+}
+
+void PageRoute::startCover(QWidget *outgoing)
+{
+    if (!m_cover) {
+        m_cover = new SharedAxisCover(navigator(), animation());
+        connect(animation(), &RouteAnimation::statusChanged, m_cover, [this](AnimationStatus s) {
+            if (s == AnimationStatus::completed || s == AnimationStatus::dismissed)
+                endCover();
+        });
+    }
+    m_cover->capture(widget(), outgoing);
+    m_cover->show();
+    m_cover->raise();
+}
+
+void PageRoute::endCover()
+{
+    if (m_cover) {
+        m_cover->hide();
+        m_cover->deleteLater();
+        m_cover = nullptr;
+    }
+}
+
+void PageRoute::didPush()
+{
+    if (!animation())
+        return;
+    if (!navigator()->isVisible()) {
+        // Nobody would see it move.
+        animation()->setValue(1.0);
+        return;
+    }
+    startCover(pageBelow());
+}
+
+void PageRoute::didPop(const RouteResult &)
+{
+    // The navigator reverses the animation only while it is on screen.
+    if (animation() && animation()->value() > 0 && widget() && navigator()->isVisible())
+        startCover(pageBelow());
 }
 
 // ---- Navigator ----

@@ -12,6 +12,7 @@
 
 #include "common/timing.h"
 #include "ui/widgets/dialog_result.h"
+#include "ui/widgets/page_transition.h"
 
 // The page stack of a window: pages, and the dialogs, sheets and popups shown over them as
 // overlays inside the same window (no nested event loops). Every route hands back its result
@@ -125,19 +126,34 @@ private:
     QList<QPointer<CommonPopScope>> m_popScopes;
 };
 
-// A page: a widget shown over the whole navigator, without a transition of its own.
+// A page: a widget shown over the whole navigator. Pushed over another page it slides in along
+// the horizontal axis, and out again when popped; the first page of a navigator, and pages
+// pushed while the navigator is not on screen, appear at once.
 class PageRoute : public Route
 {
     Q_OBJECT
 
 public:
     explicit PageRoute(QWidget *page, QObject *parent = nullptr);
+    ~PageRoute() override;
+
+    // The pictures drawn while the transition runs; none when it does not run.
+    SharedAxisCover *cover() const { return m_cover; }
 
 protected:
     QWidget *createWidget(Navigator *navigator) override;
+    RouteAnimation *createAnimation() override;
+    void didPush() override;
+    void didPop(const RouteResult &result) override;
 
 private:
+    // The page right below this one, or none.
+    QWidget *pageBelow() const;
+    void startCover(QWidget *outgoing);
+    void endCover();
+
     QPointer<QWidget> m_page;
+    QPointer<SharedAxisCover> m_cover;
 };
 
 class Navigator : public QWidget
