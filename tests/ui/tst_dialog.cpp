@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "common/async.h"
+#include "support/navigator_window.h"
 #include "support/test_support.h"
 #include "support/ui_test_support.h"
 #include "ui/widgets/dialog.h"
@@ -20,17 +21,11 @@ using namespace ovra::ui;
 namespace {
 
 // A window with a home page, as the dialogs and pages are shown over.
-struct Window
+struct Window : test::NavigatorWindow
 {
-    Navigator nav;
-    QWidget *home = new QWidget;
-
     explicit Window(QSize size = {800, 600})
-    {
-        nav.resize(size);
-        nav.push(new PageRoute(home));
-        nav.show();
-    }
+        : NavigatorWindow(size)
+    {}
 };
 
 QWidget *tallContent(int height)

@@ -4,6 +4,7 @@
 #include <QScrollBar>
 #include <QTest>
 
+#include "support/navigator_window.h"
 #include "support/test_support.h"
 #include "support/ui_test_support.h"
 #include "ui/widgets/card.h"
@@ -21,17 +22,11 @@ using namespace ovra::ui;
 
 namespace {
 
-struct Window
+struct Window : test::NavigatorWindow
 {
-    Navigator nav;
-    QWidget *home = new QWidget;
-
     explicit Window(QSize size = {1000, 700})
-    {
-        nav.resize(size);
-        nav.push(new PageRoute(home));
-        nav.show();
-    }
+        : NavigatorWindow(size)
+    {}
 
     template <class T> T *topDialog() const
     {

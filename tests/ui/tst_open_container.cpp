@@ -2,6 +2,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include "support/navigator_window.h"
 #include "support/test_support.h"
 #include "support/ui_test_support.h"
 #include "ui/widgets/open_container.h"
@@ -13,16 +14,11 @@ using namespace ovra::ui;
 
 namespace {
 
-struct Window
+struct Window : test::NavigatorWindow
 {
-    Navigator nav;
-    QWidget *home = new QWidget;
     explicit Window(QSize size = {400, 700})
-    {
-        nav.resize(size);
-        nav.push(new PageRoute(home));
-        nav.show();
-    }
+        : NavigatorWindow(size)
+    {}
 };
 
 // A settings row that opens a page; the page's close operation is kept for the test.

@@ -1,6 +1,7 @@
 #include <QHBoxLayout>
 #include <QTest>
 
+#include "support/navigator_window.h"
 #include "support/test_support.h"
 #include "support/ui_test_support.h"
 #include "ui/widgets/popup.h"
@@ -13,16 +14,11 @@ using namespace ovra::ui;
 
 namespace {
 
-struct Window
+struct Window : test::NavigatorWindow
 {
-    Navigator nav;
-    QWidget *home = new QWidget;
     explicit Window(int width = 1000, int height = 600)
-    {
-        nav.resize(width, height);
-        nav.push(new PageRoute(home));
-        nav.show();
-    }
+        : NavigatorWindow(width, height)
+    {}
 };
 
 // A popup box with a 48-wide icon button as its anchor.

@@ -6,6 +6,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "support/navigator_window.h"
 #include "support/test_support.h"
 #include "support/ui_test_support.h"
 #include "ui/widgets/chip.h"
@@ -37,16 +38,11 @@ public:
     }
 };
 
-struct Window
+struct Window : test::NavigatorWindow
 {
-    Navigator nav;
-    QWidget *home = new QWidget;
     Window()
-    {
-        nav.resize(800, 600);
-        nav.push(new PageRoute(home));
-        nav.show();
-    }
+        : NavigatorWindow(800, 600)
+    {}
 };
 
 CommonScaffold *pushScaffold(Window &w, std::optional<AppBarSearchState> search,

@@ -2,6 +2,7 @@
 #include <QMouseEvent>
 #include <QTest>
 
+#include "support/navigator_window.h"
 #include "support/test_support.h"
 #include "support/ui_test_support.h"
 #include "ui/widgets/scaffold.h"
@@ -15,17 +16,7 @@ using namespace ovra::ui;
 
 namespace {
 
-struct Window
-{
-    Navigator nav;
-    QWidget *home = new QWidget;
-    explicit Window(int width, int height = 600)
-    {
-        nav.resize(width, height);
-        nav.push(new PageRoute(home));
-        nav.show();
-    }
-};
+using Window = test::NavigatorWindow;
 
 // Records the type each build was asked for.
 struct Builder
