@@ -1,5 +1,9 @@
+#include <algorithm>
+
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -34,6 +38,38 @@ struct ShownLog
     QList<qint64> times;
 };
 
+// Every position (or size) a widget takes, in order.
+class GeometryLog : public QObject
+{
+public:
+    explicit GeometryLog(QWidget *widget) { widget->installEventFilter(this); }
+    QList<QPoint> positions;
+    QList<QSize> sizes;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *widget = static_cast<QWidget *>(watched);
+        if (event->type() == QEvent::Move)
+            positions << widget->pos();
+        else if (event->type() == QEvent::Resize)
+            sizes << widget->size();
+        return false;
+    }
+};
+
+// The place of the pill when it rests: by the right edge of the host, below the message area.
+QPoint pillRest(const StatusOverlay &overlay, const QWidget &host)
+{
+    return {host.width() - 14 - overlay.pill()->width(), overlay.messageArea()->height() + 8};
+}
+
+void waitUntilSettled(const StatusOverlay &overlay)
+{
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !overlay.isCardSwitching() && !overlay.isAreaResizing() && !overlay.isPillSliding(), 2000);
+}
+
 } // namespace
 
 class TestStatusManager : public QObject
@@ -50,6 +86,13 @@ private slots:
     void overlayShowsLastMessageAndSwipeRemovesIt();
     void overlayActionButton();
     void loadingPillOnlyInMobileView();
+    void pillSlidesInFromTheRightAndOutAgain();
+    void pillTurningBackMidWayDoesNotJump();
+    void pillOffsetFollowsTheCurves_data();
+    void pillOffsetFollowsTheCurves();
+    void firstMessageShowsAtOnceAndAreaGrowsToIt();
+    void nextMessageFadesThroughAndItsButtonWorks();
+    void areaFollowsCardHeightAndEmptiesAfterLastMessage();
 };
 
 void TestStatusManager::queuedMessagesShowOneAtATimeInOrder()
@@ -69,7 +112,8 @@ void TestStatusManager::queuedMessagesShowOneAtATimeInOrder()
     QTRY_COMPARE_WITH_TIMEOUT(log.states.size(), 6, 2000);
     // Each removal is followed at once by the next message: never two on screen together.
     QCOMPARE(log.states, QStringList({"one", "", "two", "", "three", ""}));
-    QCOMPARE(log.times[2], log.times[1]);
+    // (Same turn of the event loop; the clock may still tick over a millisecond in between.)
+    QVERIFY(log.times[2] - log.times[1] <= 1);
     const qint64 duration = timing::kStatusMessageDuration.get().count();
     for (int i = 0; i < 6; i += 2)
         QVERIFY2(log.times[i + 1] - log.times[i] >= duration - 2,
@@ -163,16 +207,18 @@ void TestStatusManager::notifierFindsLayerAboveWidgetOrIsDropped()
 
 void TestStatusManager::overlayShowsLastMessageAndSwipeRemovesIt()
 {
+    test::ScopedTimeScale scale(0.1);
     QWidget host;
     host.resize(800, 600);
     StatusManager manager;
     StatusOverlay overlay(&manager, &host);
     host.show();
-    QVERIFY(overlay.card()->isHidden());
+    QVERIFY(!overlay.card());
 
     manager.message(QStringLiteral("<b>plain</b>"));
     manager.message(QStringLiteral("next"));
-    QVERIFY(!overlay.card()->isHidden());
+    QVERIFY(overlay.card()->isVisible());
+    waitUntilSettled(overlay);
     QCOMPARE(overlay.card()->text(), QStringLiteral("<b>plain</b>"));
     QVERIFY(overlay.card()->width() <= 500);
     QVERIFY(overlay.card()->height() >= 54);
@@ -186,6 +232,8 @@ void TestStatusManager::overlayShowsLastMessageAndSwipeRemovesIt()
     QTest::mouseRelease(overlay.card(), Qt::LeftButton, {}, QPoint(300, 12));
     QCOMPARE(manager.shown().first().text, QStringLiteral("next"));
     QCOMPARE(overlay.card()->text(), QStringLiteral("next"));
+    waitUntilSettled(overlay);
+    QVERIFY(overlay.card()->isVisible());
 
     // A short drag is not a swipe.
     QTest::mousePress(overlay.card(), Qt::LeftButton, {}, QPoint(10, 10));
@@ -211,14 +259,15 @@ void TestStatusManager::overlayActionButton()
     QVERIFY(overlay.card()->width() <= 400 - 24);
     button->click();
     QVERIFY(ran);
-    QVERIFY(overlay.card()->isHidden());
+    QTRY_VERIFY_WITH_TIMEOUT(!overlay.card(), 2000);
 
     manager.message(QStringLiteral("no button"));
-    QVERIFY(button->isHidden());
+    QVERIFY(overlay.card()->actionButton()->isHidden());
 }
 
 void TestStatusManager::loadingPillOnlyInMobileView()
 {
+    test::ScopedTimeScale scale(0.1);
     QWidget host;
     host.resize(400, 600);
     StatusManager manager;
@@ -230,6 +279,238 @@ void TestStatusManager::loadingPillOnlyInMobileView()
     QVERIFY(overlay.isLoadingShown());
     overlay.setLoading(false, true);
     QVERIFY(!overlay.isLoadingShown());
+    QTRY_VERIFY_WITH_TIMEOUT(overlay.pill()->isHidden(), 2000);
+
+    // Loading already on when the window opens: the pill is simply there.
+    StatusOverlay opened(&manager, &host);
+    opened.setLoading(true, true);
+    QVERIFY(opened.pill()->isVisible());
+    QVERIFY(!opened.isPillSliding());
+    QCOMPARE(opened.pill()->pos(), pillRest(opened, host));
+}
+
+void TestStatusManager::pillSlidesInFromTheRightAndOutAgain()
+{
+    test::ScopedTimeScale scale(0.5); // 100 ms
+    QWidget host;
+    host.resize(400, 600);
+    StatusManager manager;
+    StatusOverlay overlay(&manager, &host);
+    host.show();
+    overlay.setLoading(false, true);
+    GeometryLog moves(overlay.pill());
+
+    overlay.setLoading(true, true);
+    QVERIFY(overlay.isLoadingShown());
+    QVERIFY(overlay.isPillSliding());
+    QVERIFY(overlay.pill()->isVisible());
+    // It starts a full width of itself and its margins to the right: outside the window.
+    QVERIFY2(overlay.pill()->x() >= host.width(), qPrintable(QString::number(overlay.pill()->x())));
+    QCOMPARE(overlay.pill()->y(), 8);
+    QTRY_VERIFY_WITH_TIMEOUT(!overlay.isPillSliding(), 2000);
+    QCOMPARE(overlay.pill()->pos(), pillRest(overlay, host));
+    // Only ever leftwards, at its own height.
+    QVERIFY(moves.positions.size() >= 2);
+    for (qsizetype i = 1; i < moves.positions.size(); ++i) {
+        QVERIFY(moves.positions[i].x() <= moves.positions[i - 1].x());
+        QCOMPARE(moves.positions[i].y(), 8);
+    }
+    // Its whole path is masked in, so the moving pill can be seen and pressed.
+    QVERIFY((QRegion(overlay.pill()->geometry()) - overlay.mask()).isEmpty());
+
+    moves.positions.clear();
+    overlay.setLoading(false, true);
+    QVERIFY(!overlay.isLoadingShown());
+    QVERIFY(overlay.pill()->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(overlay.pill()->isHidden(), 2000);
+    QVERIFY(!moves.positions.isEmpty());
+    for (qsizetype i = 1; i < moves.positions.size(); ++i)
+        QVERIFY(moves.positions[i].x() >= moves.positions[i - 1].x());
+    QVERIFY(moves.positions.last().x() >= host.width());
+    QVERIFY(overlay.isHidden());
+}
+
+void TestStatusManager::pillTurningBackMidWayDoesNotJump()
+{
+    test::ScopedTimeScale scale(3); // 600 ms, to catch it half-way
+    QWidget host;
+    host.resize(400, 600);
+    StatusManager manager;
+    StatusOverlay overlay(&manager, &host);
+    host.show();
+    overlay.setLoading(false, true);
+    overlay.setLoading(true, true);
+    const int start = overlay.pill()->x();
+    QTRY_VERIFY_WITH_TIMEOUT(overlay.pill()->x() < start - 10, 2000);
+    QVERIFY(overlay.isPillSliding());
+
+    const int before = overlay.pill()->x();
+    overlay.setLoading(false, true);
+    QVERIFY(std::abs(overlay.pill()->x() - before) <= 1);
+    QVERIFY(overlay.isPillSliding());
+    // Going back takes only as long as the way it came.
+    QTRY_VERIFY_WITH_TIMEOUT(overlay.pill()->isHidden(), 1000);
+}
+
+void TestStatusManager::pillOffsetFollowsTheCurves_data()
+{
+    QTest::addColumn<bool>("comingIn");
+    QTest::addColumn<double>("t");
+    QTest::addColumn<double>("low");
+    QTest::addColumn<double>("high");
+    // t is the slide's position: 0 out, 1 in place. An offset of 1 is a full width right.
+    QTest::newRow("in: starts outside") << true << 0.0 << 1.0 << 1.0;
+    QTest::newRow("in: rests in place") << true << 1.0 << 0.0 << 0.0;
+    QTest::newRow("in: eases in, still far right half-way") << true << 0.5 << 0.6 << 0.75;
+    QTest::newRow("out: starts in place") << false << 1.0 << 0.0 << 0.0;
+    QTest::newRow("out: ends outside") << false << 0.0 << 1.0 << 1.0;
+    QTest::newRow("out: eases out, leaves slowly") << false << 0.5 << 0.25 << 0.4;
+}
+
+void TestStatusManager::pillOffsetFollowsTheCurves()
+{
+    QFETCH(bool, comingIn);
+    QFETCH(double, t);
+    QFETCH(double, low);
+    QFETCH(double, high);
+    const double offset = StatusOverlay::pillOffset(comingIn, t);
+    QVERIFY2(offset >= low - 1e-6 && offset <= high + 1e-6, qPrintable(QString::number(offset)));
+}
+
+void TestStatusManager::firstMessageShowsAtOnceAndAreaGrowsToIt()
+{
+    test::ScopedTimeScale scale(2); // 200 ms, so sizes in between are seen even on a busy machine
+    QWidget host;
+    host.resize(800, 600);
+    StatusManager manager;
+    StatusOverlay overlay(&manager, &host);
+    host.show();
+    overlay.setLoading(true, true);
+    GeometryLog sizes(overlay.messageArea());
+
+    manager.message(QStringLiteral("saved"));
+    // Nothing to fade from: the card is live at once, and the area opens up to it.
+    QVERIFY(overlay.card()->isVisible());
+    QVERIFY(!overlay.isCardSwitching());
+    QVERIFY(overlay.isAreaResizing());
+    QCOMPARE(overlay.messageAreaTarget(), overlay.card()->sizeHint());
+    QVERIFY(overlay.messageArea()->height() < overlay.messageAreaTarget().height());
+    QTRY_VERIFY_WITH_TIMEOUT(!overlay.isAreaResizing(), 2000);
+    QCOMPARE(overlay.messageArea()->size(), overlay.messageAreaTarget());
+    QCOMPARE(overlay.messageArea()->height(), overlay.card()->height());
+    // It went through sizes in between.
+    QVERIFY(std::any_of(sizes.sizes.begin(), sizes.sizes.end(), [&](const QSize &s) {
+        return s.height() > 0 && s.height() < overlay.card()->height();
+    }));
+    // The card rests at the top right, the pill below the area.
+    const QPoint topLeft = overlay.card()->mapTo(&host, QPoint(0, 0));
+    QCOMPARE(topLeft.y(), 96 + 8);
+    QCOMPARE(topLeft.x() + overlay.card()->width(), 800 - 12);
+    QCOMPARE(overlay.pill()->pos(), pillRest(overlay, host));
+    QCOMPARE(overlay.pill()->y(), overlay.card()->height() + 8);
+}
+
+void TestStatusManager::nextMessageFadesThroughAndItsButtonWorks()
+{
+    test::ScopedTimeScale scale(0.2); // fade 60 ms, message 600 ms
+    QWidget host;
+    host.resize(800, 600);
+    StatusManager manager;
+    StatusOverlay overlay(&manager, &host);
+    host.show();
+    bool ran = false;
+    manager.message(QStringLiteral("first"));
+    manager.message(
+        QStringLiteral("second"),
+        CommonMessageAction{QStringLiteral("Retry"), ViewCallback<>([&] { ran = true; })});
+    waitUntilSettled(overlay);
+    StatusCard *const firstCard = overlay.card();
+    QPointer<StatusCard> first = firstCard;
+
+    // What the overlay shows right after each change (it reacts before this does).
+    struct Seen
+    {
+        StatusCard *card;
+        bool cardHidden;
+        bool switching;
+        QSize areaTarget;
+    };
+    QList<Seen> seen;
+    QObject::connect(&manager, &StatusManager::shownChanged, &host, [&] {
+        StatusCard *card = overlay.card();
+        seen << Seen{card, card && card->isHidden(), overlay.isCardSwitching(),
+                     overlay.messageAreaTarget()};
+    });
+
+    // The first one's time runs out and the second takes its place in the same turn: the
+    // area is not emptied in between, and the live card waits for the fade.
+    QTRY_COMPARE_WITH_TIMEOUT(seen.size(), 2, 2000);
+    // (Compared as addresses: the first card may be gone by now.)
+    QVERIFY(seen[0].card == firstCard);
+    QVERIFY(!seen[0].areaTarget.isEmpty());
+    StatusCard *second = seen[1].card;
+    QVERIFY(second && second != firstCard);
+    QCOMPARE(second->text(), QStringLiteral("second"));
+    QVERIFY(seen[1].switching);
+    QVERIFY(seen[1].cardHidden);
+    QVERIFY(!seen[1].areaTarget.isEmpty());
+
+    QTRY_VERIFY_WITH_TIMEOUT(!overlay.isCardSwitching(), 2000);
+    QCOMPARE(overlay.card(), second);
+    QVERIFY(second->isVisible());
+    QVERIFY(overlay.messageArea()->height() > 0);
+    QTRY_VERIFY(first.isNull());
+
+    QPushButton *button = second->actionButton();
+    QVERIFY(button->isVisible());
+    QCOMPARE(button->text(), QStringLiteral("Retry"));
+    QTest::mouseClick(button, Qt::LeftButton);
+    QVERIFY(ran);
+    QVERIFY(manager.shown().isEmpty());
+}
+
+void TestStatusManager::areaFollowsCardHeightAndEmptiesAfterLastMessage()
+{
+    test::ScopedTimeScale scale(0.2);
+    QWidget host;
+    host.resize(400, 600);
+    StatusManager manager;
+    StatusOverlay overlay(&manager, &host);
+    host.show();
+    overlay.setLoading(true, true);
+
+    manager.message(QStringLiteral("short"));
+    waitUntilSettled(overlay);
+    const int shortHeight = overlay.messageArea()->height();
+    QCOMPARE(shortHeight, 54);
+
+    const QString longText = QStringLiteral("a long message that wraps over several lines of "
+                                            "the card because the window is narrow, and then "
+                                            "some more words to be sure");
+    manager.cancelMessage(manager.shown().first().id);
+    manager.message(longText);
+    waitUntilSettled(overlay);
+    const int tallHeight = overlay.card()->height();
+    QVERIFY2(tallHeight > shortHeight, qPrintable(QString::number(tallHeight)));
+    QCOMPARE(overlay.messageArea()->height(), tallHeight);
+    QCOMPARE(overlay.pill()->pos(), pillRest(overlay, host));
+
+    // Back to a short one: the area keeps room for the tall one while it fades, then shrinks.
+    manager.cancelMessage(manager.shown().first().id);
+    manager.message(QStringLiteral("short again"));
+    QVERIFY(overlay.isCardSwitching());
+    QCOMPARE(overlay.messageAreaTarget().height(), tallHeight);
+    waitUntilSettled(overlay);
+    QCOMPARE(overlay.messageArea()->height(), shortHeight);
+    QCOMPARE(overlay.pill()->pos(), pillRest(overlay, host));
+
+    // The last message leaves: the card goes, the area closes and the pill moves up.
+    manager.cancelMessage(manager.shown().first().id);
+    QTRY_VERIFY_WITH_TIMEOUT(!overlay.card(), 2000);
+    QCOMPARE(overlay.messageAreaTarget(), QSize(0, 0));
+    waitUntilSettled(overlay);
+    QCOMPARE(overlay.messageArea()->height(), 0);
+    QCOMPARE(overlay.pill()->pos(), QPoint(pillRest(overlay, host).x(), 8));
 }
 
 QTEST_MAIN(TestStatusManager)

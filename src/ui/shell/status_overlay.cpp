@@ -9,9 +9,14 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QTimer>
+#include <QVariantAnimation>
 
+#include "common/timing.h"
 #include "l10n/app_localizations.h"
 #include "ui/shell/status_manager.h"
+#include "ui/widgets/effect.h"
+#include "ui/widgets/fade_box.h"
 
 namespace ovra {
 namespace {
@@ -20,6 +25,21 @@ constexpr int kCardMinHeight = 54;
 constexpr int kSideMargin = 12;
 constexpr int kGapBelowOffset = 8;
 constexpr int kPillHeight = 54;
+constexpr int kPillMargin = 14;
+constexpr int kPillGap = 8;
+
+// The slide position at which a curve reaches `value` (the curves used are monotonic), so a
+// slide that turns back mid-way starts from where the pill is.
+double positionFor(const ui::CubicCurve &curve, double value)
+{
+    double low = 0.0;
+    double high = 1.0;
+    for (int i = 0; i < 30; ++i) {
+        const double mid = (low + high) / 2;
+        (curve.transform(mid) < value ? low : high) = mid;
+    }
+    return (low + high) / 2;
+}
 
 void addShadow(QWidget *widget, int elevation)
 {
@@ -65,6 +85,26 @@ void StatusCard::setMessage(const QString &id, const QString &text, const QStrin
     m_button->setText(actionLabel);
     m_button->setVisible(!actionLabel.isEmpty());
     m_dragOffset = 0;
+    updateGeometry();
+}
+
+void StatusCard::setCardWidth(int width)
+{
+    if (width == m_width)
+        return;
+    m_width = width;
+    updateGeometry();
+}
+
+QSize StatusCard::sizeHint() const
+{
+    const int height = layout()->totalHeightForWidth(m_width);
+    return {m_width, std::max(kCardMinHeight, height)};
+}
+
+QSize StatusCard::minimumSizeHint() const
+{
+    return sizeHint();
 }
 
 QString StatusCard::text() const
@@ -136,25 +176,52 @@ void LoadingPill::timerEvent(QTimerEvent *event)
     }
 }
 
+void LoadingPill::showEvent(QShowEvent *event)
+{
+    QFrame::showEvent(event);
+    if (!m_timer)
+        m_timer = startTimer(30);
+}
+
+void LoadingPill::hideEvent(QHideEvent *event)
+{
+    QFrame::hideEvent(event);
+    if (m_timer)
+        killTimer(m_timer);
+    m_timer = 0;
+}
+
 StatusOverlay::StatusOverlay(StatusManager *manager, QWidget *host)
     : QWidget(host)
     , m_manager(manager)
     , m_host(host)
-    , m_card(new StatusCard(this))
+    , m_area(new QWidget(this))
+    , m_areaResize(new QVariantAnimation(this))
     , m_pill(new LoadingPill(this))
+    , m_pillSlide(new QVariantAnimation(this))
 {
     setAttribute(Qt::WA_NoSystemBackground);
-    m_card->hide();
+    // The area clips the card while it grows or shrinks.
+    m_area->resize(0, 0);
     m_pill->hide();
     host->installEventFilter(this);
     connect(manager, &StatusManager::shownChanged, this, &StatusOverlay::refresh);
-    connect(m_card, &StatusCard::swiped, this, [this](const QString &id) {
-        if (m_manager)
-            m_manager->cancelMessage(id);
+
+    connect(m_areaResize, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        m_area->resize(value.toSize());
+        place();
     });
-    connect(m_card, &StatusCard::actionPressed, this, [this](const QString &id) {
-        if (m_manager)
-            m_manager->triggerAction(id);
+
+    m_pillSlide->setStartValue(0.0);
+    m_pillSlide->setEndValue(1.0);
+    connect(m_pillSlide, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        m_pillT = value.toDouble();
+        place();
+    });
+    connect(m_pillSlide, &QVariantAnimation::finished, this, [this] {
+        if (!m_pillIn)
+            m_pill->hide();
+        place();
     });
     refresh();
 }
@@ -162,71 +229,198 @@ StatusOverlay::StatusOverlay(StatusManager *manager, QWidget *host)
 void StatusOverlay::setTopOffset(int offset)
 {
     m_topOffset = offset;
-    relayout();
+    place();
+}
+
+double StatusOverlay::pillOffset(bool comingIn, double t)
+{
+    // Coming in eases in; going out runs the ease-out curve backwards.
+    const double shown =
+        comingIn ? ui::easing::easeIn.transform(t) : ui::easing::easeOut.transform(t);
+    return 1.0 - shown;
 }
 
 void StatusOverlay::setLoading(bool loading, bool mobileView)
 {
     const bool show = loading && mobileView;
-    if (show == m_pill->isVisible())
+    if (!m_loadingKnown) {
+        // What shows when the window opens is there at once.
+        m_loadingKnown = true;
+        m_pillIn = show;
+        m_pillT = show ? 1.0 : 0.0;
+        m_pill->setVisible(show);
+        relayout();
         return;
-    m_pill->setVisible(show);
+    }
+    if (show == m_pillIn)
+        return;
+    // Turning back mid-way continues from where the pill is.
+    const double offset = m_pillSlide->state() == QAbstractAnimation::Running
+                              ? pillOffset(m_pillIn, m_pillT)
+                              : (m_pillIn ? 0.0 : 1.0);
+    m_pillIn = show;
+    m_pillT = positionFor(show ? ui::easing::easeIn : ui::easing::easeOut, 1.0 - offset);
+    const double end = show ? 1.0 : 0.0;
+    m_pillSlide->stop();
+    m_pillSlide->setStartValue(m_pillT);
+    m_pillSlide->setEndValue(end);
+    m_pillSlide->setDuration(
+        std::max(1, int(timing::kLoadingPillSwitch.ms() * std::abs(end - m_pillT) + 0.5)));
+    m_pillSlide->start();
     if (show)
-        m_pill->startTimer(30);
+        m_pill->show();
     relayout();
 }
 
-bool StatusOverlay::isLoadingShown() const
+bool StatusOverlay::isPillSliding() const
 {
-    return !m_pill->isHidden();
+    return m_pillSlide->state() == QAbstractAnimation::Running;
+}
+
+bool StatusOverlay::isCardSwitching() const
+{
+    return m_box && m_box->isAnimating();
+}
+
+bool StatusOverlay::isAreaResizing() const
+{
+    return m_areaResize->state() == QAbstractAnimation::Running;
 }
 
 bool StatusOverlay::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_host && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
         relayout();
+    // The box shows the live card when its fade ends: the area may shrink to it now.
+    if (watched == m_card && event->type() == QEvent::Show)
+        relayout();
     return QWidget::eventFilter(watched, event);
+}
+
+int StatusOverlay::cardWidth() const
+{
+    return std::max(0, std::min(kCardMaxWidth, m_host->width() - 2 * kSideMargin));
+}
+
+StatusCard *StatusOverlay::makeCard(const CommonMessage &message)
+{
+    auto *card = new StatusCard;
+    card->setMessage(message.id, message.text,
+                     message.actionState ? message.actionState->label : QString());
+    card->setCardWidth(cardWidth());
+    // Laid out before the box takes its picture.
+    card->resize(card->sizeHint());
+    card->layout()->activate();
+    card->installEventFilter(this);
+    connect(card, &StatusCard::swiped, this, [this](const QString &id) {
+        if (m_manager)
+            m_manager->cancelMessage(id);
+    });
+    connect(card, &StatusCard::actionPressed, this, [this](const QString &id) {
+        if (m_manager)
+            m_manager->triggerAction(id);
+    });
+    return card;
 }
 
 void StatusOverlay::refresh()
 {
     if (!m_manager || m_manager->shown().isEmpty()) {
-        m_card->hide();
-    } else {
-        const CommonMessage &last = m_manager->shown().constLast();
-        m_card->setMessage(last.id, last.text,
-                           last.actionState ? last.actionState->label : QString());
-        m_card->show();
+        // Taking a message down and showing the next one come together: empty the area only
+        // when nothing followed, so the next one fades through instead of popping in.
+        if (m_box && !m_clearPending) {
+            m_clearPending = true;
+            QTimer::singleShot(0, this, [this] {
+                m_clearPending = false;
+                clearIfEmpty();
+            });
+        }
+        return;
     }
+    const CommonMessage &last = m_manager->shown().constLast();
+    if (m_card && m_card->messageId() == last.id)
+        return;
+    StatusCard *card = makeCard(last);
+    if (!m_box) {
+        m_leavingSize = {};
+        m_box = new ui::FadeThroughBox(card, Qt::AlignRight | Qt::AlignTop, m_area);
+        m_box->resize(card->sizeHint());
+        m_box->show();
+    } else {
+        m_leavingSize = m_box->size();
+        // Room for both, so neither picture is cut.
+        m_box->resize(m_box->size().expandedTo(card->sizeHint()));
+        m_box->setChild(card);
+    }
+    m_card = card;
+    relayout();
+}
+
+void StatusOverlay::clearIfEmpty()
+{
+    if (m_manager && !m_manager->shown().isEmpty())
+        return;
+    if (m_box) {
+        m_box->hide();
+        m_box->deleteLater();
+    }
+    m_box = nullptr;
+    m_card = nullptr;
+    m_leavingSize = {};
     relayout();
 }
 
 void StatusOverlay::relayout()
 {
-    const int hostWidth = m_host->width();
-    const int cardWidth = std::max(0, std::min(kCardMaxWidth, hostWidth - 2 * kSideMargin));
-    int y = 0;
-    if (!m_card->isHidden()) {
-        m_card->setFixedWidth(cardWidth);
-        m_card->adjustSize();
-        m_card->move(hostWidth - kSideMargin - cardWidth, 0);
-        y = m_card->height();
+    QSize content(0, 0);
+    if (m_box) {
+        if (m_card) {
+            m_card->setCardWidth(cardWidth());
+            content = m_card->sizeHint();
+        }
+        if (m_box->isAnimating() && m_leavingSize.isValid())
+            content = content.expandedTo(m_leavingSize);
+        m_box->resize(content);
     }
+    if (content != m_areaTarget) {
+        m_areaTarget = content;
+        m_areaResize->stop();
+        m_areaResize->setStartValue(m_area->size());
+        m_areaResize->setEndValue(content);
+        m_areaResize->setDuration(timing::kStatusAreaResize.ms());
+        m_areaResize->start();
+    }
+    place();
+}
+
+void StatusOverlay::place()
+{
+    const int hostWidth = m_host->width();
+    const QSize area = m_area->size();
+    m_area->move(hostWidth - kSideMargin - area.width(), 0);
+    // The content stays centred in the area while the area changes size.
+    if (m_box)
+        m_box->move((area.width() - m_box->width()) / 2, (area.height() - m_box->height()) / 2);
+    int y = area.height();
     if (!m_pill->isHidden()) {
         m_pill->adjustSize();
-        const int pillWidth = std::min(m_pill->sizeHint().width(), hostWidth - 28);
+        const int pillWidth = std::min(m_pill->sizeHint().width(), hostWidth - 2 * kPillMargin);
         m_pill->setFixedWidth(pillWidth);
-        m_pill->move(hostWidth - 14 - pillWidth, y + 8);
-        y += 8 + kPillHeight;
+        const double offset = m_pillSlide->state() == QAbstractAnimation::Running
+                                  ? pillOffset(m_pillIn, m_pillT)
+                                  : 0.0;
+        const int shift = int(offset * (pillWidth + 2 * kPillMargin) + 0.5);
+        m_pill->move(hostWidth - kPillMargin - pillWidth + shift, y + kPillGap);
+        y += kPillGap + kPillHeight;
     }
     setGeometry(0, m_topOffset + kGapBelowOffset, hostWidth, y + 12);
-    setVisible(y > 0);
+    setVisible(y > 0 || !m_areaTarget.isEmpty());
     // Only the card and the pill take the pointer; the rest of the strip lets it through.
     QRegion region;
-    if (!m_card->isHidden())
-        region += m_card->geometry();
+    if (!area.isEmpty())
+        region += m_area->geometry();
     if (!m_pill->isHidden())
-        region += m_pill->geometry();
+        region += m_pill->geometry() & rect();
     setMask(region.isEmpty() ? QRegion(0, 0, 1, 1) : region);
     raise();
 }

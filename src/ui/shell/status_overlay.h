@@ -6,10 +6,17 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "state/message_state.h"
+
 class QLabel;
 class QPushButton;
+class QVariantAnimation;
 
 namespace ovra {
+
+namespace ui {
+class FadeThroughBox;
+}
 
 class StatusManager;
 
@@ -26,6 +33,11 @@ public:
     QString messageId() const { return m_id; }
     QString text() const;
     QPushButton *actionButton() const { return m_button; }
+    // The card is as wide as it is told and as high as its text needs at that width (at least
+    // 54), so the boxes around it can size it before it shows.
+    void setCardWidth(int width);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
 signals:
     void swiped(const QString &id);
@@ -42,6 +54,7 @@ private:
     QPushButton *m_button;
     std::optional<int> m_pressX;
     int m_dragOffset = 0;
+    int m_width = 0;
 };
 
 // The compact busy pill of the mobile view: "Loading..." and a spinner.
@@ -55,6 +68,8 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void timerEvent(QTimerEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     int m_angle = 0;
@@ -63,6 +78,10 @@ private:
 
 // Lays the status card and the loading pill over the top of `host`, aligned to its right edge,
 // below the overlay top offset. Only the card and the pill take pointer input.
+//
+// A new message fades through from the one before; the area holding the card follows the
+// card's size over a short animation, moving the pill below it; the pill slides in from the
+// right and back out.
 class StatusOverlay : public QWidget
 {
     Q_OBJECT
@@ -75,20 +94,52 @@ public:
     // The pill shows while loading in the mobile view; the side rail shows it otherwise.
     void setLoading(bool loading, bool mobileView);
 
+    // The live card of the message on screen; null when there is none. Hidden while a new
+    // message fades in.
     StatusCard *card() const { return m_card; }
-    bool isLoadingShown() const;
+    bool isCardSwitching() const;
+    // The area holding the card, and the size it is heading to.
+    QWidget *messageArea() const { return m_area; }
+    QSize messageAreaTarget() const { return m_areaTarget; }
+    bool isAreaResizing() const;
+
+    LoadingPill *pill() const { return m_pill; }
+    // Whether the pill shows or is sliding in; false from the moment it starts sliding out.
+    bool isLoadingShown() const { return m_pillIn; }
+    bool isPillSliding() const;
+    // How far the pill is right of its place, in full widths of it with its margins, at the
+    // slide's position t (0 out, 1 in place) while it comes in or goes out.
+    static double pillOffset(bool comingIn, double t);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void refresh();
+    void clearIfEmpty();
+    StatusCard *makeCard(const CommonMessage &message);
+    int cardWidth() const;
+    // Sizes the content and starts the area's resize when its size changes.
     void relayout();
+    // Places the area, the card box and the pill where they are at this moment.
+    void place();
 
     QPointer<StatusManager> m_manager;
     QWidget *m_host;
-    StatusCard *m_card;
+    QWidget *m_area;
+    QPointer<ui::FadeThroughBox> m_box;
+    QPointer<StatusCard> m_card;
+    // The size of the card that is fading out, while the new one fades in.
+    QSize m_leavingSize;
+    QSize m_areaTarget{0, 0};
+    QVariantAnimation *m_areaResize;
+    bool m_clearPending = false;
+
     LoadingPill *m_pill;
+    QVariantAnimation *m_pillSlide;
+    double m_pillT = 0.0;
+    bool m_pillIn = false;
+    bool m_loadingKnown = false;
     int m_topOffset = 96;
 };
 
