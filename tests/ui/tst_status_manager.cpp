@@ -85,6 +85,7 @@ private slots:
     void notifierFindsLayerAboveWidgetOrIsDropped();
     void overlayShowsLastMessageAndSwipeRemovesIt();
     void overlayActionButton();
+    void cardTextStopsAtThreeLines();
     void loadingPillOnlyInMobileView();
     void pillSlidesInFromTheRightAndOutAgain();
     void pillTurningBackMidWayDoesNotJump();
@@ -263,6 +264,25 @@ void TestStatusManager::overlayActionButton()
 
     manager.message(QStringLiteral("no button"));
     QVERIFY(overlay.card()->actionButton()->isHidden());
+}
+
+void TestStatusManager::cardTextStopsAtThreeLines()
+{
+    StatusCard card;
+    card.setCardWidth(300);
+    const QString word = QStringLiteral("connection ");
+    card.setMessage(QStringLiteral("a"), word.repeated(3), QString());
+    const int oneLine = card.sizeHint().height();
+    card.setMessage(QStringLiteral("b"), word.repeated(6), QString());
+    const int twoLines = card.sizeHint().height();
+    card.setMessage(QStringLiteral("c"), word.repeated(40), QString());
+    const int capped = card.sizeHint().height();
+    card.setMessage(QStringLiteral("d"), word.repeated(200), QString());
+    QVERIFY(oneLine < twoLines);
+    QVERIFY(twoLines < capped);
+    QCOMPARE(card.sizeHint().height(), capped);
+    // The cut is only in what is drawn.
+    QCOMPARE(card.text(), word.repeated(200));
 }
 
 void TestStatusManager::loadingPillOnlyInMobileView()

@@ -53,21 +53,20 @@ void addShadow(QWidget *widget, int elevation)
 
 StatusCard::StatusCard(QWidget *parent)
     : QFrame(parent)
-    , m_label(new QLabel(this))
+    , m_label(new ui::EmojiText(QString(), ui::theme().labelLarge(), this))
     , m_button(new QPushButton(this))
 {
     setObjectName(QStringLiteral("statusCard"));
     setMinimumHeight(kCardMinHeight);
     setStyleSheet(QStringLiteral("#statusCard { background: palette(alternate-base);"
                                  " border-radius: 14px; }"));
-    // Text from the core or an exception is shown as received, never as markup.
-    m_label->setTextFormat(Qt::PlainText);
-    m_label->setWordWrap(true);
-    m_label->setForegroundRole(QPalette::PlaceholderText);
-    QFont font = m_label->font();
-    font.setWeight(QFont::Medium);
-    m_label->setFont(font);
-    m_label->setMaximumHeight(m_label->fontMetrics().lineSpacing() * 3 + 2);
+    // Text from the core or an exception is drawn as received (never as markup), at most three
+    // lines, the last cut with an ellipsis.
+    m_label->setMaxLines(3);
+    m_label->setOverflow(Qt::ElideRight);
+    m_label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    applyTheme();
+    connect(&ui::theme(), &ui::Theme::changed, this, &StatusCard::applyTheme);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(16, 8, 16, 8);
     row->setSpacing(16);
@@ -105,6 +104,11 @@ QSize StatusCard::sizeHint() const
 QSize StatusCard::minimumSizeHint() const
 {
     return sizeHint();
+}
+
+void StatusCard::applyTheme()
+{
+    m_label->setStyle(ui::theme().labelLarge().withColor(ui::theme().colors().onSurfaceVariant));
 }
 
 QString StatusCard::text() const

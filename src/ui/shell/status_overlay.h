@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include "state/message_state.h"
+#include "ui/widgets/text.h"
 
 class QLabel;
 class QPushButton;
@@ -49,8 +50,10 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
+    void applyTheme();
+
     QString m_id;
-    QLabel *m_label;
+    ui::EmojiText *m_label;
     QPushButton *m_button;
     std::optional<int> m_pressX;
     int m_dragOffset = 0;
