@@ -9,6 +9,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include "app/app_ui.h"
 #include "app/global_state.h"
@@ -352,6 +353,32 @@ private slots:
         QCOMPARE(ui.asked.value(0), question);
         QVERIFY(!ui.asked.value(0).contains("secret"));
         AppLocalizations::load(l10n::Locale{"en", std::nullopt, std::nullopt});
+    }
+
+    // The tray never came up after a failed boot: closing the failure window must end the
+    // event loop, or an invisible process would keep the lock and refuse the next start.
+    void closingTheFailureWindowEndsTheRun()
+    {
+        QApplication::setQuitOnLastWindowClosed(false);
+        showBootFailureWindow(QStringLiteral("boom"), true);
+        BootFailureWindow *window = nullptr;
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (auto *f = qobject_cast<BootFailureWindow *>(w))
+                window = f;
+        }
+        QVERIFY(window);
+        QTimer::singleShot(0, window, &QWidget::close);
+        // Only a stuck loop reaches this one.
+        bool stuck = false;
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, [&stuck] {
+            stuck = true;
+            QCoreApplication::exit(1);
+        });
+        guard.start(10000);
+        QCOMPARE(QApplication::exec(), 0);
+        QVERIFY(!stuck);
     }
 
     // The program's entry, started while another instance holds the lock: it hands its link

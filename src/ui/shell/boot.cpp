@@ -34,17 +34,6 @@ QStringList certificateAssets()
             dir.filePath(QStringLiteral("assets/certs/isrg-root-x2.pem"))};
 }
 
-void showBootFailureWindow(const QString &errorText, bool settingsReset)
-{
-    auto *window = new BootFailureWindow(errorText, settingsReset);
-    try {
-        window->show();
-        window->raise();
-        window->activateWindow();
-    } catch (...) {
-        // Without window control the failure view still exists; nothing more to do.
-    }
-}
 
 AppControllerHooks desktopHooks()
 {
@@ -94,6 +83,22 @@ QCoro::Task<> bootProcess(std::shared_ptr<std::unique_ptr<QObject>> rootView)
 }
 
 } // namespace
+
+void showBootFailureWindow(const QString &errorText, bool settingsReset)
+{
+    auto *window = new BootFailureWindow(errorText, settingsReset);
+    // The tray never came up, so nothing else keeps the program alive: the process ends when
+    // the window closes (it deletes itself on close).
+    QObject::connect(window, &QObject::destroyed, QCoreApplication::instance(),
+                     &QCoreApplication::quit, Qt::QueuedConnection);
+    try {
+        window->show();
+        window->raise();
+        window->activateWindow();
+    } catch (...) {
+        // Without window control the failure view still exists; nothing more to do.
+    }
+}
 
 QCoro::Task<bool> runBootSequence(BootSteps steps)
 {

@@ -37,6 +37,10 @@ struct BootSteps
 // and shows the boot-failure window. Never throws; true when the views started.
 QCoro::Task<bool> runBootSequence(BootSteps steps);
 
+// Shows the boot-failure window over nothing else; closing it ends the event loop, so the
+// process lets go of its lock and the user can start the program again.
+void showBootFailureWindow(const QString &errorText, bool settingsReset);
+
 // The program's entry once the application object exists: takes the single-instance lock (a
 // later start hands its links to the running one and ends with 0 before anything else), then
 // runs the boot sequence over the process-wide services and the event loop. Answers the exit
