@@ -8,6 +8,8 @@
 #include "support/test_support.h"
 #include "ui/shell/app_state_manager.h"
 #include "ui/shell/connectivity_manager.h"
+#include "l10n/app_localizations.h"
+#include "ui/shell/locale_manager.h"
 #include "ui/shell/shell_actions.h"
 #include "ui/shell/theme_manager.h"
 #include "ui/widgets/theme.h"
@@ -41,6 +43,9 @@ private slots:
     void configurationIsSavedOnceAfterTheLastChange();
     void proxiesPageSortOrTypeRefreshGroupsOnce();
     void firstThemeAtOnceLaterChangesBlend();
+    void viewLocaleResolution_data();
+    void viewLocaleResolution();
+    void languageSettingLoadsItsTexts();
 };
 
 void TestShellManagers::networkChangeClosesConnectionsUnlessVpn_data()
@@ -119,6 +124,49 @@ void TestShellManagers::firstThemeAtOnceLaterChangesBlend()
     QVERIFY(ui::theme().isAnimating());
     QTRY_VERIFY_WITH_TIMEOUT(!ui::theme().isAnimating(), 2000);
     QCOMPARE(ui::theme().colors().surface, ui::toQColor(ui::theme().scheme().surface));
+}
+
+void TestShellManagers::viewLocaleResolution_data()
+{
+    QTest::addColumn<std::optional<QString>>("setting");
+    QTest::addColumn<QString>("platform");
+    QTest::addColumn<QString>("expected");
+    using S = std::optional<QString>;
+    QTest::newRow("setting wins") << S("ja") << "ru_RU" << "ja";
+    QTest::newRow("language and country") << S("zh_CN") << "en_US" << "zh_CN";
+    QTest::newRow("other Chinese") << S("zh_TW") << "en_US" << "zh_CN";
+    QTest::newRow("no setting: the platform's") << S() << "ru_RU" << "ru";
+    QTest::newRow("empty setting: the platform's") << S("") << "ja_JP" << "ja";
+    QTest::newRow("no catalogue: English") << S("de") << "ja_JP" << "en";
+    QTest::newRow("platform without one") << S() << "de_DE" << "en";
+}
+
+void TestShellManagers::viewLocaleResolution()
+{
+    QFETCH(std::optional<QString>, setting);
+    QFETCH(QString, platform);
+    QFETCH(QString, expected);
+    QCOMPARE(viewLocaleFor(setting, l10n::Locale::fromQLocale(QLocale(platform))).toString(),
+             expected);
+}
+
+void TestShellManagers::languageSettingLoadsItsTexts()
+{
+    ManagerRig rig;
+    rig.state.config.appSetting.locale = QStringLiteral("ja");
+    LocaleManager manager(rig.state, l10n::Locale{QStringLiteral("en"), std::nullopt,
+                                                  std::nullopt});
+    QCOMPARE(AppLocalizations().loading(), QStringLiteral("読み込み中..."));
+
+    rig.state.config.appSetting.locale = QStringLiteral("ru");
+    rig.state.notifyChanged();
+    QCOMPARE(AppLocalizations().loading(), QStringLiteral("Загрузка..."));
+
+    // Back to following the platform.
+    rig.state.config.appSetting.locale.reset();
+    rig.state.notifyChanged();
+    QCOMPARE(AppLocalizations().loading(), QStringLiteral("Loading..."));
+    QCOMPARE(manager.loaded().toString(), QStringLiteral("en"));
 }
 
 QTEST_MAIN(TestShellManagers)

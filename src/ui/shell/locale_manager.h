@@ -1,0 +1,37 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+
+#include <QObject>
+#include <QString>
+
+#include "l10n/locale_names.h"
+#include "ui/shell/store_watch.h"
+
+namespace ovra {
+
+class GlobalState;
+
+// The locale the view shows: the language setting when it names one, else the platform's,
+// resolved to one of the supported locales (English when the language has no catalogue).
+l10n::Locale viewLocaleFor(const std::optional<QString> &setting, const l10n::Locale &platform);
+
+// Keeps the message catalogue (and Qt's own texts) in the language the settings ask for. It is
+// made before any view that shows texts, so its load runs first on a change of the setting
+// and the views that rebuild on that change read the new language.
+class LocaleManager : public QObject
+{
+public:
+    LocaleManager(GlobalState &state, l10n::Locale platform, QObject *parent = nullptr);
+    ~LocaleManager() override;
+
+    const l10n::Locale &loaded() const { return m_loaded; }
+
+private:
+    l10n::Locale m_platform;
+    l10n::Locale m_loaded;
+    std::unique_ptr<StoreWatch<std::optional<QString>>> m_watch;
+};
+
+} // namespace ovra
