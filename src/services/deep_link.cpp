@@ -6,20 +6,22 @@
 
 namespace ovra {
 
-std::optional<QUrl> installConfigAddress(const QUrl &link)
+std::optional<QString> installConfigAddress(const QUrl &link)
 {
     if (!link.isValid() || link.host() != QLatin1String("install-config"))
         return std::nullopt;
     const QUrlQuery query(link);
     if (!query.hasQueryItem(QStringLiteral("url")))
         return std::nullopt;
-    const QString address = query.queryItemValue(QStringLiteral("url"), QUrl::FullyDecoded);
-    const QUrl url(address, QUrl::StrictMode);
+    const QString address =
+        query.queryItemValue(QStringLiteral("url"), QUrl::FullyDecoded).trimmed();
+    // Read the way the download will read it: characters such as blanks are taken and encoded.
+    const QUrl url(address, QUrl::TolerantMode);
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || url.host().isEmpty() ||
         (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
         return std::nullopt;
-    return url;
+    return address;
 }
 
 void LinkManager::initAppLinksListen(Listener onProfileAddress)
@@ -48,7 +50,7 @@ void LinkManager::deliver(const QString &link)
     const auto address = installConfigAddress(url);
     if (!address)
         return;
-    m_listener(address->toString(QUrl::FullyEncoded));
+    m_listener(*address);
 }
 
 LinkManager &linkManager()

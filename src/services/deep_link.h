@@ -15,10 +15,10 @@ inline const QStringList kUrlSchemes{QStringLiteral("ovra"), QStringLiteral("cla
                                      QStringLiteral("korvena")};
 
 // The profile address a deep link asks to import: the decoded "url" query parameter of a link
-// whose host is exactly "install-config". None for any other link, and for an address that is
-// not an http or https URL with a host (a deep link comes from any web page, so nothing else
-// is ever fetched or shown from it).
-std::optional<QUrl> installConfigAddress(const QUrl &link);
+// whose host is exactly "install-config", as written. None for any other link, and for an
+// address that is not an http or https URL with a host (a deep link comes from any web page,
+// so nothing else is ever fetched or shown from it).
+std::optional<QString> installConfigAddress(const QUrl &link);
 
 // Delivers the links opened through the program's schemes (given on the command line of the
 // first instance, or handed over by a second one) to one listener. Links that arrive before a

@@ -102,7 +102,10 @@ private slots:
                               << "http://127.0.0.1:8080/p";
         QTest::newRow("upper-case scheme")
             << "korvena://install-config?url=HTTPS%3A%2F%2Fexample.com%2F"
-            << "https://example.com/";
+            << "HTTPS://example.com/";
+        QTest::newRow("blank in the path")
+            << "ovra://install-config?url=https%3A%2F%2Fexample.com%2Fmy%20sub%3Fname%3Da%2Bb"
+            << "https://example.com/my sub?name=a+b";
         QTest::newRow("no url") << "ovra://install-config?name=x"
                                 << "";
         QTest::newRow("other host") << "ovra://install?url=https%3A%2F%2Fexample.com"
@@ -124,7 +127,7 @@ private slots:
         QFETCH(QString, link);
         QFETCH(QString, address);
         const auto found = ovra::installConfigAddress(QUrl(link));
-        QCOMPARE(found ? found->toString() : QString(), address);
+        QCOMPARE(found.value_or(QString()), address);
     }
 
     void linksWaitForTheListener()
