@@ -254,6 +254,50 @@ private slots:
         QCOMPARE(order, (QStringList{"outer", "inner"}));
     }
 
+    void scopeCallbackMayRemoveAnotherScope()
+    {
+        Window w;
+        QStringList asked;
+        auto *page = new QWidget;
+        QPointer<CommonPopScope> later;
+        CommonPopScope::withAnswer(
+            [&] {
+                asked << "first";
+                delete later.data();
+                return false;
+            },
+            nullptr, page);
+        later = CommonPopScope::withAnswer([&] { return asked << "later", false; }, nullptr, page);
+        Route *route = w.nav.push(new PageRoute(page));
+        QCOMPARE(route->popScopes().size(), 2);
+        QVERIFY(!w.nav.maybePop());
+        QCOMPARE(asked, QStringList{"first"});
+        QVERIFY(route->isActive());
+    }
+
+    void scopeCallbackMayRemoveItsOwnScope()
+    {
+        Window w;
+        auto *page = new QWidget;
+        QPointer<CommonPopScope> scope;
+        int asked = 0;
+        scope = new CommonPopScope(
+            [&, guard = QString(1000, QLatin1Char('x'))]() -> QCoro::Task<bool> {
+                ++asked;
+                delete scope.data();
+                // The closure's captures are still readable after the scope went.
+                co_return guard.size() == 1000;
+            },
+            nullptr, page);
+        Route *route = w.nav.push(new PageRoute(page));
+        QVERIFY(!w.nav.maybePop());
+        QCOMPARE(asked, 1);
+        QVERIFY(!scope);
+        // The scope is gone, so its true answer pops nothing; the next attempt pops the page.
+        QVERIFY(route->isActive());
+        QVERIFY(w.nav.maybePop());
+    }
+
     void backBlockTakesEffectOneTurnLater()
     {
         QList<bool> calls;

@@ -70,7 +70,7 @@ void CommonPopScope::setChild(QWidget *child)
 
 void CommonPopScope::attach()
 {
-    if (m_route)
+    if (m_route || m_detached)
         return;
     Navigator *nav = Navigator::of(this);
     if (!nav)
@@ -80,9 +80,17 @@ void CommonPopScope::attach()
         m_route->addPopScope(this);
 }
 
+void CommonPopScope::detach()
+{
+    m_detached = true;
+    if (m_route)
+        m_route->removePopScope(this);
+    m_route = nullptr;
+}
+
 bool CommonPopScope::event(QEvent *event)
 {
-    if (event->type() == QEvent::Show || event->type() == QEvent::ParentChange)
+    if (!m_detached && (event->type() == QEvent::Show || event->type() == QEvent::ParentChange))
         attach();
     return QWidget::event(event);
 }
@@ -97,7 +105,10 @@ QCoro::Task<> CommonPopScope::run()
     QPointer<CommonPopScope> self(this);
     if (!m_onPop)
         co_return;
-    QCoro::Task<bool> answerTask = m_onPop();
+    // The callback may remove this scope while it runs: it runs from a copy that lives in this
+    // frame, not from the member that goes with the scope.
+    const OnPop onPop = m_onPop;
+    QCoro::Task<bool> answerTask = onPop();
     const bool answer = co_await answerTask;
     // The scope may have left its page while the answer was pending.
     if (!answer || !self || !self->m_route || !self->m_route->isActive())

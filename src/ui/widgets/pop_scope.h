@@ -37,6 +37,8 @@ public:
     // Registers with the route of the navigator the scope sits in; done when it is shown, and
     // may be called earlier by an owner that knows it is in place.
     void attach();
+    // Leaves its route: later pop attempts no longer consult it.
+    void detach();
 
     // A refused pop attempt: runs the callback, and pops the scope's route when it answers
     // true and the scope still exists.
@@ -51,6 +53,7 @@ private:
     OnPop m_onPop;
     QPointer<QWidget> m_child;
     QPointer<Route> m_route;
+    bool m_detached = false;
 };
 
 class SystemBackBlock : public QWidget

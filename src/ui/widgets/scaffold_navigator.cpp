@@ -340,9 +340,15 @@ bool Navigator::maybePop()
     // Scopes are asked on the home route too: that is how the home page's back action runs.
     const QList<CommonPopScope *> scopes = top->popScopes();
     if (!scopes.isEmpty()) {
-        // Refused: each scope decides on its own, in the order they were placed.
+        // Refused: each scope decides on its own, in the order they were placed. A callback may
+        // remove a later scope (or its whole page), so each one is checked before it is asked.
+        QList<QPointer<CommonPopScope>> guarded;
         for (CommonPopScope *scope : scopes)
-            scope->handlePopAttempt();
+            guarded.append(scope);
+        for (const QPointer<CommonPopScope> &scope : guarded) {
+            if (scope)
+                scope->handlePopAttempt();
+        }
         return false;
     }
     if (!canPop())
