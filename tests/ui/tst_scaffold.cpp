@@ -6,6 +6,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "l10n/app_localizations.h"
 #include "support/navigator_window.h"
 #include "support/test_support.h"
 #include "support/ui_test_support.h"
@@ -326,6 +327,25 @@ private slots:
         QCoreApplication::processEvents();
         QVERIFY(!SystemBackBlock::isBlocked());
         SystemBackBlock::setHandler({});
+    }
+
+    void searchHintFollowsALanguageChange()
+    {
+        Window w;
+        SearchPage page;
+        CommonScaffold *s = pushScaffold(w, page.state());
+        auto *field = s->findChild<QLineEdit *>(QStringLiteral("searchField"));
+        QVERIFY(field);
+        QCOMPARE(field->placeholderText(), appLocalizations.search());
+        const QString english = field->placeholderText();
+        AppLocalizations::load(l10n::Locale{QStringLiteral("ja"), std::nullopt, std::nullopt});
+        QEvent change(QEvent::LanguageChange);
+        QCoreApplication::sendEvent(s, &change);
+        QCOMPARE(field->placeholderText(), appLocalizations.search());
+        QVERIFY(field->placeholderText() != english);
+        AppLocalizations::load(l10n::Locale{QStringLiteral("en"), std::nullopt, std::nullopt});
+        QCoreApplication::sendEvent(s, &change);
+        QCOMPARE(field->placeholderText(), english);
     }
 
     void givenAppBarIsUsedUnchanged()

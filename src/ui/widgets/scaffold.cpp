@@ -609,7 +609,13 @@ void CommonScaffold::rebuildAppBar()
         m_popScope->attach();
     } else if (!searching && m_backBlock) {
         delete m_backBlock;
-        delete m_popScope;
+        // Leaving search mode may happen inside the scope's own callback: it stops answering
+        // pop attempts now and goes once that callback has returned.
+        if (CommonPopScope *scope = m_popScope) {
+            scope->detach();
+            scope->deleteLater();
+            m_popScope = nullptr;
+        }
     }
 
     if (!m_builtBar)
@@ -731,6 +737,13 @@ void CommonScaffold::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     placeFloatingButton();
+}
+
+void CommonScaffold::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        m_searchField->setPlaceholderText(appLocalizations.search());
+    QWidget::changeEvent(event);
 }
 
 void CommonScaffold::paintEvent(QPaintEvent *)

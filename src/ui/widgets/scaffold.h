@@ -189,6 +189,8 @@ signals:
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    // A language change (QEvent::LanguageChange) reads the search hint again.
+    void changeEvent(QEvent *event) override;
 
 private:
     void setAppBarState(AppBarState state);
