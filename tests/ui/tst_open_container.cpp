@@ -183,6 +183,24 @@ private slots:
         QTRY_VERIFY(row.container->isClosedVisible());
     }
 
+    void openPageFollowsNavigatorResizes()
+    {
+        test::ScopedTimeScale fast(0.01);
+        Window w;
+        Row row(w.home, QRect(0, 100, 400, 56));
+        row.container->open();
+        OpenContainerRoute *route = row.container->route();
+        QTRY_COMPARE(route->animation()->status(), AnimationStatus::completed);
+        w.nav.resize(900, 500);
+        QCOMPARE(route->openView()->geometry(), QRect(0, 0, 900, 500));
+        QCOMPARE(route->endRect(), QRectF(0, 0, 900, 500));
+        // A narrower window too, and the close still hands back.
+        w.nav.resize(320, 640);
+        QCOMPARE(route->openView()->geometry(), QRect(0, 0, 320, 640));
+        row.close(std::nullopt);
+        QCOMPARE(row.closed.size(), 1);
+    }
+
     void rendersInEveryTheme_data()
     {
         QTest::addColumn<test::UiTheme>("theme");

@@ -61,6 +61,17 @@ public:
     }
 
 protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QWidget::resizeEvent(event);
+        // The navigator was resized: the open view fills the new area, and a running
+        // transition grows towards it.
+        if (m_route) {
+            m_route->m_end = QRectF(QPointF(0, 0), QSizeF(size()));
+            m_route->relayout();
+        }
+    }
+
     void paintEvent(QPaintEvent *) override
     {
         if (!m_route)
