@@ -14,6 +14,7 @@
 #include "ui/widgets/open_container.h"
 #include "ui/widgets/scaffold.h"
 #include "ui/widgets/scaffold_navigator.h"
+#include "ui/widgets/scroll.h"
 #include "ui/widgets/sheet.h"
 #include "ui/widgets/theme.h"
 
@@ -374,6 +375,71 @@ private slots:
         QVERIFY(toggle);
         QTest::mouseClick(toggle, Qt::LeftButton);
         QCOMPARE(changed, std::optional<bool>(false));
+    }
+
+    void innerControlLeavesItsRowUnpressed()
+    {
+        Window w;
+        int changes = 0;
+        ListItem *row = placeRow(w, {.title = listTitle(QStringLiteral("Allow LAN"))},
+                                 SwitchDelegate{true, [&](bool) { ++changes; }});
+        auto *toggle = qobject_cast<CommonSwitch *>(row->tile()->trailing());
+        QVERIFY(toggle);
+        QTest::mouseClick(toggle, Qt::LeftButton);
+        QCOMPARE(changes, 1);
+        QVERIFY(!row->tile()->isPressed());
+
+        // The check box inside a selectable card: the card does not stay pressed either, and its
+        // own press runs only for clicks beside the box.
+        int selects = 0, presses = 0;
+        auto *item = new CommonSelectedListItem(
+            false, listTitle(QStringLiteral("rule")), [&] { ++selects; }, [&] { ++presses; },
+            w.home);
+        item->resize(400, item->sizeHint().height());
+        item->show();
+        QTest::mouseClick(item->checkBox(), Qt::LeftButton);
+        QCOMPARE(selects, 1);
+        QCOMPARE(presses, 0);
+        QVERIFY(!item->card()->states().pressed);
+    }
+
+    void listViewScrollsTheCommonWayAndRowsStillTakeClicks()
+    {
+        Window w;
+        QList<bool> changes;
+        QList<QWidget *> rows;
+        for (int i = 0; i < 30; ++i) {
+            rows << new ListItem({.title = listTitle(QStringLiteral("Row %1").arg(i))},
+                                 SwitchDelegate{false, [&](bool v) { changes << v; }});
+        }
+        QScrollArea *view = generateListView(rows);
+        view->setParent(w.home);
+        view->setGeometry(0, 0, 400, 300);
+        view->show();
+        QVERIFY(qobject_cast<CommonScrollBar *>(view->verticalScrollBar()));
+        QCOMPARE(view->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+        auto *first = static_cast<ListItem *>(rows[0]);
+        QTest::mouseClick(first->tile(), Qt::LeftButton, {}, QPoint(20, 10));
+        QCOMPARE(changes, QList<bool>{true});
+        QVERIFY(!first->tile()->isPressed());
+    }
+
+    void switchRowFollowsANewDelegate()
+    {
+        Window w;
+        QList<bool> changes;
+        ListItem *row = placeRow(w, {.title = listTitle(QStringLiteral("Allow LAN"))},
+                                 SwitchDelegate{false, [&](bool v) { changes << v; }});
+        auto *toggle = qobject_cast<CommonSwitch *>(row->tile()->trailing());
+        // The screen stored the change and rebuilt the row with the new value.
+        QVERIFY(row->setDelegate(SwitchDelegate{true, [&](bool v) { changes << v; }}));
+        QVERIFY(toggle->value());
+        row->tap();
+        QTest::mouseClick(toggle, Qt::LeftButton);
+        QCOMPARE(changes, (QList<bool>{false, false}));
+        // Another kind of delegate needs a new row.
+        QVERIFY(!row->setDelegate(PlainDelegate{}));
+        QVERIFY(std::holds_alternative<SwitchDelegate>(row->delegate()));
     }
 
     void plainRowWithoutTapDoesNotReact()

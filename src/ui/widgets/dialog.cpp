@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "l10n/app_localizations.h"
+#include "ui/widgets/scroll.h"
 #include "ui/widgets/theme.h"
 
 namespace ovra::ui {
@@ -94,8 +95,7 @@ CommonDialog::CommonDialog(const QString &title, QWidget *child, QList<QWidget *
     m_scroll = new QScrollArea(this);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    BaseScrollBehavior::apply(m_scroll);
     m_scroll->viewport()->setAutoFillBackground(false);
     m_scroll->setAutoFillBackground(false);
     if (child) {

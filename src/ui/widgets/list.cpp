@@ -13,6 +13,7 @@
 #include "ui/widgets/input.h"
 #include "ui/widgets/open_container.h"
 #include "ui/widgets/scaffold.h" // sheet.h uses its app bar type
+#include "ui/widgets/scroll.h"
 #include "ui/widgets/sheet.h"
 #include "ui/widgets/theme.h"
 
@@ -68,6 +69,14 @@ void CommonSwitch::toggle()
         m_onChanged(!m_value);
 }
 
+void CommonSwitch::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton)
+        event->accept();
+    else
+        event->ignore();
+}
+
 void CommonSwitch::mouseReleaseEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
@@ -121,6 +130,14 @@ void CommonRadio::activate()
         m_group->activate(m_value);
 }
 
+void CommonRadio::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton)
+        event->accept();
+    else
+        event->ignore();
+}
+
 void CommonRadio::mouseReleaseEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
@@ -160,6 +177,14 @@ void CommonCheckBox::toggle()
 {
     if (m_onChanged)
         m_onChanged(!m_value.value_or(false));
+}
+
+void CommonCheckBox::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton)
+        event->accept();
+    else
+        event->ignore();
 }
 
 void CommonCheckBox::mouseReleaseEvent(QMouseEvent *event)
@@ -317,7 +342,7 @@ ListItem::ListItem(ListItemOptions options, Delegate delegate, QWidget *parent)
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 
     if (auto *d = std::get_if<SwitchDelegate>(&m_delegate)) {
-        auto *toggle = new CommonSwitch(d->value, [this](bool v) {
+        auto *toggle = m_switch = new CommonSwitch(d->value, [this](bool v) {
             if (auto *sw = std::get_if<SwitchDelegate>(&m_delegate); sw && sw->onChanged)
                 sw->onChanged(v);
         });
@@ -342,17 +367,21 @@ ListItem::ListItem(ListItemOptions options, Delegate delegate, QWidget *parent)
     } else if (std::holds_alternative<OptionsDelegate>(m_delegate)) {
         m_tile = buildListTile([this] { openOptions(); }, nullptr, nullptr);
     } else if (auto *d = std::get_if<OpenDelegate>(&m_delegate)) {
-        const auto page = d->page;
-        const auto onChanged = d->onChanged;
+        // The page and the callback are read when used: the row may get a new delegate. The
+        // container is the row's child, so the row is there whenever these run.
         m_container = new OpenContainer(
             [this](OpenContainer::OpenFn) -> QWidget * {
                 m_tile = buildListTile([this] { openAction(); }, nullptr, nullptr);
                 return m_tile;
             },
-            [page](OpenContainer::CloseFn) -> QWidget * { return page ? page() : new QWidget; },
-            [onChanged](const RouteResult &result) {
-                if (onChanged)
-                    onChanged(result);
+            [this](OpenContainer::CloseFn) -> QWidget * {
+                const auto *open = std::get_if<OpenDelegate>(&m_delegate);
+                return open && open->page ? open->page() : new QWidget;
+            },
+            [this](const RouteResult &result) {
+                const auto *open = std::get_if<OpenDelegate>(&m_delegate);
+                if (open && open->onChanged)
+                    open->onChanged(result);
             },
             this);
         layout->addWidget(m_container);
@@ -375,6 +404,16 @@ ListTile *ListItem::buildListTile(std::function<void()> tap, QWidget *leading, Q
     parts.horizontalTitleGap = m_options.horizontalTitleGap.value_or(16);
     parts.minVerticalPadding = 12;
     return new ListTile(parts, std::move(tap), this);
+}
+
+bool ListItem::setDelegate(Delegate delegate)
+{
+    if (delegate.index() != m_delegate.index())
+        return false;
+    m_delegate = std::move(delegate);
+    if (auto *d = std::get_if<SwitchDelegate>(&m_delegate); d && m_switch)
+        m_switch->setValue(d->value);
+    return true;
 }
 
 void ListItem::tap()
@@ -536,6 +575,7 @@ QScrollArea *generateListView(QList<QWidget *> items)
         column->addWidget(item);
     column->addStretch(1);
     area->setWidget(body);
+    BaseScrollBehavior::apply(area);
     return area;
 }
 

@@ -127,6 +127,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    // Takes the press, so that the row or card around it does not stay pressed.
+    void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
@@ -148,6 +150,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    // Takes the press, so that the row or card around it does not stay pressed.
+    void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
@@ -169,6 +173,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    // Takes the press, so that the row or card around it does not stay pressed.
+    void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
@@ -199,6 +205,7 @@ public:
 
     void setOnTap(std::function<void()> onTap);
     bool isTappable() const { return bool(m_onTap); }
+    bool isPressed() const { return m_pressed; }
     // As a click does.
     void tap();
 
@@ -244,6 +251,11 @@ public:
              QWidget *parent = nullptr);
 
     const Delegate &delegate() const { return m_delegate; }
+    // The screen built the row again with a new delegate of the same kind (a switch row's new
+    // value, the current value of an input or option row, new callbacks): the row shows and
+    // uses it from now on. A radio row keeps the value and group it was built with. False, and
+    // nothing changes, for a delegate of another kind: such a row is built anew.
+    bool setDelegate(Delegate delegate);
     ListTile *tile() const { return m_tile; }
     OpenContainer *openContainer() const { return m_container; }
     // The row's tap, as a click on it does.
@@ -259,6 +271,7 @@ private:
     Delegate m_delegate;
     ListTile *m_tile = nullptr;
     OpenContainer *m_container = nullptr;
+    CommonSwitch *m_switch = nullptr;
 };
 
 // The section header: the title (label large, weight 600, on-surface variant at 204) and the

@@ -25,6 +25,9 @@ void enableDrag(QAbstractScrollArea *area)
     // Every pointer kind drags: touch, pen and the mouse too.
     QScroller::grabGesture(area->viewport(), QScroller::LeftMouseButtonGesture);
     QScrollerProperties props = QScroller::scroller(area->viewport())->scrollerProperties();
+    // Presses reach the rows at once (their pressed look, a click); a drag that starts a scroll
+    // cancels them.
+    props.setScrollMetric(QScrollerProperties::MousePressEventDelay, 0.0);
     props.setScrollMetric(QScrollerProperties::OvershootDragResistanceFactor, 0.0);
     props.setScrollMetric(QScrollerProperties::OvershootScrollDistanceFactor, 0.0);
     props.setScrollMetric(QScrollerProperties::HorizontalOvershootPolicy,
