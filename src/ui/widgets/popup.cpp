@@ -13,6 +13,7 @@
 #include <QVariantAnimation>
 
 #include "common/utils.h"
+#include "ui/widgets/icon.h"
 #include "ui/widgets/scaffold.h"
 #include "ui/widgets/theme.h"
 
@@ -77,10 +78,9 @@ protected:
             p.fillRect(rect(), withAlpha(theme().colors().onSurface, isDown() ? 31 : 20));
         int x = kItemPadding;
         if (m_item.icon) {
-            const QRect iconBox(x, (height() - kIconSize) / 2, kIconSize, kIconSize);
-            const QPixmap pm = m_item.icon->pixmap(kIconSize, kIconSize,
-                                                   isEnabled() ? QIcon::Normal : QIcon::Disabled);
-            p.drawPixmap(iconBox, pm);
+            // The icon takes the row's colour, faded with it when the row is disabled.
+            const QRectF iconBox(x, (height() - kIconSize) / 2.0, kIconSize, kIconSize);
+            paintTintedIcon(p, *m_item.icon, iconBox, color);
             x += kIconSize + 16;
         }
         p.setFont(labelFont());
@@ -132,6 +132,85 @@ protected:
             p.drawLine(0, y, width(), y);
         }
     }
+};
+
+// The menu card's elevation-12 shadow, drawn in the overlay right below the card: the card
+// already carries the transition's effect, so its shadow is a sibling that follows the same
+// fade, scale and slide.
+class PopupShadow : public QWidget
+{
+public:
+    static constexpr int kBlur = 16;
+    static constexpr int kOffsetY = 6;
+
+    explicit PopupShadow(QWidget *parent)
+        : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("popupShadow"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+    }
+
+    // The card's place in the parent and the transition's state (value along the curve and the
+    // slide), as applied to the card.
+    void place(const QRect &card, double k, QPointF translation)
+    {
+        m_card = card;
+        m_k = k;
+        m_translation = translation;
+        // Room for the blur and for the overshoot of the scale (about the top-right corner).
+        const int grow = int(std::ceil(std::max(0.0, k - 1.0) * card.width())) + 1;
+        const int growY = int(std::ceil(std::max(0.0, k - 1.0) * card.height())) + 1;
+        setGeometry(card.adjusted(-kBlur - grow, -kBlur, kBlur, kBlur + kOffsetY + growY));
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        const double opacity = std::clamp(m_k, 0.0, 1.0);
+        if (opacity <= 0 || m_card.isEmpty())
+            return;
+        if (m_picture.isNull() || m_pictureSize != m_card.size())
+            makePicture();
+        QPainter p(this);
+        p.setOpacity(opacity);
+        const QPointF corner = QPointF(m_card.topRight() + QPoint(1, 0)) - QPointF(pos());
+        p.translate(m_translation);
+        p.translate(corner);
+        p.scale(m_k, m_k);
+        p.translate(-corner);
+        p.drawPixmap(QPointF(m_card.topLeft() - pos()) + QPointF(-kBlur, kOffsetY - kBlur),
+                     m_picture);
+    }
+
+private:
+    void makePicture()
+    {
+        // Stacked rounded rectangles, each a little larger and as faint: a soft edge that
+        // fades over the blur distance. Made once per card size.
+        m_pictureSize = m_card.size();
+        QPixmap pm(m_pictureSize + QSize(2 * kBlur, 2 * kBlur));
+        pm.fill(Qt::transparent);
+        QPainter p(&pm);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        QColor shade = theme().colors().shadow;
+        shade.setAlpha(7);
+        p.setBrush(shade);
+        const QRectF card(kBlur, kBlur, m_pictureSize.width(), m_pictureSize.height());
+        for (int i = kBlur; i >= 1; --i) {
+            const double r = kMenuRadius + i;
+            p.drawRoundedRect(card.adjusted(-i, -i, i, i), r, r);
+        }
+        m_picture = pm;
+    }
+
+    QRect m_card;
+    double m_k = 0;
+    QPointF m_translation;
+    QPixmap m_picture;
+    QSize m_pictureSize;
 };
 
 } // namespace
@@ -358,11 +437,10 @@ void CommonPopupMenu::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const SchemeColors &c = theme().colors();
-    // A widget carries one graphics effect (the transition's), so the elevation shows as a
-    // faint outline instead of a shadow.
-    p.setPen(QPen(withAlpha(c.outlineVariant, 153), 1));
+    // The shadow is drawn below the card by the popup's route.
+    p.setPen(Qt::NoPen);
     p.setBrush(c.surfaceContainer);
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kMenuRadius, kMenuRadius);
+    p.drawRoundedRect(QRectF(rect()), kMenuRadius, kMenuRadius);
 }
 
 bool CommonPopupMenu::event(QEvent *event)
@@ -422,6 +500,8 @@ QPointF CommonPopupRoute::layoutOffset() const
 QWidget *CommonPopupRoute::buildContent(QWidget *overlay)
 {
     m_popup = m_builder ? m_builder() : new QWidget;
+    if (qobject_cast<CommonPopupMenu *>(m_popup.data()))
+        m_shadow = new PopupShadow(overlay);
     m_popup->setParent(overlay);
     m_effect = new TransformEffect(m_popup);
     m_popup->setGraphicsEffect(m_effect);
@@ -447,6 +527,10 @@ void CommonPopupRoute::layoutContent(const QRect &area, double value)
     m_effect->setOpacity(std::clamp(k, 0.0, 1.0));
     m_effect->setScale(k, k, QPointF(size.width(), 0));
     m_effect->setTranslation(QPointF(0, -0.02 * size.height() * (1.0 - k)));
+    if (auto *shadow = static_cast<PopupShadow *>(m_shadow.data())) {
+        shadow->place(m_popup->geometry(), k, m_effect->translation());
+        shadow->stackUnder(m_popup);
+    }
 }
 
 // ---- CommonPopupBox ----

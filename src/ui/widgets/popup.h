@@ -59,6 +59,8 @@ private:
     QPointer<CommonPopupBox> m_box;
     QString m_id;
     QPointer<QWidget> m_popup;
+    // The menu card's shadow, below it in the overlay.
+    QPointer<QWidget> m_shadow;
     TransformEffect *m_effect = nullptr;
     QSize m_lastArea;
 };
