@@ -155,6 +155,55 @@ private slots:
         QCOMPARE(withActions.effectivePadding(), QMargins(16, 8, 16, 8));
     }
 
+    void headersAndSettingCardsFollowTheTheme()
+    {
+        InfoHeader header(Info{QStringLiteral("Traffic"), {}});
+        SettingInfoCard card(Info{QStringLiteral("Delay"), {}}, false, [] {});
+        auto *cardLabel = card.content()->findChild<QLabel *>();
+        QVERIFY(cardLabel);
+        auto *headerLabel = header.findChild<QLabel *>();
+        QVERIFY(headerLabel);
+        const QMargins before = header.effectivePadding();
+        const auto lineHeight = [](const QWidget *w) { return QFontMetricsF(w->font()).height(); };
+        const double cardFont = lineHeight(cardLabel);
+        const double headerFont = lineHeight(headerLabel);
+        const QColor lightText = headerLabel->palette().color(QPalette::WindowText);
+
+        ThemeSettings bigDark;
+        bigDark.mode = ThemeMode::dark;
+        bigDark.textScale = 1.4;
+        theme().apply(bigDark);
+        QVERIFY(header.effectivePadding().top() > before.top());
+        QVERIFY(lineHeight(cardLabel) > cardFont);
+        QVERIFY(lineHeight(headerLabel) > headerFont);
+        QCOMPARE(headerLabel->palette().color(QPalette::WindowText), colors().onSurfaceVariant);
+        QVERIFY(headerLabel->palette().color(QPalette::WindowText) != lightText);
+
+        test::applyUiTheme(test::UiTheme::light);
+        QCOMPARE(header.effectivePadding(), before);
+    }
+
+    void systemColourTileIgnoresTheChosenColour()
+    {
+        const SystemColors saved = PrimaryColorBox::systemColors();
+        ColorSchemeBox system(std::nullopt, false, [] {});
+        const QColor systemPrimary = system.colorBox()->colors().primary;
+        // The user picks a red primary colour: the application's seed changes, the system
+        // tile does not.
+        ThemeSettings chosen = theme().settings();
+        chosen.seedColor = argb(255, 220, 30, 30);
+        theme().apply(chosen);
+        QCOMPARE(system.colorBox()->colors().primary, systemPrimary);
+        ColorSchemeBox later(std::nullopt, false, [] {});
+        QCOMPARE(later.colorBox()->colors().primary, systemPrimary);
+        // Another accent colour installed by the shell does change it.
+        PrimaryColorBox::setSystemColors(SystemColors{std::nullopt, argb(255, 30, 160, 40)});
+        ColorSchemeBox green(std::nullopt, false, [] {});
+        QVERIFY(green.colorBox()->colors().primary != systemPrimary);
+        PrimaryColorBox::setSystemColors(saved);
+        test::applyUiTheme(test::UiTheme::light);
+    }
+
     void enterAnimationWrapsTheCard()
     {
         test::ScopedTimeScale fast(0.01);

@@ -91,7 +91,8 @@ public:
         setPalette(pal);
         setProperty("ovraIconColor", c.primary);
         const bool pressable = m_card->isPressable();
-        setFocusPolicy(pressable ? Qt::StrongFocus : Qt::NoFocus);
+        // Keyboard focus only: a clicked card does not keep the focused border.
+        setFocusPolicy(pressable ? Qt::TabFocus : Qt::NoFocus);
         setCursor(pressable ? Qt::PointingHandCursor : Qt::ArrowCursor);
         if (!pressable) {
             m_hovered = false;
@@ -303,38 +304,53 @@ void CommonCard::setOnPressed(std::function<void()> onPressed)
 InfoHeader::InfoHeader(const Info &info, QList<QWidget *> actions, std::optional<QMargins> padding,
                        QWidget *parent)
     : QWidget(parent)
+    , m_givenPadding(padding)
+    , m_hasActions(!actions.isEmpty())
 {
-    m_padding = padding.value_or(baseInfoEdgeInsets());
-    if (!actions.isEmpty()) {
-        const int cut = int(std::round(theme().ap(8)));
-        m_padding.setTop(std::max(0, m_padding.top() - cut));
-        m_padding.setBottom(std::max(0, m_padding.bottom() - cut));
-    }
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(m_padding);
-    row->setSpacing(0);
+    m_row = new QHBoxLayout(this);
+    m_row->setSpacing(0);
 
-    const SchemeColors &c = schemeColorsOf(parent);
-    auto *icon = new IconView(info.icon, 24, this);
-    icon->setColor(c.onSurfaceVariant);
-    row->addWidget(icon);
-    row->addSpacing(8);
-    auto *label = new TooltipText(info.label, this);
-    theme().titleSmall().withColor(c.onSurfaceVariant).applyTo(label);
-    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    row->addWidget(label, 1);
-    row->addSpacing(8);
-    if (!actions.isEmpty()) {
-        auto *box = new QWidget(this);
-        auto *actionRow = new QHBoxLayout(box);
+    // Size 20, as every icon in a card's content.
+    m_icon = new IconView(info.icon, 20, this);
+    m_row->addWidget(m_icon);
+    m_row->addSpacing(8);
+    m_label = new TooltipText(info.label, this);
+    m_label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_row->addWidget(m_label, 1);
+    m_row->addSpacing(8);
+    if (m_hasActions) {
+        m_actionBox = new QWidget(this);
+        auto *actionRow = new QHBoxLayout(m_actionBox);
         actionRow->setContentsMargins(0, 0, 0, 0);
         actionRow->setSpacing(0);
         actionRow->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         for (QWidget *action : actions)
             actionRow->addWidget(action);
-        const QFontMetricsF metrics(theme().titleSmall().font);
-        box->setFixedHeight(int(std::ceil(metrics.height() + theme().ap(16))));
-        row->addWidget(box, 0);
+        m_row->addWidget(m_actionBox, 0);
+    }
+    applyTheme();
+    connect(&theme(), &Theme::changed, this, &InfoHeader::applyTheme);
+}
+
+void InfoHeader::applyTheme()
+{
+    // Runs on every step of a theme blend: each setter below returns early when nothing changed.
+    QMargins padding = m_givenPadding.value_or(baseInfoEdgeInsets());
+    if (m_hasActions) {
+        const int cut = int(std::round(theme().ap(8)));
+        padding.setTop(std::max(0, padding.top() - cut));
+        padding.setBottom(std::max(0, padding.bottom() - cut));
+    }
+    m_padding = padding;
+    m_row->setContentsMargins(padding);
+    const SchemeColors &c = schemeColorsOf(parentWidget() ? parentWidget() : this);
+    if (m_icon->color() != c.onSurfaceVariant)
+        m_icon->setColor(c.onSurfaceVariant);
+    const TextStyle style = theme().titleSmall().withColor(c.onSurfaceVariant);
+    style.applyTo(m_label);
+    if (m_actionBox) {
+        const QFontMetricsF metrics(style.font);
+        m_actionBox->setFixedHeight(int(std::ceil(metrics.height() + theme().ap(16))));
     }
 }
 

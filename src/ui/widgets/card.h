@@ -9,11 +9,15 @@
 #include <QString>
 #include <QWidget>
 
+class QHBoxLayout;
 class QVBoxLayout;
 
 // The card nearly every screen uses for a tile, and its header.
 
 namespace ovra::ui {
+
+class IconView;
+class TooltipText;
 
 enum class CommonCardType
 {
@@ -125,7 +129,16 @@ public:
     QMargins effectivePadding() const { return m_padding; }
 
 private:
+    // Colours, fonts and scaled lengths of the current theme.
+    void applyTheme();
+
+    std::optional<QMargins> m_givenPadding;
+    bool m_hasActions = false;
     QMargins m_padding;
+    QHBoxLayout *m_row = nullptr;
+    IconView *m_icon = nullptr;
+    TooltipText *m_label = nullptr;
+    QWidget *m_actionBox = nullptr;
 };
 
 // The base info padding: 16 scaled by the text scale on every side.

@@ -11,10 +11,10 @@ namespace ovra::ui {
 
 namespace {
 
-std::function<Argb()> &systemSeedSource()
+SystemColors &installedSystemColors()
 {
-    static std::function<Argb()> source;
-    return source;
+    static SystemColors colors;
+    return colors;
 }
 
 // The 72 x 72 swatch: primary on the left half, secondary top right, tertiary bottom right,
@@ -53,16 +53,19 @@ const SchemeColors &schemeColorsOf(const QWidget *widget)
     return theme().colors();
 }
 
-void PrimaryColorBox::setSystemSeed(std::function<Argb()> seed)
+void PrimaryColorBox::setSystemColors(const SystemColors &colors)
 {
-    systemSeedSource() = std::move(seed);
+    installedSystemColors() = colors;
 }
 
-Argb PrimaryColorBox::systemSeed()
+const SystemColors &PrimaryColorBox::systemColors()
 {
-    const auto &source = systemSeedSource();
-    // Without a system palette or accent colour, the theme's own seed stands in.
-    return source ? source() : theme().settings().seedColor;
+    return installedSystemColors();
+}
+
+Argb PrimaryColorBox::systemSeed(Brightness brightness)
+{
+    return systemPrimaryColor(installedSystemColors(), brightness);
 }
 
 PrimaryColorBox::PrimaryColorBox(std::optional<Argb> primaryColor, QWidget *child,
@@ -82,15 +85,23 @@ PrimaryColorBox::PrimaryColorBox(std::optional<Argb> primaryColor, QWidget *chil
 
 void PrimaryColorBox::rebuild()
 {
+    const Brightness brightness = theme().brightness();
     Argb seed = 0;
     if (m_primaryColor)
         seed = *m_primaryColor;
+    else if (m_ignoreConfig)
+        seed = systemSeed(brightness);
     else
-        seed = systemSeed();
-    // With ignoreConfig off and no colour, the configured primary colour is the theme's seed.
-    if (!m_primaryColor && !m_ignoreConfig)
+        // Without a colour and following the configuration: the theme's own seed.
         seed = theme().settings().seedColor;
-    m_scheme = schemeFromSeed(seed, theme().settings().variant, theme().brightness());
+    const SchemeVariant variant = theme().settings().variant;
+    // The theme tells of every step of its colour blend; the scheme changes only with these.
+    if (m_built && seed == m_seed && variant == m_variant && brightness == m_scheme.brightness)
+        return;
+    m_built = true;
+    m_seed = seed;
+    m_variant = variant;
+    m_scheme = schemeFromSeed(seed, variant, brightness);
     m_colors = SchemeColors::from(m_scheme);
 }
 

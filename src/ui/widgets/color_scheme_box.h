@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include "common/color_ext.h"
+#include "state/derived_theme.h"
 #include "ui/widgets/theme.h"
 
 // The scheme a widget paints with (the application theme, or the one a PrimaryColorBox around
@@ -20,16 +21,20 @@ class CommonCard;
 const SchemeColors &schemeColorsOf(const QWidget *widget);
 
 // Gives everything inside it the scheme generated from a primary colour, for the current
-// theme's brightness and scheme variant. Without a colour the system seed is used (the platform
-// palette's primary, else the accent colour), which the shell installs.
+// theme's brightness and scheme variant. Without a colour (and with `ignoreConfig`) the seed is
+// the system's: its palette's primary for the brightness, else its accent colour; never the
+// primary colour the user chose.
 class PrimaryColorBox : public QWidget
 {
     Q_OBJECT
 
 public:
-    // The seed used when a box has no colour; default a fixed brand colour until installed.
-    static void setSystemSeed(std::function<Argb()> seed);
-    static Argb systemSeed();
+    // The system colours captured at start-up; the shell installs them (until then: no palette
+    // and the default accent colour).
+    static void setSystemColors(const SystemColors &colors);
+    static const SystemColors &systemColors();
+    // The seed of a box without a colour that ignores the configuration, for a brightness.
+    static Argb systemSeed(Brightness brightness);
 
     explicit PrimaryColorBox(std::optional<Argb> primaryColor, QWidget *child = nullptr,
                              bool ignoreConfig = true, QWidget *parent = nullptr);
@@ -53,6 +58,9 @@ private:
     QWidget *m_child = nullptr;
     ColorScheme m_scheme;
     SchemeColors m_colors;
+    bool m_built = false;
+    Argb m_seed = 0;
+    SchemeVariant m_variant{};
 };
 
 // The square preview of a primary colour: a plain card holding a 72 x 72 swatch of the

@@ -19,22 +19,36 @@ CommonCardOptions cardOptions(bool selected, std::function<void()> onPressed)
     return options;
 }
 
+// A body-medium text in the card's foreground colour; its font follows the theme's text scale.
 QLabel *bodyLabel(const QString &text)
 {
     auto *label = new QLabel(text);
     label->setTextFormat(Qt::PlainText);
     label->setFont(theme().bodyMedium().font);
+    // Cheap on every step of a theme blend: setting an equal font does nothing.
+    QObject::connect(&theme(), &Theme::changed, label,
+                     [label] { label->setFont(theme().bodyMedium().font); });
     return label;
 }
 
+// Padding 12 around a row of minimal width, centred in the card as a button centres its
+// content; icon (size 20, as every icon in a card) and label may both shrink.
 QWidget *infoContent(const Info &info)
 {
     auto *content = new QWidget;
     auto *row = new QHBoxLayout(content);
     row->setContentsMargins(12, 12, 12, 12);
-    row->setSpacing(8);
-    row->addWidget(new IconView(info.icon, 24));
-    row->addWidget(bodyLabel(info.label), 1);
+    row->setSpacing(0);
+    row->addStretch(1);
+    auto *icon = new IconView(info.icon, 20);
+    icon->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
+    row->addWidget(icon);
+    row->addSpacing(8);
+    QLabel *label = bodyLabel(info.label);
+    label->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
+    label->setWordWrap(true);
+    row->addWidget(label);
+    row->addStretch(1);
     return content;
 }
 
@@ -43,7 +57,7 @@ QWidget *textContent(const QString &text)
     auto *content = new QWidget;
     auto *row = new QHBoxLayout(content);
     row->setContentsMargins(12, 12, 12, 12);
-    row->addWidget(bodyLabel(text));
+    row->addWidget(bodyLabel(text), 0, Qt::AlignCenter);
     return content;
 }
 
