@@ -1,5 +1,7 @@
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPushButton>
+#include <QVariantAnimation>
 #include <QTest>
 
 #include "support/test_support.h"
@@ -185,6 +187,54 @@ private slots:
         QTest::mouseRelease(child, Qt::LeftButton, {}, QPoint(10, 10));
         QCOMPARE(detector.targetScale(), 1.0);
         QTRY_COMPARE(child->geometry(), detector.rect());
+    }
+
+    void longPressDoesNotAlsoClickTheChild()
+    {
+        test::ScopedTimeScale fast(0.05);
+        int longPresses = 0, clicks = 0;
+        auto *button = new QPushButton(QStringLiteral("card"));
+        QObject::connect(button, &QPushButton::clicked, [&] { ++clicks; });
+        EffectGestureDetector detector(button, [&] { ++longPresses; });
+        detector.resize(200, 100);
+        detector.show();
+        QTest::mousePress(button, Qt::LeftButton, {}, QPoint(10, 10));
+        QTRY_COMPARE(longPresses, 1);
+        QTest::mouseRelease(button, Qt::LeftButton, {}, QPoint(10, 10));
+        QCOMPARE(clicks, 0);
+        QVERIFY(!button->isDown());
+        QCOMPARE(detector.targetScale(), 1.0);
+        // A short tap still reaches the child.
+        QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(10, 10));
+        QCOMPARE(clicks, 1);
+        QCOMPARE(longPresses, 1);
+    }
+
+    void switchMidWayKeepsTheEarlierLeavingChild()
+    {
+        // Slowed down: the test moves the switch by hand.
+        test::ScopedTimeScale slow(8.0);
+        FadeScaleBox box(new QLabel(QStringLiteral("one")));
+        box.resize(100, 40);
+        box.show();
+        box.setChild(new QLabel(QStringLiteral("two")));
+        auto *animation = box.findChild<QVariantAnimation *>();
+        QVERIFY(animation);
+        animation->setCurrentTime(animation->duration() / 2);
+        QCOMPARE(box.leavingLooks().size(), 1);
+        const ChildLook firstHalfWay = box.leavingLooks()[0];
+        // A third child while "one" is half gone and "two" half in: both leave, each from
+        // where it is, "one" first in the stack.
+        box.setChild(new QLabel(QStringLiteral("three")));
+        QList<ChildLook> looks = box.leavingLooks();
+        QCOMPARE(looks.size(), 2);
+        QCOMPARE(looks[0], firstHalfWay);
+        QCOMPARE(looks[1], FadeScaleBox::leaveLook(0.5));
+        // "one" goes once its own remaining half has run; "two" with it, as it was as far in.
+        animation->setCurrentTime(animation->duration() / 4);
+        QCOMPARE(box.leavingLooks().size(), 2);
+        animation->setCurrentTime(animation->duration() * 3 / 4);
+        QCOMPARE(box.leavingLooks().size(), 0);
     }
 
     void loadingStarVariesItsPoints()

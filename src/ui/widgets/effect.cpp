@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include <QChildEvent>
+#include <QCoreApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTimer>
@@ -127,6 +128,25 @@ bool EffectGestureDetector::eventFilter(QObject *watched, QEvent *event)
         break;
     }
     case QEvent::MouseButtonRelease:
+        if (m_held && !m_cancelling) {
+            // The press was a long press: the child gets its release away from itself, which
+            // clears its pressed state without a click.
+            auto *w = qobject_cast<QWidget *>(watched);
+            auto *me = static_cast<QMouseEvent *>(event);
+            m_pressTimer->stop();
+            m_held = false;
+            animateTo(1.0);
+            if (w) {
+                const QPointF away(-QWIDGETSIZE_MAX, -QWIDGETSIZE_MAX);
+                QMouseEvent cancel(QEvent::MouseButtonRelease, away, w->mapToGlobal(away),
+                                   me->button(), me->buttons(), me->modifiers());
+                m_cancelling = true;
+                QCoreApplication::sendEvent(w, &cancel);
+                m_cancelling = false;
+            }
+            return true;
+        }
+        [[fallthrough]];
     case QEvent::Hide:
     case QEvent::FocusOut:
         m_pressTimer->stop();

@@ -70,6 +70,8 @@ private:
     double m_target = 1.0;
     double m_from = 1.0;
     bool m_held = false;
+    // While the cancelling release of a long press is delivered.
+    bool m_cancelling = false;
 };
 
 // The expand-more chevron, turned half a turn while expanded.

@@ -77,16 +77,21 @@ void AnimatedSwitcher::setChild(QWidget *child)
 {
     if (child == m_child)
         return;
-    // The picture of what shows now leaves: the entering picture when a switch is under way.
-    if (isAnimating() && !m_entering.isNull()) {
-        m_leaving = m_entering;
-        m_leavingRect = m_enteringRect;
+    // What shows now leaves. A switch under way hands over: the children still leaving go on
+    // from where they are, and the entering one turns back from its value.
+    QList<Leaving> leaving;
+    if (isAnimating()) {
+        const double p = progress();
+        for (const Leaving &l : std::as_const(m_leaving)) {
+            if (l.value - p > 0)
+                leaving.append({l.picture, l.rect, l.value - p});
+        }
+        if (!m_entering.isNull() && p > 0)
+            leaving.append({m_entering, m_enteringRect, p});
     } else if (m_child && m_child->isVisible()) {
-        m_leaving = pictureOf(m_child);
-        m_leavingRect = m_child->geometry();
-    } else {
-        m_leaving = {};
+        leaving.append({pictureOf(m_child), m_child->geometry(), 1.0});
     }
+    m_leaving = std::move(leaving);
     if (m_child)
         m_child->deleteLater();
     m_child = child;
@@ -105,9 +110,25 @@ void AnimatedSwitcher::setChild(QWidget *child)
     update();
 }
 
+double AnimatedSwitcher::progress() const
+{
+    return isAnimating() ? clamp01(m_animation->currentValue().toDouble()) : 1.0;
+}
+
+QList<ChildLook> AnimatedSwitcher::leavingLooks() const
+{
+    QList<ChildLook> looks;
+    const double p = progress();
+    for (const Leaving &l : m_leaving) {
+        if (l.value - p > 0)
+            looks.append(leavingLook(1.0 - (l.value - p)));
+    }
+    return looks;
+}
+
 void AnimatedSwitcher::finish()
 {
-    m_leaving = {};
+    m_leaving.clear();
     m_entering = {};
     if (m_child) {
         m_child->setGeometry(placement(m_child));
@@ -145,8 +166,12 @@ void AnimatedSwitcher::paintEvent(QPaintEvent *)
     if (!isAnimating())
         return;
     QPainter p(this);
-    const double t = m_animation->currentValue().toDouble();
-    drawLook(p, m_leaving, m_leavingRect, leavingLook(t));
+    const double t = progress();
+    // The leaving ones below, oldest first; the entering one on top.
+    for (const Leaving &l : std::as_const(m_leaving)) {
+        if (l.value - t > 0)
+            drawLook(p, l.picture, l.rect, leavingLook(1.0 - (l.value - t)));
+    }
     drawLook(p, m_entering, m_enteringRect, enteringLook(t));
 }
 

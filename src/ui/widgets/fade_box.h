@@ -34,6 +34,9 @@ public:
     QWidget *child() const { return m_child; }
     bool isAnimating() const;
     Qt::Alignment alignment() const { return m_alignment; }
+    // The looks of the children leaving now, oldest first (a switch made while another runs
+    // keeps the earlier leaving ones until they are gone).
+    QList<ChildLook> leavingLooks() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -54,13 +57,24 @@ private:
     static void drawLook(QPainter &p, const QPixmap &pixmap, const QRect &at,
                          const ChildLook &look);
 
+    // The progress of the current switch (0 to 1; 1 when none runs).
+    double progress() const;
+
+    // A leaving child: its picture, place, and its own animation value when the current switch
+    // began, running down to 0 at the same pace as the switch runs up.
+    struct Leaving
+    {
+        QPixmap picture;
+        QRect rect;
+        double value = 1.0;
+    };
+
     QPointer<QWidget> m_child;
     Qt::Alignment m_alignment;
     QVariantAnimation *m_animation;
     QPixmap m_entering;
     QRect m_enteringRect;
-    QPixmap m_leaving;
-    QRect m_leavingRect;
+    QList<Leaving> m_leaving;
 };
 
 // Fade through: the old child fades out, then the new one fades in while growing slightly.
