@@ -133,18 +133,36 @@ void CommonChip::mouseReleaseEvent(QMouseEvent *event)
     }
 }
 
-void applyMinFilledButtonTheme(QAbstractButton *button)
+namespace {
+
+void setMinFilledButtonSheet(QAbstractButton *button)
 {
     const SchemeColors &c = schemeColorsOf(button);
-    button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // Compact density: the filled button's 40 less 8.
     button->setStyleSheet(
         QStringLiteral("QAbstractButton { background: %1; color: %2; border: none;"
-                       " border-radius: 14px; padding: 0px 8px;"
-                       " min-height: 28px; }"
+                       " border-radius: 16px; padding: 0px 8px;"
+                       " min-height: 32px; max-height: 32px; }"
                        "QAbstractButton:disabled { background: %3; color: %4; }")
             .arg(c.primary.name(), c.onPrimary.name(),
                  withAlpha(c.onSurface, 31).name(QColor::HexArgb),
                  withAlpha(c.onSurface, 97).name(QColor::HexArgb)));
+}
+
+} // namespace
+
+void applyMinFilledButtonTheme(QAbstractButton *button)
+{
+    button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setMinFilledButtonSheet(button);
+    if (button->property("ovraMinFilledTheme").toBool())
+        return;
+    button->setProperty("ovraMinFilledTheme", true);
+    // A style sheet is costly to re-apply: the colours follow once a theme blend has ended.
+    QObject::connect(&theme(), &Theme::changed, button, [button] {
+        if (!theme().isAnimating())
+            setMinFilledButtonSheet(button);
+    });
 }
 
 void applyMinIconButtonTheme(QAbstractButton *button)

@@ -2,9 +2,11 @@
 
 #include <cmath>
 
+#include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QTextLayout>
 #include <QTimer>
 #include <QToolTip>
@@ -14,6 +16,9 @@
 namespace ovra::ui {
 
 namespace {
+
+// Between a long-press tooltip and its text.
+constexpr int kTooltipGap = 8;
 
 // Pictographic code points of the Unicode emoji data (Extended_Pictographic), by range.
 const QString kPictographic = QStringLiteral(
@@ -194,8 +199,20 @@ TooltipText::TooltipText(const QString &text, QWidget *parent)
     m_longPress->setSingleShot(true);
     m_longPress->setInterval(timing::kLongPress.ms());
     connect(m_longPress, &QTimer::timeout, this, [this] {
-        if (hasTooltip())
-            QToolTip::showText(mapToGlobal(QPoint(0, 0)), m_full, this);
+        if (!hasTooltip())
+            return;
+        QToolTip::showText(mapToGlobal(QPoint(0, 0)), m_full, this);
+        // The tip prefers the place above the text; below only when there is no room above.
+        for (QWidget *tip : QApplication::topLevelWidgets()) {
+            if (tip->objectName() != QLatin1String("qtooltip_label") || !tip->isVisible())
+                continue;
+            const QPoint top = mapToGlobal(QPoint(0, 0));
+            const QRect screen = this->screen() ? this->screen()->availableGeometry() : QRect();
+            QPoint at(tip->x(), top.y() - kTooltipGap - tip->height());
+            if (screen.isValid() && at.y() < screen.top())
+                at.setY(mapToGlobal(QPoint(0, height())).y() + kTooltipGap);
+            tip->move(at);
+        }
     });
     setFullText(text);
 }
