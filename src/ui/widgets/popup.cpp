@@ -196,7 +196,7 @@ private:
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
         QColor shade = theme().colors().shadow;
-        shade.setAlpha(7);
+        shade.setAlpha(4);
         p.setBrush(shade);
         const QRectF card(kBlur, kBlur, m_pictureSize.width(), m_pictureSize.height());
         for (int i = kBlur; i >= 1; --i) {
