@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QBuffer>
 #include <QDir>
 #include <QHBoxLayout>
@@ -5,6 +6,7 @@
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolTip>
 
 #include "support/test_support.h"
 #include "support/ui_test_support.h"
@@ -34,6 +36,19 @@ QByteArray pngBytes()
 
 const QByteArray kSvg = "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'>"
                         "<rect width='10' height='10' fill='#00f'/></svg>";
+
+} // namespace
+
+namespace {
+
+QWidget *visibleTip()
+{
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (w->objectName() == QLatin1String("qtooltip_label") && w->isVisible())
+            return w;
+    }
+    return nullptr;
+}
 
 } // namespace
 
@@ -95,6 +110,25 @@ private slots:
         host.resize(text->sizeHint().width() + 40, 30);
         QTRY_VERIFY(!text->hasTooltip());
         QCOMPARE(text->text(), text->fullText());
+    }
+
+    void longPressTooltipSitsAboveTheText()
+    {
+        test::ScopedTimeScale fast(0.05);
+        QWidget host;
+        auto *row = new QHBoxLayout(&host);
+        row->setContentsMargins(0, 0, 0, 0);
+        auto *text = new TooltipText(QStringLiteral("A rather long proxy name that will not fit"));
+        row->addWidget(text);
+        host.setGeometry(300, 300, 60, 30);
+        host.show();
+        QTRY_VERIFY(text->hasTooltip());
+        QTest::mousePress(text, Qt::LeftButton, {}, QPoint(5, 5));
+        QWidget *tip = nullptr;
+        QTRY_VERIFY((tip = visibleTip()) != nullptr);
+        QVERIFY(tip->geometry().bottom() < text->mapToGlobal(QPoint(0, 0)).y());
+        QTest::mouseRelease(text, Qt::LeftButton, {}, QPoint(5, 5));
+        QToolTip::hideText();
     }
 
     void textFromOutsideIsPlain()
