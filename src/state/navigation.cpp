@@ -16,20 +16,18 @@ QList<NavigationItem> navigationItems(bool hasProxies, bool loggedIn)
     using M = NavigationItemMode;
     const QList<M> both{M::mobile, M::desktop};
     QList<NavigationItem> items;
-    items.push_back({QStringLiteral("dashboard"), PageLabel::dashboard, QStringLiteral("dashboard"),
-                     QStringLiteral("/dashboard"), true, both});
-    items.push_back({QStringLiteral("proxies"), PageLabel::proxies, QStringLiteral("proxies"),
-                     QStringLiteral("/proxies"), true, hasProxies ? both : QList<M>{}});
-    items.push_back({QStringLiteral("purchase"), PageLabel::purchase, QStringLiteral("purchase"),
-                     QStringLiteral("/purchase"), true, both});
-    if (loggedIn) {
-        items.push_back({QStringLiteral("referer"), PageLabel::referer, QStringLiteral("referer"),
-                         QStringLiteral("/referer"), true, both});
-    }
-    items.push_back({QStringLiteral("userInfo"), PageLabel::userInfo, QStringLiteral("userInfo"),
-                     QStringLiteral("/userInfo"), true, both});
-    items.push_back({QStringLiteral("tools"), PageLabel::tools, QStringLiteral("tools"),
-                     QStringLiteral("/tools"), true, QList<M>{M::desktop, M::mobile}});
+    // Description and path stay empty; only the dashboard is built anew each time it shows.
+    const auto item = [](const char *icon, PageLabel label, bool keep, QList<M> modes) {
+        return NavigationItem{QString::fromLatin1(icon), label, QString(), QString(), keep,
+                              std::move(modes)};
+    };
+    items.push_back(item("dashboard", PageLabel::dashboard, false, both));
+    items.push_back(item("proxies", PageLabel::proxies, true, hasProxies ? both : QList<M>{}));
+    items.push_back(item("purchase", PageLabel::purchase, true, both));
+    if (loggedIn)
+        items.push_back(item("referer", PageLabel::referer, true, both));
+    items.push_back(item("userInfo", PageLabel::userInfo, true, both));
+    items.push_back(item("tools", PageLabel::tools, true, {M::desktop, M::mobile}));
     return items;
 }
 

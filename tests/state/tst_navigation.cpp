@@ -80,8 +80,13 @@ void TestNavigation::itemsInOrder()
     // The referer entry exists only while signed in.
     QCOMPARE(labels(navigationItems(true, false)),
              (QList<L>{L::dashboard, L::proxies, L::purchase, L::userInfo, L::tools}));
-    for (const NavigationItem &item : navigationItems(true, true))
+    for (const NavigationItem &item : navigationItems(true, true)) {
         QVERIFY(!item.modes.contains(NavigationItemMode::more));
+        // Only the dashboard is built anew each time it comes back.
+        QCOMPARE(item.keep, item.label != L::dashboard);
+        QVERIFY(item.description.isEmpty());
+        QVERIFY(item.path.isEmpty());
+    }
 }
 
 void TestNavigation::proxiesEntryBeforeAndAfterInit_data()
