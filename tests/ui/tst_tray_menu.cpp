@@ -3,6 +3,7 @@
 #include <QMenu>
 #include <QTest>
 
+#include "common/render.h"
 #include "l10n/app_localizations.h"
 #include "ui/shell/tray.h"
 #include "ui/shell/tray_menu.h"
@@ -134,6 +135,24 @@ private slots:
         QCOMPARE(tray.iconPath(), QString("assets/images/icon/status_3.ico"));
         QCOMPARE(tray.menu()->actions().size(), 13);
         QVERIFY(tray.menu()->actions()[6]->isChecked());
+    }
+
+    // The mode entries and the copy entry included.
+    void everyClickWakesRendering()
+    {
+        TrayActions actions;
+        actions.changeMode = [](Mode) {};
+        actions.copyText = [](const QString &) {};
+        Tray tray(actions);
+        tray.update(TrayMenuState{Mode::rule, 7890, false, false, false, true});
+        for (qsizetype i = 0; i < tray.items().size(); ++i) {
+            if (tray.items()[i].kind == TrayItemKind::separator)
+                continue;
+            render()._pause();
+            tray.trigger(i);
+            QVERIFY2(!render().isPaused(), qPrintable(tray.items()[i].text));
+        }
+        render().resume();
     }
 };
 

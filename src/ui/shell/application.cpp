@@ -12,7 +12,6 @@
 #include "app/detection_state.h"
 #include "common/app_log.h"
 #include "common/exception_text.h"
-#include "common/render.h"
 #include "common/timing.h"
 #include "panel/http_service.h"
 #include "panel/panel_account.h"
@@ -151,15 +150,6 @@ void Application::makeTray()
             clipboard->setText(text);
     };
     actions.handleExit = [controller] { controller->handleExit(); };
-    // After a menu click rendering runs for a moment, then may pause again.
-    for (std::function<void()> *action :
-         {&actions.show, &actions.updateStart, &actions.updateTun, &actions.updateSystemProxy,
-          &actions.updateAutoLaunch, &actions.handleExit}) {
-        *action = [run = std::move(*action)] {
-            run();
-            render().active();
-        };
-    }
     m_tray = std::make_unique<Tray>(std::move(actions));
     connect(m_tray.get(), &Tray::iconClicked, this, [window] { window->showWindow(); });
     // The controller's tray step rebuilds icon, tooltip and menu from the tray state.

@@ -10,6 +10,7 @@
 #include <QPixmap>
 #include <QSystemTrayIcon>
 
+#include "common/render.h"
 #include "services/app_path.h"
 
 namespace ovra {
@@ -76,6 +77,8 @@ void Tray::trigger(qsizetype index)
     if (item.kind == TrayItemKind::separator || !item.enabled)
         return;
     runTrayAction(item.action, m_state, m_actions);
+    // Whatever the entry did, rendering runs for a moment, then may pause again.
+    render().active();
 }
 
 void Tray::rebuildMenu()

@@ -31,7 +31,8 @@ public:
     QString iconPath() const { return m_iconPath; }
     QMenu *menu() const { return m_menu; }
 
-    // Runs the entry at `index` as a click on it would.
+    // Runs the entry at `index` as a click on it would, then wakes rendering for a moment
+    // (`Render.active`).
     void trigger(qsizetype index);
 
 signals:
