@@ -1,4 +1,7 @@
+#include <QApplication>
 #include <QFile>
+#include <QMouseEvent>
+#include <QSignalSpy>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QJsonDocument>
@@ -19,6 +22,8 @@
 #include "ui/shell/status_manager.h"
 #include "ui/shell/window_header.h"
 #include "ui/shell/window_manager.h"
+#include "ui/widgets/theme.h"
+#include "support/ui_test_support.h"
 
 using namespace ovra;
 
@@ -65,6 +70,33 @@ struct ShellFixture
     }
 };
 
+void sendMouse(QWidget *widget, QEvent::Type type, QPoint pos, Qt::MouseButtons buttons)
+{
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, QPointF(pos), QPointF(widget->mapToGlobal(pos)), button, buttons,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &event);
+}
+
+bool near(const QColor &a, const QColor &b)
+{
+    return std::abs(a.red() - b.red()) <= 2 && std::abs(a.green() - b.green()) <= 2 &&
+           std::abs(a.blue() - b.blue()) <= 2;
+}
+
+#define VERIFY_NEAR(a, b) QVERIFY2(near(a, b), qPrintable((a).name() + " != " + (b).name()))
+
+QColor inkOf(const QIcon &icon)
+{
+    const QImage image = icon.pixmap(QSize(24, 24)).toImage();
+    QColor best;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (!best.isValid() || image.pixelColor(x, y).alpha() > best.alpha())
+                best = image.pixelColor(x, y);
+    return best;
+}
+
 } // namespace
 
 class TestShellWindow : public QObject
@@ -82,6 +114,10 @@ private slots:
     void autoLaunchAppliesOnlyTheLastValue();
     void notifierReachesTheStatusLayer();
     void placementFollowsTheSavedGeometry();
+    void headerMovesOnlyPastTheDragDistance();
+    void doubleClickOnHeaderMaximisesWithoutMoving();
+    void titleBarFollowsTheTheme();
+    void viewSizeIsTheWholeWindow();
 };
 
 void TestShellWindow::closeGoesThroughBackOrExit_data()
@@ -276,6 +312,69 @@ void TestShellWindow::placementFollowsTheSavedGeometry()
     const QPoint before = window.pos();
     placeWindow(&window, WindowProps{500, 450, -5000, -5000});
     QCOMPARE(window.pos(), before);
+}
+
+void TestShellWindow::headerMovesOnlyPastTheDragDistance()
+{
+    ShellFixture f;
+    WindowHeader *header = f.window->headerContainer()->header();
+    QSignalSpy moves(header, &WindowHeader::moveStarted);
+    const QPoint start(60, 20);
+    const int distance = QApplication::startDragDistance();
+    sendMouse(header, QEvent::MouseButtonPress, start, Qt::LeftButton);
+    QCOMPARE(moves.count(), 0);
+    sendMouse(header, QEvent::MouseMove, start + QPoint(distance - 1, 0), Qt::LeftButton);
+    QCOMPARE(moves.count(), 0);
+    sendMouse(header, QEvent::MouseMove, start + QPoint(distance, 0), Qt::LeftButton);
+    QCOMPARE(moves.count(), 1);
+    // One move per drag.
+    sendMouse(header, QEvent::MouseMove, start + QPoint(3 * distance, 0), Qt::LeftButton);
+    QCOMPARE(moves.count(), 1);
+    sendMouse(header, QEvent::MouseButtonRelease, start + QPoint(3 * distance, 0), Qt::NoButton);
+    // Moving without a press does nothing.
+    sendMouse(header, QEvent::MouseMove, start + QPoint(6 * distance, 0), Qt::NoButton);
+    QCOMPARE(moves.count(), 1);
+}
+
+void TestShellWindow::doubleClickOnHeaderMaximisesWithoutMoving()
+{
+    ShellFixture f;
+    QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+    WindowHeader *header = f.window->headerContainer()->header();
+    QSignalSpy moves(header, &WindowHeader::moveStarted);
+    const QPoint at(60, 20);
+    sendMouse(header, QEvent::MouseButtonPress, at, Qt::LeftButton);
+    sendMouse(header, QEvent::MouseButtonRelease, at, Qt::NoButton);
+    sendMouse(header, QEvent::MouseButtonDblClick, at, Qt::LeftButton);
+    sendMouse(header, QEvent::MouseButtonRelease, at, Qt::NoButton);
+    QTRY_VERIFY(f.window->isMaximized());
+    QVERIFY(header->isMaximized());
+    QCOMPARE(moves.count(), 0);
+}
+
+void TestShellWindow::titleBarFollowsTheTheme()
+{
+    ShellFixture f;
+    WindowHeader *header = f.window->headerContainer()->header();
+    for (const test::UiTheme theme : {test::UiTheme::light, test::UiTheme::dark}) {
+        test::applyUiTheme(theme);
+        const ui::SchemeColors &colors = ui::theme().colors();
+        for (QToolButton *button : {header->pinButton(), header->minimizeButton(),
+                                    header->maximizeButton(), header->closeButton()})
+            VERIFY_NEAR(inkOf(button->icon()), colors.onSurface);
+        // The strip: secondary at 15 % over what lies below it.
+        const QColor below = f.window->palette().color(QPalette::Window);
+        const QColor shown = test::renderWidget(header).pixelColor(5, 5);
+        VERIFY_NEAR(shown, ui::lerpColor(below, colors.secondary, 0.15));
+    }
+}
+
+void TestShellWindow::viewSizeIsTheWholeWindow()
+{
+    ShellFixture f;
+    f.window->resize(900, 650);
+    // The title-bar strip counts too.
+    QTRY_COMPARE(f.state.appState.viewSize, QSizeF(900, 650));
 }
 
 QTEST_MAIN(TestShellWindow)

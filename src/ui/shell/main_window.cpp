@@ -95,7 +95,6 @@ MainWindow::MainWindow(GlobalState &state, ShellServices services, QWidget *pare
         m_home);
     m_navigator->push(new ui::PageRoute(homeScope));
     m_header->setContent(m_navigator);
-    m_navigator->installEventFilter(this);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -168,11 +167,10 @@ void MainWindow::closeForExit()
     close();
 }
 
-bool MainWindow::eventFilter(QObject *watched, QEvent *event)
+void MainWindow::resizeEvent(QResizeEvent *event)
 {
-    if (watched == m_navigator && event->type() == QEvent::Resize)
-        reportViewSize();
-    return QWidget::eventFilter(watched, event);
+    QWidget::resizeEvent(event);
+    reportViewSize();
 }
 
 void MainWindow::reportViewSize()
@@ -180,10 +178,11 @@ void MainWindow::reportViewSize()
     if (m_viewSizePending)
         return;
     m_viewSizePending = true;
-    // Reported after layout: the space the content below the title bar has.
+    // Reported after layout: the whole window, the title-bar strip included, as the theme layer
+    // that reports it wraps the strip too.
     QTimer::singleShot(0, this, [this] {
         m_viewSizePending = false;
-        shell::updateViewSize(m_state, QSizeF(m_navigator->size()));
+        shell::updateViewSize(m_state, QSizeF(size()));
     });
 }
 

@@ -86,7 +86,7 @@ public:
     void closeForExit();
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void reportViewSize();

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include <QIconEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -113,7 +114,51 @@ void draw(QPainter &p, ShellIcon icon, const QColor &color)
     }
 }
 
+// Draws with the colour asked for at paint time, so the icon follows the theme without being
+// made again.
+class LiveIconEngine : public QIconEngine
+{
+public:
+    LiveIconEngine(ShellIcon icon, IconColor color)
+        : m_icon(icon)
+        , m_color(std::move(color))
+    {}
+
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        QColor color = m_color ? m_color(state) : QColor();
+        if (mode == QIcon::Disabled)
+            color.setAlphaF(color.alphaF() * 0.38);
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->translate(rect.topLeft());
+        painter->scale(rect.width() / 24.0, rect.height() / 24.0);
+        draw(*painter, m_icon, color);
+        painter->restore();
+    }
+
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        QPixmap pixmap(size);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        paint(&painter, QRect(QPoint(0, 0), size), mode, state);
+        return pixmap;
+    }
+
+    QIconEngine *clone() const override { return new LiveIconEngine(m_icon, m_color); }
+
+private:
+    ShellIcon m_icon;
+    IconColor m_color;
+};
+
 } // namespace
+
+QIcon shellIcon(ShellIcon icon, IconColor color)
+{
+    return QIcon(new LiveIconEngine(icon, std::move(color)));
+}
 
 QIcon shellIcon(ShellIcon icon, const QColor &color, int size)
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QColor>
 #include <QIcon>
 
@@ -26,5 +28,11 @@ enum class ShellIcon
 };
 
 QIcon shellIcon(ShellIcon icon, const QColor &color, int size = 24);
+
+// The colour of an icon for a button's checked (On) or unchecked (Off) state.
+using IconColor = std::function<QColor(QIcon::State)>;
+// An icon that asks for its colour each time it is drawn: a widget showing it follows a theme
+// change by repainting.
+QIcon shellIcon(ShellIcon icon, IconColor color);
 
 } // namespace ovra

@@ -1,5 +1,6 @@
 #include "ui/shell/window_header.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
@@ -8,6 +9,7 @@
 #include <QWindow>
 
 #include "ui/shell/shell_icons.h"
+#include "ui/widgets/theme.h"
 
 namespace ovra {
 namespace {
@@ -57,6 +59,8 @@ WindowHeader::WindowHeader(QWidget *window, std::function<void()> onClose, QWidg
         if (m_onClose)
             m_onClose();
     });
+    // The icons read their colour when drawn; a repaint is all a theme step needs.
+    connect(&ui::theme(), &ui::Theme::changed, this, [this] { update(); });
     initNotifier();
 }
 
@@ -97,35 +101,66 @@ void WindowHeader::updateMaximized()
 
 void WindowHeader::refreshIcons()
 {
-    const QColor color = palette().color(QPalette::WindowText);
+    const IconColor color = [](QIcon::State) { return ui::theme().colors().onSurface; };
     m_pin->setIcon(shellIcon(m_pinned ? ShellIcon::pin : ShellIcon::pinOutlined, color));
     m_minimize->setIcon(shellIcon(ShellIcon::minimize, color));
     m_maximize->setIcon(shellIcon(m_maximized ? ShellIcon::restore : ShellIcon::maximize, color));
     m_close->setIcon(shellIcon(ShellIcon::close, color));
 }
 
+QColor WindowHeader::stripColor()
+{
+    QColor strip = ui::theme().colors().secondary;
+    strip.setAlphaF(0.15);
+    return strip;
+}
+
 void WindowHeader::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    QColor strip = palette().color(QPalette::Highlight);
-    strip.setAlphaF(0.15);
-    painter.fillRect(rect(), strip);
+    painter.fillRect(rect(), stripColor());
 }
 
 void WindowHeader::mousePressEvent(QMouseEvent *event)
 {
-    if (event->button() == Qt::LeftButton && m_window && m_window->windowHandle()) {
-        // The system moves the window with the pointer.
-        m_window->windowHandle()->startSystemMove();
+    if (event->button() == Qt::LeftButton) {
+        // The move starts only once the pointer has travelled: a press that stays put may be
+        // the first half of a double click.
+        m_pressPos = event->globalPosition().toPoint();
         event->accept();
         return;
     }
     QWidget::mousePressEvent(event);
 }
 
+void WindowHeader::mouseMoveEvent(QMouseEvent *event)
+{
+    if (m_pressPos) {
+        const QPoint travelled = event->globalPosition().toPoint() - *m_pressPos;
+        if (travelled.manhattanLength() >= QApplication::startDragDistance()) {
+            // The system takes the pointer from here and may not report the release.
+            m_pressPos.reset();
+            if (m_window && m_window->windowHandle())
+                m_window->windowHandle()->startSystemMove();
+            emit moveStarted();
+        }
+        event->accept();
+        return;
+    }
+    QWidget::mouseMoveEvent(event);
+}
+
+void WindowHeader::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton)
+        m_pressPos.reset();
+    QWidget::mouseReleaseEvent(event);
+}
+
 void WindowHeader::mouseDoubleClickEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::LeftButton) {
+        m_pressPos.reset();
         updateMaximized();
         event->accept();
         return;

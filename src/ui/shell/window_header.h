@@ -1,7 +1,9 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 
+#include <QPoint>
 #include <QPointer>
 #include <QWidget>
 
@@ -14,7 +16,8 @@ namespace ovra {
 inline constexpr int kHeaderHeight = 40;
 
 // The program's own title bar for the frameless window: pin, minimise, maximise or restore,
-// close. Dragging the strip moves the window; a double click maximises or restores it.
+// close. Dragging the strip (past the drag distance) moves the window; a double click maximises
+// or restores it.
 // Maximised and pinned are read from the window when the header is made and afterwards change
 // only through the header itself, so a change made by other means shows at the next press.
 class WindowHeader : public QWidget
@@ -36,13 +39,20 @@ public:
     void updatePin();
     void updateMaximized();
 
+    // The strip: the scheme's secondary colour at 15 % opacity.
+    static QColor stripColor();
+
 signals:
     void maximizedChanged(bool maximized);
     void pinnedChanged(bool pinned);
+    // A drag on the strip handed the window to the system to move.
+    void moveStarted();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
 
 private:
@@ -53,6 +63,8 @@ private:
     std::function<void()> m_onClose;
     bool m_maximized = false;
     bool m_pinned = false;
+    // Where a left press on the strip began, until it turns into a move or ends.
+    std::optional<QPoint> m_pressPos;
     QToolButton *m_pin;
     QToolButton *m_minimize;
     QToolButton *m_maximize;
