@@ -1,4 +1,5 @@
 #include <QAbstractButton>
+#include <QKeySequence>
 #include <QLabel>
 #include <QProgressBar>
 #include <QTest>
@@ -8,11 +9,14 @@
 #include "app/global_state.h"
 #include "app/support/app_fakes.h"
 #include "common/enum_table.h"
+#include "l10n/app_localizations.h"
 #include "support/test_support.h"
 #include "ui/shell/home_page.h"
 #include "ui/shell/page_registry.h"
 #include "ui/shell/shell_actions.h"
 #include "ui/widgets/scaffold_navigator.h"
+#include "ui/widgets/theme.h"
+#include "support/ui_test_support.h"
 
 using namespace ovra;
 
@@ -59,6 +63,46 @@ Profile someProfile()
     return profile;
 }
 
+// The colour of the most opaque pixel of an icon: its ink.
+QColor inkOf(const QIcon &icon, QIcon::State state)
+{
+    const QImage image = icon.pixmap(QSize(24, 24), QIcon::Normal, state).toImage();
+    QColor best;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (!best.isValid() || c.alpha() > best.alpha())
+                best = c;
+        }
+    return best;
+}
+
+bool near(const QColor &a, const QColor &b)
+{
+    return std::abs(a.red() - b.red()) <= 2 && std::abs(a.green() - b.green()) <= 2 &&
+           std::abs(a.blue() - b.blue()) <= 2;
+}
+
+QString describe(const QColor &a, const QColor &b)
+{
+    return a.name() + QStringLiteral(" != ") + b.name();
+}
+
+#define VERIFY_NEAR(a, b) QVERIFY2(near(a, b), qPrintable(describe(a, b)))
+
+// What a tool button shows: "&&" draws as "&", a single "&" marks a shortcut and vanishes.
+QString shownText(const QAbstractButton *button)
+{
+    QString out;
+    const QString text = button->text();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == QLatin1Char('&') && i + 1 < text.size())
+            ++i;
+        out += text[i];
+    }
+    return out;
+}
+
 } // namespace
 
 class TestHomePage : public QObject
@@ -66,6 +110,7 @@ class TestHomePage : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase() { AppLocalizations::load(l10n::Locale{"en", std::nullopt}); }
     void railAboveSixHundredBarUpToIt_data();
     void railAboveSixHundredBarUpToIt();
     void proxiesEntryFollowsProfilesThenGroups();
@@ -77,6 +122,10 @@ private slots:
     void backPopsSubPageElseBackOrExit();
     void pageSwitchSlidesOnlyInMobileView_data();
     void pageSwitchSlidesOnlyInMobileView();
+    void dashboardIsBuiltAnewEachTime();
+    void ampersandLabelsShowAndTakeNoShortcut();
+    void coloursFollowTheTheme();
+    void cleanup() { test::applyUiTheme(test::UiTheme::dark); }
 };
 
 void TestHomePage::railAboveSixHundredBarUpToIt_data()
@@ -280,6 +329,88 @@ void TestHomePage::pageSwitchSlidesOnlyInMobileView()
     f.state.isLoggedIn = true;
     f.state.notifyChanged();
     QVERIFY(!f.home->isPageSliding());
+}
+
+void TestHomePage::dashboardIsBuiltAnewEachTime()
+{
+    int built = 0;
+    setPageBuilder(PageLabel::dashboard, [&built](QWidget *parent) {
+        ++built;
+        return new QLabel(QStringLiteral("dashboard page"), parent);
+    });
+    HomeFixture f;
+    QCOMPARE(built, 1);
+    QPointer<QWidget> first = f.home->pageView(PageLabel::dashboard);
+    QVERIFY(first);
+    shell::toPage(f.state, PageLabel::tools);
+    QVERIFY(!f.home->pageView(PageLabel::dashboard));
+    QTRY_VERIFY(!first);
+    shell::toPage(f.state, PageLabel::dashboard);
+    QCOMPARE(built, 2);
+    QVERIFY(f.home->pageView(PageLabel::dashboard));
+    // The kept page that was left stays.
+    QVERIFY(f.home->pageView(PageLabel::tools));
+    setPageBuilder(PageLabel::dashboard, {});
+}
+
+void TestHomePage::ampersandLabelsShowAndTakeNoShortcut()
+{
+    HomeFixture f;
+    f.state.isLoggedIn = true;
+    f.state.notifyChanged();
+    for (const double width : {800.0, 500.0}) {
+        f.setWidth(width);
+        NavigationDestinations *destinations = width > 600 ? f.home->rail() : f.home->bar();
+        const int index = int(f.labels(destinations).indexOf(QStringLiteral("referer")));
+        QVERIFY(index >= 0);
+        QAbstractButton *button = destinations->button(index);
+        QCOMPARE(shownText(button), QStringLiteral("Refer & Earn"));
+        // A lone "&" would have bound Alt+Space to the button.
+        QVERIFY(QKeySequence::mnemonic(button->text()).isEmpty());
+    }
+}
+
+void TestHomePage::coloursFollowTheTheme()
+{
+    test::applyUiTheme(test::UiTheme::dark);
+    HomeFixture f;
+    shell::toPage(f.state, PageLabel::purchase);
+    const auto check = [&f] {
+        const ui::SchemeColors &colors = ui::theme().colors();
+        // The side bar, left of the app icon.
+        VERIFY_NEAR(test::renderWidget(f.home->sideBar()).pixelColor(1, 5),
+                    colors.surfaceContainer);
+        // Rail: icons by selection, every label in the label-large style and on-surface colour.
+        for (int i = 0; i < f.home->rail()->count(); ++i) {
+            QAbstractButton *button = f.home->rail()->button(i);
+            const bool selected = button->isChecked();
+            VERIFY_NEAR(inkOf(button->icon(), selected ? QIcon::On : QIcon::Off),
+                        selected ? colors.onSecondaryContainer : colors.onSurfaceVariant);
+            VERIFY_NEAR(button->palette().color(QPalette::ButtonText), colors.onSurface);
+            QCOMPARE(button->font().pixelSize(), ui::theme().labelLarge().font.pixelSize());
+        }
+        VERIFY_NEAR(inkOf(f.home->menuButton()->icon(), QIcon::Off), colors.onSurfaceVariant);
+        // Bar: the selected label stands out from the others.
+        for (int i = 0; i < f.home->bar()->count(); ++i) {
+            QAbstractButton *button = f.home->bar()->button(i);
+            VERIFY_NEAR(button->palette().color(QPalette::ButtonText),
+                        button->isChecked() ? colors.onSurface : colors.onSurfaceVariant);
+        }
+    };
+    QVERIFY(f.home->rail()->button(1)->isChecked());
+    check();
+    if (QTest::currentTestFailed())
+        return;
+    const QColor darkBar = ui::theme().colors().surfaceContainer;
+    test::applyUiTheme(test::UiTheme::light);
+    QVERIFY(!near(darkBar, ui::theme().colors().surfaceContainer));
+    check();
+    if (QTest::currentTestFailed())
+        return;
+    // A page change restyles the labels in the theme now current.
+    f.setWidth(500);
+    shell::toPage(f.state, PageLabel::tools);
+    check();
 }
 
 QTEST_MAIN(TestHomePage)

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include <QButtonGroup>
+#include <QGraphicsDropShadowEffect>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
@@ -22,6 +23,7 @@
 #include "state/app_state_record.h"
 #include "state/navigation.h"
 #include "ui/widgets/scaffold_navigator.h"
+#include "ui/widgets/theme.h"
 #include "ui/shell/page_registry.h"
 #include "ui/shell/shell_actions.h"
 #include "ui/shell/shell_icons.h"
@@ -70,7 +72,8 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         QPainterPath square;
         square.addRoundedRect(rect(), 14, 14);
-        painter.fillPath(square, palette().color(QPalette::Midlight));
+        const ui::SchemeColors &colors = ui::theme().colors();
+        painter.fillPath(square, colors.surfaceContainerHighest);
         const QRect inner = rect().adjusted(8, 8, -8, -8);
         if (!m_icon.isNull()) {
             painter.drawPixmap(inner, m_icon);
@@ -79,13 +82,35 @@ protected:
             font.setBold(true);
             font.setPixelSize(22);
             painter.setFont(font);
-            painter.setPen(palette().color(QPalette::Highlight));
+            painter.setPen(colors.primary);
             painter.drawText(inner, Qt::AlignCenter, QStringLiteral("O"));
         }
     }
 
 private:
     QPixmap m_icon;
+};
+
+// A plain area in one of the scheme's colours; theme changes (blended by the theme itself)
+// only repaint it.
+class SchemeSurface : public QWidget
+{
+public:
+    explicit SchemeSurface(QColor ui::SchemeColors::*role, QWidget *parent = nullptr)
+        : QWidget(parent)
+        , m_role(role)
+    {
+        connect(&ui::theme(), &ui::Theme::changed, this, [this] { update(); });
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter(this).fillRect(rect(), ui::theme().colors().*m_role);
+    }
+
+private:
+    QColor ui::SchemeColors::*m_role;
 };
 
 // Pictures of the old and the new page sliding across the page area. Pointer input passes
@@ -128,6 +153,11 @@ private:
 
 } // namespace
 
+QString mnemonicSafe(QString text)
+{
+    return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
 NavigationDestinations::NavigationDestinations(Qt::Orientation orientation, QWidget *parent)
     : QWidget(parent)
     , m_orientation(orientation)
@@ -139,6 +169,57 @@ NavigationDestinations::NavigationDestinations(Qt::Orientation orientation, QWid
     m_layout->setSpacing(orientation == Qt::Vertical ? 12 : 0);
     m_group->setExclusive(true);
     connect(m_group, &QButtonGroup::idClicked, this, &NavigationDestinations::selected);
+    connect(m_group, &QButtonGroup::idToggled, this, [this](int id, bool) {
+        if (QToolButton *button = qobject_cast<QToolButton *>(this->button(id)))
+            styleButton(button);
+    });
+    connect(&ui::theme(), &ui::Theme::changed, this, &NavigationDestinations::applyTheme);
+}
+
+QColor NavigationDestinations::labelColor(bool selected) const
+{
+    const ui::SchemeColors &colors = ui::theme().colors();
+    // The rail draws every label in the on-surface colour; the bar takes the standard colours
+    // of a navigation bar.
+    if (m_orientation == Qt::Vertical)
+        return colors.onSurface;
+    return selected ? colors.onSurface : colors.onSurfaceVariant;
+}
+
+QFont NavigationDestinations::labelFont() const
+{
+    return (m_orientation == Qt::Vertical ? ui::theme().labelLarge() : ui::theme().labelMedium())
+        .font;
+}
+
+void NavigationDestinations::styleButton(QToolButton *button) const
+{
+    // Compared first: a blending theme calls this on every step.
+    const QColor color = labelColor(button->isChecked());
+    if (button->palette().color(QPalette::ButtonText) != color) {
+        QPalette palette = button->palette();
+        palette.setColor(QPalette::ButtonText, color);
+        palette.setColor(QPalette::WindowText, color);
+        button->setPalette(palette);
+    }
+    const QFont font = labelFont();
+    if (button->font() != font)
+        button->setFont(font);
+}
+
+void NavigationDestinations::applyTheme()
+{
+    for (QToolButton *button : std::as_const(m_buttons))
+        styleButton(button);
+    // The icons read their colours when drawn.
+    update();
+}
+
+void NavigationDestinations::paintEvent(QPaintEvent *)
+{
+    // The bottom bar has its own surface; the rail lies on the side bar's.
+    if (m_orientation == Qt::Horizontal)
+        QPainter(this).fillRect(rect(), ui::theme().colors().surfaceContainer);
 }
 
 void NavigationDestinations::setItems(const QList<NavigationItem> &items, bool showLabels)
@@ -151,16 +232,20 @@ void NavigationDestinations::setItems(const QList<NavigationItem> &items, bool s
     m_buttons.clear();
     while (m_layout->count() > 0)
         delete m_layout->takeAt(0);
-    const QColor color = palette().color(QPalette::WindowText);
+    const IconColor iconColor = [](QIcon::State state) {
+        const ui::SchemeColors &colors = ui::theme().colors();
+        return state == QIcon::On ? colors.onSecondaryContainer : colors.onSurfaceVariant;
+    };
     for (int i = 0; i < items.size(); ++i) {
         auto *button = new QToolButton(this);
         const PageLabel label = items[i].label;
         button->setObjectName(QString::fromStdString(enumName(label)));
         button->setCheckable(true);
         button->setAutoRaise(true);
-        button->setIcon(shellIcon(iconOf(label), color));
+        button->setIcon(shellIcon(iconOf(label), iconColor));
         button->setIconSize(QSize(24, 24));
-        button->setText(pageTitle(label));
+        // A tool button takes "&" as a shortcut mark ("Refer & Earn").
+        button->setText(mnemonicSafe(pageTitle(label)));
         button->setToolTip(pageTitle(label));
         button->setToolButtonStyle(showLabels ? Qt::ToolButtonTextUnderIcon
                                               : Qt::ToolButtonIconOnly);
@@ -170,6 +255,7 @@ void NavigationDestinations::setItems(const QList<NavigationItem> &items, bool s
             button->setFixedWidth(kRailWidth - 8);
             button->setMinimumHeight(showLabels ? 56 : 40);
         }
+        styleButton(button);
         m_group->addButton(button, i);
         m_buttons << button;
         m_layout->addWidget(button, 0,
@@ -204,7 +290,7 @@ QAbstractButton *NavigationDestinations::button(int index) const
 HomePage::HomePage(GlobalState &state, QWidget *parent)
     : QWidget(parent)
     , m_state(state)
-    , m_sideBar(new QWidget(this))
+    , m_sideBar(new SchemeSurface(&ui::SchemeColors::surfaceContainer, this))
     , m_rail(new NavigationDestinations(Qt::Vertical))
     , m_menuButton(new QToolButton(m_sideBar))
     , m_busy(new QProgressBar(m_sideBar))
@@ -214,8 +300,6 @@ HomePage::HomePage(GlobalState &state, QWidget *parent)
     setFocusPolicy(Qt::StrongFocus);
     // Side bar: icon, scrollable rail without a scrollbar, menu button.
     m_sideBar->setObjectName(QStringLiteral("sideBar"));
-    m_sideBar->setAutoFillBackground(true);
-    m_sideBar->setBackgroundRole(QPalette::AlternateBase);
     m_sideBar->setFixedWidth(kRailWidth);
     auto *side = new QVBoxLayout(m_sideBar);
     side->setContentsMargins(0, 10, 0, 16);
@@ -234,7 +318,9 @@ HomePage::HomePage(GlobalState &state, QWidget *parent)
     side->addSpacing(16);
     m_menuButton->setObjectName(QStringLiteral("menu"));
     m_menuButton->setAutoRaise(true);
-    m_menuButton->setIcon(shellIcon(ShellIcon::menu, palette().color(QPalette::PlaceholderText)));
+    m_menuButton->setIcon(shellIcon(
+        ShellIcon::menu, [](QIcon::State) { return ui::theme().colors().onSurfaceVariant; }));
+    connect(&ui::theme(), &ui::Theme::changed, m_menuButton, qOverload<>(&QWidget::update));
     m_menuButton->setIconSize(QSize(24, 24));
     side->addWidget(m_menuButton, 0, Qt::AlignHCenter);
     // The busy state on the rail: a thin vertical bar over the side bar's top right.
@@ -245,8 +331,12 @@ HomePage::HomePage(GlobalState &state, QWidget *parent)
     m_busy->hide();
 
     m_bar->setFixedHeight(kBarHeight);
-    m_bar->setAutoFillBackground(true);
-    m_bar->setBackgroundRole(QPalette::AlternateBase);
+    // Elevation 3.
+    auto *shadow = new QGraphicsDropShadowEffect(m_bar);
+    shadow->setBlurRadius(6);
+    shadow->setOffset(0, 1);
+    shadow->setColor(QColor(0, 0, 0, 60));
+    m_bar->setGraphicsEffect(shadow);
 
     auto *content = new QVBoxLayout;
     content->setContentsMargins(0, 0, 0, 0);

@@ -24,7 +24,13 @@ namespace ui {
 class Navigator;
 }
 
-// The row or column of navigation destinations: the side rail (vertical) or the bottom bar.
+// A text for a widget that takes "&" as a shortcut mark (tool buttons, menus): every "&" shows
+// as itself.
+QString mnemonicSafe(QString text);
+
+// The row or column of navigation destinations: the side rail (vertical), its labels in the
+// label-large style and the on-surface colour, or the bottom bar on the surface-container colour
+// with the standard colours of a navigation bar. Colours follow the theme.
 class NavigationDestinations : public QWidget
 {
     Q_OBJECT
@@ -41,7 +47,15 @@ public:
 signals:
     void selected(int index);
 
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
 private:
+    QColor labelColor(bool selected) const;
+    QFont labelFont() const;
+    void styleButton(QToolButton *button) const;
+    void applyTheme();
+
     Qt::Orientation m_orientation;
     QBoxLayout *m_layout;
     QButtonGroup *m_group;
