@@ -14,6 +14,9 @@
 #include "support/test_support.h"
 #include "ui/shell/status_manager.h"
 #include "ui/shell/status_overlay.h"
+#include "ui/widgets/loading.h"
+#include "ui/widgets/theme.h"
+#include "support/ui_test_support.h"
 
 using namespace ovra;
 
@@ -87,6 +90,7 @@ private slots:
     void overlayActionButton();
     void cardTextStopsAtThreeLines();
     void loadingPillOnlyInMobileView();
+    void cardAndPillFollowTheTheme();
     void pillSlidesInFromTheRightAndOutAgain();
     void pillTurningBackMidWayDoesNotJump();
     void pillOffsetFollowsTheCurves_data();
@@ -297,9 +301,19 @@ void TestStatusManager::loadingPillOnlyInMobileView()
     QVERIFY(!overlay.isLoadingShown());
     overlay.setLoading(true, true);
     QVERIFY(overlay.isLoadingShown());
+    // The shared spinner, 32 by 32, spins only while the pill shows.
+    QVERIFY(overlay.pill()->spinner());
+    QCOMPARE(overlay.pill()->spinner()->size(), QSize(32, 32));
+    QVERIFY(overlay.pill()->spinner()->isRunning());
+    const int pillWidth = overlay.pill()->width();
     overlay.setLoading(false, true);
     QVERIFY(!overlay.isLoadingShown());
     QTRY_VERIFY_WITH_TIMEOUT(overlay.pill()->isHidden(), 2000);
+    QVERIFY(!overlay.pill()->spinner());
+    overlay.setLoading(true, true);
+    QVERIFY(overlay.pill()->spinner());
+    QCOMPARE(overlay.pill()->width(), pillWidth);
+    overlay.setLoading(false, true);
 
     // Loading already on when the window opens: the pill is simply there.
     StatusOverlay opened(&manager, &host);
@@ -307,6 +321,33 @@ void TestStatusManager::loadingPillOnlyInMobileView()
     QVERIFY(opened.pill()->isVisible());
     QVERIFY(!opened.isPillSliding());
     QCOMPARE(opened.pill()->pos(), pillRest(opened, host));
+}
+
+void TestStatusManager::cardAndPillFollowTheTheme()
+{
+    QWidget host;
+    host.resize(400, 600);
+    StatusManager manager;
+    StatusOverlay overlay(&manager, &host);
+    host.show();
+    manager.message(QStringLiteral("hello"));
+    overlay.setLoading(true, true);
+    QVERIFY(overlay.card());
+    const auto near = [](const QColor &a, const QColor &b) {
+        return std::abs(a.red() - b.red()) <= 2 && std::abs(a.green() - b.green()) <= 2 &&
+               std::abs(a.blue() - b.blue()) <= 2;
+    };
+    for (const test::UiTheme theme : {test::UiTheme::light, test::UiTheme::dark}) {
+        test::applyUiTheme(theme);
+        const ui::SchemeColors &colors = ui::theme().colors();
+        StatusCard *card = overlay.card();
+        // Left of the text, halfway down.
+        const QColor cardShown = test::renderWidget(card).pixelColor(6, card->height() / 2);
+        QVERIFY2(near(cardShown, colors.surfaceContainerHigh), qPrintable(cardShown.name()));
+        LoadingPill *pill = overlay.pill();
+        const QColor pillShown = test::renderWidget(pill).pixelColor(6, pill->height() / 2);
+        QVERIFY2(near(pillShown, colors.surfaceContainer), qPrintable(pillShown.name()));
+    }
 }
 
 void TestStatusManager::pillSlidesInFromTheRightAndOutAgain()

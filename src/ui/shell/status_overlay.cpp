@@ -17,6 +17,8 @@
 #include "ui/shell/status_manager.h"
 #include "ui/widgets/effect.h"
 #include "ui/widgets/fade_box.h"
+#include "ui/widgets/loading.h"
+#include "ui/widgets/theme.h"
 
 namespace ovra {
 namespace {
@@ -27,6 +29,17 @@ constexpr int kGapBelowOffset = 8;
 constexpr int kPillHeight = 54;
 constexpr int kPillMargin = 14;
 constexpr int kPillGap = 8;
+constexpr int kSpinnerSize = 32;
+constexpr int kCornerRadius = 14;
+
+void paintRoundedSurface(QWidget *widget, const QColor &color)
+{
+    QPainter painter(widget);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(color);
+    painter.drawRoundedRect(QRectF(widget->rect()), kCornerRadius, kCornerRadius);
+}
 
 // The slide position at which a curve reaches `value` (the curves used are monotonic), so a
 // slide that turns back mid-way starts from where the pill is.
@@ -58,8 +71,6 @@ StatusCard::StatusCard(QWidget *parent)
 {
     setObjectName(QStringLiteral("statusCard"));
     setMinimumHeight(kCardMinHeight);
-    setStyleSheet(QStringLiteral("#statusCard { background: palette(alternate-base);"
-                                 " border-radius: 14px; }"));
     // Text from the core or an exception is drawn as received (never as markup), at most three
     // lines, the last cut with an ellipsis.
     m_label->setMaxLines(3);
@@ -109,6 +120,12 @@ QSize StatusCard::minimumSizeHint() const
 void StatusCard::applyTheme()
 {
     m_label->setStyle(ui::theme().labelLarge().withColor(ui::theme().colors().onSurfaceVariant));
+    update();
+}
+
+void StatusCard::paintEvent(QPaintEvent *)
+{
+    paintRoundedSurface(this, ui::theme().colors().surfaceContainerHigh);
 }
 
 QString StatusCard::text() const
@@ -148,51 +165,46 @@ void StatusCard::mouseReleaseEvent(QMouseEvent *event)
 
 LoadingPill::LoadingPill(QWidget *parent)
     : QFrame(parent)
+    , m_row(new QHBoxLayout(this))
 {
     setObjectName(QStringLiteral("loadingPill"));
     setFixedHeight(kPillHeight);
-    setStyleSheet(QStringLiteral("#loadingPill { background: palette(window);"
-                                 " border-radius: 14px; }"));
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(16, 0, 16 + 32 + 12, 0);
+    m_row->setContentsMargins(16, 0, 16, 0);
+    m_row->setSpacing(12);
     auto *label = new QLabel(appLocalizations.loading(), this);
-    row->addWidget(label);
+    m_row->addWidget(label);
+    // Room for the spinner while it is away, so the pill keeps its width.
+    m_row->addSpacing(kSpinnerSize);
+    connect(&ui::theme(), &ui::Theme::changed, this, qOverload<>(&QWidget::update));
     addShadow(this, 3);
 }
 
-void LoadingPill::paintEvent(QPaintEvent *event)
+void LoadingPill::paintEvent(QPaintEvent *)
 {
-    QFrame::paintEvent(event);
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPen pen(palette().color(QPalette::Highlight), 3);
-    pen.setCapStyle(Qt::RoundCap);
-    painter.setPen(pen);
-    const QRect spinner(width() - 16 - 32 + 4, (height() - 32) / 2 + 4, 24, 24);
-    painter.drawArc(spinner, -m_angle * 16, 270 * 16);
-}
-
-void LoadingPill::timerEvent(QTimerEvent *event)
-{
-    if (event->timerId() == m_timer) {
-        m_angle = (m_angle + 12) % 360;
-        update();
-    }
+    paintRoundedSurface(this, ui::theme().colors().surfaceContainer);
 }
 
 void LoadingPill::showEvent(QShowEvent *event)
 {
     QFrame::showEvent(event);
-    if (!m_timer)
-        m_timer = startTimer(30);
+    // The spinner animates for as long as it exists: it exists only while the pill shows.
+    if (!m_spinner) {
+        m_spinner = new ui::CommonCircleLoading(this);
+        m_spinner->setObjectName(QStringLiteral("loadingSpinner"));
+        m_spinner->setFixedSize(kSpinnerSize, kSpinnerSize);
+        delete m_row->takeAt(m_row->count() - 1);
+        m_row->addWidget(m_spinner);
+    }
 }
 
 void LoadingPill::hideEvent(QHideEvent *event)
 {
     QFrame::hideEvent(event);
-    if (m_timer)
-        killTimer(m_timer);
-    m_timer = 0;
+    if (m_spinner) {
+        m_row->removeWidget(m_spinner);
+        delete m_spinner;
+        m_row->addSpacing(kSpinnerSize);
+    }
 }
 
 StatusOverlay::StatusOverlay(StatusManager *manager, QWidget *host)

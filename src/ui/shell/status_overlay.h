@@ -7,8 +7,10 @@
 #include <QWidget>
 
 #include "state/message_state.h"
+#include "ui/widgets/loading.h"
 #include "ui/widgets/text.h"
 
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QVariantAnimation;
@@ -21,8 +23,8 @@ class FadeThroughBox;
 
 class StatusManager;
 
-// The card of the message on screen: its text and, when it has one, its button. Dragging it
-// sideways past a third of its width swipes it away.
+// The card of the message on screen, on the high surface-container colour: its text and, when
+// it has one, its button. Dragging it sideways past a third of its width swipes it away.
 class StatusCard : public QFrame
 {
     Q_OBJECT
@@ -45,6 +47,7 @@ signals:
     void actionPressed(const QString &id);
 
 protected:
+    void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
@@ -60,7 +63,8 @@ private:
     int m_width = 0;
 };
 
-// The compact busy pill of the mobile view: "Loading..." and a spinner.
+// The compact busy pill of the mobile view, on the surface-container colour: "Loading..." and
+// the shared 32 by 32 spinner.
 class LoadingPill : public QFrame
 {
     Q_OBJECT
@@ -68,15 +72,17 @@ class LoadingPill : public QFrame
 public:
     explicit LoadingPill(QWidget *parent = nullptr);
 
+    // The spinner, while the pill shows.
+    ui::CommonCircleLoading *spinner() const { return m_spinner; }
+
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void timerEvent(QTimerEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
 
 private:
-    int m_angle = 0;
-    int m_timer = 0;
+    QHBoxLayout *m_row;
+    QPointer<ui::CommonCircleLoading> m_spinner;
 };
 
 // Lays the status card and the loading pill over the top of `host`, aligned to its right edge,
