@@ -366,7 +366,7 @@ ListItem::ListItem(ListItemOptions options, Delegate delegate, QWidget *parent)
         m_tile = buildListTile([this] { openInput(); }, nullptr, nullptr);
     } else if (std::holds_alternative<OptionsDelegate>(m_delegate)) {
         m_tile = buildListTile([this] { openOptions(); }, nullptr, nullptr);
-    } else if (auto *d = std::get_if<OpenDelegate>(&m_delegate)) {
+    } else if (std::holds_alternative<OpenDelegate>(m_delegate)) {
         // The page and the callback are read when used: the row may get a new delegate. The
         // container is the row's child, so the row is there whenever these run.
         m_container = new OpenContainer(
