@@ -1,5 +1,6 @@
 #include <QFile>
 #include <QTest>
+#include <QWidget>
 
 #include "app/app_controller.h"
 #include "app/global_state.h"
@@ -158,9 +159,28 @@ void TestShellManagers::languageSettingLoadsItsTexts()
                                                   std::nullopt});
     QCOMPARE(AppLocalizations().loading(), QStringLiteral("読み込み中..."));
 
+    // Views re-read their texts on the language-change event that follows.
+    struct TextView : QWidget
+    {
+        int changes = 0;
+        void changeEvent(QEvent *event) override
+        {
+            if (event->type() == QEvent::LanguageChange)
+                ++changes;
+            QWidget::changeEvent(event);
+        }
+    };
+    QWidget window;
+    auto *view = new TextView;
+    view->setParent(&window);
+    window.show();
+    QCoreApplication::processEvents();
+    view->changes = 0;
+
     rig.state.config.appSetting.locale = QStringLiteral("ru");
     rig.state.notifyChanged();
     QCOMPARE(AppLocalizations().loading(), QStringLiteral("Загрузка..."));
+    QTRY_VERIFY(view->changes > 0);
 
     // Back to following the platform.
     rig.state.config.appSetting.locale.reset();

@@ -1,5 +1,8 @@
 #include "ui/shell/locale_manager.h"
 
+#include <QCoreApplication>
+#include <QEvent>
+
 #include "app/global_state.h"
 #include "common/app_log.h"
 #include "common/exception_text.h"
@@ -28,6 +31,11 @@ LocaleManager::LocaleManager(GlobalState &state, l10n::Locale platform, QObject 
             try {
                 AppLocalizations::load(locale);
                 m_loaded = locale;
+                // Views holding texts re-read them on this event; Qt sends it itself only when
+                // one of its own translations comes or goes, which English never has.
+                if (QCoreApplication::instance())
+                    QCoreApplication::postEvent(QCoreApplication::instance(),
+                                                new QEvent(QEvent::LanguageChange));
             } catch (...) {
                 // The texts stay in the language loaded before.
                 appLog(AppLogLevel::warning, QStringLiteral("cannot load the %1 texts: %2")
