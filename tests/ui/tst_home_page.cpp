@@ -377,9 +377,10 @@ void TestHomePage::coloursFollowTheTheme()
     shell::toPage(f.state, PageLabel::purchase);
     const auto check = [&f] {
         const ui::SchemeColors &colors = ui::theme().colors();
-        // The side bar, left of the app icon.
-        VERIFY_NEAR(test::renderWidget(f.home->sideBar()).pixelColor(1, 5),
-                    colors.surfaceContainer);
+        // The side bar, left of the app icon and beside the rail, which is transparent.
+        const QImage side = test::renderWidget(f.home->sideBar());
+        VERIFY_NEAR(side.pixelColor(1, 5), colors.surfaceContainer);
+        VERIFY_NEAR(side.pixelColor(1, side.height() / 2), colors.surfaceContainer);
         // Rail: icons by selection, every label in the label-large style and on-surface colour.
         for (int i = 0; i < f.home->rail()->count(); ++i) {
             QAbstractButton *button = f.home->rail()->button(i);

@@ -312,8 +312,9 @@ HomePage::HomePage(GlobalState &state, QWidget *parent)
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidgetResizable(true);
     scroll->viewport()->setAutoFillBackground(false);
-    m_rail->setAutoFillBackground(false);
     scroll->setWidget(m_rail);
+    // The rail is transparent over the side bar; setWidget turned its background on.
+    m_rail->setAutoFillBackground(false);
     side->addWidget(scroll, 1);
     side->addSpacing(16);
     m_menuButton->setObjectName(QStringLiteral("menu"));
