@@ -27,6 +27,9 @@ class AppCore;
 class Preferences;
 class ProfileSource;
 
+// The accent colour the theme falls back on when the platform gives none.
+inline constexpr quint32 kFallbackAccentColor = 0xFFD8C0C3u;
+
 // The application's name, version and build number as the platform reports them.
 struct PackageInfo
 {

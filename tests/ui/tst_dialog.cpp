@@ -2,6 +2,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -97,6 +98,34 @@ private slots:
         QCOMPARE(dialog->contentBox()->width(), 300);
         w.nav.resize(200, 800);
         QCOMPARE(dialog->contentBox()->width(), 160);
+    }
+
+    void anExpandingActionTakesTheRemainingWidth_data()
+    {
+        QTest::addColumn<bool>("expands");
+        QTest::newRow("at the end") << false;
+        QTest::newRow("takes the rest") << true;
+    }
+
+    void anExpandingActionTakesTheRemainingWidth()
+    {
+        QFETCH(bool, expands);
+        test::ScopedTimeScale fast(0.01);
+        Window w(QSize(380, 600));
+        auto *later = new QPushButton(QStringLiteral("Later"));
+        auto *go = new QPushButton(QStringLiteral("Go"));
+        if (expands)
+            go->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        auto *dialog = new CommonDialog(QStringLiteral("t"), new QLabel(QStringLiteral("x")),
+                                        {later, go});
+        DialogRoute *route = showCommonDialog(w.home, dialog);
+        QTRY_COMPARE(route->animation()->status(), AnimationStatus::completed);
+        // Both end at the same right edge; only the expanding one grows to the left.
+        QCOMPARE(later->width(), later->sizeHint().width());
+        if (expands)
+            QVERIFY(go->width() > 2 * go->sizeHint().width());
+        else
+            QCOMPARE(go->width(), go->sizeHint().width());
     }
 
     void outcomesStayApart()

@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
+#include <QLocale>
 #include <QPushButton>
 
 #include "app/app_core.h"
@@ -28,7 +29,9 @@
 #include "ui/shell/shell_actions.h"
 #include "ui/shell/shell_icons.h"
 #include "ui/shell/tray.h"
+#include "ui/widgets/color_scheme_box.h"
 #include "ui/widgets/dialog.h"
+#include "ui/widgets/pop_scope.h"
 #include "ui/widgets/scaffold_navigator.h"
 
 namespace ovra {
@@ -110,6 +113,19 @@ Application::Application(GlobalState &state, ApplicationServices services, QObje
     };
     m_controller = std::make_unique<AppController>(state, hooks);
     state.setAppController(m_controller.get());
+    // Search modes and edit modes hold back the window's back-or-exit handling while they last;
+    // the flag goes to whichever controller serves at the time.
+    GlobalState *global = &state;
+    ui::SystemBackBlock::setHandler([global](bool blocked) {
+        if (AppController *controller = global->appController())
+            blocked ? controller->backBlock() : controller->unBackBlock();
+    });
+    // The system colour tiles show what the theme uses when no colour is chosen.
+    ui::PrimaryColorBox::setSystemColors(
+        SystemColors{std::nullopt, m_services.shell.accentColor.value_or(kFallbackAccentColor)});
+    // The texts are loaded before the first view that shows them is made, and reloaded before
+    // those views see a change of the language setting.
+    m_locale = std::make_unique<LocaleManager>(state, l10n::Locale::fromQLocale(QLocale::system()));
     m_window = std::make_unique<MainWindow>(state, m_services.shell);
     m_ui.setWindow(m_window.get());
     setAppUi(&m_ui);
@@ -167,6 +183,7 @@ void Application::makeTray()
 
 Application::~Application()
 {
+    ui::SystemBackBlock::setHandler(nullptr);
     if (appUi() == &m_ui)
         setAppUi(nullptr);
     if (m_state.appController() == m_controller.get())

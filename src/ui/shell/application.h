@@ -12,6 +12,7 @@
 
 #include "app/app_account.h"
 #include "app/app_controller.h"
+#include "ui/shell/locale_manager.h"
 #include "ui/shell/main_window.h"
 #include "ui/shell/shell_ui.h"
 
@@ -79,6 +80,7 @@ private:
     bool m_ready = false;
     std::optional<AccountSubscription> m_pendingSubscription;
     std::unique_ptr<AppController> m_controller;
+    std::unique_ptr<LocaleManager> m_locale;
     std::unique_ptr<MainWindow> m_window;
     ShellUi m_ui;
     std::unique_ptr<Tray> m_tray;

@@ -114,9 +114,14 @@ CommonDialog::CommonDialog(const QString &title, QWidget *child, QList<QWidget *
         auto *row = new QHBoxLayout;
         row->setContentsMargins(24, 0, 24, 24);
         row->setSpacing(8);
-        row->addStretch(1);
+        // Actions sit at the end, unless one asks to take the width that is left.
+        const bool oneExpands = std::any_of(actions.begin(), actions.end(), [](QWidget *a) {
+            return a->sizePolicy().horizontalPolicy() & QSizePolicy::ExpandFlag;
+        });
+        if (!oneExpands)
+            row->addStretch(1);
         for (QWidget *a : actions)
-            row->addWidget(a);
+            row->addWidget(a, a->sizePolicy().horizontalPolicy() & QSizePolicy::ExpandFlag ? 1 : 0);
         layout->addLayout(row);
     }
     applyTheme();
