@@ -7,7 +7,9 @@
 #include "ui/shell/application.h"
 #include "ui/shell/home_page.h"
 #include "ui/shell/shell_actions.h"
+#include "l10n/app_localizations.h"
 #include "ui/widgets/dialog.h"
+#include "ui/widgets/pop_scope.h"
 #include "ui/widgets/scaffold_navigator.h"
 
 using namespace ovra;
@@ -78,6 +80,8 @@ private slots:
     void planReminderWaitsForReadyAndShowsOnce();
     void autoUpdateTimerIsArmedAgain();
     void coreThatDoesNotConnectLeavesLinksAndPromptsOn();
+    void searchModeHoldsBackTheExit();
+    void windowTextsComeInTheChosenLanguage();
 };
 
 void TestApplication::startsControllerThenShowsWindowAndSignInReminderOnce()
@@ -142,6 +146,35 @@ void TestApplication::coreThatDoesNotConnectLeavesLinksAndPromptsOn()
     QCOMPARE(linkListeners, 1);
     QVERIFY(rig.app->signInReminderShown());
     QVERIFY(rig.exits.isEmpty());
+}
+
+void TestApplication::searchModeHoldsBackTheExit()
+{
+    test::ScopedTimeScale scale(0.01);
+    AppRig rig;
+    rig.start(true);
+    QTRY_VERIFY_WITH_TIMEOUT(rig.app->isReady(), 5000);
+    auto *block = new ui::SystemBackBlock;
+    QTRY_VERIFY(rig.state.appState.backBlock);
+    // Closing the window does nothing while the block stands.
+    rig.app->controller()->handleBackOrExit();
+    QTest::qWait(20);
+    QVERIFY(rig.exits.isEmpty());
+    delete block;
+    QTRY_VERIFY(!rig.state.appState.backBlock);
+}
+
+void TestApplication::windowTextsComeInTheChosenLanguage()
+{
+    test::ScopedTimeScale scale(0.01);
+    AppRig rig;
+    rig.state.config.appSetting.locale = QStringLiteral("ru");
+    rig.start(true);
+    QCOMPARE(AppLocalizations().loading(), QStringLiteral("Загрузка..."));
+    rig.app.reset();
+    rig.state.config.appSetting.locale = QStringLiteral("en");
+    rig.start(true);
+    QCOMPARE(AppLocalizations().loading(), QStringLiteral("Loading..."));
 }
 
 QTEST_MAIN(TestApplication)
