@@ -137,6 +137,27 @@ private slots:
         QVERIFY(tray.menu()->actions()[6]->isChecked());
     }
 
+    // A click flips a menu check box by itself; the marks must keep showing the state until
+    // the state changes.
+    void checkMarksShowTheStateNotTheClick()
+    {
+        int starts = 0;
+        TrayActions actions;
+        actions.updateStart = [&] { ++starts; };
+        actions.changeMode = [](Mode) {};
+        Tray tray(actions);
+        tray.update(TrayMenuState{Mode::rule, 7890, false, false, false, false});
+        const QList<QAction *> menu = tray.menu()->actions();
+        QAction *start = menu[1];
+        QAction *rule = menu[3];
+        QVERIFY(rule->isChecked());
+        rule->trigger(); // the mode already chosen
+        QVERIFY(rule->isChecked());
+        start->trigger(); // a start that has not (yet) happened
+        QCOMPARE(starts, 1);
+        QVERIFY(!start->isChecked());
+    }
+
     // The mode entries and the copy entry included.
     void everyClickWakesRendering()
     {

@@ -76,9 +76,24 @@ void Tray::trigger(qsizetype index)
     const TrayMenuItem item = m_items[index];
     if (item.kind == TrayItemKind::separator || !item.enabled)
         return;
+    // A click flips a check box on its own; the marks show the state, which the action may or
+    // may not change (a mode already chosen, a start that fails). The state's next update
+    // rebuilds them; until then they show the state as it was.
+    syncCheckMarks();
     runTrayAction(item.action, m_state, m_actions);
     // Whatever the entry did, rendering runs for a moment, then may pause again.
     render().active();
+}
+
+void Tray::syncCheckMarks()
+{
+    if (!m_menu)
+        return;
+    const QList<QAction *> actions = m_menu->actions();
+    for (qsizetype i = 0; i < actions.size() && i < m_items.size(); ++i) {
+        if (actions[i]->isCheckable())
+            actions[i]->setChecked(m_items[i].checked);
+    }
 }
 
 void Tray::rebuildMenu()

@@ -41,6 +41,7 @@ signals:
 
 private:
     void rebuildMenu();
+    void syncCheckMarks();
 
     TrayActions m_actions;
     TrayMenuState m_state;
