@@ -81,6 +81,7 @@ private slots:
     void autoUpdateTimerIsArmedAgain();
     void coreThatDoesNotConnectLeavesLinksAndPromptsOn();
     void searchModeHoldsBackTheExit();
+    void linkBringsTheHiddenWindowForward();
     void windowTextsComeInTheChosenLanguage();
 };
 
@@ -162,6 +163,25 @@ void TestApplication::searchModeHoldsBackTheExit()
     QVERIFY(rig.exits.isEmpty());
     delete block;
     QTRY_VERIFY(!rig.state.appState.backBlock);
+}
+
+void TestApplication::linkBringsTheHiddenWindowForward()
+{
+    test::ScopedTimeScale scale(0.01);
+    AppRig rig;
+    std::function<void(QString)> deliver;
+    rig.state.isLoggedIn = true;
+    ApplicationServices services;
+    services.hooks.exitProcess = [&rig](int code) { rig.exits << code; };
+    services.hooks.listenInstallConfigLinks = [&deliver](std::function<void(QString)> receiver) {
+        deliver = std::move(receiver);
+    };
+    rig.app = std::make_unique<Application>(rig.state, services);
+    QTRY_VERIFY_WITH_TIMEOUT(rig.app->isReady() && deliver, 5000);
+    rig.app->window()->hide();
+    deliver(QStringLiteral("https://example.com/sub"));
+    QVERIFY(rig.app->window()->isVisible());
+    QTRY_VERIFY(dialogTitles(*rig.app).contains(appLocalizations.importUrl()));
 }
 
 void TestApplication::windowTextsComeInTheChosenLanguage()

@@ -111,6 +111,17 @@ Application::Application(GlobalState &state, ApplicationServices services, QObje
         if (m_updateTray)
             m_updateTray();
     };
+    if (auto listen = hooks.listenInstallConfigLinks) {
+        // The import confirmation opens in the window: a link that arrives while the window is
+        // hidden in the tray brings it forward first.
+        hooks.listenInstallConfigLinks = [this, listen](std::function<void(QString)> receiver) {
+            listen([self = QPointer<Application>(this), receiver](QString url) {
+                if (self && self->m_window)
+                    self->m_window->showWindow();
+                receiver(std::move(url));
+            });
+        };
+    }
     m_controller = std::make_unique<AppController>(state, hooks);
     state.setAppController(m_controller.get());
     // Search modes and edit modes hold back the window's back-or-exit handling while they last;
