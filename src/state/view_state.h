@@ -46,7 +46,7 @@ struct NavigationItem
 {
     QString icon;
     PageLabel label = PageLabel::dashboard;
-    // Message key of the entry's text.
+    // Unused by the navigation table (left empty); the entry's text comes from `label`.
     QString description;
     QString path;
     // Whether the page is kept alive when another page is shown.
