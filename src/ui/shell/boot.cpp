@@ -9,11 +9,14 @@
 #include <QPointer>
 
 #include "app/global_state.h"
+#include "core/core_controller.h"
+#include "core/core_service.h"
 #include "platform/os_facts.h"
 #include "services/app_path.h"
 #include "services/auto_launch.h"
 #include "services/boot_log.h"
 #include "services/boot_recovery.h"
+#include "services/core_adapters.h"
 #include "services/deep_link.h"
 #include "services/deployment_settings.h"
 #include "services/http_overrides.h"
@@ -44,6 +47,8 @@ AppControllerHooks desktopHooks()
         co_return;
     };
     hooks.syncAutoLaunch = [](bool wanted) { autoLaunch().updateStatus(wanted); };
+    // Elevation for TUN (through the helper service) and the update manifest.
+    addProcessServiceHooks(hooks);
     return hooks;
 }
 
@@ -59,8 +64,18 @@ QCoro::Task<> bootProcess(std::shared_ptr<std::unique_ptr<QObject>> rootView)
         KorvenaHttpOverrides::instance().setAuthHosts(
             {settings.panelBaseUrl, settings.panelFallbackUrl});
         KorvenaHttpOverrides::create(certificateAssets());
+        // While the proxy runs, the program's own requests go through it too.
+        KorvenaHttpOverrides::instance().setProxyPortSource([]() -> std::optional<int> {
+            const GlobalState &state = globalState();
+            if (!state.appState.runTime)
+                return std::nullopt;
+            return int(state.config.patchClashConfig.mixedPort);
+        });
     };
     steps.runApp = [rootView] {
+        // The core link starts the core through the helper service when that runs, and
+        // reads the program's own paths.
+        installServicesIntoCore(coreService(), coreController());
         RootViewContext context{globalState(), desktopHooks(), nullptr, nullptr};
         context.listenInstallConfigLinks = [](std::function<void(QString)> receiver) {
             linkManager().initAppLinksListen(std::move(receiver));

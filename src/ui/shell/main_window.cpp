@@ -1,5 +1,8 @@
 #include "ui/shell/main_window.h"
 
+#include "app/core_manager.h"
+#include "core/core_event_manager.h"
+
 #include <QCursor>
 #include <QEvent>
 #include <QGuiApplication>
@@ -110,6 +113,8 @@ MainWindow::MainWindow(GlobalState &state, ShellServices services, QWidget *pare
         this, state, m_services.hotKeys, [this] { toggleVisible(); }, this);
     m_proxy = new ProxyManager(state, m_services.systemProxy, this);
     m_appState = new AppStateManager(this, state, m_services.detection, this);
+    if (AppController *controller = state.appController())
+        m_coreManager = std::make_unique<CoreManager>(state, *controller, coreEventManager());
     m_connectivity = new ConnectivityManager(m_services.connectivity,
                                              m_services.connectivityReaction
                                                  ? m_services.connectivityReaction

@@ -12,6 +12,8 @@
 
 namespace ovra {
 
+class CoreManager;
+
 class AppStateManager;
 class DetectionState;
 class GlobalHotKeys;
@@ -104,6 +106,9 @@ private:
     ThemeManager *m_theme;
     ProxyManager *m_proxy;
     AppStateManager *m_appState;
+    // Reacts to the core's events and keeps a running core in step with the settings; there
+    // is none without a controller.
+    std::unique_ptr<CoreManager> m_coreManager;
     ConnectivityManager *m_connectivity;
     // The tray menu is rebuilt whenever what it shows changes.
     std::unique_ptr<QObject> m_trayState;
