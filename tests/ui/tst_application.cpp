@@ -82,6 +82,7 @@ private slots:
     void coreThatDoesNotConnectLeavesLinksAndPromptsOn();
     void searchModeHoldsBackTheExit();
     void linkBringsTheHiddenWindowForward();
+    void coreManagerKeepsTheCoreInStep();
     void windowTextsComeInTheChosenLanguage();
 };
 
@@ -182,6 +183,20 @@ void TestApplication::linkBringsTheHiddenWindowForward()
     deliver(QStringLiteral("https://example.com/sub"));
     QVERIFY(rig.app->window()->isVisible());
     QTRY_VERIFY(dialogTitles(*rig.app).contains(appLocalizations.importUrl()));
+}
+
+// The core manager is part of the window's stack: the log switch reaches the core at once and
+// again on every change of the setting.
+void TestApplication::coreManagerKeepsTheCoreInStep()
+{
+    test::ScopedTimeScale scale(0.01);
+    AppRig rig;
+    rig.state.config.appSetting.openLogs = false;
+    rig.start(true);
+    QCOMPARE(rig.fixture.core.count(QStringLiteral("stopLog")), 1);
+    rig.state.config.appSetting.openLogs = true;
+    rig.state.notifyChanged();
+    QTRY_COMPARE(rig.fixture.core.count(QStringLiteral("startLog")), 1);
 }
 
 void TestApplication::windowTextsComeInTheChosenLanguage()
