@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QNetworkProxyFactory>
+#include <QSet>
 #include <QSslCertificate>
 #include <QSslConfiguration>
 
@@ -54,8 +55,24 @@ KorvenaHttpOverrides &KorvenaHttpOverrides::create(const QStringList &assetPaths
             throw PlatformError(("no certificate in " + path).toStdString());
         roots << certificates;
     }
+    // Any change to the CA list turns off Qt's on-demand loading of the platform's roots, so the
+    // list is set to those roots plus the extra ones; otherwise only the extra roots (and what
+    // the list already held) would be trusted from here on.
     QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
-    configuration.addCaCertificates(roots);
+    QList<QSslCertificate> trusted;
+    QSet<QSslCertificate> seen;
+    const auto addMissing = [&trusted, &seen](const QList<QSslCertificate> &certificates) {
+        for (const QSslCertificate &certificate : certificates) {
+            if (!seen.contains(certificate)) {
+                seen.insert(certificate);
+                trusted << certificate;
+            }
+        }
+    };
+    addMissing(configuration.caCertificates());
+    addMissing(QSslConfiguration::systemCaCertificates());
+    addMissing(roots);
+    configuration.setCaCertificates(trusted);
     QSslConfiguration::setDefaultConfiguration(configuration);
     // Qt takes ownership of the factory.
     QNetworkProxyFactory::setApplicationProxyFactory(new RuleProxyFactory);

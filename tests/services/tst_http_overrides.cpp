@@ -1,5 +1,10 @@
+#include <QFile>
 #include <QNetworkAccessManager>
+#include <QSet>
+#include <QSslCertificate>
+#include <QSslConfiguration>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <qcoro/qcorotask.h>
@@ -119,6 +124,35 @@ private slots:
                                  KorvenaHttpOverrides::create({QStringLiteral("/none/root.pem")}));
         KorvenaHttpOverrides::create({StubServer::testRootPath()});
         QCOMPARE(fetch(server.url(QStringLiteral("/"))).body, QByteArray("ok"));
+    }
+
+    // Setting the CA list turns off Qt's on-demand loading of the platform's roots, so they must
+    // stay in the list beside the extra ones, each once, however often the roots are added.
+    void extraRootsKeepThePlatformRoots()
+    {
+        const QList<QSslCertificate> platform = QSslConfiguration::systemCaCertificates();
+        QTemporaryDir dir;
+        QStringList assets{StubServer::testRootPath()};
+        if (!platform.isEmpty()) {
+            // An extra root the platform already trusts is not listed twice.
+            QFile copy(dir.filePath(QStringLiteral("platform-root.pem")));
+            QVERIFY(copy.open(QIODevice::WriteOnly));
+            copy.write(platform.first().toPem());
+            copy.close();
+            assets << copy.fileName();
+        }
+        KorvenaHttpOverrides::create(assets);
+        KorvenaHttpOverrides::create(assets);
+
+        const QList<QSslCertificate> trusted =
+            QSslConfiguration::defaultConfiguration().caCertificates();
+        const QSet<QSslCertificate> unique(trusted.begin(), trusted.end());
+        QCOMPARE(unique.size(), trusted.size());
+        for (const QSslCertificate &root : platform)
+            QVERIFY2(unique.contains(root), qPrintable(root.subjectDisplayName()));
+        const QList<QSslCertificate> extra = QSslCertificate::fromPath(StubServer::testRootPath());
+        QCOMPARE(extra.size(), 1);
+        QVERIFY(unique.contains(extra.first()));
     }
 
     // Once installed, the rule steers real clients: a request to a public name reaches the
