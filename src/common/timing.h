@@ -74,6 +74,9 @@ inline constexpr Interval kScriptTimeLimit{10s};
 
 // Desktop services: settings store, HTTP layer, helper service, downloads.
 inline constexpr Interval kPreferencesOpenRetry{200ms};
+// How long one credential-store job (a secret saved beside the settings) may take before it
+// counts as failed.
+inline constexpr Interval kSecretStoreTimeout{5s};
 inline constexpr Interval kHelperCallTimeout{2s};
 inline constexpr Interval kRegisterServiceSettle{300ms};
 inline constexpr Interval kIpCheckTimeout{10s};

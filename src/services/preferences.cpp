@@ -3,6 +3,7 @@
 #include <qcoro/qcorosignal.h>
 #include <qcoro/qcorotimer.h>
 
+#include "common/async.h"
 #include "common/timing.h"
 #include "model/record.h"
 #include "platform/keychain_secret_store.h"
@@ -29,6 +30,31 @@ void logDropped(const QString &key, const nlohmann::ordered_json &value, const c
 {
     bootLog(QStringLiteral("prefs[\"%1\"] holds %2, expected %3 — dropping it")
                 .arg(key, kindOf(value), QLatin1String(expected)));
+}
+
+// Stores or removes the WebDAV password within a time limit; the outcome is only logged. The
+// job owns the store, so a late answer after the limit still finds it.
+QCoro::Task<Result<bool>> storeDavPasswordJob(std::shared_ptr<SessionSecretStore> secrets,
+                                              std::optional<DAV> dav)
+{
+    auto job = storeDavPassword(*secrets, std::move(dav));
+    const Result<bool> stored = co_await std::move(job);
+    co_return stored;
+}
+
+QCoro::Task<> saveDavPassword(std::shared_ptr<SessionSecretStore> secrets, std::optional<DAV> dav)
+{
+    auto limited = FutureExt::withTimeout<Result<bool>>(
+        storeDavPasswordJob(std::move(secrets), std::move(dav)),
+        timing::kSecretStoreTimeout.get(), [] {
+            return Result<bool>::error(QStringLiteral("the credential store did not answer in %1 ms")
+                                           .arg(timing::kSecretStoreTimeout.nominal().count()));
+        });
+    const Result<bool> stored = co_await std::move(limited);
+    if (stored.isError())
+        commonPrint().log(
+            QStringLiteral("saving the WebDAV password failed: %1").arg(stored.message),
+            LogLevel::warning);
 }
 
 } // namespace
@@ -99,13 +125,13 @@ QCoro::Task<bool> Preferences::saveConfig(Config config)
     co_await ready();
     if (!m_store)
         co_return false;
-    // The WebDAV password goes to the secret store; the JSON leaves it out.
-    const Result<bool> stored = co_await storeDavPassword(*m_secrets, config.dav);
-    if (stored.isError())
-        commonPrint().log(
-            QStringLiteral("saving the WebDAV password failed: %1").arg(stored.message),
-            LogLevel::warning);
-    co_return m_store->setString(kConfigKey, QString::fromStdString(config.toJson().dump()));
+    // The settings go first and never wait for the credential store: a slow or locked one would
+    // hold back every save and the exit. The WebDAV password, which the JSON leaves out, follows
+    // within a time limit.
+    const bool saved =
+        m_store->setString(kConfigKey, QString::fromStdString(config.toJson().dump()));
+    saveDavPassword(m_secrets, config.dav);
+    co_return saved;
 }
 
 QCoro::Task<std::optional<Config>> Preferences::getConfig()
@@ -245,12 +271,24 @@ QCoro::Task<std::optional<QString>> Preferences::getStringByKey(QString key)
     if (!m_store)
         co_return std::nullopt;
     if (secretKeys().contains(key)) {
-        // An earlier version kept this value in the file: it moves to the secret store once.
-        if (const std::optional<QString> plain = readText(key)) {
-            const Result<bool> moved = co_await m_secrets->write(key, *plain);
-            if (moved.isSuccess())
-                dropKey(key);
-            co_return plain;
+        // An earlier version kept this value in the file: it moves to the credential store, and
+        // leaves the file only once that store really holds it; without one it stays where it
+        // is, or the user would be signed out on the next start. A value set during this run
+        // is newer than that copy.
+        if (!m_secrets->holdsForRun(key)) {
+            if (const std::optional<QString> plain = readText(key)) {
+                const Result<bool> moved = co_await m_secrets->persist(key, *plain);
+                if (moved.isSuccess()) {
+                    dropKey(key);
+                } else if (!m_plainSecretLogged) {
+                    m_plainSecretLogged = true;
+                    commonPrint().log(QStringLiteral("credential store unavailable, \"%1\" stays "
+                                                     "in the settings file for now: %2")
+                                          .arg(key, moved.message),
+                                      LogLevel::warning);
+                }
+                co_return plain;
+            }
         }
         const Result<QString> secret = co_await m_secrets->read(key);
         co_return secret.data;
@@ -265,6 +303,10 @@ QCoro::Task<std::optional<bool>> Preferences::saveStringByKey(QString key, QStri
         co_return std::nullopt;
     if (secretKeys().contains(key)) {
         const Result<bool> written = co_await m_secrets->write(key, value);
+        // Once the credential store holds the new value, an older plain copy must not come
+        // back in its place.
+        if (written.isSuccess() && !m_secrets->holdsForRun(key) && m_store->get(key))
+            dropKey(key);
         co_return written.isSuccess();
     }
     co_return m_store->setString(key, value);

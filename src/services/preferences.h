@@ -17,6 +17,7 @@
 #include "model/config.h"
 #include "platform/secret_store.h"
 #include "services/key_value_store.h"
+#include "services/session_secret_store.h"
 
 namespace ovra {
 
@@ -40,8 +41,10 @@ void configForMissingConfigKey(bool profilesDirNonEmpty);
 // The one settings store: the configuration under "config", migration keys, the signed-in flag
 // and the panel's cached texts, in "shared_preferences.json". Tokens never go into that file:
 // "access_token", "user_token" and "remembered_password" live in the secret store (or, without a
-// credential service, in memory for this run). Every operation waits for the store's one
-// opening, which retries once after a short pause.
+// credential service, in memory for this run); a plain token left in the file by an earlier
+// version stays there until the credential store has really taken it. "config" is written
+// without waiting for the credential store. Every operation waits for the store's one opening,
+// which retries once after a short pause.
 class Preferences : public QObject
 {
     Q_OBJECT
@@ -91,8 +94,9 @@ private:
     void dropKey(const QString &key);
 
     QString m_path;
-    std::shared_ptr<SecretStore> m_secrets;
+    std::shared_ptr<SessionSecretStore> m_secrets;
     Opener m_opener;
+    bool m_plainSecretLogged = false;
     bool m_openDone = false;
     std::optional<KeyValueStore> m_store;
     std::optional<QString> m_openError;

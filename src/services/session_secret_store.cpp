@@ -43,6 +43,14 @@ QCoro::Task<Result<bool>> SessionSecretStore::write(QString key, QString value)
     co_return Result<bool>::success(true);
 }
 
+QCoro::Task<Result<bool>> SessionSecretStore::persist(QString key, QString value)
+{
+    const Result<bool> written = co_await m_store->write(key, value);
+    if (written.isSuccess())
+        m_memory.remove(key);
+    co_return written;
+}
+
 QCoro::Task<Result<bool>> SessionSecretStore::remove(QString key)
 {
     m_memory.remove(key);

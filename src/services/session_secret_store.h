@@ -20,6 +20,12 @@ public:
     QCoro::Task<Result<bool>> write(QString key, QString value) override;
     QCoro::Task<Result<bool>> remove(QString key) override;
 
+    // Writes to the credential store only: an error when it cannot keep the secret beyond this
+    // run (nothing goes to memory then).
+    QCoro::Task<Result<bool>> persist(QString key, QString value);
+    // A value set during this run that the credential store could not take.
+    bool holdsForRun(const QString &key) const { return m_memory.contains(key); }
+
     bool usesMemory() const { return m_warned; }
 
 private:

@@ -7,9 +7,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "common/app_log.h"
+#include "common/async.h"
 #include "platform/atomic_file.h"
 #include "platform/platform_error.h"
 #include "platform/secret_store.h"
+#include "platform/secret_store_dav.h"
 #include "services/boot_log.h"
 #include "services/preferences.h"
 #include "support/await_task.h"
@@ -17,6 +20,64 @@
 
 using namespace ovra;
 using test::awaitTask;
+
+namespace {
+
+// A credential store whose writes and removals wait until the test lets them through.
+class SlowSecretStore : public SecretStore
+{
+public:
+    InMemorySecretStore inner;
+    Completer<bool> gate;
+    int started = 0;
+    int finished = 0;
+
+    QCoro::Task<Result<QString>> read(QString key) override
+    {
+        auto read = inner.read(key);
+        const Result<QString> value = co_await std::move(read);
+        co_return value;
+    }
+    QCoro::Task<Result<bool>> write(QString key, QString value) override
+    {
+        ++started;
+        auto open = gate.future();
+        co_await std::move(open);
+        auto write = inner.write(key, value);
+        const Result<bool> written = co_await std::move(write);
+        ++finished;
+        co_return written;
+    }
+    QCoro::Task<Result<bool>> remove(QString key) override
+    {
+        ++started;
+        auto open = gate.future();
+        co_await std::move(open);
+        auto remove = inner.remove(key);
+        const Result<bool> removed = co_await std::move(remove);
+        ++finished;
+        co_return removed;
+    }
+};
+
+// Collects the warning lines of the application log while it lives.
+class WarningLines
+{
+public:
+    WarningLines()
+        : m_previous(setAppLogSink([this](AppLogLevel level, const QString &line) {
+            if (level == AppLogLevel::warning)
+                lines << line;
+        }))
+    {}
+    ~WarningLines() { setAppLogSink(m_previous); }
+    QStringList lines;
+
+private:
+    AppLogSink m_previous;
+};
+
+} // namespace
 
 class TestPreferences : public QObject
 {
@@ -283,6 +344,97 @@ private slots:
                  QStringLiteral("tok-9"));
         QVERIFY(!fileContent().contains("tok-9"));
         QVERIFY(!awaitTask(store()->getStringByKey(QStringLiteral("access_token"))).has_value());
+    }
+
+    // The settings never wait for the credential store: "config" is on disk while the WebDAV
+    // password is still being stored, and a store that does not answer is given up after a time
+    // limit with a warning. Its late answer still lands.
+    void settingsDoNotWaitForTheCredentialStore()
+    {
+        auto slow = std::make_shared<SlowSecretStore>();
+        WarningLines warnings;
+        test::ScopedTimeScale fast(0.01);
+        {
+            Preferences prefs(m_path, slow);
+            Config config;
+            config.currentProfileId = QStringLiteral("7");
+            DAV dav;
+            dav.uri = QStringLiteral("dav.example.com");
+            dav.user = QStringLiteral("me");
+            dav.password = QStringLiteral("s3cret");
+            config.dav = dav;
+            QVERIFY(awaitTask(prefs.saveConfig(config)));
+            QCOMPARE(slow->started, 1);
+            QCOMPARE(slow->finished, 0);
+            const auto saved = awaitTask(store()->getConfig());
+            QVERIFY(saved.has_value());
+            QCOMPARE(saved->currentProfileId, QStringLiteral("7"));
+            QVERIFY(!fileContent().contains("s3cret"));
+            QVERIFY(warnings.lines.isEmpty());
+            QTRY_COMPARE(warnings.lines,
+                         QStringList{QStringLiteral(
+                             "[APP] saving the WebDAV password failed: the credential store did "
+                             "not answer in 5000 ms")});
+        }
+        slow->gate.complete(true);
+        QCOMPARE(slow->finished, 1);
+        QCOMPARE(slow->inner.secrets().value(kDavPasswordKey), QStringLiteral("s3cret"));
+    }
+
+    // A token an earlier version kept in the file leaves it only once the credential store
+    // really holds it; without a credential service it stays, so the next start still has it.
+    void plainTokenMovesOnlyWhenPersisted_data()
+    {
+        QTest::addColumn<bool>("credentialService");
+        QTest::newRow("credential service") << true;
+        QTest::newRow("no credential service") << false;
+    }
+    void plainTokenMovesOnlyWhenPersisted()
+    {
+        QFETCH(bool, credentialService);
+        const QString key = QStringLiteral("access_token");
+        writeFile("{\"access_token\":\"tok-old\",\"keep\":\"k\"}");
+        if (!credentialService)
+            m_secrets->setFailure(QStringLiteral("No credential service is available"));
+        WarningLines warnings;
+        {
+            auto prefs = store();
+            QCOMPARE(*awaitTask(prefs->getStringByKey(key)), QStringLiteral("tok-old"));
+            QCOMPARE(*awaitTask(prefs->getStringByKey(key)), QStringLiteral("tok-old"));
+        }
+        QCOMPARE(fileContent().contains("tok-old"), !credentialService);
+        QCOMPARE(m_secrets->secrets().value(key), credentialService ? "tok-old" : QString());
+        QCOMPARE(warnings.lines.size(), credentialService ? 0 : 1); // once, not per read
+        QVERIFY(!warnings.lines.join(QString()).contains("tok-old"));
+        // The next start reads the token, wherever it is now.
+        QCOMPARE(*awaitTask(store()->getStringByKey(key)), QStringLiteral("tok-old"));
+        QVERIFY(fileContent().contains("keep"));
+
+        if (!credentialService) {
+            // Once the credential service is back, the token moves.
+            m_secrets->setFailure(QString());
+            QCOMPARE(*awaitTask(store()->getStringByKey(key)), QStringLiteral("tok-old"));
+            QVERIFY(!fileContent().contains("tok-old"));
+            QCOMPARE(m_secrets->secrets().value(key), QStringLiteral("tok-old"));
+        }
+    }
+
+    // A sign-in during the run replaces an older plain token: kept for the run when there is no
+    // credential service, and once the credential store takes it, the plain copy is gone.
+    void newTokenWinsOverAPlainCopy()
+    {
+        const QString key = QStringLiteral("access_token");
+        writeFile("{\"access_token\":\"tok-old\"}");
+        m_secrets->setFailure(QStringLiteral("No credential service is available"));
+        auto prefs = store();
+        QVERIFY(*awaitTask(prefs->saveStringByKey(key, QStringLiteral("tok-new"))));
+        QCOMPARE(*awaitTask(prefs->getStringByKey(key)), QStringLiteral("tok-new"));
+        QVERIFY(!fileContent().contains("tok-new"));
+
+        m_secrets->setFailure(QString());
+        QVERIFY(*awaitTask(prefs->saveStringByKey(key, QStringLiteral("tok-newer"))));
+        QVERIFY(!fileContent().contains("tok-old"));
+        QCOMPARE(*awaitTask(store()->getStringByKey(key)), QStringLiteral("tok-newer"));
     }
 
     // A process that dies half-way through saving leaves the previous settings readable.
