@@ -23,9 +23,11 @@ QString &executableDirOverride()
     return dir;
 }
 
+// Joined with the platform's separator: the paths also go to other programs (the service's
+// "binPath=", the helper's start request, the core), which expect native paths on Windows.
 QString join(const QString &dir, const QString &name)
 {
-    return QDir::cleanPath(dir + QLatin1Char('/') + name);
+    return QDir::toNativeSeparators(QDir::cleanPath(dir + QLatin1Char('/') + name));
 }
 
 } // namespace
