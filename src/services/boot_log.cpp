@@ -8,7 +8,9 @@
 #include <QFile>
 #include <QFileInfo>
 
-#ifndef Q_OS_WIN
+#ifdef Q_OS_WIN
+#include <io.h>
+#else
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -115,6 +117,9 @@ void bootLog(const QString &text)
         if (file.open(QIODevice::Append)) {
             file.write(line);
             file.flush();
+            // flush() only empties Qt's buffer; the line must reach the disk.
+            if (file.handle() >= 0)
+                ::_commit(file.handle());
         }
 #else
         appendPosix(path, line);
