@@ -78,7 +78,8 @@ bool Windows::runas(const QString &program, const QString &arguments)
 {
     const int code = elevation()->runas(program, arguments);
     commonPrint().log(
-        QStringLiteral("windows runas: %1 %2 resultCode:%3").arg(program, arguments).arg(code),
+        QStringLiteral("windows runas: %1 %2 resultCode:%3")
+            .arg(program, arguments, QString::number(code)),
         LogLevel::warning);
     return code > 32;
 }

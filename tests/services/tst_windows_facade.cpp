@@ -141,6 +141,25 @@ private slots:
                                               "start KorvenaHelperService resultCode:5")));
     }
 
+    // The arguments are logged as they are, even when they hold "%1"-like text.
+    void runasLogsItsArgumentsVerbatim()
+    {
+        fake::ScopedElevation elevation;
+        elevation->resultCode = 42;
+        QStringList lines;
+        const AppLogSink previous = setAppLogSink([&lines](AppLogLevel level, const QString &line) {
+            if (level == AppLogLevel::warning)
+                lines << line;
+        });
+        const bool started = windows().runas(QStringLiteral("\"C:/Ovra/EnableLoopback.exe\""),
+                                             QStringLiteral("%1 at 100%3"));
+        setAppLogSink(previous);
+        QVERIFY(started);
+        QCOMPARE(lines, QStringList{QStringLiteral("[APP] windows runas: "
+                                                   "\"C:/Ovra/EnableLoopback.exe\" %1 at 100%3 "
+                                                   "resultCode:42")});
+    }
+
     void authorizeCore_data()
     {
         QTest::addColumn<bool>("alreadyRunning");
