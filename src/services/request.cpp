@@ -226,7 +226,9 @@ QCoro::Task<bool> Request::helperCall(QUrl url, QByteArray method, QByteArray bo
     options.userAgent = kBrowserUserAgent;
     options.timeout = timing::kHelperCallTimeout.get();
     options.maxBytes = 64 * 1024;
-    if (!body.isEmpty())
+    // The helper takes POSTs only as JSON (a browser cannot send that cross-site without a
+    // preflight), so /stop carries the type too, with its empty body.
+    if (method == "POST")
         options.contentType = "application/json";
     try {
         const HttpResponse response = co_await httpFetch(m_plain, url, options);

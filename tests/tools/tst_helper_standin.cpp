@@ -40,10 +40,14 @@ private slots:
     void startsAndStopsTheCore();
     void refusesAnythingButTheCore_data();
     void refusesAnythingButTheCore();
+    void refusesRequestsAPageCanSend_data();
+    void refusesRequestsAPageCanSend();
 
 private:
+    using Headers = QList<QPair<QByteArray, QByteArray>>;
     bool startHelper(const QMap<QString, QString> &environment = {});
-    Reply request(const QByteArray &verb, const QString &path, const QByteArray &body = {});
+    Reply request(const QByteArray &verb, const QString &path, const QByteArray &body = {},
+                  const Headers &headers = {{"Content-Type", "application/json"}});
 
     std::unique_ptr<QProcess> m_helper;
     quint16 m_port = 0;
@@ -88,10 +92,11 @@ bool TestHelperStandin::startHelper(const QMap<QString, QString> &environment)
 }
 
 Reply TestHelperStandin::request(const QByteArray &verb, const QString &path,
-                                 const QByteArray &body)
+                                 const QByteArray &body, const Headers &headers)
 {
     QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(m_port).arg(path)));
-    request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+    for (const auto &[name, value] : headers)
+        request.setRawHeader(name, value);
     QNetworkReply *reply = m_network.sendCustomRequest(request, verb, body);
     QSignalSpy finished(reply, &QNetworkReply::finished);
     finished.wait(kWaitMs);
@@ -195,6 +200,67 @@ void TestHelperStandin::refusesAnythingButTheCore()
     const Reply reply = request("POST", "/start", body);
     QCOMPARE(reply.status, status);
     QVERIFY(!reply.body.isEmpty());
+}
+
+// A web page can make the browser send a form or plain-text POST to a loopback port, always
+// with its Origin; JSON needs a preflight the helper never answers. None of them gets through.
+void TestHelperStandin::refusesRequestsAPageCanSend_data()
+{
+    QTest::addColumn<QByteArray>("verb");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<Headers>("headers");
+    QTest::addColumn<int>("status");
+
+    const QByteArray origin = "https://page.example";
+    QTest::newRow("plain-text stop") << QByteArray("POST") << "/stop"
+                                     << Headers{{"Content-Type", "text/plain"}} << 403;
+    QTest::newRow("form stop") << QByteArray("POST") << "/stop"
+                               << Headers{{"Content-Type", "application/x-www-form-urlencoded"}}
+                               << 403;
+    QTest::newRow("stop without a type") << QByteArray("POST") << "/stop" << Headers{} << 403;
+    QTest::newRow("start with a look-alike type")
+        << QByteArray("POST") << "/start" << Headers{{"Content-Type", "text/application/json"}}
+        << 403;
+    QTest::newRow("JSON stop from a page")
+        << QByteArray("POST") << "/stop"
+        << Headers{{"Content-Type", "application/json"}, {"Origin", origin}} << 403;
+    QTest::newRow("ping from a page") << QByteArray("GET") << "/ping"
+                                      << Headers{{"Origin", origin}} << 403;
+    QTest::newRow("JSON stop with a charset")
+        << QByteArray("POST") << "/stop"
+        << Headers{{"content-type", "Application/JSON; charset=utf-8"}} << 200;
+}
+
+void TestHelperStandin::refusesRequestsAPageCanSend()
+{
+    QFETCH(QByteArray, verb);
+    QFETCH(QString, path);
+    QFETCH(Headers, headers);
+    QFETCH(int, status);
+    QVERIFY(startHelper());
+    // A core runs, so a stop that got through would be seen.
+    QTcpServer client;
+    QVERIFY(client.listen(QHostAddress::LocalHost, 0));
+    QSignalSpy connected(&client, &QTcpServer::newConnection);
+    const QByteArray body = QStringLiteral(R"({"path": "%1", "arg": "%2"})")
+                                .arg(ovra::test::binDir() + "/KorvenaCore")
+                                .arg(client.serverPort())
+                                .toUtf8();
+    QCOMPARE(request("POST", "/start", body).status, 200);
+    QVERIFY(connected.wait(kWaitMs));
+    QTcpSocket *core = client.nextPendingConnection();
+    QVERIFY(core);
+    QSignalSpy closed(core, &QTcpSocket::disconnected);
+
+    const Reply reply = request(verb, path, path == QLatin1String("/start") ? body : QByteArray(),
+                                headers);
+    QCOMPARE(reply.status, status);
+    if (status == 403) {
+        QVERIFY(reply.body.startsWith("refused: "));
+        QVERIFY(!closed.wait(200)); // the core still runs
+    } else {
+        QVERIFY(closed.count() > 0 || closed.wait(kWaitMs));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestHelperStandin)

@@ -7,7 +7,9 @@
 //                500 (could not start) with the reason as text
 //   POST /stop   stops the core started last; 200 with an empty body
 // Replies are plain text. Only the executable KorvenaCore beside this one is ever started, and
-// only with a port number as its argument.
+// only with a port number as its argument. Requests from a web browser are refused with 403: any
+// request that carries an Origin header, and a POST whose Content-Type is not application/json
+// (a page can send only that cross-site after a preflight, which this service never answers).
 //
 // Environment:
 //   OVRA_HELPER_PORT=<port>       the port to listen on (default 47890; 0 lets the system
@@ -16,6 +18,7 @@
 //   OVRA_HELPER_WATCH_PARENT=1    ends the helper, and its core, when its parent process ends
 
 #include <iostream>
+#include <optional>
 
 #include <QCoreApplication>
 #include <QHostAddress>
@@ -43,6 +46,32 @@ text(const QString &body,
     return QHttpServerResponse("text/plain; charset=utf-8", body.toUtf8(), status);
 }
 
+std::optional<QByteArray> header(const QHttpServerRequest &request, const QByteArray &name)
+{
+    for (const auto &[key, value] : request.headers()) {
+        if (key.compare(name, Qt::CaseInsensitive) == 0)
+            return value;
+    }
+    return std::nullopt;
+}
+
+// Why a request that may come from a web page is refused; empty when it is not. A page on any
+// site can make the browser send a "simple" POST (form or plain-text body) to a loopback port.
+QString browserRefusal(const QHttpServerRequest &request)
+{
+    if (header(request, "Origin"))
+        return QStringLiteral("refused: requests from a web page are not served");
+    if (request.method() != QHttpServerRequest::Method::Post)
+        return {};
+    const QByteArray type = header(request, "Content-Type").value_or(QByteArray());
+    const qsizetype parameters = type.indexOf(';');
+    const QByteArray mediaType =
+        (parameters < 0 ? type : type.left(parameters)).trimmed().toLower();
+    if (mediaType != "application/json")
+        return QStringLiteral("refused: expected Content-Type application/json");
+    return {};
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -64,9 +93,15 @@ int main(int argc, char *argv[])
     ovra::helper::CoreLauncher launcher(QCoreApplication::applicationDirPath());
     QHttpServer server;
     server.route("/ping", QHttpServerRequest::Method::Get,
-                 [&ping](const QHttpServerRequest &) { return text(ping); });
+                 [&ping](const QHttpServerRequest &request) {
+                     if (const QString refusal = browserRefusal(request); !refusal.isEmpty())
+                         return text(refusal, Status::Forbidden);
+                     return text(ping);
+                 });
     server.route("/start", QHttpServerRequest::Method::Post,
                  [&launcher](const QHttpServerRequest &request) {
+                     if (const QString refusal = browserRefusal(request); !refusal.isEmpty())
+                         return text(refusal, Status::Forbidden);
                      QJsonParseError error;
                      const QJsonDocument body = QJsonDocument::fromJson(request.body(), &error);
                      const QJsonObject object = body.object();
@@ -87,7 +122,9 @@ int main(int argc, char *argv[])
                      return text({});
                  });
     server.route("/stop", QHttpServerRequest::Method::Post,
-                 [&launcher](const QHttpServerRequest &) {
+                 [&launcher](const QHttpServerRequest &request) {
+                     if (const QString refusal = browserRefusal(request); !refusal.isEmpty())
+                         return text(refusal, Status::Forbidden);
                      launcher.stop();
                      return text({});
                  });
