@@ -241,10 +241,8 @@ QCoro::Task<bool> AppController::safeRunVoid(const std::function<QCoro::Task<>()
     // meanwhile, and the indicator this run started must still be stopped.
     QPointer<GlobalState> state(&m_state);
     const bool effectiveSilence = needLoading ? true : silence;
-    if (needLoading) {
-        state->appState.loading = true;
-        state->notifyChanged();
-    }
+    if (needLoading)
+        state->setLoading(true);
     std::exception_ptr error;
     try {
         co_await task();
@@ -259,8 +257,7 @@ QCoro::Task<bool> AppController::safeRunVoid(const std::function<QCoro::Task<>()
         co_return !error;
     // The indicator is stopped on every path, also when this run did not start it.
     if (!error) {
-        state->appState.loading = false;
-        state->notifyChanged();
+        state->setLoading(false);
         co_return true;
     }
     try {
@@ -269,16 +266,13 @@ QCoro::Task<bool> AppController::safeRunVoid(const std::function<QCoro::Task<>()
         else
             co_await state->showMessage(text, appLocalizations.tip());
     } catch (...) {
-        if (state) {
-            state->appState.loading = false;
-            state->notifyChanged();
-        }
+        if (state)
+            state->setLoading(false);
         throw;
     }
     if (!state)
         co_return false;
-    state->appState.loading = false;
-    state->notifyChanged();
+    state->setLoading(false);
     co_return false;
 }
 

@@ -231,6 +231,16 @@ QCoro::Task<> GlobalState::runPass()
         m_updateTimer.start(timing::kUpdateLoopInterval.get());
 }
 
+void GlobalState::setLoading(bool loading)
+{
+    if (m_loadingSink) {
+        m_loadingSink(loading);
+        return;
+    }
+    appState.loading = loading;
+    notifyChanged();
+}
+
 void GlobalState::stopUpdateTasks()
 {
     m_updateTimer.stop();

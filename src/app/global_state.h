@@ -138,6 +138,11 @@ public:
     // notifiers then compare their field with what they last saw and signal only on a change.
     void notifyChanged() { emit changed(); }
 
+    // Shows or hides the busy indicator. The view layer may take the requests over (it keeps a
+    // shown indicator up for a minimum time); else the flag is written at once.
+    void setLoading(bool loading);
+    void setLoadingSink(std::function<void(bool)> sink) { m_loadingSink = std::move(sink); }
+
 signals:
     // The observable signed-in flag.
     void loginStateChanged(bool loggedIn);
@@ -145,6 +150,7 @@ signals:
     void changed();
 
 private:
+    std::function<void(bool)> m_loadingSink;
     QCoro::Task<> runPass();
     void setLoginState(bool loggedIn);
 

@@ -1,6 +1,10 @@
+#include <thread>
+
 #include <QTest>
 
 #include "app/app_account.h"
+#include "app/detection_state.h"
+#include "common/app_log.h"
 #include "app/global_state.h"
 #include "app/support/app_fakes.h"
 #include "support/test_support.h"
@@ -83,6 +87,9 @@ private slots:
     void searchModeHoldsBackTheExit();
     void linkBringsTheHiddenWindowForward();
     void coreManagerKeepsTheCoreInStep();
+    void busyIndicatorStaysForItsMinimum();
+    void programLogLinesReachTheLogList();
+    void networkCheckRunsOnceTheStateExists();
     void windowTextsComeInTheChosenLanguage();
 };
 
@@ -197,6 +204,78 @@ void TestApplication::coreManagerKeepsTheCoreInStep()
     rig.state.config.appSetting.openLogs = true;
     rig.state.notifyChanged();
     QTRY_COMPARE(rig.fixture.core.count(QStringLiteral("startLog")), 1);
+}
+
+void TestApplication::busyIndicatorStaysForItsMinimum()
+{
+    test::ScopedTimeScale scale(0.05); // 50 ms
+    AppRig rig;
+    rig.start(true);
+    QTRY_VERIFY_WITH_TIMEOUT(rig.app->isReady(), 5000);
+    QTRY_VERIFY(!rig.state.appState.loading);
+    rig.state.setLoading(true);
+    rig.state.setLoading(false);
+    // A quick task does not flash the indicator.
+    QVERIFY(rig.state.appState.loading);
+    QTRY_VERIFY(!rig.state.appState.loading);
+}
+
+void TestApplication::programLogLinesReachTheLogList()
+{
+    test::ScopedTimeScale scale(0.01);
+    AppRig rig;
+    rig.start(true);
+    appLog(AppLogLevel::info, QStringLiteral("from the program"));
+    const auto has = [&rig] {
+        for (const Log &log : rig.state.appState.logs.list()) {
+            if (log.payload.contains(QStringLiteral("from the program")))
+                return true;
+        }
+        return false;
+    };
+    QVERIFY(has());
+    // From another thread it arrives through the store's thread.
+    std::thread([] { appLog(AppLogLevel::info, QStringLiteral("from a worker")); }).join();
+    QTRY_VERIFY([&rig] {
+        for (const Log &log : rig.state.appState.logs.list()) {
+            if (log.payload.contains(QStringLiteral("from a worker")))
+                return true;
+        }
+        return false;
+    }());
+    rig.app.reset();
+    appLog(AppLogLevel::info, QStringLiteral("after the view"));
+}
+
+namespace {
+class CountingIpChecker : public IpChecker
+{
+public:
+    int calls = 0;
+    QCoro::Task<Result<IpInfo>> checkIp(std::shared_ptr<CancelToken>) override
+    {
+        ++calls;
+        co_return Result<IpInfo>::success(std::nullopt);
+    }
+};
+} // namespace
+
+void TestApplication::networkCheckRunsOnceTheStateExists()
+{
+    test::ScopedTimeScale scale(0.01);
+    AppRig rig;
+    auto checker = std::make_shared<CountingIpChecker>();
+    DetectionState detection(checker, {});
+    ApplicationServices services;
+    services.hooks.exitProcess = [&rig](int code) { rig.exits << code; };
+    services.shell.detection = &detection;
+    rig.state.isLoggedIn = true;
+    rig.app = std::make_unique<Application>(rig.state, services);
+    QTRY_VERIFY_WITH_TIMEOUT(rig.app->isReady(), 5000);
+    QVERIFY(rig.state.appState.isInit);
+    detection.startCheck();
+    QTRY_VERIFY(checker->calls > 0);
+    rig.app.reset();
 }
 
 void TestApplication::windowTextsComeInTheChosenLanguage()

@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QLocale>
 #include <QPushButton>
+#include <QThread>
 
 #include "app/app_core.h"
 #include "app/global_state.h"
@@ -23,6 +24,8 @@
 #include "state/derived_setup.h"
 #include "state/first_connection.h"
 #include "state/notifiers.h"
+#include "state/runtime_notifiers.h"
+#include "services/common_print.h"
 #include "l10n/app_localizations.h"
 #include "ui/shell/plan_reminder.h"
 #include "ui/shell/root_view.h"
@@ -124,11 +127,33 @@ Application::Application(GlobalState &state, ApplicationServices services, QObje
     }
     m_controller = std::make_unique<AppController>(state, hooks);
     state.setAppController(m_controller.get());
+    GlobalState *store = &state;
+    m_loading = std::make_unique<Loading>(state);
+    state.setLoadingSink([loading = m_loading.get()](bool on) {
+        on ? loading->start() : loading->stop();
+    });
+    // The program's own log lines join the core's in the log list once a controller exists.
+    // Lines logged on worker threads are handed to the store's thread first.
+    CommonPrint::setLogReceiver([store = QPointer<GlobalState>(store)](const Log &log) {
+        const auto add = [store, log] {
+            if (AppController *controller = store ? store->appController() : nullptr)
+                controller->addLog(log);
+        };
+        if (store && QThread::currentThread() == store->thread())
+            add();
+        else if (store)
+            QMetaObject::invokeMethod(store.data(), add, Qt::QueuedConnection);
+    });
+    // The network check runs once the runtime state exists, and knows whether the proxy runs.
+    if (DetectionState *detection = m_services.shell.detection) {
+        detection->setRuntimeSource([store] {
+            return DetectionRuntime{store->appState.isInit, store->appState.runTime.has_value()};
+        });
+    }
     // Search modes and edit modes hold back the window's back-or-exit handling while they last;
     // the flag goes to whichever controller serves at the time.
-    GlobalState *global = &state;
-    ui::SystemBackBlock::setHandler([global](bool blocked) {
-        if (AppController *controller = global->appController())
+    ui::SystemBackBlock::setHandler([store](bool blocked) {
+        if (AppController *controller = store->appController())
             blocked ? controller->backBlock() : controller->unBackBlock();
     });
     // The system colour tiles show what the theme uses when no colour is chosen.
@@ -194,6 +219,10 @@ void Application::makeTray()
 
 Application::~Application()
 {
+    CommonPrint::setLogReceiver({});
+    m_state.setLoadingSink({});
+    if (m_services.shell.detection)
+        m_services.shell.detection->setRuntimeSource({});
     ui::SystemBackBlock::setHandler(nullptr);
     if (appUi() == &m_ui)
         setAppUi(nullptr);

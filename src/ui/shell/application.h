@@ -18,6 +18,8 @@
 
 namespace ovra {
 
+class Loading;
+
 class GlobalState;
 class Tray;
 struct RootViewContext;
@@ -81,6 +83,8 @@ private:
     std::optional<AccountSubscription> m_pendingSubscription;
     std::unique_ptr<AppController> m_controller;
     std::unique_ptr<LocaleManager> m_locale;
+    // Keeps a shown busy indicator up for its minimum time.
+    std::unique_ptr<Loading> m_loading;
     std::unique_ptr<MainWindow> m_window;
     ShellUi m_ui;
     std::unique_ptr<Tray> m_tray;
