@@ -1,6 +1,7 @@
 #include "panel/http_service.h"
 
 #include <QHostAddress>
+#include <QCoreApplication>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -36,7 +37,9 @@ struct RawAnswer
 QNetworkAccessManager &panelClient()
 {
     // Follows the process-wide proxy rule and trusted roots like every client of the program.
-    static auto *client = new QNetworkAccessManager;
+    // Owned by the application object: it goes, aborting what is still in flight, while Qt's
+    // network layer is still there.
+    static auto *client = new QNetworkAccessManager(QCoreApplication::instance());
     return *client;
 }
 

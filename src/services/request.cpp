@@ -101,8 +101,10 @@ QString packageUserAgent(const QString &version, const QString &buildNumber)
 Request::Request()
 {
     // No client-wide time-outs: each call sets its own.
-    m_plain.setTransferTimeout(0);
-    m_proxyAware.setTransferTimeout(0);
+    m_plain = new QNetworkAccessManager(QCoreApplication::instance());
+    m_proxyAware = new QNetworkAccessManager(QCoreApplication::instance());
+    m_plain->setTransferTimeout(0);
+    m_proxyAware->setTransferTimeout(0);
 }
 
 void Request::setUserAgentSource(std::function<QString()> source)
@@ -126,7 +128,7 @@ QCoro::Task<HttpResponse> Request::getFileResponseForUrl(QString url)
     options.timeout = timing::kDownloadTimeout.get();
     options.maxBytes = kDownloadMaxBytes;
     const QUrl target(url);
-    HttpResponse response = co_await httpFetch(m_proxyAware, target, options);
+    HttpResponse response = co_await httpFetch(*m_proxyAware, target, options);
     if (!response.isSuccess())
         throw HttpError(HttpError::Kind::status,
                         QStringLiteral("%1 answered with status %2")
@@ -182,7 +184,7 @@ QCoro::Task<Result<IpInfo>> Request::checkIp(std::shared_ptr<CancelToken> cancel
                                                      [](IpRace *r) { r->deleteLater(); });
     QPointer<IpRace> racePointer(race.get());
     for (const IpService &service : services)
-        askIpService(racePointer, &m_plain, service, cancelToken);
+        askIpService(racePointer, m_plain.data(), service, cancelToken);
     if (!race->ended())
         co_await qCoro(race.get(), &IpRace::finished);
     co_return race->result();
@@ -196,7 +198,7 @@ QCoro::Task<std::optional<Json>> Request::checkForUpdate()
         options.timeout = timing::kUpdateCheckTimeout.get();
         options.maxBytes = 1024 * 1024;
         const QUrl manifest(deploymentSettings().updateManifestUrl);
-        const HttpResponse response = co_await httpFetch(m_plain, manifest, options);
+        const HttpResponse response = co_await httpFetch(*m_plain, manifest, options);
         if (response.statusCode != 200)
             co_return std::nullopt;
         Json json = Json::parse(response.body.constData(),
@@ -231,7 +233,7 @@ QCoro::Task<bool> Request::helperCall(QUrl url, QByteArray method, QByteArray bo
     if (method == "POST")
         options.contentType = "application/json";
     try {
-        const HttpResponse response = co_await httpFetch(m_plain, url, options);
+        const HttpResponse response = co_await httpFetch(*m_plain, url, options);
         if (response.statusCode != 200)
             co_return false;
         if (url.path() == QLatin1String("/ping"))
@@ -268,8 +270,10 @@ QCoro::Task<bool> Request::stopCoreByHelper()
 
 Request &request()
 {
-    static Request instance;
-    return instance;
+    // Never destroyed: requests may still be in flight when the process ends, and Qt's network
+    // threads must not deliver to clients that static destruction already took away.
+    static Request *instance = new Request;
+    return *instance;
 }
 
 } // namespace ovra

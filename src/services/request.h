@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QNetworkAccessManager>
+#include <QPointer>
 #include <QString>
 #include <QUrl>
 
@@ -78,15 +79,17 @@ public:
     QCoro::Task<bool> startCoreByHelper(QString arg, QString corePath = QString());
     QCoro::Task<bool> stopCoreByHelper();
 
-    QNetworkAccessManager &plainClient() { return m_plain; }
-    QNetworkAccessManager &proxyAwareClient() { return m_proxyAware; }
+    QNetworkAccessManager &plainClient() { return *m_plain; }
+    QNetworkAccessManager &proxyAwareClient() { return *m_proxyAware; }
 
 private:
     QUrl helperUrl(const QString &path) const;
     QCoro::Task<bool> helperCall(QUrl url, QByteArray method, QByteArray body);
 
-    QNetworkAccessManager m_plain;
-    QNetworkAccessManager m_proxyAware;
+    // Owned by the application object, so they go (aborting what is still in flight) while
+    // Qt's network layer is still there, not after it.
+    QPointer<QNetworkAccessManager> m_plain;
+    QPointer<QNetworkAccessManager> m_proxyAware;
     std::function<QString()> m_userAgentSource;
 };
 
