@@ -305,7 +305,10 @@ Json decodePanelBody(const QByteArray &body, const std::optional<QByteArray> &co
     try {
         return Json::parse(text.constData(), text.constData() + text.size());
     } catch (const Json::parse_error &error) {
-        throw FormatException(QString::fromUtf8(error.what()));
+        // The parser's own text quotes what it read last, which may be part of a token: only
+        // the position goes into the message (and from there into logs).
+        throw FormatException(
+            QStringLiteral("the answer is not valid JSON (at byte %1)").arg(error.byte));
     }
 }
 

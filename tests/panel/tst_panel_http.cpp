@@ -285,6 +285,19 @@ private slots:
         }
     }
 
+    // A cut answer may end inside a token; the error text (which reaches the log) never quotes
+    // what was read.
+    void brokenJsonErrorQuotesNothing()
+    {
+        try {
+            decodePanelBody(QByteArray("{\"token\":\"s3cr3tT0k3n"), std::nullopt);
+            QFAIL("a cut answer decoded");
+        } catch (const FormatException &error) {
+            const QString text = QString::fromUtf8(error.what());
+            QVERIFY2(!text.contains(QStringLiteral("s3cr3t")), qPrintable(text));
+        }
+    }
+
     void bodyIsDecodedByItsCharset_data()
     {
         QTest::addColumn<QByteArray>("contentType");
