@@ -73,6 +73,20 @@ void waitUntilSettled(const StatusOverlay &overlay)
         !overlay.isCardSwitching() && !overlay.isAreaResizing() && !overlay.isPillSliding(), 2000);
 }
 
+// A shown host window with a status layer and its overlay.
+struct OverlayRig
+{
+    QWidget host;
+    StatusManager manager;
+    StatusOverlay overlay;
+
+    explicit OverlayRig(int width)
+        : overlay(&manager, (host.resize(width, 600), &host))
+    {
+        host.show();
+    }
+};
+
 } // namespace
 
 class TestStatusManager : public QObject
@@ -213,11 +227,8 @@ void TestStatusManager::notifierFindsLayerAboveWidgetOrIsDropped()
 void TestStatusManager::overlayShowsLastMessageAndSwipeRemovesIt()
 {
     test::ScopedTimeScale scale(0.1);
-    QWidget host;
-    host.resize(800, 600);
-    StatusManager manager;
-    StatusOverlay overlay(&manager, &host);
-    host.show();
+    OverlayRig rig(800);
+    auto &[host, manager, overlay] = rig;
     QVERIFY(!overlay.card());
 
     manager.message(QStringLiteral("<b>plain</b>"));
@@ -249,11 +260,8 @@ void TestStatusManager::overlayShowsLastMessageAndSwipeRemovesIt()
 
 void TestStatusManager::overlayActionButton()
 {
-    QWidget host;
-    host.resize(400, 600);
-    StatusManager manager;
-    StatusOverlay overlay(&manager, &host);
-    host.show();
+    OverlayRig rig(400);
+    auto &[host, manager, overlay] = rig;
     bool ran = false;
     manager.message(
         QStringLiteral("retry"),
@@ -292,11 +300,8 @@ void TestStatusManager::cardTextStopsAtThreeLines()
 void TestStatusManager::loadingPillOnlyInMobileView()
 {
     test::ScopedTimeScale scale(0.1);
-    QWidget host;
-    host.resize(400, 600);
-    StatusManager manager;
-    StatusOverlay overlay(&manager, &host);
-    host.show();
+    OverlayRig rig(400);
+    auto &[host, manager, overlay] = rig;
     overlay.setLoading(true, false);
     QVERIFY(!overlay.isLoadingShown());
     overlay.setLoading(true, true);
@@ -325,11 +330,8 @@ void TestStatusManager::loadingPillOnlyInMobileView()
 
 void TestStatusManager::cardAndPillFollowTheTheme()
 {
-    QWidget host;
-    host.resize(400, 600);
-    StatusManager manager;
-    StatusOverlay overlay(&manager, &host);
-    host.show();
+    OverlayRig rig(400);
+    auto &[host, manager, overlay] = rig;
     manager.message(QStringLiteral("hello"));
     overlay.setLoading(true, true);
     QVERIFY(overlay.card());
@@ -353,11 +355,8 @@ void TestStatusManager::cardAndPillFollowTheTheme()
 void TestStatusManager::pillSlidesInFromTheRightAndOutAgain()
 {
     test::ScopedTimeScale scale(0.5); // 100 ms
-    QWidget host;
-    host.resize(400, 600);
-    StatusManager manager;
-    StatusOverlay overlay(&manager, &host);
-    host.show();
+    OverlayRig rig(400);
+    auto &[host, manager, overlay] = rig;
     overlay.setLoading(false, true);
     GeometryLog moves(overlay.pill());
 
@@ -394,11 +393,8 @@ void TestStatusManager::pillSlidesInFromTheRightAndOutAgain()
 void TestStatusManager::pillTurningBackMidWayDoesNotJump()
 {
     test::ScopedTimeScale scale(3); // 600 ms, to catch it half-way
-    QWidget host;
-    host.resize(400, 600);
-    StatusManager manager;
-    StatusOverlay overlay(&manager, &host);
-    host.show();
+    OverlayRig rig(400);
+    auto &[host, manager, overlay] = rig;
     overlay.setLoading(false, true);
     overlay.setLoading(true, true);
     const int start = overlay.pill()->x();
@@ -441,11 +437,8 @@ void TestStatusManager::pillOffsetFollowsTheCurves()
 void TestStatusManager::firstMessageShowsAtOnceAndAreaGrowsToIt()
 {
     test::ScopedTimeScale scale(2); // 200 ms, so sizes in between are seen even on a busy machine
-    QWidget host;
-    host.resize(800, 600);
-    StatusManager manager;
-    StatusOverlay overlay(&manager, &host);
-    host.show();
+    OverlayRig rig(800);
+    auto &[host, manager, overlay] = rig;
     overlay.setLoading(true, true);
     GeometryLog sizes(overlay.messageArea());
 
@@ -474,11 +467,8 @@ void TestStatusManager::firstMessageShowsAtOnceAndAreaGrowsToIt()
 void TestStatusManager::nextMessageFadesThroughAndItsButtonWorks()
 {
     test::ScopedTimeScale scale(0.2); // fade 60 ms, message 600 ms
-    QWidget host;
-    host.resize(800, 600);
-    StatusManager manager;
-    StatusOverlay overlay(&manager, &host);
-    host.show();
+    OverlayRig rig(800);
+    auto &[host, manager, overlay] = rig;
     bool ran = false;
     manager.message(QStringLiteral("first"));
     manager.message(
@@ -533,11 +523,8 @@ void TestStatusManager::nextMessageFadesThroughAndItsButtonWorks()
 void TestStatusManager::areaFollowsCardHeightAndEmptiesAfterLastMessage()
 {
     test::ScopedTimeScale scale(0.2);
-    QWidget host;
-    host.resize(400, 600);
-    StatusManager manager;
-    StatusOverlay overlay(&manager, &host);
-    host.show();
+    OverlayRig rig(400);
+    auto &[host, manager, overlay] = rig;
     overlay.setLoading(true, true);
 
     manager.message(QStringLiteral("short"));
