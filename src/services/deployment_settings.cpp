@@ -59,6 +59,8 @@ DeploymentSettings DeploymentSettings::fromJson(const nlohmann::json &json, cons
     readText(json, where, "panelFallbackUrl", settings.panelFallbackUrl);
     readText(json, where, "panelCandidateListUrl", settings.panelCandidateListUrl);
     readText(json, where, "panelWebsiteUrl", settings.panelWebsiteUrl);
+    readText(json, where, "downloadUrl", settings.downloadUrl);
+    readText(json, where, "alternateDownloadUrl", settings.alternateDownloadUrl);
     readText(json, where, "supportChatHost", settings.supportChatHost);
     readText(json, where, "supportChatId", settings.supportChatId);
 

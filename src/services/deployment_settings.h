@@ -8,7 +8,8 @@
 namespace ovra {
 
 // Values that differ between deployments (the helper service's address and ping answer, the
-// IP-check hosts, the update manifest, the account panel's addresses, the support chat) live in
+// IP-check hosts, the update manifest, the account panel's addresses, the download links, the
+// support chat) live in
 // one JSON file with a default for each, so the program, scripts/run.sh and the tests can point
 // them at real services or at stand-ins.
 //
@@ -37,6 +38,9 @@ struct DeploymentSettings
     QString panelFallbackUrl = QStringLiteral("https://api2.ovra.app");
     QString panelCandidateListUrl = QStringLiteral("https://updates.ovra.app/config.json");
     QString panelWebsiteUrl = QStringLiteral("https://ovra.app");
+    // The download link and the alternate download link that the invitation text carries.
+    QString downloadUrl = QStringLiteral("https://ovra.app/download");
+    QString alternateDownloadUrl = QStringLiteral("https://download.ovra.app");
     // The support chat's host (scheme included) and the provider's website id there.
     QString supportChatHost = QStringLiteral("https://chat.ovra.app");
     QString supportChatId;

@@ -46,11 +46,13 @@ private slots:
         const auto settings = DeploymentSettings::load(write(
             "{\"helperPort\": 40001, \"helperPingReply\": \"abc\", \"updateManifestUrl\": "
             "\"https://127.0.0.1:9/update.json\", \"ipCheckHosts\": [\"a\",\"b\",\"c\",\"d\",\"e\","
-            "\"f\",\"g\"], \"later\": {\"x\": 1}}"));
+            "\"f\",\"g\"], \"downloadUrl\": \"https://d.example\", \"later\": {\"x\": 1}}"));
         QCOMPARE(settings.helperPort, 40001);
         QCOMPARE(settings.helperPingReply, QStringLiteral("abc"));
         QCOMPARE(settings.updateManifestUrl, QStringLiteral("https://127.0.0.1:9/update.json"));
         QCOMPARE(settings.ipCheckHosts.last(), QStringLiteral("g"));
+        QCOMPARE(settings.downloadUrl, QStringLiteral("https://d.example"));
+        QCOMPARE(settings.alternateDownloadUrl, DeploymentSettings{}.alternateDownloadUrl);
         QVERIFY(m_lines.isEmpty()); // unknown keys belong to later readers
     }
 

@@ -9,6 +9,7 @@
 #include <QPointer>
 
 #include "app/global_state.h"
+#include "l10n/invitation_links.h"
 #include "core/core_controller.h"
 #include "core/core_service.h"
 #include "platform/os_facts.h"
@@ -63,6 +64,8 @@ QCoro::Task<> bootProcess(std::shared_ptr<std::unique_ptr<QObject>> rootView)
         const DeploymentSettings settings = deploymentSettings();
         KorvenaHttpOverrides::instance().setAuthHosts(
             {settings.panelBaseUrl, settings.panelFallbackUrl});
+        // The invitation text carries the deployment's download links.
+        l10n::setInvitationLinks({settings.downloadUrl, settings.alternateDownloadUrl});
         KorvenaHttpOverrides::create(certificateAssets());
         // While the proxy runs, the program's own requests go through it too.
         KorvenaHttpOverrides::instance().setProxyPortSource([]() -> std::optional<int> {
