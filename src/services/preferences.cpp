@@ -57,6 +57,31 @@ QCoro::Task<> saveDavPassword(std::shared_ptr<SessionSecretStore> secrets, std::
             LogLevel::warning);
 }
 
+QCoro::Task<Result<bool>> removeSecretJob(std::shared_ptr<SessionSecretStore> secrets,
+                                          QString key)
+{
+    auto job = secrets->remove(key);
+    const Result<bool> removed = co_await std::move(job);
+    co_return removed;
+}
+
+// Removes a secret within the credential store's time limit, so a sign-out or a reset never
+// hangs on a locked keychain; a failure is logged and answered false.
+QCoro::Task<bool> removeSecret(std::shared_ptr<SessionSecretStore> secrets, QString key)
+{
+    auto limited = FutureExt::withTimeout<Result<bool>>(
+        removeSecretJob(std::move(secrets), key), timing::kSecretStoreTimeout.get(), [] {
+            return Result<bool>::error(QStringLiteral("the credential store did not answer in %1 ms")
+                                           .arg(timing::kSecretStoreTimeout.nominal().count()));
+        });
+    const Result<bool> removed = co_await std::move(limited);
+    if (removed.isError())
+        commonPrint().log(QStringLiteral("removing \"%1\" from the credential store failed: %2")
+                              .arg(key, removed.message),
+                          LogLevel::warning);
+    co_return removed.isSuccess();
+}
+
 } // namespace
 
 CorruptPreferencesException::CorruptPreferencesException(const QString &message)
@@ -318,10 +343,11 @@ QCoro::Task<std::optional<bool>> Preferences::clearStringByKey(QString key)
     if (!m_store)
         co_return std::nullopt;
     if (secretKeys().contains(key)) {
-        co_await m_secrets->remove(key);
+        auto remove = removeSecret(m_secrets, key);
+        const bool removed = co_await std::move(remove);
         if (m_store->get(key))
             dropKey(key); // a plain copy left by an earlier version
-        co_return true;
+        co_return removed;
     }
     co_return m_store->remove(key);
 }
@@ -336,8 +362,10 @@ QCoro::Task<bool> Preferences::clearPreferences()
     co_await ready();
     if (!m_store)
         co_return false;
-    for (const QString &key : secretKeys())
-        co_await m_secrets->remove(key);
+    for (const QString &key : secretKeys()) {
+        auto remove = removeSecret(m_secrets, key);
+        co_await std::move(remove);
+    }
     co_return m_store->clear();
 }
 

@@ -381,6 +381,28 @@ private slots:
         QCOMPARE(slow->inner.secrets().value(kDavPasswordKey), QStringLiteral("s3cret"));
     }
 
+    // A sign-out or a reset does not hang on a credential store that does not answer: after the
+    // time limit the removal counts as failed (logged), the settings file is still cleared.
+    void clearingDoesNotHangOnTheCredentialStore()
+    {
+        auto slow = std::make_shared<SlowSecretStore>();
+        WarningLines warnings;
+        test::ScopedTimeScale fast(0.01);
+        writeFile("{\"keep\":\"k\"}");
+        {
+            Preferences prefs(m_path, slow);
+            const std::optional<bool> cleared =
+                awaitTask(prefs.clearStringByKey(QStringLiteral("access_token")));
+            QCOMPARE(cleared, std::optional<bool>(false));
+            QVERIFY(awaitTask(prefs.clearPreferences()));
+            QVERIFY(!fileContent().contains("keep"));
+        }
+        QVERIFY(!warnings.lines.isEmpty());
+        QVERIFY(warnings.lines.first().contains(QStringLiteral("did not answer")));
+        QVERIFY(!warnings.lines.first().contains(QStringLiteral("k\"")));
+        slow->gate.complete(true);
+    }
+
     // A token an earlier version kept in the file leaves it only once the credential store
     // really holds it; without a credential service it stays, so the next start still has it.
     void plainTokenMovesOnlyWhenPersisted_data()
