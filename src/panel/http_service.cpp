@@ -1,5 +1,7 @@
 #include "panel/http_service.h"
 
+#include <algorithm>
+
 #include <QHostAddress>
 #include <QCoreApplication>
 #include <QNetworkAccessManager>
@@ -67,9 +69,16 @@ QCoro::Task<RawAnswer> fetchRaw(QUrl url, QByteArray method, QByteArray body, Pa
     QNetworkRequest request(url);
     for (const auto &[name, value] : headers)
         request.setRawHeader(name, value);
-    // A redirect elsewhere would carry the Authorization header to another host.
+    // A redirect elsewhere would carry the Authorization header (or a body with a password) to
+    // another host. A GET without a token (the candidate list, the probes) may follow
+    // redirects that stay on https.
+    const bool carriesToken = std::any_of(headers.begin(), headers.end(), [](const auto &header) {
+        return header.first.compare("Authorization", Qt::CaseInsensitive) == 0;
+    });
+    const bool anyHost = method == "GET" && !carriesToken;
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::SameOriginRedirectPolicy);
+                         anyHost ? QNetworkRequest::NoLessSafeRedirectPolicy
+                                 : QNetworkRequest::SameOriginRedirectPolicy);
 
     QNetworkReply *reply = method == "GET" ? panelClient().get(request)
                                            : panelClient().sendCustomRequest(request, method, body);

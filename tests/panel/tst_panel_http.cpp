@@ -298,6 +298,22 @@ private slots:
         }
     }
 
+    // A redirect to another host: a GET without a token follows it (the candidate list may sit
+    // behind one); a call carrying the token never does.
+    void redirectToAnotherHostOnlyWithoutAToken()
+    {
+        FakePanel other;
+        other.setRoute("GET", QStringLiteral("/y"), Reply(200, "{\"moved\":true}"));
+        m_panel->setRoute("GET", QStringLiteral("/x"),
+                          Reply(302).withHeader("Location", (other.baseUrl() + "/y").toUtf8()));
+        HttpService http;
+        const Json followed = awaitTask(http.getRequest(QStringLiteral("/x"), HeaderSet::guest()));
+        QCOMPARE(QString::fromStdString(followed.dump()), QStringLiteral("{\"moved\":true}"));
+
+        QVERIFY(errorOf(http.getRequest(QStringLiteral("/x"), HeaderSet::token("t0k"))));
+        QCOMPARE(other.requestsTo(QStringLiteral("/y")).size(), 1);
+    }
+
     void bodyIsDecodedByItsCharset_data()
     {
         QTest::addColumn<QByteArray>("contentType");
