@@ -15,6 +15,7 @@
 #include "app/app_ui.h"
 #include "app/global_state.h"
 #include "app/profile_source.h"
+#include "common/async.h"
 #include "l10n/app_localizations.h"
 #include "common/exception_text.h"
 #include "services/preferences.h"
@@ -38,7 +39,7 @@ QCoro::Task<> AppController::init()
 {
     QPointer<AppController> self(this);
     updateTray();
-    autoUpdateProfiles();
+    runDetached(autoUpdateProfiles(), QStringLiteral("autoUpdateProfiles"));
     // A failed check counts as no update and never stops start-up.
     try {
         co_await autoCheckUpdate();
@@ -164,7 +165,8 @@ QCoro::Task<> AppController::updateStatus(bool isStart)
 
 void AppController::updateStart()
 {
-    updateStatus(!m_state.appState.runTime.has_value());
+    runDetached(updateStatus(!m_state.appState.runTime.has_value()),
+                QStringLiteral("updateStatus"));
 }
 
 QCoro::Task<> AppController::tryStartCore()
@@ -288,7 +290,7 @@ void AppController::savePreferencesDebounce()
         FunctionTag::savePreferences,
         [self = QPointer<AppController>(this)] {
             if (self)
-                self->savePreferences();
+                runDetached(self->savePreferences(), QStringLiteral("savePreferences"));
         },
         timing::kSavePreferencesDebounce);
 }
@@ -375,7 +377,7 @@ void AppController::applyProfileDebounce(bool silence)
         FunctionTag::applyProfile,
         [self = QPointer<AppController>(this), silence] {
             if (self)
-                self->applyProfile(silence);
+                runDetached(self->applyProfile(silence), QStringLiteral("applyProfile"));
         },
         timing::kApplyProfileDebounce);
 }
@@ -447,7 +449,7 @@ void AppController::handleChangeProfile()
 {
     m_state.appState.delayMap.clear();
     m_state.notifyChanged();
-    applyProfile();
+    runDetached(applyProfile(), QStringLiteral("applyProfile"));
     m_state.appState.logs = FixedList<Log>(kChangedProfileListCapacity);
     m_state.appState.requests = FixedList<TrackerInfo>(kChangedProfileListCapacity);
     m_state.notifyChanged();

@@ -5,6 +5,7 @@
 #include "app/app_controller.h"
 #include "app/app_core.h"
 #include "app/global_state.h"
+#include "common/async.h"
 
 namespace ovra {
 
@@ -40,7 +41,7 @@ void AppController::updateGroupsDebounce()
         FunctionTag::updateGroups,
         [self = QPointer<AppController>(this)] {
             if (self)
-                self->updateGroups();
+                runDetached(self->updateGroups(), QStringLiteral("updateGroups"));
         },
         timing::kUpdateGroupsDebounce);
 }

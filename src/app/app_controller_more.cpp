@@ -13,6 +13,7 @@
 #include "app/app_core.h"
 #include "app/app_ui.h"
 #include "app/global_state.h"
+#include "common/async.h"
 #include "common/exception_text.h"
 #include "common/utils.h"
 #include "l10n/app_localizations.h"
@@ -230,7 +231,7 @@ void AppController::updateClashConfigDebounce()
         FunctionTag::updateClashConfig,
         [self = QPointer<AppController>(this)] {
             if (self)
-                self->updateClashConfig();
+                runDetached(self->updateClashConfig(), QStringLiteral("updateClashConfig"));
         },
         timing::kUpdateClashConfigDebounce);
 }

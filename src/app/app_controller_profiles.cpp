@@ -19,6 +19,7 @@
 #include "app/app_ui.h"
 #include "app/global_state.h"
 #include "app/profile_source.h"
+#include "common/async.h"
 #include "common/exception_text.h"
 #include "common/utils.h"
 #include "l10n/app_localizations.h"
@@ -69,7 +70,8 @@ QCoro::Task<bool> AppController::addProfileFormURL(QString url, bool navigate,
     }
     Completer<bool> done;
     pendingProfileAdds.emplace(url, done);
-    runAddProfile(std::move(url), navigate, replace, showReloginOnFail, done);
+    runDetached(runAddProfile(std::move(url), navigate, replace, showReloginOnFail, done),
+                QStringLiteral("runAddProfile"));
     auto wait = done.future();
     const bool result = co_await std::move(wait);
     co_return result;
@@ -206,7 +208,7 @@ QCoro::Task<> AppController::deleteProfile(QString id)
 {
     QList<Profile> &profiles = m_state.config.profiles;
     profiles.removeIf([&](const Profile &profile) { return profile.id == id; });
-    clearEffect(id);
+    runDetached(clearEffect(id), QStringLiteral("clearEffect"));
     bool stop = false;
     if (m_state.config.currentProfileId == id) {
         if (!profiles.isEmpty()) {
@@ -218,7 +220,7 @@ QCoro::Task<> AppController::deleteProfile(QString id)
     }
     m_state.notifyChanged();
     if (stop)
-        updateStatus(false);
+        runDetached(updateStatus(false), QStringLiteral("updateStatus"));
     co_return;
 }
 
@@ -353,7 +355,7 @@ QCoro::Task<bool> AppController::replaceProfileFromSubscription(QString token, q
     }
     Completer<bool> done;
     pendingSubscriptionReplace = done;
-    runReplace(std::move(token), planId, done);
+    runDetached(runReplace(std::move(token), planId, done), QStringLiteral("runReplace"));
     auto wait = done.future();
     const bool result = co_await std::move(wait);
     co_return result;
@@ -440,7 +442,8 @@ void AppController::initLink()
         return;
     m_hooks.listenInstallConfigLinks([self = QPointer<AppController>(this)](QString url) {
         if (self)
-            self->handleInstallConfigLink(std::move(url));
+            runDetached(self->handleInstallConfigLink(std::move(url)),
+                        QStringLiteral("handleInstallConfigLink"));
     });
 }
 
@@ -453,7 +456,7 @@ QCoro::Task<> AppController::handleInstallConfigLink(QString url)
         co_await m_state.showMessage(text, appLocalizations.importUrl());
     if (answer != true || !self)
         co_return;
-    addProfileFormURL(url);
+    runDetached(addProfileFormURL(url), QStringLiteral("addProfileFormURL"));
 }
 
 } // namespace ovra

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include <QString>
 #include <QTimer>
 
 #include <qcoro/qcorotask.h>
@@ -206,5 +207,25 @@ private:
         }
     }
 };
+
+namespace detail {
+void logDetachedFailure(const std::exception_ptr &error, const QString &what);
+
+template <class T> QCoro::Task<> runLogged(QCoro::Task<T> task, QString what)
+{
+    try {
+        co_await std::move(task);
+    } catch (...) {
+        logDetachedFailure(std::current_exception(), what);
+    }
+}
+} // namespace detail
+
+// Runs a task nobody waits for (its value, if any, is dropped). An error it ends with is logged
+// at warning level, with `what`, the operation's name, instead of being lost with the task.
+template <class T> void runDetached(QCoro::Task<T> task, QString what)
+{
+    detail::runLogged(std::move(task), std::move(what));
+}
 
 } // namespace ovra

@@ -3,6 +3,7 @@
 
 #include <qcoro/qcorotimer.h>
 
+#include "common/app_log.h"
 #include "common/async.h"
 #include "common/utils.h"
 #include "support/test_support.h"
@@ -164,6 +165,34 @@ private slots:
         QVERIFY(seen.isEmpty());
         completer.complete("done");
         QCOMPARE(seen, (QStringList{"done", "done"}));
+    }
+
+    // A task nobody waits for: its error is logged with the operation's name, after the task
+    // got as far as it could; a task that ends well logs nothing.
+    void detachedTaskErrorsAreLogged()
+    {
+        QStringList lines;
+        const AppLogSink previous = setAppLogSink(
+            [&lines](AppLogLevel level, const QString &line) {
+                if (level == AppLogLevel::warning)
+                    lines << line;
+            });
+        Completer<bool> gate;
+        auto failing = [](Completer<bool> gate) -> QCoro::Task<> {
+            auto open = gate.future();
+            co_await std::move(open);
+            throw std::runtime_error("the core did not connect");
+        };
+        auto fine = []() -> QCoro::Task<> { co_return; };
+        runDetached(failing(gate), QStringLiteral("updateStatus"));
+        runDetached(fine(), QStringLiteral("updateGroups"));
+        QVERIFY(lines.isEmpty());
+        gate.complete(true);
+        setAppLogSink(previous);
+        QCOMPARE(lines.size(), 1);
+        QVERIFY2(lines.first().contains(QStringLiteral("the core did not connect")) &&
+                     lines.first().contains(QStringLiteral("updateStatus")),
+                 qPrintable(lines.first()));
     }
 };
 

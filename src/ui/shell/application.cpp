@@ -13,6 +13,7 @@
 #include "app/global_state.h"
 #include "app/detection_state.h"
 #include "common/app_log.h"
+#include "common/async.h"
 #include "common/exception_text.h"
 #include "common/timing.h"
 #include "panel/http_service.h"
@@ -282,9 +283,13 @@ void Application::checkProfiles()
         const std::optional<AccountSubscription> subscription =
             appAccount() ? appAccount()->currentSubscription() : std::nullopt;
         if (!subscription) {
-            m_controller->showReloginPromptIfNeeded(appLocalizations.appNoSubscriptionRelogin());
+            runDetached(m_controller->showReloginPromptIfNeeded(
+                            appLocalizations.appNoSubscriptionRelogin()),
+                        QStringLiteral("showReloginPromptIfNeeded"));
         } else if (AppController::isSubscriptionValid(*subscription)) {
-            m_controller->showReloginPromptIfNeeded(appLocalizations.appNoValidConfigRelogin());
+            runDetached(
+                m_controller->showReloginPromptIfNeeded(appLocalizations.appNoValidConfigRelogin()),
+                QStringLiteral("showReloginPromptIfNeeded"));
         }
         return;
     }

@@ -18,6 +18,7 @@
 
 #include "app/app_controller.h"
 #include "app/global_state.h"
+#include "common/async.h"
 #include "common/timing.h"
 #include "state/derived_groups.h"
 #include "state/app_state_record.h"
@@ -581,7 +582,7 @@ void HomePage::handleBack()
         return;
     }
     if (AppController *controller = m_state.appController())
-        controller->handleBackOrExit();
+        runDetached(controller->handleBackOrExit(), QStringLiteral("handleBackOrExit"));
 }
 
 void HomePage::resizeEvent(QResizeEvent *event)

@@ -6,6 +6,7 @@
 #include "app/app_controller.h"
 #include "app/global_state.h"
 #include "common/app_log.h"
+#include "common/async.h"
 #include "common/exception_text.h"
 #include "common/utils.h"
 #include "platform/global_hot_keys.h"
@@ -25,7 +26,7 @@ HotKeyManager::HotKeyManager(QWidget *window, GlobalState &state,
     m_closeShortcut->setContext(Qt::WindowShortcut);
     connect(m_closeShortcut, &QShortcut::activated, this, [this] {
         if (AppController *controller = m_state.appController())
-            controller->handleBackOrExit();
+            runDetached(controller->handleBackOrExit(), QStringLiteral("handleBackOrExit"));
     });
     m_watch = std::make_unique<StoreWatch<QList<HotKeyAction>>>(
         state, [&state] { return state.config.hotKeyActions; },

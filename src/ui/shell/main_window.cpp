@@ -1,8 +1,5 @@
 #include "ui/shell/main_window.h"
 
-#include "app/core_manager.h"
-#include "core/core_event_manager.h"
-
 #include <QCursor>
 #include <QEvent>
 #include <QGuiApplication>
@@ -11,8 +8,11 @@
 #include <QVBoxLayout>
 
 #include "app/app_controller.h"
+#include "app/core_manager.h"
 #include "app/global_state.h"
+#include "common/async.h"
 #include "common/render.h"
+#include "core/core_event_manager.h"
 #include "state/app_state_record.h"
 #include "state/derived_setup.h"
 #include "state/navigation.h"
@@ -83,7 +83,7 @@ MainWindow::MainWindow(GlobalState &state, ShellServices services, QWidget *pare
         this,
         [store] {
             if (AppController *controller = store->appController())
-                controller->handleBackOrExit();
+                runDetached(controller->handleBackOrExit(), QStringLiteral("handleBackOrExit"));
         },
         this);
     m_navigator = new ui::Navigator;

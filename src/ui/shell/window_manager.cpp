@@ -7,6 +7,7 @@
 #include "app/app_controller.h"
 #include "app/global_state.h"
 #include "common/app_log.h"
+#include "common/async.h"
 #include "common/debouncer.h"
 #include "common/render.h"
 
@@ -49,7 +50,7 @@ WindowManager::~WindowManager()
 void WindowManager::onShouldTerminate()
 {
     if (AppController *controller = m_state.appController())
-        controller->handleExit();
+        runDetached(controller->handleExit(), QStringLiteral("handleExit"));
 }
 
 bool WindowManager::eventFilter(QObject *watched, QEvent *event)
@@ -80,7 +81,7 @@ bool WindowManager::eventFilter(QObject *watched, QEvent *event)
             // The window stays until the controller decides: hide, exit or nothing.
             event->ignore();
             if (AppController *controller = m_state.appController())
-                controller->handleBackOrExit();
+                runDetached(controller->handleBackOrExit(), QStringLiteral("handleBackOrExit"));
             return true;
         }
         break;
