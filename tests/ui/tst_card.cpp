@@ -270,15 +270,8 @@ private slots:
 
     void renders_data()
     {
-        QTest::addColumn<int>("theme");
-        QTest::addColumn<int>("component");
-        const char *names[] = {"card",       "filled card", "info card",  "text card",
-                               "scheme box", "null status", "info header"};
-        for (int t = 0; t < 3; ++t)
-            for (int c = 0; c < 7; ++c)
-                QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(
-                    test::uiThemeName(test::UiTheme(t)), QLatin1String(names[c]))))
-                    << t << c;
+        test::addThemeComponentRows({"card", "filled card", "info card", "text card", "scheme box",
+                                     "null status", "info header"});
     }
 
     void renders()

@@ -277,15 +277,8 @@ private slots:
 
     void renders_data()
     {
-        QTest::addColumn<int>("theme");
-        QTest::addColumn<int>("component");
-        const char *names[] = {"loading",    "expand icon",         "fade through",
-                               "fade scale", "fade rotation scale", "cross slide"};
-        for (int t = 0; t < 3; ++t)
-            for (int c = 0; c < 6; ++c)
-                QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(
-                    test::uiThemeName(test::UiTheme(t)), QLatin1String(names[c]))))
-                    << t << c;
+        test::addThemeComponentRows({"loading", "expand icon", "fade through", "fade scale",
+                                     "fade rotation scale", "cross slide"});
     }
 
     void renders()

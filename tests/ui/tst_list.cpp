@@ -58,6 +58,14 @@ QStringList optionTexts()
     return texts;
 }
 
+// Opens the input dialog; `out` receives its result when it closes.
+QCoro::Task<void> openInputDialog(QWidget *context, InputDialog::Options options,
+                                  std::optional<DialogResult<QString>> &out)
+{
+    auto shown = showInputDialog(context, options);
+    out = co_await shown;
+}
+
 } // namespace
 
 class TestList : public QObject
@@ -113,11 +121,7 @@ private slots:
             return QStringLiteral("not a port");
         };
         std::optional<DialogResult<QString>> result;
-        [](QWidget *c, InputDialog::Options o,
-           std::optional<DialogResult<QString>> &out) -> QCoro::Task<void> {
-            auto shown = showInputDialog(c, o);
-            out = co_await shown;
-        }(w.home, o, result);
+        openInputDialog(w.home, o, result);
         auto *dialog = w.topDialog<InputDialog>();
         QVERIFY(dialog);
         dialog->field()->setText(QStringLiteral("abc"));
@@ -140,11 +144,7 @@ private slots:
             return QStringLiteral("Too short");
         };
         std::optional<DialogResult<QString>> result;
-        [](QWidget *c, InputDialog::Options o,
-           std::optional<DialogResult<QString>> &out) -> QCoro::Task<void> {
-            auto shown = showInputDialog(c, o);
-            out = co_await shown;
-        }(w.home, o, result);
+        openInputDialog(w.home, o, result);
         auto *dialog = w.topDialog<InputDialog>();
         QVERIFY(dialog);
         FormTextField *field = dialog->field();
@@ -616,16 +616,9 @@ private slots:
     // Every row and dialog draws in every theme.
     void renders_data()
     {
-        QTest::addColumn<int>("theme");
-        QTest::addColumn<int>("component");
-        const char *names[] = {"switch row",    "radio row",       "header",
-                               "selected item", "input group row", "check box",
-                               "input dialog",  "add dialog",      "options dialog"};
-        for (int t = 0; t < 3; ++t)
-            for (int c = 0; c < 9; ++c)
-                QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(
-                    test::uiThemeName(test::UiTheme(t)), QLatin1String(names[c]))))
-                    << t << c;
+        test::addThemeComponentRows({"switch row", "radio row", "header", "selected item",
+                                     "input group row", "check box", "input dialog", "add dialog",
+                                     "options dialog"});
     }
 
     void renders()

@@ -364,17 +364,9 @@ private slots:
 
     void renders_data()
     {
-        QTest::addColumn<int>("theme");
-        QTest::addColumn<int>("component");
-        const char *names[] = {
-            "emoji text",          "tooltip text", "chip",          "delete chip",  "usage",
-            "select icon",         "target icon",  "disabled mask", "activate box", "icon view",
-            "image cache fallback"};
-        for (int t = 0; t < 3; ++t)
-            for (int c = 0; c < 11; ++c)
-                QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(
-                    test::uiThemeName(test::UiTheme(t)), QLatin1String(names[c]))))
-                    << t << c;
+        test::addThemeComponentRows({"emoji text", "tooltip text", "chip", "delete chip", "usage",
+                                     "select icon", "target icon", "disabled mask", "activate box",
+                                     "icon view", "image cache fallback"});
     }
 
     void renders()

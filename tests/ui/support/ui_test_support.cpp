@@ -1,6 +1,7 @@
 #include "ui_test_support.h"
 
 #include <QPixmap>
+#include <QTest>
 #include <QWidget>
 
 #include "ui/widgets/theme.h"
@@ -64,6 +65,19 @@ QString renderProblem(QWidget *widget)
             .arg(image.width())
             .arg(image.height());
     return {};
+}
+
+void addThemeComponentRows(const QStringList &components)
+{
+    QTest::addColumn<int>("theme");
+    QTest::addColumn<int>("component");
+    for (int t = 0; t < 3; ++t) {
+        for (int c = 0; c < components.size(); ++c) {
+            QTest::newRow(
+                qPrintable(QStringLiteral("%1 %2").arg(uiThemeName(UiTheme(t)), components[c])))
+                << t << c;
+        }
+    }
 }
 
 } // namespace ovra::test

@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -18,6 +19,10 @@ enum class UiTheme
 };
 
 QString uiThemeName(UiTheme theme);
+
+// The data table of a render test: columns "theme" and "component" (ints), one row for every
+// theme and every named component, in that order.
+void addThemeComponentRows(const QStringList &components);
 
 // Applies the process-wide theme in the given variant (default seed and scheme variant, text
 // scale 1).
