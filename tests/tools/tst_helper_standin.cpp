@@ -143,7 +143,8 @@ void TestHelperStandin::startsAndStopsTheCore()
     const Reply started = request("POST", "/start", body);
     QCOMPARE(started.status, 200);
     QCOMPARE(started.body, QByteArray());
-    QVERIFY(connected.wait(kWaitMs));
+    // The core may connect while the reply to /start is still on its way.
+    QVERIFY(connected.count() > 0 || connected.wait(kWaitMs));
     QTcpSocket *core = client.nextPendingConnection();
     QVERIFY(core);
 
@@ -247,7 +248,8 @@ void TestHelperStandin::refusesRequestsAPageCanSend()
                                 .arg(client.serverPort())
                                 .toUtf8();
     QCOMPARE(request("POST", "/start", body).status, 200);
-    QVERIFY(connected.wait(kWaitMs));
+    // The core may connect while the reply to /start is still on its way.
+    QVERIFY(connected.count() > 0 || connected.wait(kWaitMs));
     QTcpSocket *core = client.nextPendingConnection();
     QVERIFY(core);
     QSignalSpy closed(core, &QTcpSocket::disconnected);
