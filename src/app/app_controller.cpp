@@ -413,23 +413,47 @@ QCoro::Task<> AppController::_setupClashConfig()
                 co_return;
         }
     }
-    ClashConfig patch = m_state.config.patchClashConfig;
-    const std::optional<bool> tun = co_await _requestAdmin(patch.tun.enable);
+    auto admin = _requestAdmin(m_state.config.patchClashConfig.tun.enable);
+    const std::optional<bool> tun = co_await std::move(admin);
     // The core is being restarted, and the restart applies the profile again.
     if (!tun || !self)
         co_return;
-    patch.tun.enable = *tun;
-    patch.rule = authBypassRuleStrings() + patch.rule;
-    SetupState setupState =
-        m_state.getSetupState(m_state.config.currentProfileId.value_or(QString()));
-    auto setup = m_state.setupConfig(std::move(patch), setupState);
-    const QString answer = co_await std::move(setup);
-    if (!answer.isEmpty())
-        throw std::runtime_error(answer.toStdString());
-    if (!self)
-        co_return;
-    // Only a setup that went through counts, so a failed one is tried again on the next start.
-    m_state.lastSetupState = std::move(setupState);
+
+    // Setups run one at a time. Two in flight write config.yaml and reach the core in whichever
+    // order their workers finish, which could leave the core on the profile switched away from.
+    // Each run reads the settings only once it has its turn, so the last one carries the latest.
+    while (m_setupRunning) {
+        const Completer<bool> running = *m_setupRunning;
+        auto wait = running.future();
+        co_await std::move(wait);
+        if (!self)
+            co_return;
+    }
+    Completer<bool> turn;
+    m_setupRunning = turn;
+    std::exception_ptr error;
+    try {
+        ClashConfig patch = m_state.config.patchClashConfig;
+        patch.tun.enable = *tun;
+        patch.rule = authBypassRuleStrings() + patch.rule;
+        SetupState setupState =
+            m_state.getSetupState(m_state.config.currentProfileId.value_or(QString()));
+        auto setup = m_state.setupConfig(std::move(patch), setupState);
+        const QString answer = co_await std::move(setup);
+        if (!answer.isEmpty())
+            throw std::runtime_error(answer.toStdString());
+        // Only a setup that went through counts, so a failed one is tried again on the next
+        // start.
+        if (self)
+            m_state.lastSetupState = std::move(setupState);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (self)
+        m_setupRunning.reset();
+    turn.complete(true);
+    if (error)
+        std::rethrow_exception(error);
 }
 
 void AppController::addCheckIpNumDebounce()

@@ -182,6 +182,8 @@ public:
     // Running downloads by URL, and the running subscription replacement.
     std::map<QString, Completer<bool>> pendingProfileAdds;
     std::optional<Completer<bool>> pendingSubscriptionReplace;
+    // The configuration setup under way; the next one waits for it.
+    std::optional<Completer<bool>> m_setupRunning;
 
 private:
     QCoro::Task<> _handlePreference();

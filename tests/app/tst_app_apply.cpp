@@ -215,6 +215,31 @@ private slots:
         QVERIFY(!app.state->appState.loading);
     }
 
+    // A profile switched while the previous setup is still under way: the second setup waits,
+    // so the core ends on the profile switched to, whichever worker would have finished first.
+    void setupsRunOneAtATime()
+    {
+        RunningApp app;
+        app.addProfile("1", "https://example.test/1.yaml");
+        app.addProfile("2", "https://example.test/2.yaml");
+        app.fx.core.holdSetups = true;
+        QCoro::Task<> first = app.controller->applyProfile(true);
+        QTRY_COMPARE(app.fx.core.count("setupConfig"), 1);
+
+        app.state->config.currentProfileId = QStringLiteral("2");
+        QCoro::Task<> second = app.controller->applyProfile(true);
+        QTRY_COMPARE(app.fx.profiles.checks, (QStringList{"1", "2"}));
+        QTest::qWait(100);
+        QCOMPARE(app.fx.core.count("setupConfig"), 1);
+
+        app.fx.core.releaseSetups();
+        awaitTask(std::move(first));
+        awaitTask(std::move(second));
+        QCOMPARE(app.fx.core.count("setupConfig"), 2);
+        QVERIFY(app.state->lastSetupState);
+        QCOMPARE(app.state->lastSetupState->profileId, std::optional<QString>("2"));
+    }
+
     void compareVersion_data()
     {
         QTest::addColumn<QString>("local");

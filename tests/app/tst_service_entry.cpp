@@ -106,6 +106,9 @@ private slots:
         const QStringList &m = h.service.methods;
         QCOMPARE(m.value(0), QStringLiteral("initClash"));
         QVERIFY(m.indexOf("getConfig") > 0);
+        // The configuration request is encoded on a worker, so it may reach the core after the
+        // listeners.
+        QTRY_VERIFY(m.contains("setupConfig"));
         QVERIFY(m.indexOf("setupConfig") > m.indexOf("getConfig"));
         QFile config(h.home.filePath("config.yaml"));
         QVERIFY(config.open(QIODevice::ReadOnly));

@@ -106,7 +106,8 @@ private slots:
         QTcpServer coreLink; // where the started core connects back
         QVERIFY(coreLink.listen(QHostAddress::LocalHost));
         QVERIFY(awaitTask(request().startCoreByHelper(QString::number(coreLink.serverPort()))));
-        QVERIFY(coreLink.waitForNewConnection(10000));
+        // The core may connect while the answer to the start is still on its way.
+        QVERIFY(coreLink.hasPendingConnections() || coreLink.waitForNewConnection(10000));
         QVERIFY(awaitTask(request().stopCoreByHelper()));
     }
 

@@ -163,12 +163,25 @@ public:
         calls << QStringLiteral("getConfig");
         co_return Json::object({{"proxies", Json::array()}, {"rules", Json::array()}});
     }
+    // Setups can be held until released, to overlap them.
+    bool holdSetups = false;
+    Completer<bool> setupsReleased;
     QCoro::Task<QString> setupConfig(SetupParams, std::function<void()> preloadInvoke) override
     {
         calls << QStringLiteral("setupConfig");
         if (preloadInvoke)
             preloadInvoke();
+        if (holdSetups) {
+            const Completer<bool> gate = setupsReleased;
+            auto wait = gate.future();
+            co_await std::move(wait);
+        }
         co_return QString(setupAnswer);
+    }
+    void releaseSetups()
+    {
+        holdSetups = false;
+        setupsReleased.safeCompleter(true);
     }
 
     int count(const QString &method) const { return int(calls.count(method)); }
