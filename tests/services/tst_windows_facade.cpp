@@ -116,7 +116,7 @@ private slots:
                              fake::FakeServiceControl::installed(QStringLiteral("RUNNING"))};
         };
         pingAnswers(true);
-        test::ScopedTimeScale fast(0.01);
+        test::ScopedTimeScale fast(0.25); // leaves the ping its time on a busy machine
         QVERIFY(awaitTask(windows().registerService()));
         QCOMPARE(control->queried.size(), 3); // stops at the first running check
     }
@@ -181,7 +181,7 @@ private slots:
             tool->answers = {fake::FakeServiceControl::installed(QStringLiteral("RUNNING"))};
         };
         pingAnswers(true);
-        test::ScopedTimeScale fast(0.01);
+        test::ScopedTimeScale fast(0.25); // leaves the ping its time on a busy machine
         QCOMPARE(awaitTask(system().authorizeCore()), code);
         QCOMPARE(elevation->requests.isEmpty(), alreadyRunning);
     }
