@@ -87,6 +87,10 @@ PanelAccount::~PanelAccount()
     handler.noticeCallback = {};
     HttpService::setBaseUrlObserver({});
     purchaseService().setAccessTokenSource({});
+    // The notifiers may outlive this account (the process-wide ones do): their first-connection
+    // state must not read it afterwards. A live state means its notifiers are alive too.
+    if (m_firstConnect && m_notifiers)
+        m_notifiers->removeAccount(*this);
 }
 
 void PanelAccount::startAtLaunch()
@@ -99,6 +103,7 @@ FirstConnectNotifier &PanelAccount::installInto(Notifiers &notifiers)
 {
     FirstConnectNotifier &firstConnect = notifiers.installAccount(*this);
     m_firstConnect = &firstConnect;
+    m_notifiers = &notifiers;
     return firstConnect;
 }
 

@@ -39,7 +39,8 @@ public:
     // What the root view starts at launch, without waiting: the base-URL choice and the cached
     // subscription.
     void startAtLaunch();
-    // Makes this the account of the notifiers' first-connection state (once per notifiers).
+    // Makes this the account of the notifiers' first-connection state (once per notifiers); the
+    // state goes with this account.
     FirstConnectNotifier &installInto(Notifiers &notifiers);
 
     // FirstConnectAccount
@@ -60,6 +61,7 @@ private:
     UserSubscribeNotifier m_userSubscribe;
     std::optional<UserSubscribe> m_announced;
     QPointer<FirstConnectNotifier> m_firstConnect;
+    Notifiers *m_notifiers = nullptr;
 };
 
 // The subscription as the application core reads it.

@@ -19,7 +19,16 @@ FirstConnectNotifier &Notifiers::installAccount(FirstConnectAccount &account)
         throw std::logic_error("the first-connection state already has an account");
     m_firstConnect =
         std::make_unique<FirstConnectNotifier>(login, settings.profiles, account, nullptr);
+    m_account = &account;
     return *m_firstConnect;
+}
+
+void Notifiers::removeAccount(const FirstConnectAccount &account)
+{
+    if (m_account != &account)
+        return;
+    m_firstConnect.reset();
+    m_account = nullptr;
 }
 
 Notifiers &notifiers()

@@ -26,14 +26,17 @@ public:
     LoginStateNotifier login;
 
     // Makes the first-connection state over the account; once, by the layer that owns the
-    // account. The account must live as long as these notifiers.
+    // account, which removes it again before the account goes.
     FirstConnectNotifier &installAccount(FirstConnectAccount &account);
+    // Drops the first-connection state made over `account`, if it is the installed one.
+    void removeAccount(const FirstConnectAccount &account);
     // None until an account is installed.
     FirstConnectNotifier *firstConnect() const { return m_firstConnect.get(); }
 
 private:
     GlobalState &m_store;
     std::unique_ptr<FirstConnectNotifier> m_firstConnect;
+    const FirstConnectAccount *m_account = nullptr;
 };
 
 // The process-wide notifiers over `globalState()`, made on first use.

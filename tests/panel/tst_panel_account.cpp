@@ -10,6 +10,7 @@
 #include "panel/panel_account.h"
 #include "panel/panel_keys.h"
 #include "panel/panel_services.h"
+#include "state/notifiers.h"
 #include "panel/support/panel_test.h"
 #include "support/test_support.h"
 
@@ -145,6 +146,20 @@ private slots:
         signIn();
         m_panel->setRoute("GET", QStringLiteral("/api/v1/user/getSubscribe"), Reply(status, body));
         QCOMPARE(awaitTask(m_account->fetchSubscription()), outcome);
+    }
+
+    // The process-wide notifiers outlive the account of a run; its first-connection state goes
+    // with it, and the next account can be installed.
+    void theFirstConnectionStateGoesWithTheAccount()
+    {
+        Notifiers all(*m_state);
+        m_account->installInto(all);
+        QVERIFY(all.firstConnect());
+        m_account.reset();
+        QVERIFY(!all.firstConnect());
+        signIn();
+        m_account = std::make_unique<PanelAccount>(*m_state);
+        QCOMPARE(all.firstConnect(), &m_account->installInto(all));
     }
 
     void windowsRelease()

@@ -401,6 +401,29 @@ private slots:
         QCOMPARE(notifier.value().stage, FirstConnectStage::ready);
     }
 
+    // The process-wide notifiers outlive the account of a run: once it is removed, store
+    // changes no longer reach it, and a new account can be installed.
+    void removedAccountIsNoLongerRead()
+    {
+        GlobalState store{GlobalStateServices{}};
+        Notifiers all(store);
+        FakeAccount other;
+        {
+            FakeAccount account;
+            all.installAccount(account);
+            all.removeAccount(other); // not the installed one: kept
+            QVERIFY(all.firstConnect());
+            all.removeAccount(account);
+            QVERIFY(!all.firstConnect());
+        }
+        store.isLoggedIn = true;
+        emit store.loginStateChanged(true);
+        store.notifyChanged();
+        other.loaded = allowance(0, 0, 0, 0);
+        FirstConnectNotifier &notifier = all.installAccount(other);
+        QCOMPARE(notifier.value().phase, std::optional<SyncPhase>(SyncPhase::profile));
+    }
+
     void loginNotifierSignalsOnlyOnChange()
     {
         GlobalState store{GlobalStateServices{}};
