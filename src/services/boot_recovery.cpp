@@ -119,6 +119,13 @@ QCoro::Task<bool> CorruptPreferencesReset::resetSettings()
                 throw PlatformError(("cannot delete " + m_settingsFile).toStdString());
         }
         bootLog(QStringLiteral("reset corrupt preferences, backup at %1").arg(backup));
+        // The sign-in tokens and passwords belong to the settings just reset; left in the
+        // credential store they would outlive the reset, and the next start would be signed
+        // out while still holding the old session's token.
+        if (m_store) {
+            auto secrets = m_store->clearSecrets();
+            co_await std::move(secrets);
+        }
         co_return true;
     }
 

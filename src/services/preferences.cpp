@@ -362,11 +362,17 @@ QCoro::Task<bool> Preferences::clearPreferences()
     co_await ready();
     if (!m_store)
         co_return false;
+    auto secrets = clearSecrets();
+    co_await std::move(secrets);
+    co_return m_store->clear();
+}
+
+QCoro::Task<> Preferences::clearSecrets()
+{
     for (const QString &key : secretKeys()) {
         auto remove = removeSecret(m_secrets, key);
         co_await std::move(remove);
     }
-    co_return m_store->clear();
 }
 
 QCoro::Task<std::optional<std::map<QString, nlohmann::ordered_json>>> Preferences::dumpAll()

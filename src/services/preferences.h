@@ -77,6 +77,9 @@ public:
     QCoro::Task<std::optional<bool>> clearUserInfo();
 
     QCoro::Task<bool> clearPreferences();
+    // Removes every secret from the credential store, leaving the file alone; works without an
+    // opened file.
+    QCoro::Task<> clearSecrets();
     // Every key of the file and its value (secrets are not in it); none without a store.
     QCoro::Task<std::optional<std::map<QString, nlohmann::ordered_json>>> dumpAll();
 

@@ -112,6 +112,7 @@ class TestBoot : public QObject
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
+    std::shared_ptr<InMemorySecretStore> m_secrets;
     QString m_home;
     QString m_log;
 
@@ -123,7 +124,7 @@ private:
     Outcome boot(std::function<QCoro::Task<>(int)> initApp = {}, bool withStore = true)
     {
         test::ScopedTimeScale fast(0.01);
-        Preferences store(settings(), std::make_shared<InMemorySecretStore>());
+        Preferences store(settings(), m_secrets);
         GlobalStateServices services;
         services.preferences = &store;
         services.profilesPath = profiles();
@@ -163,6 +164,7 @@ private slots:
     {
         m_dir = std::make_unique<QTemporaryDir>();
         QVERIFY(m_dir->isValid());
+        m_secrets = std::make_shared<InMemorySecretStore>();
         m_home = m_dir->filePath("home");
         QDir().mkpath(m_home);
         m_log = m_dir->filePath("ovra_startup.log");
@@ -238,8 +240,13 @@ private slots:
         const QString original =
             readText(test::dataPath("boot/" + fixture) + "/shared_preferences.json");
         copyTree(test::dataPath("boot/" + fixture), m_home);
+        // The signed-in session's secrets, which lived beside the corrupt settings.
+        QVERIFY(test::awaitTask(m_secrets->write("access_token", "a-token")).isSuccess());
+        QVERIFY(test::awaitTask(m_secrets->write("user_token", "u-token")).isSuccess());
 
         const Outcome outcome = boot();
+        QVERIFY2(m_secrets->secrets().isEmpty(),
+                 qPrintable(m_secrets->secrets().keys().join(", ")));
         QVERIFY(!outcome.started);
         QVERIFY(!outcome.ranApp);
         QVERIFY(outcome.reset);
