@@ -110,6 +110,7 @@ private slots:
     void terminateRequestExitsRegardless();
     void moveAndResizeUpdateTheirHalfOfTheGeometry();
     void minimiseSavesConfigurationLater();
+    void showWindowKeepsTheMaximisedState();
     void headerMaximiseAndPinReadTheWindowFirst();
     void autoLaunchAppliesOnlyTheLastValue();
     void notifierReachesTheStatusLayer();
@@ -231,6 +232,20 @@ void TestShellWindow::minimiseSavesConfigurationLater()
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(f.app.settingsPath()), 2000);
     f.window->showWindow();
     setAppLogSink(previous);
+}
+
+// The tray's "Show", a hot key or a link brings a minimised window back as it was.
+void TestShellWindow::showWindowKeepsTheMaximisedState()
+{
+    ShellFixture f;
+    QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+    f.window->showMaximized();
+    f.window->showMinimized();
+    QTRY_VERIFY(f.window->isMinimized());
+    f.window->showWindow();
+    QTRY_VERIFY(!f.window->isMinimized());
+    QVERIFY(f.window->isMaximized());
+    QVERIFY(f.window->isVisible());
 }
 
 void TestShellWindow::headerMaximiseAndPinReadTheWindowFirst()

@@ -1,6 +1,7 @@
 // The tray menu as a model, for the stopped and started states, its actions, and the view over
 // it where no system tray exists.
 #include <QMenu>
+#include <QSystemTrayIcon>
 #include <QTest>
 
 #include "common/render.h"
@@ -121,7 +122,10 @@ private slots:
         TrayActions actions;
         actions.show = [&] { ++shown; };
         Tray tray(actions);
-        QVERIFY(!tray.hasIcon()); // offscreen: no system tray
+        // Offscreen there is no system tray; the icon is made anyway, for a tray that appears
+        // later (a desktop that starts its tray after the program at login).
+        QVERIFY(!QSystemTrayIcon::isSystemTrayAvailable());
+        QVERIFY(tray.hasIcon());
         tray.update(TrayMenuState{Mode::rule, 7890, false, false, false, false});
         QCOMPARE(tray.iconPath(), QString("assets/images/icon/status_1.ico"));
         QCOMPARE(tray.items().size(), 10);

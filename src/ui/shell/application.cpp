@@ -105,6 +105,19 @@ Application::Application(GlobalState &state, ApplicationServices services, QObje
     , m_state(state)
     , m_services(std::move(services))
 {
+    // The steps below hand pointers to this view's members to process-wide parts; a step that
+    // fails takes them back, since no destructor runs for a half-built view.
+    try {
+        build();
+    } catch (...) {
+        unregister();
+        throw;
+    }
+}
+
+void Application::build()
+{
+    GlobalState &state = m_state;
     // 1. The first automatic profile update comes 20 minutes after start-up.
     m_autoUpdate.setSingleShot(true);
     connect(&m_autoUpdate, &QTimer::timeout, this, [this] { runAutoUpdate(); });
@@ -219,6 +232,11 @@ void Application::makeTray()
 }
 
 Application::~Application()
+{
+    unregister();
+}
+
+void Application::unregister()
 {
     CommonPrint::setLogReceiver({});
     m_state.setLoadingSink({});

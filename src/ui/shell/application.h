@@ -66,6 +66,9 @@ public:
     QCoro::Task<> dispose();
 
 private:
+    void build();
+    // Takes back what this view handed to process-wide parts.
+    void unregister();
     QCoro::Task<> startAfterFirstFrame();
     QCoro::Task<> loadStoredSubscription();
     QCoro::Task<> runAutoUpdate();

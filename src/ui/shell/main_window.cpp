@@ -145,8 +145,9 @@ MainWindow::~MainWindow()
 void MainWindow::showWindow()
 {
     ovra::render().resume();
+    // Clears only the minimised flag, so a maximised window comes back maximised.
     if (isMinimized())
-        showNormal();
+        setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
     show();
     raise();
     activateWindow();

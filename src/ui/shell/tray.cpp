@@ -40,14 +40,14 @@ Tray::Tray(TrayActions actions, QObject *parent)
     : QObject(parent)
     , m_actions(std::move(actions))
 {
-    if (QSystemTrayIcon::isSystemTrayAvailable()) {
-        m_icon = new QSystemTrayIcon(this);
-        connect(m_icon, &QSystemTrayIcon::activated, this,
-                [this](QSystemTrayIcon::ActivationReason reason) {
-                    if (reason == QSystemTrayIcon::Trigger)
-                        emit iconClicked();
-                });
-    }
+    // Made even when no tray is there yet: at login the desktop's tray may start after us, and
+    // Qt adds an existing icon once a tray appears.
+    m_icon = new QSystemTrayIcon(this);
+    connect(m_icon, &QSystemTrayIcon::activated, this,
+            [this](QSystemTrayIcon::ActivationReason reason) {
+                if (reason == QSystemTrayIcon::Trigger)
+                    emit iconClicked();
+            });
 }
 
 Tray::~Tray()
