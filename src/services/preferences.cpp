@@ -373,6 +373,9 @@ QCoro::Task<> Preferences::clearSecrets()
         auto remove = removeSecret(m_secrets, key);
         co_await std::move(remove);
     }
+    // The WebDAV password belongs to the configuration that goes with the rest.
+    auto dav = saveDavPassword(m_secrets, std::nullopt);
+    co_await std::move(dav);
 }
 
 QCoro::Task<std::optional<std::map<QString, nlohmann::ordered_json>>> Preferences::dumpAll()

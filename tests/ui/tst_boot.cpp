@@ -16,6 +16,7 @@
 #include "l10n/app_localizations.h"
 #include "platform/fakes/fake_platform.h"
 #include "platform/secret_store.h"
+#include "platform/secret_store_dav.h"
 #include "services/auto_launch.h"
 #include "services/boot_log.h"
 #include "services/boot_recovery.h"
@@ -243,6 +244,7 @@ private slots:
         // The signed-in session's secrets, which lived beside the corrupt settings.
         QVERIFY(test::awaitTask(m_secrets->write("access_token", "a-token")).isSuccess());
         QVERIFY(test::awaitTask(m_secrets->write("user_token", "u-token")).isSuccess());
+        QVERIFY(test::awaitTask(m_secrets->write(kDavPasswordKey, "dav")).isSuccess());
 
         const Outcome outcome = boot();
         QVERIFY2(m_secrets->secrets().isEmpty(),
