@@ -1,8 +1,10 @@
 #include <QFile>
+#include <QGuiApplication>
 #include <QTest>
 #include <QWidget>
 
 #include "app/app_controller.h"
+#include "app/detection_state.h"
 #include "app/global_state.h"
 #include "app/support/app_fakes.h"
 #include "platform/fakes/fake_platform.h"
@@ -32,6 +34,17 @@ struct ManagerRig
     }
 };
 
+class CountingIpChecker : public IpChecker
+{
+public:
+    int calls = 0;
+    QCoro::Task<Result<IpInfo>> checkIp(std::shared_ptr<CancelToken>) override
+    {
+        ++calls;
+        co_return Result<IpInfo>::success(std::nullopt);
+    }
+};
+
 } // namespace
 
 class TestShellManagers : public QObject
@@ -39,6 +52,8 @@ class TestShellManagers : public QObject
     Q_OBJECT
 
 private slots:
+    // First: it needs an application that has not been in the foreground yet.
+    void onlyAReturnToTheApplicationRetriesTheIpCheck();
     void networkChangeClosesConnectionsUnlessVpn_data();
     void networkChangeClosesConnectionsUnlessVpn();
     void configurationIsSavedOnceAfterTheLastChange();
@@ -48,6 +63,36 @@ private slots:
     void viewLocaleResolution();
     void languageSettingLoadsItsTexts();
 };
+
+void TestShellManagers::onlyAReturnToTheApplicationRetriesTheIpCheck()
+{
+    QVERIFY(QGuiApplication::applicationState() != Qt::ApplicationActive);
+    test::ScopedTimeScale scale(0.01);
+    ManagerRig rig;
+    // The dashboard shows no network card: nothing may check at launch.
+    rig.state.config.appSetting.dashboardWidgets.removeAll(DashboardWidget::networkDetection);
+    auto checker = std::make_shared<CountingIpChecker>();
+    DetectionState detection(checker, [] { return DetectionRuntime{true, false}; });
+    // A check that got no answer: a retry would run.
+    detection.startCheck();
+    QTRY_VERIFY_WITH_TIMEOUT(!detection.state().isLoading, 2000);
+    QCOMPARE(checker->calls, 1);
+
+    AppStateManager manager(nullptr, rig.state, &detection);
+    // The window's first activation at launch.
+    emit qGuiApp->applicationStateChanged(Qt::ApplicationActive);
+    QTest::qWait(50);
+    QCOMPARE(checker->calls, 1);
+
+    // Leaving the application and coming back.
+    emit qGuiApp->applicationStateChanged(Qt::ApplicationInactive);
+    emit qGuiApp->applicationStateChanged(Qt::ApplicationActive);
+    QTRY_COMPARE_WITH_TIMEOUT(checker->calls, 2, 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(!detection.state().isLoading, 2000);
+    emit qGuiApp->applicationStateChanged(Qt::ApplicationHidden);
+    emit qGuiApp->applicationStateChanged(Qt::ApplicationActive);
+    QTRY_COMPARE_WITH_TIMEOUT(checker->calls, 3, 2000);
+}
 
 void TestShellManagers::networkChangeClosesConnectionsUnlessVpn_data()
 {

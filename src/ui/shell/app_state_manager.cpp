@@ -1,5 +1,7 @@
 #include "ui/shell/app_state_manager.h"
 
+#include <utility>
+
 #include <QEvent>
 #include <QGuiApplication>
 #include <QTimer>
@@ -55,6 +57,8 @@ AppStateManager::AppStateManager(QWidget *window, GlobalState &state, DetectionS
         window->installEventFilter(this);
     }
     if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        m_lifecycle = QGuiApplication::applicationState();
+        m_wasActive = m_lifecycle == Qt::ApplicationActive;
         connect(app, &QGuiApplication::applicationStateChanged, this,
                 &AppStateManager::onApplicationStateChanged);
     }
@@ -77,7 +81,12 @@ void AppStateManager::onApplicationStateChanged(Qt::ApplicationState state)
                       : state == Qt::ApplicationInactive ? 2
                                                          : 3;
     appLog(QStringLiteral("AppLifecycleState.") + QLatin1String(names[index]));
-    if (state != Qt::ApplicationActive)
+    const Qt::ApplicationState previous = std::exchange(m_lifecycle, state);
+    if (state != Qt::ApplicationActive || previous == Qt::ApplicationActive)
+        return;
+    // The window's first activation at launch is no return to the application: the launch
+    // check is the dashboard's alone.
+    if (!std::exchange(m_wasActive, true))
         return;
     render().resume();
     // After the frame that shows the window again.

@@ -35,6 +35,10 @@ private:
     void onApplicationStateChanged(Qt::ApplicationState state);
 
     GlobalState &m_state;
+    // The application state last reported, and whether the application has been in the
+    // foreground before: its first activation is the launch, not a return.
+    Qt::ApplicationState m_lifecycle = Qt::ApplicationInactive;
+    bool m_wasActive = false;
     QPointer<DetectionState> m_detection;
     std::unique_ptr<StoreWatch<std::tuple<int, bool>>> m_checkIp;
     std::unique_ptr<StoreWatch<Config>> m_config;
