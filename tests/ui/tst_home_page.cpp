@@ -116,6 +116,7 @@ private slots:
     void proxiesEntryFollowsProfilesThenGroups();
     void refererEntryFollowsSignIn();
     void destinationsSwitchThePage();
+    void newPagedViewStartsAtFirstItemWhenPageHasNone();
     void keptPagesStayRegisteredPagesAreUsed();
     void menuButtonFlipsLabels();
     void busyBarOnRailOnly();
@@ -215,6 +216,33 @@ void TestHomePage::destinationsSwitchThePage()
     f.home->bar()->button(0)->click();
     QCOMPARE(shell::currentPageLabel(f.state), PageLabel::dashboard);
     QCOMPARE(f.home->bar()->currentIndex(), 0);
+}
+
+void TestHomePage::newPagedViewStartsAtFirstItemWhenPageHasNone()
+{
+    test::AppFixture app;
+    GlobalState state{app.services()};
+    // Signed out, the referer page has no item.
+    shell::toPage(state, PageLabel::referer);
+    state.appState.viewSize = QSizeF(800, 600);
+    HomePage home(state);
+    home.resize(800, 600);
+    home.show();
+    QVERIFY(home.currentPageView());
+    QCOMPARE(home.currentPageView()->objectName(), QStringLiteral("dashboard"));
+    QCOMPARE(home.rail()->currentIndex(), 0);
+
+    // Crossing 600 makes the paged view anew: it starts at the first item as well.
+    shell::toPage(state, PageLabel::tools);
+    shell::toPage(state, PageLabel::referer);
+    QCOMPARE(home.currentPageView()->objectName(), QStringLiteral("tools"));
+    state.appState.viewSize = QSizeF(500, 600);
+    state.notifyChanged();
+    QVERIFY(home.isMobileLayout());
+    QVERIFY(home.currentPageView());
+    QCOMPARE(home.currentPageView()->objectName(), QStringLiteral("dashboard"));
+    QCOMPARE(home.bar()->currentIndex(), 0);
+    QCOMPARE(shell::currentPageLabel(state), PageLabel::referer);
 }
 
 void TestHomePage::keptPagesStayRegisteredPagesAreUsed()

@@ -435,7 +435,8 @@ void HomePage::refresh()
         m_mobile = mobile;
         m_sideBar->setVisible(!mobile);
         m_bar->setVisible(mobile);
-        // A page whose entry is not among the items keeps the view where it was.
+        // A page whose entry is not among the items keeps the view where it was; a paged view
+        // made anew, which has nothing where it was, starts at the first item.
         const PageLabel page = next.pageLabel;
         if (std::any_of(next.navigationItems.begin(), next.navigationItems.end(),
                         [page](const NavigationItem &item) { return item.label == page; })) {
@@ -443,6 +444,8 @@ void HomePage::refresh()
             // other rebuilds jump.
             showPage(page, mobile && wasMobile && !itemsChanged &&
                                m_state.config.appSetting.isAnimateToPage);
+        } else if (!m_shown && !next.navigationItems.isEmpty()) {
+            showPage(next.navigationItems.first().label);
         }
     }
     m_busy->setVisible(m_state.appState.loading && !mobile);
