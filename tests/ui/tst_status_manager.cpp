@@ -11,6 +11,7 @@
 
 #include "common/app_log.h"
 #include "common/timing.h"
+#include "l10n/app_localizations.h"
 #include "support/test_support.h"
 #include "ui/shell/status_manager.h"
 #include "ui/shell/status_overlay.h"
@@ -104,6 +105,7 @@ private slots:
     void overlayActionButton();
     void cardTextStopsAtThreeLines();
     void loadingPillOnlyInMobileView();
+    void loadingPillFollowsTheLanguage();
     void cardAndPillFollowTheTheme();
     void pillSlidesInFromTheRightAndOutAgain();
     void pillTurningBackMidWayDoesNotJump();
@@ -326,6 +328,25 @@ void TestStatusManager::loadingPillOnlyInMobileView()
     QVERIFY(opened.pill()->isVisible());
     QVERIFY(!opened.isPillSliding());
     QCOMPARE(opened.pill()->pos(), pillRest(opened, host));
+}
+
+void TestStatusManager::loadingPillFollowsTheLanguage()
+{
+    OverlayRig rig(400);
+    auto &[host, manager, overlay] = rig;
+    overlay.setLoading(true, true);
+    QCOMPARE(overlay.pill()->label()->text(), QStringLiteral("Loading..."));
+    // As the language setting does: load the texts, then tell every view.
+    AppLocalizations::load(l10n::Locale{QStringLiteral("ru"), std::nullopt, std::nullopt});
+    QCoreApplication::postEvent(QCoreApplication::instance(), new QEvent(QEvent::LanguageChange));
+    QTRY_COMPARE(overlay.pill()->label()->text(), QStringLiteral("Загрузка..."));
+    QCoreApplication::processEvents();
+    // The pill takes the width of the new text, at its place by the right edge.
+    QVERIFY(overlay.pill()->label()->width() >= overlay.pill()->label()->sizeHint().width());
+    QCOMPARE(overlay.pill()->pos(), pillRest(overlay, host));
+    AppLocalizations::load(l10n::Locale{QStringLiteral("en"), std::nullopt, std::nullopt});
+    QCoreApplication::postEvent(QCoreApplication::instance(), new QEvent(QEvent::LanguageChange));
+    QTRY_COMPARE(overlay.pill()->label()->text(), QStringLiteral("Loading..."));
 }
 
 void TestStatusManager::cardAndPillFollowTheTheme()

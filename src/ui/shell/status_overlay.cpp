@@ -166,17 +166,29 @@ void StatusCard::mouseReleaseEvent(QMouseEvent *event)
 LoadingPill::LoadingPill(QWidget *parent)
     : QFrame(parent)
     , m_row(new QHBoxLayout(this))
+    , m_label(new QLabel(appLocalizations.loading(), this))
 {
     setObjectName(QStringLiteral("loadingPill"));
     setFixedHeight(kPillHeight);
     m_row->setContentsMargins(16, 0, 16, 0);
     m_row->setSpacing(12);
-    auto *label = new QLabel(appLocalizations.loading(), this);
-    m_row->addWidget(label);
+    m_row->addWidget(m_label);
     // Room for the spinner while it is away, so the pill keeps its width.
     m_row->addSpacing(kSpinnerSize);
     connect(&ui::theme(), &ui::Theme::changed, this, qOverload<>(&QWidget::update));
     addShadow(this, 3);
+}
+
+void LoadingPill::retranslate()
+{
+    m_label->setText(appLocalizations.loading());
+}
+
+void LoadingPill::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    QFrame::changeEvent(event);
 }
 
 void LoadingPill::paintEvent(QPaintEvent *)
@@ -311,6 +323,17 @@ bool StatusOverlay::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_card && event->type() == QEvent::Show)
         relayout();
     return QWidget::eventFilter(watched, event);
+}
+
+void StatusOverlay::changeEvent(QEvent *event)
+{
+    // The overlay hears of it before the pill: the pill takes its new text first, so the pill
+    // is placed at the width of that text.
+    if (event->type() == QEvent::LanguageChange) {
+        m_pill->retranslate();
+        place();
+    }
+    QWidget::changeEvent(event);
 }
 
 int StatusOverlay::cardWidth() const

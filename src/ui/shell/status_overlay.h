@@ -74,14 +74,19 @@ public:
 
     // The spinner, while the pill shows.
     ui::CommonCircleLoading *spinner() const { return m_spinner; }
+    QLabel *label() const { return m_label; }
+    // Reads the text again in the language loaded now.
+    void retranslate();
 
 protected:
+    void changeEvent(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
 
 private:
     QHBoxLayout *m_row;
+    QLabel *m_label;
     QPointer<ui::CommonCircleLoading> m_spinner;
 };
 
@@ -122,6 +127,7 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void refresh();
