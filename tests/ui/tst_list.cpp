@@ -504,6 +504,30 @@ private slots:
         QVERIFY(changed->isNone());
     }
 
+    void openRowOnMobileHandsBackAfterTheRowIsGone()
+    {
+        test::ScopedTimeScale fast(0.01);
+        setViewModeSource([] { return ViewMode::mobile; });
+        Window w(QSize(500, 700));
+        QPointer<QWidget> page;
+        QStringList changed;
+        OpenDelegate d;
+        d.page = [&] {
+            page = new QLabel(QStringLiteral("page"));
+            return page.data();
+        };
+        d.onChanged = [&](const RouteResult &) { changed << QStringLiteral("first"); };
+        ListItem *row = placeRow(w, {.title = listTitle(QStringLiteral("DNS"))}, d);
+        // The row got a new callback, then the screen replaced the row while the page was open.
+        d.onChanged = [&](const RouteResult &r) { changed << r.value().toString(); };
+        QVERIFY(row->setDelegate(d));
+        row->tap();
+        QTRY_VERIFY(page);
+        delete row;
+        QVERIFY(Navigator::popOf(page, RouteResult::of(QStringLiteral("saved"))));
+        QCOMPARE(changed, QStringList{QStringLiteral("saved")});
+    }
+
     void generateSectionShapes_data()
     {
         QTest::addColumn<int>("items");

@@ -116,6 +116,22 @@ private slots:
         QVERIFY(row.closed[1].isDismissed());
     }
 
+    void resultReachesTheCallbackAfterTheRowIsGone()
+    {
+        test::ScopedTimeScale fast(0.01);
+        Window w;
+        Row row(w.home, QRect(0, 100, 400, 56));
+        row.container->open();
+        QPointer<OpenContainerRoute> route = row.container->route();
+        QTRY_COMPARE(route->animation()->status(), AnimationStatus::completed);
+        // The screen rebuilt its rows while the page was open.
+        delete row.container;
+        row.close(QVariant(QStringLiteral("kept")));
+        QCOMPARE(row.closed.size(), 1);
+        QCOMPARE(row.closed[0].value().toString(), QStringLiteral("kept"));
+        QTRY_VERIFY(!route);
+    }
+
     void rectangleGrowsAlongTheCurve()
     {
         Window w;

@@ -368,7 +368,10 @@ ListItem::ListItem(ListItemOptions options, Delegate delegate, QWidget *parent)
         m_tile = buildListTile([this] { openOptions(); }, nullptr, nullptr);
     } else if (std::holds_alternative<OpenDelegate>(m_delegate)) {
         // The page and the callback are read when used: the row may get a new delegate. The
-        // container is the row's child, so the row is there whenever these run.
+        // callback is reached through a holder the container keeps, so a page's result still
+        // reaches the latest callback after the row was destroyed.
+        m_openChanged = std::make_shared<std::function<void(const RouteResult &)>>(
+            std::get<OpenDelegate>(m_delegate).onChanged);
         m_container = new OpenContainer(
             [this](OpenContainer::OpenFn) -> QWidget * {
                 m_tile = buildListTile([this] { openAction(); }, nullptr, nullptr);
@@ -378,10 +381,9 @@ ListItem::ListItem(ListItemOptions options, Delegate delegate, QWidget *parent)
                 const auto *open = std::get_if<OpenDelegate>(&m_delegate);
                 return open && open->page ? open->page() : new QWidget;
             },
-            [this](const RouteResult &result) {
-                const auto *open = std::get_if<OpenDelegate>(&m_delegate);
-                if (open && open->onChanged)
-                    open->onChanged(result);
+            [changed = m_openChanged](const RouteResult &result) {
+                if (const auto callback = *changed)
+                    callback(result);
             },
             this);
         layout->addWidget(m_container);
@@ -413,6 +415,8 @@ bool ListItem::setDelegate(Delegate delegate)
     m_delegate = std::move(delegate);
     if (auto *d = std::get_if<SwitchDelegate>(&m_delegate); d && m_switch)
         m_switch->setValue(d->value);
+    if (auto *d = std::get_if<OpenDelegate>(&m_delegate); d && m_openChanged)
+        *m_openChanged = d->onChanged;
     return true;
 }
 

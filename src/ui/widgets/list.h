@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <variant>
 
@@ -271,6 +272,8 @@ private:
     Delegate m_delegate;
     ListTile *m_tile = nullptr;
     OpenContainer *m_container = nullptr;
+    // An open row's current change callback, shared with its container.
+    std::shared_ptr<std::function<void(const RouteResult &)>> m_openChanged;
     CommonSwitch *m_switch = nullptr;
 };
 

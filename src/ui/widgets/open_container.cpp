@@ -173,10 +173,11 @@ void OpenContainer::open()
         return;
     auto *route = new OpenContainerRoute(this);
     m_route = route;
-    QPointer<OpenContainer> self(this);
-    route->onResult([self](const RouteResult &result) {
-        if (self && self->m_onClosed)
-            self->m_onClosed(result);
+    // The callback is taken now: the result reaches it even when the row was rebuilt or
+    // destroyed while its page was open.
+    route->onResult([onClosed = m_onClosed](const RouteResult &result) {
+        if (onClosed)
+            onClosed(result);
     });
     nav->push(route);
 }
