@@ -1,4 +1,5 @@
 #include <QLabel>
+#include <QLayout>
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -440,6 +441,32 @@ private slots:
         // Another kind of delegate needs a new row.
         QVERIFY(!row->setDelegate(PlainDelegate{}));
         QVERIFY(std::holds_alternative<SwitchDelegate>(row->delegate()));
+    }
+
+    void rowsKeepTheMinimumVerticalPadding_data()
+    {
+        QTest::addColumn<bool>("dense");
+        QTest::addColumn<int>("padding");
+        QTest::addColumn<int>("vertical");
+        QTest::newRow("normal") << false << 0 << 12;
+        QTest::newRow("dense") << true << 0 << 12;
+        QTest::newRow("dense, padded 4") << true << 4 << 12;
+        QTest::newRow("dense, padded 16") << true << 16 << 16;
+    }
+
+    void rowsKeepTheMinimumVerticalPadding()
+    {
+        QFETCH(bool, dense);
+        QFETCH(int, padding);
+        QFETCH(int, vertical);
+        Window w;
+        ListItemOptions o{.title = listTitle(QStringLiteral("Rule"))};
+        o.padding = QMargins(12, padding, 16, padding);
+        o.dense = dense;
+        ListItem *row = placeRow(w, o, RadioDelegate{QStringLiteral("rule"), [] {}, nullptr});
+        const QMargins m = row->tile()->layout()->contentsMargins();
+        QCOMPARE(m.top(), vertical);
+        QCOMPARE(m.bottom(), vertical);
     }
 
     void plainRowWithoutTapDoesNotReact()

@@ -246,7 +246,8 @@ ListTile::ListTile(Parts parts, std::function<void()> onTap, QWidget *parent)
 {
     setAttribute(Qt::WA_Hover);
     auto *row = new QHBoxLayout(this);
-    const int v = parts.dense ? std::min(parts.minVerticalPadding, 8) : parts.minVerticalPadding;
+    // A dense row keeps the minimum vertical padding too.
+    const int v = parts.minVerticalPadding;
     row->setContentsMargins(parts.padding.left(), std::max(parts.padding.top(), v),
                             parts.padding.right(), std::max(parts.padding.bottom(), v));
     row->setSpacing(0);
