@@ -3,6 +3,7 @@
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QScopeGuard>
 #include <QTest>
 
 #include "support/navigator_window.h"
@@ -553,6 +554,17 @@ private slots:
         delete row;
         QVERIFY(Navigator::popOf(page, RouteResult::of(QStringLiteral("saved"))));
         QCOMPARE(changed, QStringList{QStringLiteral("saved")});
+    }
+
+    void headerPaddingIsScaledOnce()
+    {
+        const QMargins first = listHeaderPadding();
+        const auto restore = qScopeGuard([] { test::applyUiTheme(test::UiTheme::light); });
+        ThemeSettings big = theme().settings();
+        big.textScale = 1.4;
+        theme().apply(big);
+        QCOMPARE(listHeaderPadding(), first);
+        QCOMPARE(ListHeader(QStringLiteral("DNS")).padding(), first);
     }
 
     void generateSectionShapes_data()

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "common/color_ext.h"
+#include "common/layout.h"
 #include "ui/widgets/color_scheme_box.h"
 #include "ui/widgets/fade_box.h"
 #include "ui/widgets/icon.h"
@@ -52,8 +53,13 @@ QPainterPath roundedSuperellipse(const QRectF &rect, double radius)
 
 QMargins baseInfoEdgeInsets()
 {
-    const int v = int(std::round(theme().ap(16)));
-    return {v, v, v, v};
+    // Scaled at the first read and kept for the life of the process, as the common insets are.
+    static const QMargins insets = [] {
+        theme(); // the theme puts its text scale in force
+        const EdgeInsets &e = ovra::baseInfoEdgeInsets();
+        return QMargins(qRound(e.left), qRound(e.top), qRound(e.right), qRound(e.bottom));
+    }();
+    return insets;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -141,7 +141,8 @@ private:
     QWidget *m_actionBox = nullptr;
 };
 
-// The base info padding: 16 scaled by the text scale on every side.
+// The base info padding: 16 scaled by the text scale on every side, scaled once at the first
+// read.
 QMargins baseInfoEdgeInsets();
 
 } // namespace ovra::ui

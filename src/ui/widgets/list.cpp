@@ -7,6 +7,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "common/layout.h"
 #include "ui/widgets/card.h"
 #include "ui/widgets/color_scheme_box.h"
 #include "ui/widgets/icon.h"
@@ -481,8 +482,13 @@ QCoro::Task<void> ListItem::openAction()
 
 QMargins listHeaderPadding()
 {
-    const auto s = [](double v) { return int(std::round(theme().ap(v))); };
-    return {s(16), s(24), s(8), s(8)};
+    // Scaled at the first read and kept for the life of the process, as the common insets are.
+    static const QMargins padding = [] {
+        theme(); // the theme puts its text scale in force
+        const EdgeInsets &e = ovra::listHeaderPadding();
+        return QMargins(qRound(e.left), qRound(e.top), qRound(e.right), qRound(e.bottom));
+    }();
+    return padding;
 }
 
 ListHeader::ListHeader(const QString &title, QList<QWidget *> actions,

@@ -292,7 +292,7 @@ private:
     QMargins m_padding;
 };
 
-// Left 16, top 24, right 8, bottom 8, each scaled by the text scale.
+// Left 16, top 24, right 8, bottom 8, each scaled by the text scale once, at the first read.
 QMargins listHeaderPadding();
 
 // A horizontal rule of height 0 (drawn as a 1-pixel line in outline variant), indented.
