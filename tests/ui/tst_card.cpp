@@ -1,5 +1,6 @@
 #include <QDir>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QTest>
 
 #include "support/test_support.h"
@@ -153,6 +154,28 @@ private slots:
                                {new QLabel(QStringLiteral("a"))});
         QCOMPARE(plain.effectivePadding(), QMargins(16, 16, 16, 16));
         QCOMPARE(withActions.effectivePadding(), QMargins(16, 8, 16, 8));
+    }
+
+    void actionBoxIsOneTitleLineTall_data()
+    {
+        QTest::addColumn<double>("scale");
+        QTest::addColumn<int>("height");
+        // The small title line is 20 high; 16 is scaled by half the text scale beyond 1.
+        QTest::newRow("1") << 1.0 << 36;
+        QTest::newRow("1.4") << 1.4 << 28 + 20;
+    }
+
+    void actionBoxIsOneTitleLineTall()
+    {
+        QFETCH(double, scale);
+        QFETCH(int, height);
+        const auto restore = qScopeGuard([] { test::applyUiTheme(test::UiTheme::light); });
+        ThemeSettings scaled = theme().settings();
+        scaled.textScale = scale;
+        theme().apply(scaled);
+        InfoHeader header(Info{QStringLiteral("Traffic"), {}}, {new QLabel(QStringLiteral("a"))});
+        QVERIFY(header.actionBox());
+        QCOMPARE(header.actionBox()->height(), height);
     }
 
     void headersAndSettingCardsFollowTheTheme()

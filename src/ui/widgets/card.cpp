@@ -355,8 +355,8 @@ void InfoHeader::applyTheme()
     const TextStyle style = theme().titleSmall().withColor(c.onSurfaceVariant);
     style.applyTo(m_label);
     if (m_actionBox) {
-        const QFontMetricsF metrics(style.font);
-        m_actionBox->setFixedHeight(int(std::ceil(metrics.height() + theme().ap(16))));
+        // One laid-out line of the small title style, as the text measurer gives it.
+        m_actionBox->setFixedHeight(int(std::ceil(style.lineHeight + theme().ap(16))));
     }
 }
 

@@ -127,6 +127,8 @@ public:
 
     // The padding in force (actions take 8 scaled from its top and bottom).
     QMargins effectivePadding() const { return m_padding; }
+    // The box of the actions; none without actions.
+    QWidget *actionBox() const { return m_actionBox; }
 
 private:
     // Colours, fonts and scaled lengths of the current theme.
