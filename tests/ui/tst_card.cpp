@@ -274,10 +274,11 @@ private slots:
             QVERIFY(!ill->drawing()->failed());
             QCOMPARE(ill->sizeHint(), QSize(200, 200));
         }
-        // A missing drawing shows the error icon; the badge keeps the default size.
+        // A missing drawing shows the error icon in its place; the badge is as large as it.
         EmptyIllustration missing(QStringLiteral("assets/images/empty/none.svg"), {});
         QVERIFY(missing.drawing()->failed());
-        QCOMPARE(missing.sizeHint(), QSize(200, 200));
+        QCOMPARE(missing.sizeHint(), QSize(24, 24));
+        QCOMPARE(missing.sizeHint(), missing.drawing()->sizeHint());
     }
 
     void colorSchemeBoxUsesItsOwnScheme()

@@ -129,8 +129,8 @@ EmptyIllustration::EmptyIllustration(const QString &assetPath, const StarShape &
 
 QSize EmptyIllustration::sizeHint() const
 {
-    // As large as the drawing; 200 x 200 when the drawing could not be read.
-    return m_svg->failed() ? QSize(200, 200) : m_svg->sizeHint();
+    // As large as the drawing, or as the error icon shown in its place.
+    return m_svg->sizeHint();
 }
 
 void EmptyIllustration::resizeEvent(QResizeEvent *event)
