@@ -1,4 +1,5 @@
 #include <QDir>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QScopeGuard>
 #include <QTest>
@@ -8,6 +9,7 @@
 #include "ui/widgets/card.h"
 #include "ui/widgets/color_scheme_box.h"
 #include "ui/widgets/fade_box.h"
+#include "ui/widgets/icon.h"
 #include "ui/widgets/null_status.h"
 #include "ui/widgets/setting.h"
 #include "ui/widgets/theme.h"
@@ -123,6 +125,29 @@ private slots:
         disabled.show();
         QTest::mouseClick(disabled.surface(), Qt::LeftButton);
         QVERIFY(!disabled.isPressable());
+    }
+
+    void iconsInTheContentTakeTheCardsSize()
+    {
+        auto *content = new QWidget;
+        auto *row = new QHBoxLayout(content);
+        auto *inherits = new IconView(Glyph::check);
+        auto *own = new IconView(Glyph::check, 32);
+        row->addWidget(inherits);
+        row->addWidget(own);
+        QCOMPARE(inherits->iconSize(), 24.0);
+        QCOMPARE(inherits->sizeHint(), QSize(24, 24));
+        // Laid out before it came into the card.
+        content->adjustSize();
+        CommonCard card(content, {.onPressed = [] {}});
+        card.resize(200, 80);
+        card.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&card));
+        QCOMPARE(inherits->iconSize(), 20.0);
+        QCOMPARE(inherits->size(), QSize(20, 20));
+        QCOMPARE(own->iconSize(), 32.0);
+        // The card's colour too.
+        QCOMPARE(inheritedIconColor(inherits), colors().primary);
     }
 
     void selectionOverlayOnlyWhileSelectedAndCoversTheCard()

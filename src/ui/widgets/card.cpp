@@ -77,6 +77,8 @@ public:
         m_layout->setSpacing(0);
         setAttribute(Qt::WA_Hover);
         setProperty("ovraIconColor", QVariant());
+        // Icons in a card's content are 20 unless they have a size of their own.
+        setProperty("ovraIconSize", 20.0);
     }
 
     QVBoxLayout *layout() const { return m_layout; }
@@ -217,8 +219,14 @@ CommonCard::CommonCard(QWidget *child, Options options, QWidget *parent)
         m_header = new InfoHeader(*m_options.info, {}, padding, m_surface);
         m_surface->layout()->addWidget(m_header);
     }
-    if (m_child)
+    if (m_child) {
         m_surface->layout()->addWidget(m_child, 1);
+        // The content may have been laid out before it came into the card.
+        for (IconView *icon : m_child->findChildren<IconView *>())
+            icon->updateGeometry();
+        if (auto *icon = qobject_cast<IconView *>(m_child))
+            icon->updateGeometry();
+    }
     if (m_options.selectWidget) {
         m_options.selectWidget->setParent(m_surface);
         m_options.selectWidget->raise();

@@ -124,7 +124,7 @@ void paintTintedIcon(QPainter &painter, const QIcon &icon, const QRectF &box, co
 
 // ---------------------------------------------------------------------------------------------
 
-IconView::IconView(Glyph glyph, double size, QWidget *parent)
+IconView::IconView(Glyph glyph, std::optional<double> size, QWidget *parent)
     : QWidget(parent)
     , m_glyph(glyph)
     , m_size(size)
@@ -132,7 +132,7 @@ IconView::IconView(Glyph glyph, double size, QWidget *parent)
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
-IconView::IconView(const QIcon &icon, double size, QWidget *parent)
+IconView::IconView(const QIcon &icon, std::optional<double> size, QWidget *parent)
     : QWidget(parent)
     , m_icon(icon)
     , m_size(size)
@@ -155,8 +155,16 @@ void IconView::setIconSize(double size)
 
 QSize IconView::sizeHint() const
 {
-    const int side = int(std::ceil(m_size));
+    const int side = int(std::ceil(iconSize()));
     return {side, side};
+}
+
+bool IconView::event(QEvent *event)
+{
+    // Moved under another parent: an inherited size may differ there.
+    if (event->type() == QEvent::ParentChange && !m_size)
+        updateGeometry();
+    return QWidget::event(event);
 }
 
 QColor inheritedIconColor(const QWidget *widget)
@@ -170,11 +178,21 @@ QColor inheritedIconColor(const QWidget *widget)
     return widget->palette().color(QPalette::WindowText);
 }
 
+double inheritedIconSize(const QWidget *widget)
+{
+    for (const QWidget *w = widget; w; w = w->parentWidget()) {
+        const QVariant v = w->property("ovraIconSize");
+        if (v.isValid())
+            return v.toDouble();
+    }
+    return 24;
+}
+
 void IconView::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     const QColor color = m_color.isValid() ? m_color : inheritedIconColor(this);
-    const double side = std::min<double>({m_size, double(width()), double(height())});
+    const double side = std::min<double>({iconSize(), double(width()), double(height())});
     const QRectF box((width() - side) / 2, (height() - side) / 2, side, side);
     if (m_glyph)
         paintGlyph(p, *m_glyph, box, color);

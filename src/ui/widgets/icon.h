@@ -37,31 +37,37 @@ void paintGlyph(QPainter &painter, Glyph glyph, const QRectF &box, const QColor 
 // The colour of an icon without its own: the one a card sets for its content, else the
 // window-text colour.
 QColor inheritedIconColor(const QWidget *widget);
+// The size of an icon without its own: the one a card sets for its content, else 24.
+double inheritedIconSize(const QWidget *widget);
 
 // An icon drawn in one colour: a glyph or a QIcon tinted with the colour. Without a colour it
-// takes the widget's window-text colour (the card's foreground inside a card).
+// takes the widget's window-text colour (the card's foreground inside a card); without a size
+// it takes the one around it (20 inside a card, else 24).
 class IconView : public QWidget
 {
     Q_OBJECT
 
 public:
-    explicit IconView(Glyph glyph, double size = 24, QWidget *parent = nullptr);
-    explicit IconView(const QIcon &icon, double size = 24, QWidget *parent = nullptr);
+    explicit IconView(Glyph glyph, std::optional<double> size = std::nullopt,
+                      QWidget *parent = nullptr);
+    explicit IconView(const QIcon &icon, std::optional<double> size = std::nullopt,
+                      QWidget *parent = nullptr);
 
     void setColor(const QColor &color);
     QColor color() const { return m_color; }
     void setIconSize(double size);
-    double iconSize() const { return m_size; }
+    double iconSize() const { return m_size ? *m_size : inheritedIconSize(this); }
 
     QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    bool event(QEvent *event) override;
 
 private:
     std::optional<Glyph> m_glyph;
     QIcon m_icon;
-    double m_size;
+    std::optional<double> m_size;
     QColor m_color;
 };
 
