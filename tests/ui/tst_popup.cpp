@@ -1,4 +1,5 @@
 #include <QHBoxLayout>
+#include <QScopeGuard>
 #include <QTest>
 
 #include "support/navigator_window.h"
@@ -210,6 +211,32 @@ private slots:
         static_cast<QAbstractButton *>(menu->visibleRows()[1])->click();
         QVERIFY(picked);
         QVERIFY(!route->isActive());
+    }
+
+    void rowLabelsFollowTheTextScale_data()
+    {
+        QTest::addColumn<double>("scale");
+        QTest::addColumn<int>("pixels");
+        QTest::newRow("1") << 1.0 << 15;
+        QTest::newRow("1.2") << 1.2 << 18;
+        QTest::newRow("1.4") << 1.4 << 21;
+    }
+
+    void rowLabelsFollowTheTextScale()
+    {
+        QFETCH(double, scale);
+        QFETCH(int, pixels);
+        const auto restore = qScopeGuard([] { test::applyUiTheme(test::UiTheme::light); });
+        ThemeSettings scaled = theme().settings();
+        scaled.textScale = scale;
+        theme().apply(scaled);
+        CommonPopupMenu menu({{QStringLiteral("Edit"), [] {}, {}, {}}});
+        const QList<QWidget *> rows = menu.visibleRows();
+        QCOMPARE(rows.size(), 1);
+        QFont font = theme().bodyMedium().font;
+        font.setPixelSize(pixels);
+        // Padding 16 above and below one line of the label.
+        QCOMPARE(rows[0]->sizeHint().height(), 32 + QFontMetrics(font).height());
     }
 
     void rendersInEveryTheme_data()

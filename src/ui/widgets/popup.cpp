@@ -42,6 +42,11 @@ public:
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::StrongFocus);
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        // The label follows the text scale.
+        connect(&theme(), &Theme::changed, this, [this] {
+            updateGeometry();
+            update();
+        });
     }
 
     const PopupMenuItemData &item() const { return m_item; }
@@ -49,7 +54,8 @@ public:
     QFont labelFont() const
     {
         QFont font = theme().bodyMedium().font;
-        font.setPixelSize(kLabelFontSize);
+        // Scaled with the text scale, as every text of the application is.
+        font.setPixelSize(std::max(1, qRound(kLabelFontSize * theme().textScale())));
         return font;
     }
 
