@@ -1,3 +1,4 @@
+#include <QAccessible>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QTest>
@@ -179,6 +180,11 @@ private slots:
         // Assistive tools hear what the barrier is and what a tap on it does.
         QCOMPARE(route->widget()->accessibleName(), QStringLiteral("Scrim"));
         QCOMPARE(route->widget()->accessibleDescription(), QStringLiteral("Close Bottom Sheet"));
+        // The sheet itself is announced as a dialog.
+        QAccessibleInterface *sheet = QAccessible::queryAccessibleInterface(side->sheet());
+        QVERIFY(sheet);
+        QCOMPARE(sheet->role(), QAccessible::Dialog);
+        QCOMPARE(sheet->text(QAccessible::Name), QStringLiteral("Dialog"));
         QTest::mouseClick(route->widget(), Qt::LeftButton, {}, side->sheet()->geometry().center());
         QVERIFY(!got);
         QTest::mouseClick(route->widget(), Qt::LeftButton, {}, QPoint(10, 10));

@@ -1,5 +1,7 @@
 #include "ui/widgets/side_sheet.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -7,13 +9,38 @@
 
 namespace ovra::ui {
 
+namespace {
+
+// Assistive tools hear the sheet as a dialog.
+QAccessibleInterface *sideSheetAccessible(const QString &className, QObject *object)
+{
+    if (className == QLatin1String(SideSheet::staticMetaObject.className()) && object &&
+        object->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Dialog);
+    return nullptr;
+}
+
+} // namespace
+
 SideSheet::SideSheet(QWidget *content, QColor background, double maxWidth, QWidget *parent)
     : QWidget(parent)
     , m_content(content)
     , m_background(background)
     , m_maxWidth(maxWidth)
 {
+    static const bool accessibleInstalled = [] {
+        QAccessible::installFactory(sideSheetAccessible);
+        return true;
+    }();
+    Q_UNUSED(accessibleInstalled)
     setObjectName(QStringLiteral("sideSheet"));
+    // The sheet names its route with the toolkit's dialog label (none on Apple systems, where
+    // the route is announced by the system).
+#if defined(Q_OS_MACOS) || defined(Q_OS_IOS)
+    setAccessibleName(QString());
+#else
+    setAccessibleName(QStringLiteral("Dialog"));
+#endif
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
