@@ -2,6 +2,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -350,6 +351,10 @@ private slots:
 
     void givenAppBarIsUsedUnchanged()
     {
+        test::ScopedTimeScale fast(0.01);
+        QList<bool> blocks;
+        SystemBackBlock::setHandler([&](bool b) { blocks << b; });
+        const auto release = qScopeGuard([] { SystemBackBlock::setHandler({}); });
         Window w;
         SearchPage page;
         auto *bar = new QLabel(QStringLiteral("custom"));
@@ -361,9 +366,17 @@ private slots:
         w.nav.push(new PageRoute(s));
         QCOMPARE(s->appBar(), bar);
         QVERIFY(!s->builtAppBar());
+        Route *route = w.nav.topRoute();
         s->enterSearching();
         QCOMPARE(bar->text(), QStringLiteral("custom"));
         QVERIFY(!s->searchField()->isVisibleTo(s));
+        // Search mode has no visible effect: it blocks no back action and leaving is not
+        // intercepted.
+        QCoreApplication::processEvents();
+        QVERIFY(blocks.isEmpty());
+        QVERIFY(!SystemBackBlock::isBlocked());
+        QVERIFY(w.nav.maybePop());
+        QVERIFY(!route->isActive());
     }
 
     void pushedPageImpliesBackButton()

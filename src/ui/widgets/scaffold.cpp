@@ -592,8 +592,11 @@ void CommonScaffold::rebuildAppBar()
 {
     const bool searching = isSearching();
 
-    // The back block and the pop scope exist exactly while searching.
-    if (searching && !m_backBlock) {
+    // The back block and the pop scope exist exactly while searching, and wrap only the app
+    // bar the scaffold builds: a supplied app bar shows nothing of search mode and holds
+    // neither.
+    const bool wrapped = searching && m_builtBar;
+    if (wrapped && !m_backBlock) {
         m_backBlock = new SystemBackBlock(nullptr, this);
         m_backBlock->hide();
         QPointer<CommonScaffold> self(this);
@@ -607,7 +610,7 @@ void CommonScaffold::rebuildAppBar()
             nullptr, this);
         m_popScope->hide();
         m_popScope->attach();
-    } else if (!searching && m_backBlock) {
+    } else if (!wrapped && m_backBlock) {
         delete m_backBlock;
         // Leaving search mode may happen inside the scope's own callback: it stops answering
         // pop attempts now and goes once that callback has returned.
