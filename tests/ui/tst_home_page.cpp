@@ -119,6 +119,8 @@ private slots:
     void newPagedViewStartsAtFirstItemWhenPageHasNone();
     void keptPagesStayRegisteredPagesAreUsed();
     void menuButtonFlipsLabels();
+    void railIsAsWideAsItsWidestLabel();
+    void barLabelsAreCutToTheirShare();
     void busyBarOnRailOnly();
     void backPopsSubPageElseBackOrExit();
     void pageSwitchSlidesOnlyInMobileView_data();
@@ -282,6 +284,73 @@ void TestHomePage::menuButtonFlipsLabels()
     AppSettingProps expected = settings;
     expected.showLabel = !before;
     QVERIFY(f.state.config.appSetting == expected);
+}
+
+void TestHomePage::railIsAsWideAsItsWidestLabel()
+{
+    HomeFixture f;
+    f.state.isLoggedIn = true;
+    f.state.config.appSetting.showLabel = true;
+    f.state.notifyChanged();
+    NavigationDestinations *rail = f.home->rail();
+    int widest = 0;
+    for (int i = 0; i < rail->count(); ++i) {
+        auto *button = qobject_cast<NavigationButton *>(rail->button(i));
+        QVERIFY(button);
+        // Every label whole, none cut.
+        QCOMPARE(button->shownText(), shownText(button));
+        QVERIFY(button->fontMetrics().horizontalAdvance(shownText(button)) < button->width());
+        widest = std::max(widest, button->width());
+    }
+    // "Refer & Earn" needs more than the rail's minimum.
+    QVERIFY2(f.home->sideBar()->width() > 80, qPrintable(QString::number(widest)));
+    QCOMPARE(f.home->sideBar()->width(), widest + 8);
+    // The busy bar keeps to the side bar's right edge.
+    f.state.appState.loading = true;
+    f.state.notifyChanged();
+    QCOMPARE(f.home->busyBar()->geometry().right(), f.home->sideBar()->width() - 1);
+    // Views compute the content width from the side width.
+    QTRY_COMPARE(f.state.appState.sideWidth, double(f.home->sideBar()->width()));
+
+    // Without labels the rail keeps its minimum.
+    f.home->menuButton()->click();
+    QCOMPARE(f.home->sideBar()->width(), 80);
+    QTRY_COMPARE(f.state.appState.sideWidth, 80.0);
+}
+
+void TestHomePage::barLabelsAreCutToTheirShare()
+{
+    HomeFixture f(300);
+    f.state.isLoggedIn = true;
+    f.state.notifyChanged();
+    NavigationDestinations *bar = f.home->bar();
+    QCOMPARE(bar->count(), 5);
+    // Laid out.
+    QTRY_COMPARE(bar->button(4)->geometry().right(), 299);
+    // The labels never make the window wider than the view.
+    QVERIFY(bar->minimumSizeHint().width() <= 300);
+    QCOMPARE(bar->width(), 300);
+    int cut = 0;
+    for (int i = 0; i < bar->count(); ++i) {
+        auto *button = qobject_cast<NavigationButton *>(bar->button(i));
+        QVERIFY(button);
+        QVERIFY2(std::abs(button->width() - 60) <= 1, qPrintable(QString::number(button->width())));
+        const QString shown = button->shownText();
+        QVERIFY(button->fontMetrics().horizontalAdvance(shown) < button->width());
+        if (shown != shownText(button)) {
+            QVERIFY2(shown.endsWith(QChar(0x2026)), qPrintable(shown));
+            ++cut;
+        }
+    }
+    // At least "Refer & Earn" does not fit 60.
+    QVERIFY(cut > 0);
+    // With room, the whole label shows.
+    f.home->resize(600, 600);
+    f.setWidth(600);
+    QTRY_COMPARE(bar->button(4)->geometry().right(), 599);
+    auto *referer = qobject_cast<NavigationButton *>(bar->button(2));
+    QCOMPARE(referer->objectName(), QStringLiteral("referer"));
+    QCOMPARE(referer->shownText(), QStringLiteral("Refer & Earn"));
 }
 
 void TestHomePage::busyBarOnRailOnly()

@@ -11,6 +11,8 @@
 #include <QProgressBar>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QStyleOptionToolButton>
+#include <QStylePainter>
 #include <QTimer>
 #include <QToolButton>
 #include <QVariantAnimation>
@@ -33,7 +35,11 @@ namespace ovra {
 namespace {
 
 constexpr int kBarHeight = 80;
+// The rail's minimum width; its destinations leave a margin of 4 on each side.
 constexpr int kRailWidth = 80;
+constexpr int kRailMargin = 4;
+// Room beside a label inside its destination.
+constexpr int kLabelPadding = 4;
 
 ShellIcon iconOf(PageLabel label)
 {
@@ -159,12 +165,67 @@ QString mnemonicSafe(QString text)
     return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
 }
 
+NavigationButton::NavigationButton(QWidget *parent)
+    : QToolButton(parent)
+{
+}
+
+void NavigationButton::setCompressible(bool compressible)
+{
+    m_compressible = compressible;
+    updateGeometry();
+}
+
+int NavigationButton::labelMargin() const
+{
+    // The style draws the label inside the button's frame.
+    return style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, this) + kLabelPadding;
+}
+
+QString NavigationButton::shownText() const
+{
+    // The text marks a literal "&" as "&&" (see mnemonicSafe).
+    const QString label = text().replace(QStringLiteral("&&"), QStringLiteral("&"));
+    return fontMetrics().elidedText(label, Qt::ElideRight, width() - 2 * labelMargin());
+}
+
+int NavigationButton::labelWidth() const
+{
+    const QString label = text().replace(QStringLiteral("&&"), QStringLiteral("&"));
+    return fontMetrics().horizontalAdvance(label) + 2 * labelMargin() + 1;
+}
+
+QSize NavigationButton::sizeHint() const
+{
+    QSize size = QToolButton::sizeHint();
+    // Destinations of a bar share its width equally, whatever their labels.
+    if (m_compressible)
+        size.setWidth(iconSize().width() + 2 * labelMargin());
+    return size;
+}
+
+QSize NavigationButton::minimumSizeHint() const
+{
+    return m_compressible ? sizeHint() : QToolButton::minimumSizeHint();
+}
+
+void NavigationButton::paintEvent(QPaintEvent *)
+{
+    QStylePainter painter(this);
+    QStyleOptionToolButton option;
+    initStyleOption(&option);
+    if (toolButtonStyle() != Qt::ToolButtonIconOnly)
+        option.text = mnemonicSafe(shownText());
+    painter.drawComplexControl(QStyle::CC_ToolButton, option);
+}
+
 NavigationDestinations::NavigationDestinations(Qt::Orientation orientation, QWidget *parent)
     : QWidget(parent)
     , m_orientation(orientation)
     , m_layout(new QBoxLayout(
           orientation == Qt::Vertical ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight, this))
     , m_group(new QButtonGroup(this))
+    , m_railWidth(kRailWidth)
 {
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(orientation == Qt::Vertical ? 12 : 0);
@@ -212,8 +273,36 @@ void NavigationDestinations::applyTheme()
 {
     for (QToolButton *button : std::as_const(m_buttons))
         styleButton(button);
+    // A new text scale changes the labels' widths.
+    fitRail();
     // The icons read their colours when drawn.
     update();
+}
+
+void NavigationDestinations::fitRail()
+{
+    if (m_orientation != Qt::Vertical)
+        return;
+    // Every label shows whole: the destinations are as wide as the widest one.
+    int width = kRailWidth - 2 * kRailMargin;
+    if (m_showLabels) {
+        for (const NavigationButton *button : std::as_const(m_buttons))
+            width = std::max(width, button->labelWidth());
+    }
+    for (NavigationButton *button : std::as_const(m_buttons)) {
+        if (button->minimumWidth() != width || button->maximumWidth() != width)
+            button->setFixedWidth(width);
+    }
+    const int railWidth = width + 2 * kRailMargin;
+    if (railWidth != m_railWidth) {
+        m_railWidth = railWidth;
+        emit railWidthChanged(railWidth);
+    }
+}
+
+int NavigationDestinations::railWidth() const
+{
+    return m_railWidth;
 }
 
 void NavigationDestinations::paintEvent(QPaintEvent *)
@@ -231,6 +320,7 @@ void NavigationDestinations::setItems(const QList<NavigationItem> &items, bool s
         delete button;
     }
     m_buttons.clear();
+    m_showLabels = showLabels;
     while (m_layout->count() > 0)
         delete m_layout->takeAt(0);
     const IconColor iconColor = [](QIcon::State state) {
@@ -238,7 +328,7 @@ void NavigationDestinations::setItems(const QList<NavigationItem> &items, bool s
         return state == QIcon::On ? colors.onSecondaryContainer : colors.onSurfaceVariant;
     };
     for (int i = 0; i < items.size(); ++i) {
-        auto *button = new QToolButton(this);
+        auto *button = new NavigationButton(this);
         const PageLabel label = items[i].label;
         button->setObjectName(QString::fromStdString(enumName(label)));
         button->setCheckable(true);
@@ -251,19 +341,21 @@ void NavigationDestinations::setItems(const QList<NavigationItem> &items, bool s
         button->setToolButtonStyle(showLabels ? Qt::ToolButtonTextUnderIcon
                                               : Qt::ToolButtonIconOnly);
         if (m_orientation == Qt::Horizontal) {
+            // Labels are cut to the button's share of the bar.
+            button->setCompressible(true);
             button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
         } else {
-            button->setFixedWidth(kRailWidth - 8);
             button->setMinimumHeight(showLabels ? 56 : 40);
         }
         styleButton(button);
         m_group->addButton(button, i);
         m_buttons << button;
-        m_layout->addWidget(button, 0,
+        m_layout->addWidget(button, m_orientation == Qt::Horizontal ? 1 : 0,
                             m_orientation == Qt::Vertical ? Qt::AlignHCenter : Qt::Alignment());
     }
     if (m_orientation == Qt::Vertical)
         m_layout->addStretch(1);
+    fitRail();
     setCurrentIndex(current);
 }
 
@@ -355,6 +447,11 @@ HomePage::HomePage(GlobalState &state, QWidget *parent)
         if (index >= 0 && index < m_navigation.navigationItems.size())
             shell::toPage(m_state, m_navigation.navigationItems[index].label);
     };
+    connect(m_rail, &NavigationDestinations::railWidthChanged, this, [this](int width) {
+        m_sideBar->setFixedWidth(width);
+        placeBusyBar();
+        updateSideBarWidth();
+    });
     connect(m_rail, &NavigationDestinations::selected, this, select);
     connect(m_bar, &NavigationDestinations::selected, this, select);
     connect(m_menuButton, &QToolButton::clicked, this, [this] {
@@ -449,11 +546,16 @@ void HomePage::refresh()
         }
     }
     m_busy->setVisible(m_state.appState.loading && !mobile);
+    placeBusyBar();
+    updateSideBarWidth();
+}
+
+void HomePage::placeBusyBar()
+{
     if (m_busy->isVisible()) {
         m_busy->setGeometry(m_sideBar->width() - 3, 0, 3, m_sideBar->height());
         m_busy->raise();
     }
-    updateSideBarWidth();
 }
 
 void HomePage::showPage(PageLabel label, bool animate)
@@ -612,6 +714,9 @@ void HomePage::updateSideBarWidth()
     // Written after layout, never during it.
     QTimer::singleShot(0, this, [this] {
         m_sideWidthPending = false;
+        // The content's share, as laid out now.
+        if (layout())
+            layout()->activate();
         const double side = m_mobile ? 0.0 : double(m_sideBar->width());
         if (m_state.appState.sideWidth == side)
             return;

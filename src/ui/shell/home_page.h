@@ -4,6 +4,7 @@
 #include <memory>
 
 #include <QPointer>
+#include <QToolButton>
 #include <QWidget>
 
 #include "state/view_state.h"
@@ -14,7 +15,6 @@ class QBoxLayout;
 class QProgressBar;
 class QScrollArea;
 class QStackedWidget;
-class QToolButton;
 class QVariantAnimation;
 
 namespace ovra {
@@ -27,6 +27,33 @@ class Navigator;
 // A text for a widget that takes "&" as a shortcut mark (tool buttons, menus): every "&" shows
 // as itself.
 QString mnemonicSafe(QString text);
+
+// A navigation destination: icon and label. A label too wide for the button is cut with an
+// ellipsis when drawn; a compressible button asks for no more width than its icon needs.
+class NavigationButton : public QToolButton
+{
+    Q_OBJECT
+
+public:
+    explicit NavigationButton(QWidget *parent = nullptr);
+
+    void setCompressible(bool compressible);
+    // The label as drawn at the button's width.
+    QString shownText() const;
+    // The width at which the whole label shows.
+    int labelWidth() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    int labelMargin() const;
+
+    bool m_compressible = false;
+};
 
 // The row or column of navigation destinations: the side rail (vertical), its labels in the
 // label-large style and the on-surface colour, or the bottom bar on the surface-container colour
@@ -43,9 +70,12 @@ public:
     int currentIndex() const;
     int count() const;
     QAbstractButton *button(int index) const;
+    // The side rail's width: its widest destination, at least the rail's minimum.
+    int railWidth() const;
 
 signals:
     void selected(int index);
+    void railWidthChanged(int width);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -55,11 +85,15 @@ private:
     QFont labelFont() const;
     void styleButton(QToolButton *button) const;
     void applyTheme();
+    // Sizes the rail's destinations to the widest label shown.
+    void fitRail();
 
     Qt::Orientation m_orientation;
     QBoxLayout *m_layout;
     QButtonGroup *m_group;
-    QList<QToolButton *> m_buttons;
+    QList<NavigationButton *> m_buttons;
+    bool m_showLabels = false;
+    int m_railWidth;
 };
 
 // The first page of the window: one main page at a time, with the side rail above a view width
@@ -107,6 +141,7 @@ private:
     void slidePages(const QPixmap &from, const QPixmap &to, int direction);
     void dropPage(PageLabel label);
     void updateSideBarWidth();
+    void placeBusyBar();
 
     GlobalState &m_state;
     NavigationState m_navigation;
