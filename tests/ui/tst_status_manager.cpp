@@ -63,9 +63,20 @@ protected:
 };
 
 // The place of the pill when it rests: by the right edge of the host, below the message area.
+// The column at the window's top left is as wide as its widest item (the message area with its
+// 12 on each side, the pill with its 14); both line up on the column's right edge.
+int columnWidth(const StatusOverlay &overlay, const QWidget &host)
+{
+    const QSize area = overlay.messageArea()->size();
+    const int column = std::max(area.isEmpty() ? 0 : area.width() + 24,
+                                overlay.pill()->isHidden() ? 0 : overlay.pill()->width() + 28);
+    return std::min(column, host.width());
+}
+
 QPoint pillRest(const StatusOverlay &overlay, const QWidget &host)
 {
-    return {host.width() - 14 - overlay.pill()->width(), overlay.messageArea()->height() + 8};
+    return {columnWidth(overlay, host) - 14 - overlay.pill()->width(),
+            overlay.messageArea()->height() + 8};
 }
 
 void waitUntilSettled(const StatusOverlay &overlay)
@@ -240,10 +251,10 @@ void TestStatusManager::overlayShowsLastMessageAndSwipeRemovesIt()
     QCOMPARE(overlay.card()->text(), QStringLiteral("<b>plain</b>"));
     QVERIFY(overlay.card()->width() <= 500);
     QVERIFY(overlay.card()->height() >= 54);
-    // Near the top right, below the overlay offset.
+    // At the top left, below the overlay offset.
     const QPoint topLeft = overlay.card()->mapTo(&host, QPoint(0, 0));
     QCOMPARE(topLeft.y(), 96 + 8);
-    QCOMPARE(topLeft.x() + overlay.card()->width(), 800 - 12);
+    QCOMPARE(topLeft.x(), 12);
 
     QTest::mousePress(overlay.card(), Qt::LeftButton, {}, QPoint(10, 10));
     QTest::mouseMove(overlay.card(), QPoint(300, 12));
@@ -385,8 +396,8 @@ void TestStatusManager::pillSlidesInFromTheRightAndOutAgain()
     QVERIFY(overlay.isLoadingShown());
     QVERIFY(overlay.isPillSliding());
     QVERIFY(overlay.pill()->isVisible());
-    // It starts a full width of itself and its margins to the right: outside the window.
-    QVERIFY2(overlay.pill()->x() >= host.width(), qPrintable(QString::number(overlay.pill()->x())));
+    // It starts a full width of itself and its margins to the right of where it rests.
+    QCOMPARE(overlay.pill()->x(), pillRest(overlay, host).x() + overlay.pill()->width() + 28);
     QCOMPARE(overlay.pill()->y(), 8);
     QTRY_VERIFY_WITH_TIMEOUT(!overlay.isPillSliding(), 2000);
     QCOMPARE(overlay.pill()->pos(), pillRest(overlay, host));
@@ -407,7 +418,7 @@ void TestStatusManager::pillSlidesInFromTheRightAndOutAgain()
     QVERIFY(!moves.positions.isEmpty());
     for (qsizetype i = 1; i < moves.positions.size(); ++i)
         QVERIFY(moves.positions[i].x() >= moves.positions[i - 1].x());
-    QVERIFY(moves.positions.last().x() >= host.width());
+    QCOMPARE(moves.positions.last().x(), 14 + overlay.pill()->width() + 28);
     QVERIFY(overlay.isHidden());
 }
 
@@ -477,10 +488,12 @@ void TestStatusManager::firstMessageShowsAtOnceAndAreaGrowsToIt()
     QVERIFY(std::any_of(sizes.sizes.begin(), sizes.sizes.end(), [&](const QSize &s) {
         return s.height() > 0 && s.height() < overlay.card()->height();
     }));
-    // The card rests at the top right, the pill below the area.
+    // The card rests at the top left, the pill below the area on the column's right edge.
     const QPoint topLeft = overlay.card()->mapTo(&host, QPoint(0, 0));
     QCOMPARE(topLeft.y(), 96 + 8);
-    QCOMPARE(topLeft.x() + overlay.card()->width(), 800 - 12);
+    QCOMPARE(topLeft.x(), 12);
+    QCOMPARE(overlay.pill()->geometry().right(), overlay.card()->mapTo(&overlay, QPoint(0, 0)).x() +
+                                                     overlay.card()->width() - 1 + 12 - 14);
     QCOMPARE(overlay.pill()->pos(), pillRest(overlay, host));
     QCOMPARE(overlay.pill()->y(), overlay.card()->height() + 8);
 }

@@ -436,20 +436,29 @@ void StatusOverlay::place()
 {
     const int hostWidth = m_host->width();
     const QSize area = m_area->size();
-    m_area->move(hostWidth - kSideMargin - area.width(), 0);
+    int pillWidth = 0;
+    if (!m_pill->isHidden()) {
+        m_pill->adjustSize();
+        pillWidth = std::min(m_pill->sizeHint().width(), hostWidth - 2 * kPillMargin);
+        m_pill->setFixedWidth(pillWidth);
+    }
+    // A column at the window's top left, as wide as its widest item; the items line up on its
+    // right edge.
+    int columnWidth = area.isEmpty() ? 0 : area.width() + 2 * kSideMargin;
+    if (!m_pill->isHidden())
+        columnWidth = std::max(columnWidth, pillWidth + 2 * kPillMargin);
+    columnWidth = std::min(columnWidth, hostWidth);
+    m_area->move(columnWidth - kSideMargin - area.width(), 0);
     // The content stays centred in the area while the area changes size.
     if (m_box)
         m_box->move((area.width() - m_box->width()) / 2, (area.height() - m_box->height()) / 2);
     int y = area.height();
     if (!m_pill->isHidden()) {
-        m_pill->adjustSize();
-        const int pillWidth = std::min(m_pill->sizeHint().width(), hostWidth - 2 * kPillMargin);
-        m_pill->setFixedWidth(pillWidth);
         const double offset = m_pillSlide->state() == QAbstractAnimation::Running
                                   ? pillOffset(m_pillIn, m_pillT)
                                   : 0.0;
         const int shift = int(offset * (pillWidth + 2 * kPillMargin) + 0.5);
-        m_pill->move(hostWidth - kPillMargin - pillWidth + shift, y + kPillGap);
+        m_pill->move(columnWidth - kPillMargin - pillWidth + shift, y + kPillGap);
         y += kPillGap + kPillHeight;
     }
     setGeometry(0, m_topOffset + kGapBelowOffset, hostWidth, y + 12);
