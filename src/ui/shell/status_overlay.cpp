@@ -179,6 +179,17 @@ LoadingPill::LoadingPill(QWidget *parent)
     addShadow(this, 3);
 }
 
+// The same whether or not the spinner exists yet (it joins once the pill is really shown), so
+// the column, and with it where the pill slides from, keeps one width.
+QSize LoadingPill::sizeHint() const
+{
+    m_label->ensurePolished();
+    const QMargins margins = m_row->contentsMargins();
+    return {margins.left() + m_label->sizeHint().width() + m_row->spacing() + kSpinnerSize +
+                margins.right(),
+            kPillHeight};
+}
+
 void LoadingPill::retranslate()
 {
     m_label->setText(appLocalizations.loading());
@@ -438,7 +449,6 @@ void StatusOverlay::place()
     const QSize area = m_area->size();
     int pillWidth = 0;
     if (!m_pill->isHidden()) {
-        m_pill->adjustSize();
         pillWidth = std::min(m_pill->sizeHint().width(), hostWidth - 2 * kPillMargin);
         m_pill->setFixedWidth(pillWidth);
     }

@@ -72,6 +72,8 @@ class LoadingPill : public QFrame
 public:
     explicit LoadingPill(QWidget *parent = nullptr);
 
+    QSize sizeHint() const override;
+
     // The spinner, while the pill shows.
     ui::CommonCircleLoading *spinner() const { return m_spinner; }
     QLabel *label() const { return m_label; }
