@@ -7,6 +7,7 @@
 #include "common/app_log.h"
 #include "app/global_state.h"
 #include "app/support/app_fakes.h"
+#include "support/counting_ip_checker.h"
 #include "support/test_support.h"
 #include "ui/shell/application.h"
 #include "ui/shell/home_page.h"
@@ -247,24 +248,11 @@ void TestApplication::programLogLinesReachTheLogList()
     appLog(AppLogLevel::info, QStringLiteral("after the view"));
 }
 
-namespace {
-class CountingIpChecker : public IpChecker
-{
-public:
-    int calls = 0;
-    QCoro::Task<Result<IpInfo>> checkIp(std::shared_ptr<CancelToken>) override
-    {
-        ++calls;
-        co_return Result<IpInfo>::success(std::nullopt);
-    }
-};
-} // namespace
-
 void TestApplication::networkCheckRunsOnceTheStateExists()
 {
     test::ScopedTimeScale scale(0.01);
     AppRig rig;
-    auto checker = std::make_shared<CountingIpChecker>();
+    auto checker = std::make_shared<test::CountingIpChecker>();
     DetectionState detection(checker, {});
     ApplicationServices services;
     services.hooks.exitProcess = [&rig](int code) { rig.exits << code; };

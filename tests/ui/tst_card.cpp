@@ -195,9 +195,7 @@ private slots:
         QFETCH(double, scale);
         QFETCH(int, height);
         const auto restore = qScopeGuard([] { test::applyUiTheme(test::UiTheme::light); });
-        ThemeSettings scaled = theme().settings();
-        scaled.textScale = scale;
-        theme().apply(scaled);
+        test::applyTextScale(scale);
         InfoHeader header(Info{QStringLiteral("Traffic"), {}}, {new QLabel(QStringLiteral("a"))});
         QVERIFY(header.actionBox());
         QCOMPARE(header.actionBox()->height(), height);

@@ -560,9 +560,7 @@ private slots:
     {
         const QMargins first = listHeaderPadding();
         const auto restore = qScopeGuard([] { test::applyUiTheme(test::UiTheme::light); });
-        ThemeSettings big = theme().settings();
-        big.textScale = 1.4;
-        theme().apply(big);
+        test::applyTextScale(1.4);
         QCOMPARE(listHeaderPadding(), first);
         QCOMPARE(ListHeader(QStringLiteral("DNS")).padding(), first);
     }

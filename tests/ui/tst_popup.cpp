@@ -227,9 +227,7 @@ private slots:
         QFETCH(double, scale);
         QFETCH(int, pixels);
         const auto restore = qScopeGuard([] { test::applyUiTheme(test::UiTheme::light); });
-        ThemeSettings scaled = theme().settings();
-        scaled.textScale = scale;
-        theme().apply(scaled);
+        test::applyTextScale(scale);
         CommonPopupMenu menu({{QStringLiteral("Edit"), [] {}, {}, {}}});
         const QList<QWidget *> rows = menu.visibleRows();
         QCOMPARE(rows.size(), 1);

@@ -8,6 +8,7 @@
 #include "app/global_state.h"
 #include "app/support/app_fakes.h"
 #include "platform/fakes/fake_platform.h"
+#include "support/counting_ip_checker.h"
 #include "support/test_support.h"
 #include "ui/shell/app_state_manager.h"
 #include "ui/shell/connectivity_manager.h"
@@ -31,17 +32,6 @@ struct ManagerRig
     {
         state.setAppController(&controller);
         fixture.core.connected = true;
-    }
-};
-
-class CountingIpChecker : public IpChecker
-{
-public:
-    int calls = 0;
-    QCoro::Task<Result<IpInfo>> checkIp(std::shared_ptr<CancelToken>) override
-    {
-        ++calls;
-        co_return Result<IpInfo>::success(std::nullopt);
     }
 };
 
@@ -71,7 +61,7 @@ void TestShellManagers::onlyAReturnToTheApplicationRetriesTheIpCheck()
     ManagerRig rig;
     // The dashboard shows no network card: nothing may check at launch.
     rig.state.config.appSetting.dashboardWidgets.removeAll(DashboardWidget::networkDetection);
-    auto checker = std::make_shared<CountingIpChecker>();
+    auto checker = std::make_shared<test::CountingIpChecker>();
     DetectionState detection(checker, [] { return DetectionRuntime{true, false}; });
     // A check that got no answer: a retry would run.
     detection.startCheck();

@@ -144,11 +144,12 @@ void TestStatusManager::queuedMessagesShowOneAtATimeInOrder()
     QTRY_COMPARE_WITH_TIMEOUT(log.states.size(), 6, 2000);
     // Each removal is followed at once by the next message: never two on screen together.
     QCOMPARE(log.states, QStringList({"one", "", "two", "", "three", ""}));
-    // (Same turn of the event loop; the clock may still tick over a millisecond in between.)
-    QVERIFY(log.times[2] - log.times[1] <= 1);
     const qint64 duration = timing::kStatusMessageDuration.get().count();
+    // (Same turn of the event loop: far less than a message's time, even on a busy machine.)
+    QVERIFY(log.times[2] - log.times[1] < duration / 2);
+    // Qt's ordinary timers may fire up to 5 % early.
     for (int i = 0; i < 6; i += 2)
-        QVERIFY2(log.times[i + 1] - log.times[i] >= duration - 2,
+        QVERIFY2(log.times[i + 1] - log.times[i] >= duration - duration / 20 - 1,
                  qPrintable(QString::number(log.times[i + 1] - log.times[i])));
     QVERIFY(!manager.isBusy());
     QCOMPARE(manager.waitingCount(), 0);

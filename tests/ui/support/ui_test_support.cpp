@@ -30,6 +30,13 @@ void applyUiTheme(UiTheme theme)
     ui::Theme::instance().apply(settings);
 }
 
+void applyTextScale(double scale)
+{
+    ui::ThemeSettings settings = ui::Theme::instance().settings();
+    settings.textScale = scale;
+    ui::Theme::instance().apply(settings);
+}
+
 QImage renderWidget(QWidget *widget)
 {
     if (widget->width() <= 0 || widget->height() <= 0)

@@ -28,6 +28,9 @@ void addThemeComponentRows(const QStringList &components);
 // scale 1).
 void applyUiTheme(UiTheme theme);
 
+// Keeps the theme in use and changes only its text scale.
+void applyTextScale(double scale);
+
 // The widget rendered offscreen at its current size (at least 1 x 1).
 QImage renderWidget(QWidget *widget);
 
