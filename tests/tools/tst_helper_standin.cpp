@@ -46,6 +46,7 @@ private slots:
 private:
     using Headers = QList<QPair<QByteArray, QByteArray>>;
     bool startHelper(const QMap<QString, QString> &environment = {});
+    QTcpSocket *startCore(QTcpServer &client, QByteArray &body);
     Reply request(const QByteArray &verb, const QString &path, const QByteArray &body = {},
                   const Headers &headers = {{"Content-Type", "application/json"}});
 
@@ -91,6 +92,26 @@ bool TestHelperStandin::startHelper(const QMap<QString, QString> &environment)
     return line.startsWith("listening on 127.0.0.1:") && m_port != 0;
 }
 
+// Has the helper start the core beside it, connecting back to `client`; gives the core's end of
+// the link (none when anything failed) and the start request's body.
+QTcpSocket *TestHelperStandin::startCore(QTcpServer &client, QByteArray &body)
+{
+    if (!client.listen(QHostAddress::LocalHost, 0))
+        return nullptr;
+    QSignalSpy connected(&client, &QTcpServer::newConnection);
+    body = QStringLiteral(R"({"path": "%1", "arg": "%2"})")
+               .arg(ovra::test::binDir() + "/KorvenaCore")
+               .arg(client.serverPort())
+               .toUtf8();
+    const Reply started = request("POST", "/start", body);
+    if (started.status != 200 || !started.body.isEmpty())
+        return nullptr;
+    // The core may connect while the reply to /start is still on its way.
+    if (connected.count() == 0 && !connected.wait(kWaitMs))
+        return nullptr;
+    return client.nextPendingConnection();
+}
+
 Reply TestHelperStandin::request(const QByteArray &verb, const QString &path,
                                  const QByteArray &body, const Headers &headers)
 {
@@ -133,19 +154,8 @@ void TestHelperStandin::startsAndStopsTheCore()
     QVERIFY(startHelper());
     // Stands in for the client: the core connects back to this port.
     QTcpServer client;
-    QVERIFY(client.listen(QHostAddress::LocalHost, 0));
-    QSignalSpy connected(&client, &QTcpServer::newConnection);
-
-    const QByteArray body = QStringLiteral(R"({"path": "%1", "arg": "%2"})")
-                                .arg(ovra::test::binDir() + "/KorvenaCore")
-                                .arg(client.serverPort())
-                                .toUtf8();
-    const Reply started = request("POST", "/start", body);
-    QCOMPARE(started.status, 200);
-    QCOMPARE(started.body, QByteArray());
-    // The core may connect while the reply to /start is still on its way.
-    QVERIFY(connected.count() > 0 || connected.wait(kWaitMs));
-    QTcpSocket *core = client.nextPendingConnection();
+    QByteArray body;
+    QTcpSocket *core = startCore(client, body);
     QVERIFY(core);
 
     // The core it started speaks the protocol.
@@ -241,16 +251,8 @@ void TestHelperStandin::refusesRequestsAPageCanSend()
     QVERIFY(startHelper());
     // A core runs, so a stop that got through would be seen.
     QTcpServer client;
-    QVERIFY(client.listen(QHostAddress::LocalHost, 0));
-    QSignalSpy connected(&client, &QTcpServer::newConnection);
-    const QByteArray body = QStringLiteral(R"({"path": "%1", "arg": "%2"})")
-                                .arg(ovra::test::binDir() + "/KorvenaCore")
-                                .arg(client.serverPort())
-                                .toUtf8();
-    QCOMPARE(request("POST", "/start", body).status, 200);
-    // The core may connect while the reply to /start is still on its way.
-    QVERIFY(connected.count() > 0 || connected.wait(kWaitMs));
-    QTcpSocket *core = client.nextPendingConnection();
+    QByteArray body;
+    QTcpSocket *core = startCore(client, body);
     QVERIFY(core);
     QSignalSpy closed(core, &QTcpSocket::disconnected);
 
