@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <QMargins>
+
 #include "common/num_ext.h"
 
 // Layout sizes in logical pixels.
@@ -16,6 +18,11 @@ struct EdgeInsets
     double bottom = 0;
 
     bool operator==(const EdgeInsets &) const = default;
+    // Rounded to whole pixels, for widget layouts.
+    QMargins toMargins() const
+    {
+        return {qRound(left), qRound(top), qRound(right), qRound(bottom)};
+    }
 };
 
 // Height of the window's own title bar.

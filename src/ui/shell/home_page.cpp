@@ -182,17 +182,20 @@ int NavigationButton::labelMargin() const
     return style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, this) + kLabelPadding;
 }
 
-QString NavigationButton::shownText() const
+QString NavigationButton::label() const
 {
     // The text marks a literal "&" as "&&" (see mnemonicSafe).
-    const QString label = text().replace(QStringLiteral("&&"), QStringLiteral("&"));
-    return fontMetrics().elidedText(label, Qt::ElideRight, width() - 2 * labelMargin());
+    return text().replace(QStringLiteral("&&"), QStringLiteral("&"));
+}
+
+QString NavigationButton::shownText() const
+{
+    return fontMetrics().elidedText(label(), Qt::ElideRight, width() - 2 * labelMargin());
 }
 
 int NavigationButton::labelWidth() const
 {
-    const QString label = text().replace(QStringLiteral("&&"), QStringLiteral("&"));
-    return fontMetrics().horizontalAdvance(label) + 2 * labelMargin() + 1;
+    return fontMetrics().horizontalAdvance(label()) + 2 * labelMargin() + 1;
 }
 
 QSize NavigationButton::sizeHint() const

@@ -51,6 +51,8 @@ protected:
 
 private:
     int labelMargin() const;
+    // The label as written, without the mnemonic escape.
+    QString label() const;
 
     bool m_compressible = false;
 };

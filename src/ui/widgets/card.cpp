@@ -53,13 +53,8 @@ QPainterPath roundedSuperellipse(const QRectF &rect, double radius)
 
 QMargins baseInfoEdgeInsets()
 {
-    // Scaled at the first read and kept for the life of the process, as the common insets are.
-    static const QMargins insets = [] {
-        theme(); // the theme puts its text scale in force
-        const EdgeInsets &e = ovra::baseInfoEdgeInsets();
-        return QMargins(qRound(e.left), qRound(e.top), qRound(e.right), qRound(e.bottom));
-    }();
-    return insets;
+    theme(); // the text scale is in force before the first read fixes the insets
+    return ovra::baseInfoEdgeInsets().toMargins();
 }
 
 // ---------------------------------------------------------------------------------------------

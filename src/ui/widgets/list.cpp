@@ -482,13 +482,8 @@ QCoro::Task<void> ListItem::openAction()
 
 QMargins listHeaderPadding()
 {
-    // Scaled at the first read and kept for the life of the process, as the common insets are.
-    static const QMargins padding = [] {
-        theme(); // the theme puts its text scale in force
-        const EdgeInsets &e = ovra::listHeaderPadding();
-        return QMargins(qRound(e.left), qRound(e.top), qRound(e.right), qRound(e.bottom));
-    }();
-    return padding;
+    theme(); // the text scale is in force before the first read fixes the padding
+    return ovra::listHeaderPadding().toMargins();
 }
 
 ListHeader::ListHeader(const QString &title, QList<QWidget *> actions,
