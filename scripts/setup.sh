@@ -12,6 +12,8 @@ packages=(
     libqscintilla2-qt6-dev libqrencode-dev qtkeychain-qt6-dev
     libbenchmark-dev
     python3 xvfb xauth
+    # the Windows cores: cross compiler and Wine to run their tests
+    g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev wine wine64
 )
 
 missing=()

@@ -1,0 +1,66 @@
+# The Windows side of the platform layer: its Qt-free cores and their tests are cross compiled
+# with mingw-w64 as a separate build (tests/windows) and run under Wine. scripts/setup.sh installs
+# both tools; a machine without them fails here rather than skipping the tests.
+include(ExternalProject)
+
+find_program(OVRA_MINGW_CXX x86_64-w64-mingw32-g++-posix)
+find_program(OVRA_WINE wine)
+find_program(OVRA_XVFB_RUN xvfb-run)
+foreach(_tool OVRA_MINGW_CXX OVRA_WINE OVRA_XVFB_RUN)
+    if(NOT ${_tool})
+        message(FATAL_ERROR "${_tool} not found: the Windows tests need mingw-w64, wine and "
+                            "xvfb-run; run scripts/setup.sh")
+    endif()
+endforeach()
+
+set(_win_dir ${CMAKE_BINARY_DIR}/windows)
+set(_win_bin ${_win_dir}/build)
+set(_win_prefix ${_win_dir}/wineprefix)
+file(GLOB _win_tests CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/windows/tst_*.cpp)
+
+set(_win_exes)
+foreach(_t IN LISTS _win_tests)
+    get_filename_component(_n ${_t} NAME_WE)
+    list(APPEND _win_exes ${_win_bin}/${_n}.exe)
+endforeach()
+
+set(_win_args
+    -DCMAKE_TOOLCHAIN_FILE=${CMAKE_SOURCE_DIR}/cmake/MinGW64Toolchain.cmake
+    -DCMAKE_BUILD_TYPE=Release)
+if(CMAKE_CXX_COMPILER_LAUNCHER)
+    list(APPEND _win_args -DCMAKE_CXX_COMPILER_LAUNCHER=${CMAKE_CXX_COMPILER_LAUNCHER})
+endif()
+ExternalProject_Add(ovra_windows_tests
+    SOURCE_DIR ${CMAKE_SOURCE_DIR}/tests/windows
+    BINARY_DIR ${_win_bin}
+    PREFIX ${_win_dir}/ep
+    CMAKE_GENERATOR Ninja
+    CMAKE_ARGS ${_win_args}
+    BUILD_ALWAYS ON
+    INSTALL_COMMAND ""
+    BUILD_BYPRODUCTS ${_win_exes}
+    USES_TERMINAL_BUILD OFF)
+
+# Every Windows test shares one prefix inside the build folder, made once by a fixture so that
+# tests running in parallel never race to create it.
+add_test(NAME windows_prefix
+    COMMAND ${CMAKE_COMMAND} -DWINE=${OVRA_WINE} -DPREFIX=${_win_prefix}
+            -P ${CMAKE_SOURCE_DIR}/cmake/WinePrefix.cmake)
+set_tests_properties(windows_prefix PROPERTIES
+    LABELS windows FIXTURES_SETUP windows_prefix TIMEOUT 900)
+
+# Tests that create windows run under a virtual X display; the others run without any display.
+set(_win_display_tests tst_win_window_events)
+set(_win_env "WINEPREFIX=${_win_prefix};WINEDEBUG=-all;WINEDLLOVERRIDES=mscoree,mshtml=")
+foreach(_t IN LISTS _win_tests)
+    get_filename_component(_n ${_t} NAME_WE)
+    if(_n IN_LIST _win_display_tests)
+        add_test(NAME ${_n} COMMAND ${OVRA_XVFB_RUN} -a ${OVRA_WINE} ${_win_bin}/${_n}.exe)
+        set(_env "${_win_env}")
+    else()
+        add_test(NAME ${_n} COMMAND ${OVRA_WINE} ${_win_bin}/${_n}.exe)
+        set(_env "${_win_env};DISPLAY=")
+    endif()
+    set_tests_properties(${_n} PROPERTIES
+        LABELS windows FIXTURES_REQUIRED windows_prefix TIMEOUT 300 ENVIRONMENT "${_env}")
+endforeach()

@@ -1,0 +1,21 @@
+# cmake -DWINE=<wine> -DPREFIX=<folder> -P WinePrefix.cmake
+# Creates the Wine prefix the Windows tests share, once; later runs find it ready.
+if(EXISTS "${PREFIX}/system.reg" AND EXISTS "${PREFIX}/.ovra-ready")
+    return()
+endif()
+get_filename_component(_bin "${WINE}" DIRECTORY)
+set(ENV{WINEPREFIX} "${PREFIX}")
+set(ENV{WINEDEBUG} "-all")
+set(ENV{WINEDLLOVERRIDES} "mscoree,mshtml=")
+set(ENV{DISPLAY} "")
+execute_process(COMMAND "${WINE}" wineboot --init RESULT_VARIABLE _rc)
+if(NOT _rc EQUAL 0)
+    message(FATAL_ERROR "wineboot failed (${_rc}) for ${PREFIX}")
+endif()
+# The prefix is complete once its server has written the registry and ended.
+find_program(_wineserver NAMES wineserver HINTS "${_bin}" REQUIRED)
+execute_process(COMMAND "${_wineserver}" -w)
+if(NOT EXISTS "${PREFIX}/system.reg")
+    message(FATAL_ERROR "wineboot left no registry in ${PREFIX}")
+endif()
+file(TOUCH "${PREFIX}/.ovra-ready")
