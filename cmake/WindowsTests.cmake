@@ -26,7 +26,9 @@ endforeach()
 
 set(_win_args
     -DCMAKE_TOOLCHAIN_FILE=${CMAKE_SOURCE_DIR}/cmake/MinGW64Toolchain.cmake
-    -DCMAKE_BUILD_TYPE=Release)
+    # Small test programs: cheap optimisation keeps the cross build fast.
+    -DCMAKE_BUILD_TYPE=
+    -DCMAKE_CXX_FLAGS=-O1)
 if(CMAKE_CXX_COMPILER_LAUNCHER)
     list(APPEND _win_args -DCMAKE_CXX_COMPILER_LAUNCHER=${CMAKE_CXX_COMPILER_LAUNCHER})
 endif()

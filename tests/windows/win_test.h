@@ -10,6 +10,7 @@
 #include <exception>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 namespace ovra::wintest {
 
@@ -49,7 +50,13 @@ inline std::string show(bool value)
 }
 template <class T> std::string show(const T &value)
 {
-    return std::to_string(value);
+    if constexpr (std::is_pointer_v<T>) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%p", static_cast<const void *>(value));
+        return text;
+    } else {
+        return std::to_string(value);
+    }
 }
 
 inline void fail(const char *file, int line, const std::string &message)
