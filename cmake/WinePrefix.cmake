@@ -1,6 +1,6 @@
 # cmake -DWINE=<wine> -DPREFIX=<folder> -P WinePrefix.cmake
 # Creates the Wine prefix the Windows tests share, once; later runs find it ready.
-if(EXISTS "${PREFIX}/system.reg" AND EXISTS "${PREFIX}/.ovra-ready")
+if(EXISTS "${PREFIX}/system.reg" AND EXISTS "${PREFIX}/.ovra-ready-win10")
     return()
 endif()
 get_filename_component(_bin "${WINE}" DIRECTORY)
@@ -12,10 +12,15 @@ execute_process(COMMAND "${WINE}" wineboot --init RESULT_VARIABLE _rc)
 if(NOT _rc EQUAL 0)
     message(FATAL_ERROR "wineboot failed (${_rc}) for ${PREFIX}")
 endif()
+# The version the program's users run (Wine's default is older).
+execute_process(COMMAND "${WINE}" winecfg -v win10 RESULT_VARIABLE _rc)
+if(NOT _rc EQUAL 0)
+    message(FATAL_ERROR "winecfg -v win10 failed (${_rc}) for ${PREFIX}")
+endif()
 # The prefix is complete once its server has written the registry and ended.
 find_program(_wineserver NAMES wineserver HINTS "${_bin}" REQUIRED)
 execute_process(COMMAND "${_wineserver}" -w)
 if(NOT EXISTS "${PREFIX}/system.reg")
     message(FATAL_ERROR "wineboot left no registry in ${PREFIX}")
 endif()
-file(TOUCH "${PREFIX}/.ovra-ready")
+file(TOUCH "${PREFIX}/.ovra-ready-win10")
