@@ -5,11 +5,10 @@ include(ExternalProject)
 
 find_program(OVRA_MINGW_CXX x86_64-w64-mingw32-g++-posix)
 find_program(OVRA_WINE wine)
-find_program(OVRA_XVFB_RUN xvfb-run)
-foreach(_tool OVRA_MINGW_CXX OVRA_WINE OVRA_XVFB_RUN)
+foreach(_tool OVRA_MINGW_CXX OVRA_WINE)
     if(NOT ${_tool})
-        message(FATAL_ERROR "${_tool} not found: the Windows tests need mingw-w64, wine and "
-                            "xvfb-run; run scripts/setup.sh")
+        message(FATAL_ERROR "${_tool} not found: the Windows tests need mingw-w64 and wine; "
+                            "run scripts/setup.sh")
     endif()
 endforeach()
 
@@ -51,18 +50,12 @@ add_test(NAME windows_prefix
 set_tests_properties(windows_prefix PROPERTIES
     LABELS windows FIXTURES_SETUP windows_prefix TIMEOUT 900)
 
-# Tests that create windows run under a virtual X display; the others run without any display.
-set(_win_display_tests tst_win_window_events)
-set(_win_env "WINEPREFIX=${_win_prefix};WINEDEBUG=-all;WINEDLLOVERRIDES=mscoree,mshtml=")
+# Headless: the prefix uses Wine's null display driver (see WinePrefix.cmake), so tests that
+# create windows need no X server.
+set(_win_env "WINEPREFIX=${_win_prefix};WINEDEBUG=-all;WINEDLLOVERRIDES=mscoree,mshtml=;DISPLAY=")
 foreach(_t IN LISTS _win_tests)
     get_filename_component(_n ${_t} NAME_WE)
-    if(_n IN_LIST _win_display_tests)
-        add_test(NAME ${_n} COMMAND ${OVRA_XVFB_RUN} -a ${OVRA_WINE} ${_win_bin}/${_n}.exe)
-        set(_env "${_win_env}")
-    else()
-        add_test(NAME ${_n} COMMAND ${OVRA_WINE} ${_win_bin}/${_n}.exe)
-        set(_env "${_win_env};DISPLAY=")
-    endif()
+    add_test(NAME ${_n} COMMAND ${OVRA_WINE} ${_win_bin}/${_n}.exe)
     set_tests_properties(${_n} PROPERTIES
-        LABELS windows FIXTURES_REQUIRED windows_prefix TIMEOUT 300 ENVIRONMENT "${_env}")
+        LABELS windows FIXTURES_REQUIRED windows_prefix TIMEOUT 300 ENVIRONMENT "${_win_env}")
 endforeach()
