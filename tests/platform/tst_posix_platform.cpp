@@ -1,4 +1,5 @@
 #include <csignal>
+#include <vector>
 
 #include <QCoreApplication>
 #include <QFile>
@@ -12,6 +13,7 @@
 #include "platform/os_facts.h"
 #include "platform/platform_error.h"
 #include "platform/posix/state_file.h"
+#include "platform/process_memory.h"
 #include "platform/service_control.h"
 #include "platform/system_proxy.h"
 #include "platform/window_events.h"
@@ -109,6 +111,18 @@ private slots:
     }
 
     void osFactsGiveKernelVersion() { QVERIFY(createPlatformOsFacts()->majorVersion() > 0); }
+
+    void residentMemoryGrowsWithTouchedMemory()
+    {
+        const qint64 before = residentMemoryBytes();
+        QVERIFY(before > 0);
+        std::vector<char> block(64u << 20);
+        for (size_t i = 0; i < block.size(); i += 4096)
+            block[i] = char(i / 4096);
+        QVERIFY2(residentMemoryBytes() >= before + (48 << 20),
+                 qPrintable(QString::number(residentMemoryBytes() - before)));
+        QCOMPARE(block[4096], char(1));
+    }
 
     void terminationSignalBecomesShouldTerminate()
     {

@@ -46,14 +46,17 @@ int wmain(int argc, wchar_t **argv)
             std::optional<UINT> key;
         };
         const Case cases[] = {
-            {0x04, UINT('A')},       {0x00070004, UINT('A')}, {0x1D, UINT('Z')},
-            {0x1E, UINT('1')},       {0x26, UINT('9')},       {0x27, UINT('0')},
-            {0x28, VK_RETURN},       {0x2C, VK_SPACE},        {0x35, VK_OEM_3},
-            {0x3A, VK_F1},           {0x45, VK_F12},          {0x68, VK_F13},
-            {0x73, VK_F24},          {0x4F, VK_RIGHT},        {0x52, VK_UP},
-            {0x59, VK_NUMPAD1},      {0x61, VK_NUMPAD9},      {0x62, VK_NUMPAD0},
-            {0x00, std::nullopt},    {0x03, std::nullopt},    {0xE0, std::nullopt},
-            {0x00080004, std::nullopt},
+            {0x04, UINT('A')},    {0x00070004, UINT('A')},
+            {0x1D, UINT('Z')},    {0x1E, UINT('1')},
+            {0x26, UINT('9')},    {0x27, UINT('0')},
+            {0x28, VK_RETURN},    {0x2C, VK_SPACE},
+            {0x35, VK_OEM_3},     {0x3A, VK_F1},
+            {0x45, VK_F12},       {0x68, VK_F13},
+            {0x73, VK_F24},       {0x4F, VK_RIGHT},
+            {0x52, VK_UP},        {0x59, VK_NUMPAD1},
+            {0x61, VK_NUMPAD9},   {0x62, VK_NUMPAD0},
+            {0x00, std::nullopt}, {0x03, std::nullopt},
+            {0xE0, std::nullopt}, {0x00080004, std::nullopt},
         };
         for (const Case &c : cases) {
             if (virtualKeyForUsage(c.usage) != c.key)

@@ -67,8 +67,9 @@ int wmain(int argc, wchar_t **argv)
 
     wintest::run("arguments survive quoting as the runtime splits them", [] {
         const std::wstring cases[] = {
-            L"plain", L"two words", L"", L"quote\"inside", L"trailing\\",
-            L"C:\\Program Files\\Ovra\\", L"back\\\\\"slash", L"tab\there",
+            L"plain",           L"two words",  L"",
+            L"quote\"inside",   L"trailing\\", L"C:\\Program Files\\Ovra\\",
+            L"back\\\\\"slash", L"tab\there",
         };
         for (const std::wstring &argument : cases) {
             int count = 0;
@@ -93,9 +94,8 @@ int wmain(int argc, wchar_t **argv)
             CHECK(queryService(name).exitCode != 0);
     });
 
-    wintest::run("a tool that cannot be started throws", [] {
-        CHECK_THROWS(runConsoleTool(L"C:\\no\\such\\tool.exe", {}));
-    });
+    wintest::run("a tool that cannot be started throws",
+                 [] { CHECK_THROWS(runConsoleTool(L"C:\\no\\such\\tool.exe", {})); });
 
     return wintest::result();
 }

@@ -15,17 +15,16 @@ struct UsageKey
     UINT key;
 };
 constexpr UsageKey kUsageKeys[] = {
-    {0x28, VK_RETURN},    {0x29, VK_ESCAPE},     {0x2A, VK_BACK},       {0x2B, VK_TAB},
-    {0x2C, VK_SPACE},     {0x2D, VK_OEM_MINUS},  {0x2E, VK_OEM_PLUS},   {0x2F, VK_OEM_4},
-    {0x30, VK_OEM_6},     {0x31, VK_OEM_5},      {0x33, VK_OEM_1},
-    {0x34, VK_OEM_7},     {0x35, VK_OEM_3},      {0x36, VK_OEM_COMMA},  {0x37, VK_OEM_PERIOD},
-    {0x38, VK_OEM_2},     {0x39, VK_CAPITAL},    {0x46, VK_SNAPSHOT},   {0x47, VK_SCROLL},
-    {0x48, VK_PAUSE},     {0x49, VK_INSERT},     {0x4A, VK_HOME},       {0x4B, VK_PRIOR},
-    {0x4C, VK_DELETE},    {0x4D, VK_END},        {0x4E, VK_NEXT},       {0x4F, VK_RIGHT},
-    {0x50, VK_LEFT},      {0x51, VK_DOWN},       {0x52, VK_UP},         {0x53, VK_NUMLOCK},
-    {0x54, VK_DIVIDE},    {0x55, VK_MULTIPLY},   {0x56, VK_SUBTRACT},   {0x57, VK_ADD},
-    {0x58, VK_RETURN},    {0x62, VK_NUMPAD0},    {0x63, VK_DECIMAL},    {0x64, VK_OEM_102},
-    {0x65, VK_APPS},
+    {0x28, VK_RETURN},   {0x29, VK_ESCAPE},    {0x2A, VK_BACK},       {0x2B, VK_TAB},
+    {0x2C, VK_SPACE},    {0x2D, VK_OEM_MINUS}, {0x2E, VK_OEM_PLUS},   {0x2F, VK_OEM_4},
+    {0x30, VK_OEM_6},    {0x31, VK_OEM_5},     {0x33, VK_OEM_1},      {0x34, VK_OEM_7},
+    {0x35, VK_OEM_3},    {0x36, VK_OEM_COMMA}, {0x37, VK_OEM_PERIOD}, {0x38, VK_OEM_2},
+    {0x39, VK_CAPITAL},  {0x46, VK_SNAPSHOT},  {0x47, VK_SCROLL},     {0x48, VK_PAUSE},
+    {0x49, VK_INSERT},   {0x4A, VK_HOME},      {0x4B, VK_PRIOR},      {0x4C, VK_DELETE},
+    {0x4D, VK_END},      {0x4E, VK_NEXT},      {0x4F, VK_RIGHT},      {0x50, VK_LEFT},
+    {0x51, VK_DOWN},     {0x52, VK_UP},        {0x53, VK_NUMLOCK},    {0x54, VK_DIVIDE},
+    {0x55, VK_MULTIPLY}, {0x56, VK_SUBTRACT},  {0x57, VK_ADD},        {0x58, VK_RETURN},
+    {0x62, VK_NUMPAD0},  {0x63, VK_DECIMAL},   {0x64, VK_OEM_102},    {0x65, VK_APPS},
 };
 
 } // namespace
@@ -82,8 +81,8 @@ HotKeys::HotKeys()
     windowClass.lpszClassName = kWindowClass;
     // Registered once per process; a second registration fails harmlessly.
     RegisterClassExW(&windowClass);
-    m_window = CreateWindowExW(0, kWindowClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                               instance, nullptr);
+    m_window = CreateWindowExW(0, kWindowClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance,
+                               nullptr);
     if (!m_window)
         throwLastError("cannot create the hot key window");
     SetWindowLongPtrW(m_window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));

@@ -58,8 +58,8 @@ std::optional<std::vector<std::uint8_t>> RegistryKey::raw(const std::wstring &na
     if (type != wanted && !text)
         return std::nullopt;
     std::vector<std::uint8_t> data(size);
-    if (size > 0 && RegQueryValueExW(m_key, name.c_str(), nullptr, &type, data.data(), &size) !=
-                        ERROR_SUCCESS)
+    if (size > 0 &&
+        RegQueryValueExW(m_key, name.c_str(), nullptr, &type, data.data(), &size) != ERROR_SUCCESS)
         return std::nullopt;
     data.resize(size);
     return data;

@@ -51,8 +51,7 @@ void SessionEvents::keepRunning()
     }
 }
 
-LRESULT CALLBACK SessionEvents::windowProc(HWND window, UINT message, WPARAM wParam,
-                                           LPARAM lParam)
+LRESULT CALLBACK SessionEvents::windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     auto *self = reinterpret_cast<SessionEvents *>(GetWindowLongPtrW(window, GWLP_USERDATA));
     if (!self)

@@ -18,8 +18,7 @@ public:
     // taskbar appears. When the ending is final the window keeps dispatching messages for up to
     // `grace` milliseconds, so the program's orderly exit can run before Windows ends it.
     // Throws PlatformError when the window cannot be made.
-    explicit SessionEvents(std::function<void(const std::wstring &)> onEvent,
-                           DWORD grace = 4000);
+    explicit SessionEvents(std::function<void(const std::wstring &)> onEvent, DWORD grace = 4000);
     ~SessionEvents();
     SessionEvents(const SessionEvents &) = delete;
     SessionEvents &operator=(const SessionEvents &) = delete;

@@ -105,9 +105,8 @@ ToolResult runConsoleTool(const std::wstring &program, const std::vector<std::ws
     startup.hStdOutput = writeEnd;
     startup.hStdError = writeEnd;
     PROCESS_INFORMATION process{};
-    const BOOL started =
-        CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW,
-                       nullptr, nullptr, &startup, &process);
+    const BOOL started = CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE,
+                                        CREATE_NO_WINDOW, nullptr, nullptr, &startup, &process);
     const DWORD startError = GetLastError();
     CloseHandle(writeEnd); // the child holds the only write end now: reading ends with it
     if (!started) {
@@ -129,8 +128,8 @@ ToolResult runConsoleTool(const std::wstring &program, const std::vector<std::ws
 
     // Console tools write in the OEM code page.
     if (!bytes.empty()) {
-        const int size = MultiByteToWideChar(CP_OEMCP, 0, bytes.data(), int(bytes.size()),
-                                             nullptr, 0);
+        const int size =
+            MultiByteToWideChar(CP_OEMCP, 0, bytes.data(), int(bytes.size()), nullptr, 0);
         result.output.resize(size_t(size));
         MultiByteToWideChar(CP_OEMCP, 0, bytes.data(), int(bytes.size()), result.output.data(),
                             size);

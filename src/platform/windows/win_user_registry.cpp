@@ -22,7 +22,9 @@ bool validScheme(const std::wstring &scheme)
 {
     if (scheme.empty() || scheme.size() > 64)
         return false;
-    const auto letter = [](wchar_t c) { return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z'); };
+    const auto letter = [](wchar_t c) {
+        return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z');
+    };
     if (!letter(scheme.front()))
         return false;
     return std::all_of(scheme.begin(), scheme.end(), [&](wchar_t c) {

@@ -1,6 +1,6 @@
-// Connection kinds from Qt's network information backend (NetworkManager here) when one loads;
-// tunnel interfaces (tun, tap, wg, ppp) count as a VPN. Without a backend the interface list is
-// polled instead.
+// Connection kinds from Qt's network information backend (NetworkManager on Linux, the network
+// list manager on Windows) when one loads; tunnel interfaces (tun, tap, wg, ppp) count as a VPN.
+// Without a backend the interface list is polled instead.
 
 #include "platform/connectivity.h"
 
@@ -44,10 +44,10 @@ ConnectivityKind kindOf(const QNetworkInterface &interface)
     return ConnectivityKind::other;
 }
 
-class PosixConnectivity final : public Connectivity
+class NetworkConnectivity final : public Connectivity
 {
 public:
-    PosixConnectivity()
+    NetworkConnectivity()
     {
         QNetworkInformation *information = nullptr;
         if (QNetworkInformation::loadDefaultBackend())
@@ -55,11 +55,11 @@ public:
         if (information) {
             m_information = information;
             connect(information, &QNetworkInformation::reachabilityChanged, this,
-                    &PosixConnectivity::refresh);
+                    &NetworkConnectivity::refresh);
             connect(information, &QNetworkInformation::transportMediumChanged, this,
-                    &PosixConnectivity::refresh);
+                    &NetworkConnectivity::refresh);
         } else {
-            connect(&m_poll, &QTimer::timeout, this, &PosixConnectivity::refresh);
+            connect(&m_poll, &QTimer::timeout, this, &NetworkConnectivity::refresh);
             m_poll.start(timing::kConnectivityPoll.ms());
         }
         m_last = compute();
@@ -122,7 +122,7 @@ private:
 
 std::shared_ptr<Connectivity> createPlatformConnectivity()
 {
-    return std::make_shared<PosixConnectivity>();
+    return std::make_shared<NetworkConnectivity>();
 }
 
 } // namespace ovra
