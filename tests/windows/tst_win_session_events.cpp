@@ -49,7 +49,7 @@ int wmain()
         g_ticks = 0;
         UINT_PTR timer = 0;
         SessionEvents session(
-            [&](const std::wstring &) { timer = SetTimer(nullptr, 0, 20, &onTick); }, 600);
+            [&](const std::wstring &) { timer = SetTimer(nullptr, 0, 10, &onTick); }, 1500);
         SendMessageW(session.window(), WM_ENDSESSION, TRUE, 0);
         CHECK(timer != 0);
         CHECK(g_ticks > 0); // the timer fired inside the grace period

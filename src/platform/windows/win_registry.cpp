@@ -1,6 +1,7 @@
 #include "platform/windows/win_registry.h"
 
 #include <cstring>
+#include <iterator>
 
 #include "platform/windows/win_error.h"
 
