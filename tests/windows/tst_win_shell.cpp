@@ -3,6 +3,7 @@
 #include <shellapi.h>
 
 #include <fstream>
+#include <future>
 
 #include "platform/windows/win_shell.h"
 
@@ -43,6 +44,23 @@ std::wstring waitForLine(const std::wstring &path)
 
 int wmain(int argc, wchar_t **argv)
 {
+    // A tool that leaves a child behind holding its output (as "start /b" does) and ends.
+    if (argc == 2 && std::wstring(argv[1]) == L"--spawn-sleeper") {
+        std::wstring line = L"\"" + ownPath() + L"\" --sleep";
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        PROCESS_INFORMATION process{};
+        if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                            &startup, &process))
+            return 1;
+        std::printf("spawned\n");
+        return 7;
+    }
+    if (argc == 2 && std::wstring(argv[1]) == L"--sleep") {
+        const HANDLE stop = OpenEventW(SYNCHRONIZE, FALSE, L"OvraSleeperStop");
+        WaitForSingleObject(stop, 600000);
+        return 0;
+    }
     // Started elevated by the test: record the arguments received.
     if (argc >= 3 && std::wstring(argv[1]) == L"--record") {
         std::wofstream out(argv[2]);
@@ -51,6 +69,20 @@ int wmain(int argc, wchar_t **argv)
         out << L'\n';
         return 0;
     }
+
+    wintest::run("a tool's output is read to its end even when a child keeps the pipe", [] {
+        const HANDLE stop = CreateEventW(nullptr, TRUE, FALSE, L"OvraSleeperStop");
+        auto running = std::async(std::launch::async,
+                                  [] { return runConsoleTool(ownPath(), {L"--spawn-sleeper"}); });
+        const bool returned =
+            running.wait_for(std::chrono::seconds(120)) == std::future_status::ready;
+        CHECK(returned);
+        SetEvent(stop);
+        const ToolResult result = running.get();
+        CHECK_EQ(result.exitCode, DWORD(7));
+        CHECK_EQ(result.output, std::wstring(L"spawned\r\n"));
+        CloseHandle(stop);
+    });
 
     wintest::run("runas starts the program with its arguments and answers above 32", [] {
         const std::wstring record = tempFile(L"ovra-runas.txt");

@@ -103,23 +103,41 @@ ToolResult runConsoleTool(const std::wstring &program, const std::vector<std::ws
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdInput = nullptr;
     startup.hStdOutput = writeEnd;
-    startup.hStdError = writeEnd;
+    startup.hStdError = nullptr; // standard output only
     PROCESS_INFORMATION process{};
     const BOOL started = CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE,
                                         CREATE_NO_WINDOW, nullptr, nullptr, &startup, &process);
     const DWORD startError = GetLastError();
-    CloseHandle(writeEnd); // the child holds the only write end now: reading ends with it
+    CloseHandle(writeEnd);
     if (!started) {
         CloseHandle(readEnd);
         throwError(("cannot start " + toUtf8(program)).c_str(), startError);
     }
     CloseHandle(process.hThread);
 
+    // Read until the tool has ended and its output is drained rather than until the pipe
+    // closes: a program another thread starts at the same moment may inherit the write end too.
     std::string bytes;
     char buffer[4096];
-    DWORD read = 0;
-    while (ReadFile(readEnd, buffer, sizeof buffer, &read, nullptr) && read > 0)
-        bytes.append(buffer, read);
+    for (;;) {
+        const bool ended = WaitForSingleObject(process.hProcess, 0) == WAIT_OBJECT_0;
+        DWORD available = 0;
+        if (!PeekNamedPipe(readEnd, nullptr, 0, nullptr, &available, nullptr))
+            break; // closed and empty
+        if (available > 0) {
+            DWORD read = 0;
+            if (!ReadFile(readEnd, buffer,
+                          sizeof buffer < available ? DWORD(sizeof buffer) : available, &read,
+                          nullptr) ||
+                read == 0)
+                break;
+            bytes.append(buffer, read);
+            continue;
+        }
+        if (ended)
+            break;
+        WaitForSingleObject(process.hProcess, 10);
+    }
     CloseHandle(readEnd);
     WaitForSingleObject(process.hProcess, INFINITE);
     ToolResult result;
