@@ -28,6 +28,19 @@ set(_win_args
     # Small test programs: cheap optimisation keeps the cross build fast.
     -DCMAKE_BUILD_TYPE=
     -DCMAKE_CXX_FLAGS=-O1)
+# The host's Qt and QCoro headers, for the rough compile check of the Qt adapters.
+set(_qt_includes)
+foreach(_target Qt6::Core Qt6::Network QCoro6::Core)
+    get_target_property(_dirs ${_target} INTERFACE_INCLUDE_DIRECTORIES)
+    if(_dirs)
+        list(APPEND _qt_includes ${_dirs})
+    endif()
+endforeach()
+list(REMOVE_DUPLICATES _qt_includes)
+# Never the host's C library headers or Qt's Linux platform definitions.
+list(FILTER _qt_includes EXCLUDE REGEX "^/usr/include/?$|^/usr/include/x86_64-linux-gnu/?$|mkspecs")
+string(REPLACE ";" "|" _qt_includes "${_qt_includes}")
+list(APPEND _win_args -DOVRA_QT_INCLUDE_DIRS=${_qt_includes})
 if(CMAKE_CXX_COMPILER_LAUNCHER)
     list(APPEND _win_args -DCMAKE_CXX_COMPILER_LAUNCHER=${CMAKE_CXX_COMPILER_LAUNCHER})
 endif()
@@ -36,6 +49,7 @@ ExternalProject_Add(ovra_windows_tests
     BINARY_DIR ${_win_bin}
     PREFIX ${_win_dir}/ep
     CMAKE_GENERATOR Ninja
+    LIST_SEPARATOR |
     CMAKE_ARGS ${_win_args}
     BUILD_ALWAYS ON
     INSTALL_COMMAND ""
