@@ -180,6 +180,24 @@ QString providerFilePath(const QString &profilesPath, const QString &profileId, 
     return QDir::toNativeSeparators(path);
 }
 
+namespace {
+
+// The rule's text with only its target field replaced: the last field that is not a flag, as
+// the rule parser finds it. Every other field stays as written.
+QString withTarget(const QString &ruleText, const QString &target)
+{
+    QStringList fields = ruleText.split(QLatin1Char(','));
+    for (qsizetype i = fields.size() - 1; i >= 0; --i) {
+        if (ParsedRule::isFlagField(fields[i]))
+            continue;
+        fields[i] = target;
+        break;
+    }
+    return fields.join(QLatin1Char(','));
+}
+
+} // namespace
+
 QList<QString> resolveMatchTargets(const QList<QString> &addedRules, const Json &profileRules)
 {
     const QString match = QStringLiteral("MATCH");
@@ -220,13 +238,11 @@ QList<QString> resolveMatchTargets(const QList<QString> &addedRules, const Json 
     QList<QString> out;
     out.reserve(addedRules.size());
     for (qsizetype i = 0; i < addedRules.size(); ++i) {
-        std::optional<ParsedRule> &rule = parsed[std::size_t(i)];
-        if (rule && rule->ruleTarget && rule->ruleTarget->toUpper() == match) {
-            rule->ruleTarget = policy;
-            out.append(rule->value());
-        } else {
+        const std::optional<ParsedRule> &rule = parsed[std::size_t(i)];
+        if (rule && rule->ruleTarget && rule->ruleTarget->toUpper() == match)
+            out.append(withTarget(addedRules[i], *policy));
+        else
             out.append(addedRules[i]);
-        }
     }
     return out;
 }

@@ -236,7 +236,9 @@ bool fitsLiteralBlock(std::string_view s)
         ++i;
     if (i == s.size())
         return false;
-    if (s[i] == ' ')
+    // The first line sets the block's indentation: one starting with a blank (a tab counts,
+    // which strict readers refuse as indentation) would need an indentation indicator.
+    if (s[i] == ' ' || s[i] == '\t')
         return false;
     if (s.size() >= 2 && s[s.size() - 1] == '\n' && s[s.size() - 2] == '\n')
         return false;

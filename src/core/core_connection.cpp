@@ -1,5 +1,7 @@
 #include "core/core_connection.h"
 
+#include "common/app_log.h"
+
 #ifdef Q_OS_WIN
 #include <winsock2.h>
 #else
@@ -8,9 +10,10 @@
 
 namespace ovra {
 
-CoreConnection::CoreConnection(QTcpSocket *socket, QObject *parent)
+CoreConnection::CoreConnection(QTcpSocket *socket, QObject *parent, qsizetype maxLineBytes)
     : QObject(parent)
     , m_socket(socket)
+    , m_splitter(maxLineBytes)
 {
     m_socket->setParent(this);
     m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
@@ -87,9 +90,28 @@ void CoreConnection::read()
             return;
         m_splitter.feed(QByteArrayView(m_readBuffer.constData(), n),
                         [this](QByteArrayView line) { deliver(line); });
+        if (m_splitter.overflowed()) {
+            dropOverlong();
+            return;
+        }
         if (m_ended)
             return;
     }
+}
+
+void CoreConnection::dropOverlong()
+{
+    if (m_ended)
+        return;
+    appLog(AppLogLevel::error,
+           QStringLiteral("A line from the core passed %1 bytes without a line break: dropping "
+                          "the connection as a protocol fault")
+               .arg(m_splitter.maxLineBytes()));
+    // Ended first, so the disconnection the abort reports neither reads nor ends it again.
+    m_ended = true;
+    m_socket->abort();
+    if (m_handlers.end)
+        m_handlers.end();
 }
 
 void CoreConnection::deliver(QByteArrayView line)

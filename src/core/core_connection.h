@@ -29,7 +29,10 @@ public:
 
     // Takes ownership of the socket. Reading starts on the next turn of the event loop, so the
     // handlers can be set right after construction.
-    explicit CoreConnection(QTcpSocket *socket, QObject *parent = nullptr);
+    // A line longer than `maxLineBytes` is a protocol fault: it is logged and the connection
+    // dropped, which ends it like the core closing its end.
+    explicit CoreConnection(QTcpSocket *socket, QObject *parent = nullptr,
+                            qsizetype maxLineBytes = LineSplitter::kMaxLineBytes);
 
     void setHandlers(Handlers handlers) { m_handlers = std::move(handlers); }
 
@@ -45,6 +48,7 @@ private:
     void read();
     void deliver(QByteArrayView line);
     void finish();
+    void dropOverlong();
     void shutdownSending();
 
     QTcpSocket *m_socket;

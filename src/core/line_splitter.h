@@ -11,11 +11,26 @@ namespace ovra {
 class LineSplitter
 {
 public:
+    // The longest line taken: far above the largest real answer (the group list of a profile
+    // with tens of thousands of proxies is some tens of megabytes), so that a peer that never
+    // ends a line cannot make the buffer grow without bound.
+    static constexpr qsizetype kMaxLineBytes = qsizetype(256) * 1024 * 1024;
+
+    explicit LineSplitter(qsizetype maxLineBytes = kMaxLineBytes)
+        : m_maxLineBytes(maxLineBytes)
+    {}
+
+    qsizetype maxLineBytes() const { return m_maxLineBytes; }
+    // Whether a line grew past the limit: the stream is broken and every later chunk ignored.
+    bool overflowed() const { return m_overflowed; }
+
     // Cuts the chunk into lines and calls `onLine(QByteArrayView)` for each complete one; the
     // view is valid only during the call. A "\r" at the end of a chunk waits for the next one
     // so that a "\r\n" split across two reads ends one line, not two.
     template <class OnLine> void feed(QByteArrayView chunk, OnLine &&onLine)
     {
+        if (m_overflowed)
+            return;
         qsizetype start = 0;
         qsizetype i = 0;
         const char *data = chunk.data();
@@ -29,7 +44,8 @@ public:
             const char c = data[i];
             if (c != '\n' && c != '\r')
                 continue;
-            emitLine(QByteArrayView(data + start, i - start), onLine);
+            if (!emitLine(QByteArrayView(data + start, i - start), onLine))
+                return;
             if (c == '\r') {
                 if (i + 1 < size) {
                     if (data[i + 1] == '\n')
@@ -40,8 +56,11 @@ public:
             }
             start = i + 1;
         }
-        if (start < size)
+        if (start < size) {
+            if (!fits(size - start))
+                return;
             m_partial.append(data + start, size - start);
+        }
     }
 
     // The end of the stream: a last line without terminator still counts.
@@ -55,19 +74,36 @@ public:
     }
 
 private:
-    template <class OnLine> void emitLine(QByteArrayView piece, OnLine &onLine)
+    // False when the line is past the limit (and the stream now broken).
+    template <class OnLine> bool emitLine(QByteArrayView piece, OnLine &onLine)
     {
+        if (!fits(piece.size()))
+            return false;
         if (m_partial.isEmpty()) {
             onLine(piece);
-            return;
+            return true;
         }
         m_partial.append(piece);
         const QByteArray line = std::exchange(m_partial, QByteArray());
         onLine(QByteArrayView(line));
+        return true;
     }
 
+    // Whether `more` bytes still fit the line being gathered; breaks the stream otherwise.
+    bool fits(qsizetype more)
+    {
+        if (more <= m_maxLineBytes - m_partial.size())
+            return true;
+        m_overflowed = true;
+        m_afterCr = false;
+        m_partial = QByteArray();
+        return false;
+    }
+
+    qsizetype m_maxLineBytes;
     QByteArray m_partial;
     bool m_afterCr = false;
+    bool m_overflowed = false;
 };
 
 // True when the bytes are well-formed UTF-8 (no overlong forms, surrogates or values past

@@ -1,6 +1,7 @@
 #include "model/local_date_time.h"
 
 #include <QRegularExpression>
+#include <QtNumeric>
 #include <QTimeZone>
 
 namespace ovra {
@@ -55,6 +56,21 @@ std::optional<ParsedIso> parseIso(const QString &text)
     return ParsedIso{result, micros % 1000};
 }
 
+// The pattern allows years far beyond what microseconds in 64 bits can hold: none for those.
+std::optional<LocalDateTime> inRange(const ParsedIso &parsed)
+{
+    qint64 micros = 0;
+    if (qMulOverflow(parsed.time.toMSecsSinceEpoch(), qint64(1000), &micros) ||
+        qAddOverflow(micros, qint64(parsed.extraMicros), &micros))
+        return std::nullopt;
+    return LocalDateTime{micros};
+}
+
+std::string invalidText(const QString &text)
+{
+    return "invalid date-time \"" + text.toStdString() + "\"";
+}
+
 } // namespace
 
 LocalDateTime LocalDateTime::now()
@@ -91,7 +107,7 @@ std::optional<LocalDateTime> LocalDateTime::parse(const QString &text)
     const auto parsed = parseIso(text);
     if (!parsed)
         return std::nullopt;
-    return LocalDateTime{parsed->time.toMSecsSinceEpoch() * 1000 + parsed->extraMicros};
+    return inRange(*parsed);
 }
 
 std::optional<QDateTime> parseIsoDateTime(const QString &text)
@@ -107,8 +123,19 @@ LocalDateTime JsonCodec<LocalDateTime>::read(const Json &j)
     const QString text = JsonCodec<QString>::read(j);
     const auto parsed = LocalDateTime::parse(text);
     if (!parsed)
-        throw JsonTypeError({}, "invalid date-time \"" + text.toStdString() + "\"");
+        throw JsonTypeError({}, invalidText(text));
     return *parsed;
+}
+
+std::optional<LocalDateTime> JsonCodec<std::optional<LocalDateTime>>::read(const Json &j)
+{
+    if (j.is_null())
+        return std::nullopt;
+    const QString text = JsonCodec<QString>::read(j);
+    const auto parsed = parseIso(text);
+    if (!parsed)
+        throw JsonTypeError({}, invalidText(text));
+    return inRange(*parsed);
 }
 
 QDateTime JsonCodec<QDateTime>::read(const Json &j)
@@ -116,7 +143,7 @@ QDateTime JsonCodec<QDateTime>::read(const Json &j)
     const QString text = JsonCodec<QString>::read(j);
     const auto parsed = parseIsoDateTime(text);
     if (!parsed)
-        throw JsonTypeError({}, "invalid date-time \"" + text.toStdString() + "\"");
+        throw JsonTypeError({}, invalidText(text));
     return *parsed;
 }
 

@@ -46,6 +46,26 @@ template <> struct JsonCodec<LocalDateTime>
     static QString text(const LocalDateTime &v) { return v.toIsoString(); }
 };
 
+// A date the text pattern allows but this type cannot hold (years past about 292,000) reads as
+// no date rather than failing the record around it.
+template <> struct JsonCodec<std::optional<LocalDateTime>>
+{
+    using Codec = JsonCodec<LocalDateTime>;
+    static std::optional<LocalDateTime> read(const Json &j);
+    static Json write(const std::optional<LocalDateTime> &v)
+    {
+        return v ? Codec::write(*v) : Json();
+    }
+    static std::size_t hash(const std::optional<LocalDateTime> &v)
+    {
+        return v ? hashCombine(1, Codec::hash(*v)) : 0x6e6f6e65;
+    }
+    static QString text(const std::optional<LocalDateTime> &v)
+    {
+        return v ? Codec::text(*v) : QStringLiteral("null");
+    }
+};
+
 template <> struct JsonCodec<QDateTime>
 {
     static QDateTime read(const Json &j);

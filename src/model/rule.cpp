@@ -65,6 +65,11 @@ ParsedRule ParsedRule::parseString(const QString &text)
     return rule;
 }
 
+bool ParsedRule::isFlagField(const QString &field)
+{
+    return field == kSrc || field == kNoResolve;
+}
+
 QString ParsedRule::value() const
 {
     QStringList fields;

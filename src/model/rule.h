@@ -63,6 +63,10 @@ struct ParsedRule
 
     // The rule string; the flags are printed only for the types that take them.
     QString value() const;
+
+    // Whether a field of a rule string is one of the flags ("src", "no-resolve") rather than
+    // part of the rule.
+    static bool isFlagField(const QString &field);
 };
 
 } // namespace ovra

@@ -38,6 +38,40 @@ QString textOr(const Json &json, const char *key, const QString &fallback)
     return optionalAt<QString>(json, key, &strictText).value_or(fallback);
 }
 
+// Plain text as HTML that `htmlBodyText` reads back unchanged. The reader trims the HTML, turns
+// every carriage return into a line feed and skips blank text before the body: so a carriage
+// return and the white space at either end go as character references, and a text of blanks
+// only opens the body first.
+QString htmlForText(const QString &text)
+{
+    qsizetype first = 0;
+    qsizetype last = text.size();
+    while (first < last && text[first].isSpace())
+        ++first;
+    while (last > first && text[last - 1].isSpace())
+        --last;
+    auto reference = [](QChar c) { return QStringLiteral("&#%1;").arg(c.unicode()); };
+    QString out;
+    if (first == text.size() && !text.isEmpty())
+        out += QStringLiteral("<body>");
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (i < first || i >= last || c == u'\r')
+            out += reference(c);
+        else if (c == u'<')
+            out += QStringLiteral("&lt;");
+        else if (c == u'>')
+            out += QStringLiteral("&gt;");
+        else if (c == u'&')
+            out += QStringLiteral("&amp;");
+        else if (c == u'"')
+            out += QStringLiteral("&quot;");
+        else
+            out += c;
+    }
+    return out;
+}
+
 } // namespace
 
 namespace shop {
@@ -87,8 +121,8 @@ Json Plan::toJson() const
     json["sort"] = sort;
     json["device_limit"] = optionalJson(deviceLimit);
     json["reset_price"] = optionalJson(resetPrice);
-    // Read back as HTML: escaped, so a text holding "<" or "&" survives the round trip.
-    json["content"] = content ? Json(content->toHtmlEscaped().toStdString()) : Json();
+    // Read back as HTML, so written as HTML that reads back as this text.
+    json["content"] = content ? Json(htmlForText(*content).toStdString()) : Json();
     json["onetime_price"] = optionalJson(onetimePrice);
     json["month_price"] = optionalJson(monthPrice);
     json["quarter_price"] = optionalJson(quarterPrice);

@@ -112,14 +112,17 @@ std::optional<qint64> optionalInt(const Json &value)
 
 double lenientAmount(const Json &value)
 {
-    if (value.is_number())
-        return value.get<double>();
-    if (value.is_string()) {
+    double amount = 0;
+    if (value.is_number()) {
+        amount = value.get<double>();
+    } else if (value.is_string()) {
         bool ok = false;
-        const double parsed = strictText(value).trimmed().toDouble(&ok);
-        return ok ? parsed : 0;
+        amount = strictText(value).trimmed().toDouble(&ok);
+        if (!ok)
+            amount = 0;
     }
-    return 0;
+    // "nan" and "inf" read as numbers; no price is either.
+    return std::isfinite(amount) ? amount : 0;
 }
 
 QStringList textFormList(const Json &value)

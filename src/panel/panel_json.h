@@ -65,7 +65,8 @@ template <class T, class Fn> T requiredAt(const Json &object, const char *key, F
 }
 
 // For field tables: an integer or none, the lenient amount of a price (a number, a text holding
-// one, anything else 0), and a list held as the text forms of its entries.
+// one, anything else and a value that is not finite 0), and a list held as the text forms of its
+// entries.
 std::optional<qint64> optionalInt(const Json &value);
 double lenientAmount(const Json &value);
 QStringList textFormList(const Json &value);

@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include "common/json_depth.h"
 #include "platform/atomic_file.h"
 #include "platform/platform_error.h"
 
@@ -20,6 +21,9 @@ KeyValueStore KeyValueStore::open(const QString &path)
     if (!file.open(QIODevice::ReadOnly))
         throw PlatformError(("cannot read " + path + ": " + file.errorString()).toStdString());
     const QByteArray bytes = file.readAll();
+    if (jsonNestsDeeperThan(std::string_view(bytes.constData(), std::size_t(bytes.size()))))
+        throw PlatformError(("malformed " + path.toStdString() + ": nests deeper than " +
+                             std::to_string(kMaxJsonDepth) + " levels"));
     Json values;
     try {
         values = Json::parse(bytes.constData(), bytes.constData() + bytes.size());

@@ -4,6 +4,7 @@
 #include <qcoro/qcorotimer.h>
 
 #include "common/async.h"
+#include "common/json_depth.h"
 #include "common/timing.h"
 #include "model/record.h"
 #include "platform/keychain_secret_store.h"
@@ -176,7 +177,11 @@ QCoro::Task<std::optional<Config>> Preferences::getConfig()
             QStringLiteral("config key holds %1, expected String").arg(kindOf(*value)));
     Config config;
     try {
-        Json json = Json::parse(value->get<std::string>());
+        const std::string &text = value->get_ref<const std::string &>();
+        if (jsonNestsDeeperThan(text))
+            throw CorruptPreferencesException(
+                QStringLiteral("config nests deeper than %1 levels").arg(kMaxJsonDepth));
+        Json json = Json::parse(text);
         if (!json.is_object())
             throw CorruptPreferencesException(
                 QStringLiteral("config decodes to %1, expected object").arg(kindOf(json)));
@@ -202,7 +207,11 @@ QCoro::Task<std::optional<ClashConfig>> Preferences::getClashConfig()
     try {
         if (!value->is_string())
             throw std::runtime_error("clash_config holds " + kindOf(*value).toStdString());
-        const Json json = Json::parse(value->get<std::string>());
+        const std::string &text = value->get_ref<const std::string &>();
+        if (jsonNestsDeeperThan(text))
+            throw std::runtime_error("clash_config nests deeper than " +
+                                     std::to_string(kMaxJsonDepth) + " levels");
+        const Json json = Json::parse(text);
         if (!json.is_object())
             throw std::runtime_error("clash_config decodes to " + kindOf(json).toStdString() +
                                      ", expected object");

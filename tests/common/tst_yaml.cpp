@@ -6,6 +6,7 @@
 #include <yaml-cpp/yaml.h>
 
 #include "common/yaml.h"
+#include "yaml_read_back.h"
 #include "support/test_support.h"
 
 using ovra::yaml;
@@ -185,6 +186,9 @@ private slots:
             "x\n ",
             "x\n\t",
             "\tx\ny",
+            "\n\tx\ny",
+            "x\n\ty",
+            "\t\n",
             "a\r\nb",
             "cr\r",
             "\r",
@@ -230,6 +234,20 @@ private slots:
             QFAIL(qPrintable(
                 QStringLiteral("does not read back: %1\n%2")
                     .arg(QString::fromStdString(e.what()), QString::fromStdString(written))));
+        }
+        if (back != map) {
+            qWarning().noquote() << QString::fromStdString(written);
+            const auto replace = Json::error_handler_t::replace;
+            QCOMPARE(QString::fromStdString(back.dump(-1, ' ', false, replace)),
+                     QString::fromStdString(map.dump(-1, ' ', false, replace)));
+        }
+        // libyaml is stricter than yaml-cpp (it refuses a tab where indentation is expected).
+        try {
+            back = ovra::yaml_check::readWithLibyaml(written);
+        } catch (const ovra::yaml_check::ReadError &e) {
+            QFAIL(qPrintable(QStringLiteral("libyaml does not read it back: %1\n%2")
+                                 .arg(QString::fromStdString(e.what()),
+                                      QString::fromStdString(written))));
         }
         if (back != map) {
             qWarning().noquote() << QString::fromStdString(written);

@@ -40,6 +40,8 @@ private slots:
     void readsProviders();
     void splitsLines_data();
     void splitsLines();
+    void capsLineLength_data();
+    void capsLineLength();
     void checksUtf8_data();
     void checksUtf8();
     void trimsLines_data();
@@ -371,6 +373,38 @@ void TestProtocol::splitsLines()
         splitter.feed(chunk, collect);
     splitter.finish(collect);
     QCOMPARE(out, lines);
+}
+
+void TestProtocol::capsLineLength_data()
+{
+    QTest::addColumn<QList<QByteArray>>("chunks");
+    QTest::addColumn<QList<QByteArray>>("lines");
+    QTest::addColumn<bool>("overflowed");
+
+    // The cap is 8 bytes here.
+    using L = QList<QByteArray>;
+    QTest::newRow("at the cap") << L{"12345678\n"} << L{"12345678"} << false;
+    QTest::newRow("at the cap over reads") << L{"1234", "5678\r", "\n"} << L{"12345678"} << false;
+    QTest::newRow("past it in one read") << L{"123456789\n"} << L{} << true;
+    QTest::newRow("growing past it over reads") << L{"1234", "5678", "9"} << L{} << true;
+    QTest::newRow("never ended, at the cap") << L{"1234", "5678"} << L{"12345678"} << false;
+    QTest::newRow("earlier lines kept, nothing after")
+        << L{"ab\n1234", "56789", "\ncd\n"} << L{"ab"} << true;
+}
+
+void TestProtocol::capsLineLength()
+{
+    QFETCH(QList<QByteArray>, chunks);
+    QFETCH(QList<QByteArray>, lines);
+    QFETCH(bool, overflowed);
+    LineSplitter splitter(8);
+    QList<QByteArray> out;
+    const auto collect = [&](QByteArrayView line) { out << line.toByteArray(); };
+    for (const QByteArray &chunk : chunks)
+        splitter.feed(chunk, collect);
+    splitter.finish(collect);
+    QCOMPARE(out, lines);
+    QCOMPARE(splitter.overflowed(), overflowed);
 }
 
 void TestProtocol::checksUtf8_data()

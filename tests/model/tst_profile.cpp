@@ -68,6 +68,8 @@ private slots:
     void fileNameOfId();
     void dateTimeText_data();
     void dateTimeText();
+    void datesBeyondTheRange_data();
+    void datesBeyondTheRange();
     void subscriptionInfoJson();
 };
 
@@ -316,6 +318,31 @@ void TestProfile::dateTimeText()
              QDateTime(QDate(2024, 5, 1), QTime(10, 0), Qt::UTC).toMSecsSinceEpoch());
     QVERIFY(!LocalDateTime::parse("2024-13-01T00:00:00"));
     QVERIFY(!LocalDateTime::parse("2024-05-01"));
+}
+
+void TestProfile::datesBeyondTheRange_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("kept");
+    // Microseconds in 64 bits reach about the year 292,277 either way.
+    QTest::newRow("year 300000") << "300000-01-01T00:00:00" << false;
+    QTest::newRow("year 999999, last instant") << "999999-12-31T23:59:59.999999Z" << false;
+    QTest::newRow("year -300000") << "-300000-01-01T00:00:00" << false;
+    QTest::newRow("year 200000") << "200000-06-01T00:00:00" << true;
+    QTest::newRow("year -200000") << "-200000-06-01T00:00:00" << true;
+}
+
+void TestProfile::datesBeyondTheRange()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, kept);
+    QCOMPARE(LocalDateTime::parse(text).has_value(), kept);
+    // In a stored profile such a date is no date; the profile itself still reads.
+    Json json = parse(R"({"id": "7", "autoUpdateDuration": 1})");
+    json["lastUpdateDate"] = text.toStdString();
+    const Profile profile = Profile::fromJson(json);
+    QCOMPARE(profile.lastUpdateDate.has_value(), kept);
+    QCOMPARE(Profile::fromJson(profile.toJson()), profile);
 }
 
 void TestProfile::subscriptionInfoJson()

@@ -173,6 +173,11 @@ private slots:
         QTest::newRow("boolean") << QByteArray("true") << 0.0;
         QTest::newRow("null") << QByteArray("null") << 0.0;
         QTest::newRow("list") << QByteArray("[1]") << 0.0;
+        // A non-finite amount is no amount: NaN on the page and a record unequal to itself.
+        QTest::newRow("text nan") << QByteArray("\"nan\"") << 0.0;
+        QTest::newRow("text inf") << QByteArray("\"inf\"") << 0.0;
+        QTest::newRow("text -Infinity") << QByteArray("\"-Infinity\"") << 0.0;
+        QTest::newRow("text past the double range") << QByteArray("\"1e999\"") << 0.0;
     }
     void pricesReadLeniently()
     {
@@ -182,6 +187,7 @@ private slots:
             account::Price::fromJson(Json::parse("{\"monthly\":" + value.toStdString() + "}"));
         QCOMPARE(price.monthly, monthly);
         QVERIFY(price.toJson()["monthly"].is_number());
+        QCOMPARE(account::Price::fromJson(price.toJson()), price);
     }
 
     // Usability at its boundaries; now is 2_000_000_000 s.

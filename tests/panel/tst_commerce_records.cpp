@@ -101,6 +101,15 @@ private slots:
             << "  <p>a</p>  " << std::optional<QString>(QStringLiteral("a"));
         QTest::newRow("numeric references")
             << "&#20013;&#x6587;&lt;ok&gt;" << std::optional<QString>(QStringLiteral("中文<ok>"));
+        // The cached form must keep what the reader would otherwise change.
+        QTest::newRow("carriage return reference")
+            << "a&#13;b&#13;\nc" << std::optional<QString>(QStringLiteral("a\rb\r\nc"));
+        QTest::newRow("blanks at the ends by reference")
+            << "&#160; x &nbsp;&#32;" << std::optional<QString>(QStringLiteral("\u00a0 x \u00a0 "));
+        QTest::newRow("blanks only, inside the body")
+            << "<p> \t </p>" << std::optional<QString>(QStringLiteral(" \t "));
+        QTest::newRow("markup characters by reference")
+            << "&lt;b&gt; &amp;amp; &quot;" << std::optional<QString>(QStringLiteral("<b> &amp; \""));
     }
     void planContentIsPlainText()
     {

@@ -175,6 +175,11 @@ private slots:
         QTest::newRow("field of the wrong type")
             << QByteArray("{\"config\":\"{\\\"profiles\\\":5}\"}")
             << "config parse failed: Type error at \"profiles\": expected array, got number";
+        // Reading this would recurse once per level and overflow the stack on every start.
+        QTest::newRow("field nested 20000 deep")
+            << QByteArray("{\"config\":\"{\\\"x\\\":") + QByteArray(20000, '[') +
+                   QByteArray(20000, ']') + "}\"}"
+            << "config nests deeper than 512 levels";
     }
     void corruptConfig()
     {
@@ -290,6 +295,30 @@ private slots:
             QStringList{QStringLiteral(
                 "getClashConfig failed, falling back to defaults: clash_config holds number")});
         QVERIFY(!fileContent().contains("clash_config"));
+    }
+
+    void deeplyNestedClashConfigFallsBack()
+    {
+        writeFile("{\"clash_config\":\"{\\\"dns\\\":" + QByteArray(20000, '[') +
+                  QByteArray(20000, ']') + "}\"}");
+        auto prefs = store();
+        QVERIFY(!awaitTask(prefs->getClashConfig()).has_value());
+        QCOMPARE(logLines(), QStringList{QStringLiteral(
+                                 "getClashConfig failed, falling back to defaults: clash_config "
+                                 "nests deeper than 512 levels")});
+    }
+
+    void deeplyNestedFileFailsToInitialise()
+    {
+        test::ScopedTimeScale fast(0.01);
+        writeFile("{\"x\":" + QByteArray(20000, '[') + QByteArray(20000, ']') + "}");
+        auto prefs = store();
+        QVERIFY(!awaitTask(prefs->isInit()));
+        const QString message = corruptMessage(*prefs);
+        QVERIFY2(message.startsWith(QStringLiteral("settings store failed to initialise: malformed ")),
+                 qPrintable(message));
+        QVERIFY2(message.endsWith(QStringLiteral("nests deeper than 512 levels")),
+                 qPrintable(message));
     }
 
     void storedClashConfigIsRead()
