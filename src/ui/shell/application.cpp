@@ -28,6 +28,7 @@
 #include "state/runtime_notifiers.h"
 #include "services/common_print.h"
 #include "l10n/app_localizations.h"
+#include "ui/settings/tools_view.h"
 #include "ui/shell/plan_reminder.h"
 #include "ui/shell/root_view.h"
 #include "ui/shell/shell_actions.h"
@@ -176,6 +177,7 @@ void Application::build()
     // The texts are loaded before the first view that shows them is made, and reloaded before
     // those views see a change of the language setting.
     m_locale = std::make_unique<LocaleManager>(state, l10n::Locale::fromQLocale(QLocale::system()));
+    ui::registerToolsPage(SettingsState{state, notifiers()});
     m_window = std::make_unique<MainWindow>(state, m_services.shell);
     m_ui.setWindow(m_window.get());
     setAppUi(&m_ui);

@@ -1,0 +1,163 @@
+#include "ui/settings/advanced_config_view.h"
+
+#include <QLabel>
+#include <QScrollArea>
+
+#include <QPainter>
+#include <QPainterPath>
+
+#include "common/async.h"
+#include "l10n/app_localizations.h"
+#include "ui/settings/dns_list_view.h"
+#include "ui/settings/localized_page.h"
+#include "ui/settings/network_rows.h"
+#include "ui/settings/setting_rows.h"
+#include "ui/settings/settings_icons.h"
+#include "ui/widgets/scaffold.h"
+#include "ui/widgets/color_scheme_box.h"
+#include "ui/widgets/theme.h"
+
+namespace ovra::ui {
+namespace {
+
+SubPageBuilder &addedRulesBuilder()
+{
+    static SubPageBuilder builder;
+    return builder;
+}
+
+SubPageBuilder &scriptsBuilder()
+{
+    static SubPageBuilder builder;
+    return builder;
+}
+
+QWidget *subPage(const SubPageBuilder &builder, SettingsState state,
+                 std::function<QString()> title)
+{
+    if (builder)
+        return builder(state);
+    return new LocalizedPage([title] { return new BaseScaffold(title(), new QWidget); });
+}
+
+ListItem *openRow(const QString &title, const QString &subtitle, SettingsIcon icon,
+                  std::function<QWidget *()> page)
+{
+    ListItemOptions options;
+    options.leading = settingsIcon(icon);
+    options.title = listTitle(title);
+    options.subtitle = listSubtitle(subtitle);
+    OpenDelegate open;
+    open.page = std::move(page);
+    return new ListItem(options, open);
+}
+
+} // namespace
+
+ReplayButton::ReplayButton(QWidget *parent)
+    : QAbstractButton(parent)
+{
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+void ReplayButton::enterEvent(QEnterEvent *event)
+{
+    m_hovered = true;
+    update();
+    QAbstractButton::enterEvent(event);
+}
+
+void ReplayButton::leaveEvent(QEvent *event)
+{
+    m_hovered = false;
+    update();
+    QAbstractButton::leaveEvent(event);
+}
+
+void ReplayButton::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const SchemeColors &c = schemeColorsOf(this);
+    const QPointF centre(width() / 2.0, height() / 2.0);
+    if (m_hovered || hasFocus()) {
+        QColor overlay = c.onSurfaceVariant;
+        overlay.setAlphaF(0.08);
+        p.setPen(Qt::NoPen);
+        p.setBrush(overlay);
+        p.drawEllipse(centre, 20, 20);
+    }
+    // An open circle turning anticlockwise, its arrow head at the top.
+    QPen pen(c.onSurfaceVariant, 2);
+    pen.setCapStyle(Qt::RoundCap);
+    p.setPen(pen);
+    p.setBrush(Qt::NoBrush);
+    const QRectF ring(centre.x() - 7, centre.y() - 6, 14, 14);
+    p.drawArc(ring, 90 * 16, 300 * 16);
+    QPainterPath head;
+    const QPointF tip(centre.x(), centre.y() - 6);
+    head.moveTo(tip + QPointF(-4, -4));
+    head.lineTo(tip);
+    head.lineTo(tip + QPointF(-4, 4));
+    p.drawPath(head);
+}
+
+QWidget *buildNetworkPage(SettingsState state)
+{
+    return new LocalizedPage([state] {
+        return new BaseScaffold(appLocalizations.network(), buildNetworkListView(state));
+    });
+}
+
+QWidget *buildDnsPage(SettingsState state)
+{
+    return new LocalizedPage([state]() -> QWidget * {
+        auto *model = new DnsViewModel(state);
+        auto *reset = new ReplayButton;
+        reset->setToolTip(appLocalizations.reset());
+        reset->setAccessibleName(appLocalizations.reset());
+        QObject::connect(reset, &QAbstractButton::clicked, model, [model] {
+            runDetached(model->resetDns(), QStringLiteral("DNS reset"));
+        });
+        auto *page = new BaseScaffold(QStringLiteral("DNS"), buildDnsListView(model), {reset});
+        model->setParent(page);
+        return page;
+    });
+}
+
+QWidget *buildAdvancedConfigView(SettingsState state)
+{
+    return new LocalizedPage([state]() -> QWidget * {
+        const auto &l = appLocalizations;
+        QList<QWidget *> rows{
+            openRow(l.network(), l.networkDesc(), SettingsIcon::key,
+                    [state] { return buildNetworkPage(state); }),
+            openRow(QStringLiteral("DNS"), l.dnsDesc(), SettingsIcon::dns,
+                    [state] { return buildDnsPage(state); }),
+            openRow(l.addedRules(), l.controlGlobalAddedRules(), SettingsIcon::books,
+                    [state] {
+                        return subPage(addedRulesBuilder(), state,
+                                       [] { return appLocalizations.addedRules(); });
+                    }),
+            openRow(l.script(), l.overrideScript(), SettingsIcon::rocket,
+                    [state] {
+                        return subPage(scriptsBuilder(), state,
+                                       [] { return appLocalizations.script(); });
+                    }),
+        };
+        return new BaseScaffold(l.advancedConfig(), generateListView(separatedRows(rows)));
+    });
+}
+
+void setAddedRulesPageBuilder(SubPageBuilder builder)
+{
+    addedRulesBuilder() = std::move(builder);
+}
+
+void setScriptsPageBuilder(SubPageBuilder builder)
+{
+    scriptsBuilder() = std::move(builder);
+}
+
+} // namespace ovra::ui

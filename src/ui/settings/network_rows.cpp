@@ -1,0 +1,111 @@
+#include "ui/settings/network_rows.h"
+
+#include <QScrollArea>
+
+#include <QPointer>
+
+#include "app/app_ui.h"
+#include "l10n/app_localizations.h"
+#include "ui/settings/setting_rows.h"
+#include "ui/widgets/list.h"
+
+namespace ovra::ui {
+namespace {
+
+HintPresenter &presenter()
+{
+    // Until a page notice is installed, the status message carries the hint.
+    static HintPresenter instance = [](QWidget *, const QString &text, int) {
+        if (AppUi *ui = appUi())
+            ui->showNotifier(text);
+    };
+    return instance;
+}
+
+RowTexts texts(const QString &title, std::optional<QString> subtitle)
+{
+    RowTexts t;
+    t.title = title;
+    t.subtitle = std::move(subtitle);
+    return t;
+}
+
+// A switch that writes only in the ready stage; its tooltip tells what to do first.
+ListItem *guardedSwitch(NetworkViewModel *model, const QString &id, RowTexts rowTexts)
+{
+    auto *row = settingSwitchRow(model, id, std::move(rowTexts),
+                                 [model, id](ListItem *row, bool value) {
+                                     if (!model->request(id, value) && row)
+                                         presenter()(row, NetworkViewModel::preReadyHint(),
+                                                     kPreReadyHintMs);
+                                 });
+    auto updateTip = [row, model] {
+        row->setToolTip(model->isReady() ? QString() : NetworkViewModel::preReadyHint());
+    };
+    updateTip();
+    QObject::connect(model, &NetworkViewModel::readyChanged, row, updateTip);
+    return row;
+}
+
+} // namespace
+
+ListItem *systemProxyItem(NetworkViewModel *model)
+{
+    return guardedSwitch(model, QStringLiteral("systemProxy"),
+                         texts(appLocalizations.systemProxy(), appLocalizations.systemProxyDesc()));
+}
+
+ListItem *bypassDomainItem(NetworkViewModel *model)
+{
+    return settingListRow(model, QStringLiteral("bypassDomain"),
+                          texts(appLocalizations.bypassDomain(), appLocalizations.bypassDomainDesc()),
+                          appLocalizations.bypassDomain());
+}
+
+ListItem *tunItem(NetworkViewModel *model)
+{
+    return guardedSwitch(model, QStringLiteral("tun.enable"),
+                         texts(appLocalizations.tun(), appLocalizations.tunDesc()));
+}
+
+ListItem *tunStackItem(NetworkViewModel *model)
+{
+    return settingOptionsRow(model, QStringLiteral("tun.stack"),
+                             texts(appLocalizations.stackMode(), std::nullopt),
+                             enumOptionsSpec(QStringLiteral("tun.stack"), appLocalizations.stackMode()));
+}
+
+ListItem *vpnItem(NetworkViewModel *model)
+{
+    return settingSwitchRow(model, QStringLiteral("vpn.enable"),
+                            texts(QStringLiteral("VPN"), appLocalizations.vpnEnableDesc()));
+}
+
+ListItem *vpnSystemProxyItem(NetworkViewModel *model)
+{
+    return guardedSwitch(model, QStringLiteral("vpn.systemProxy"),
+                         texts(appLocalizations.systemProxy(), appLocalizations.systemProxyDesc()));
+}
+
+QList<QWidget *> networkItems(NetworkViewModel *model)
+{
+    return generateSection({systemProxyItem(model), bypassDomainItem(model)}, false,
+                           appLocalizations.system()) +
+           generateSection({tunItem(model), tunStackItem(model)}, false,
+                           appLocalizations.options());
+}
+
+QWidget *buildNetworkListView(SettingsState state)
+{
+    auto *model = new NetworkViewModel(state);
+    QWidget *view = generateListView(networkItems(model));
+    model->setParent(view);
+    return view;
+}
+
+void setPreReadyHintPresenter(HintPresenter next)
+{
+    presenter() = std::move(next);
+}
+
+} // namespace ovra::ui

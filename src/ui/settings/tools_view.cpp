@@ -1,0 +1,146 @@
+#include "ui/settings/tools_view.h"
+
+#include <QLabel>
+#include <QScrollArea>
+
+#include "l10n/app_localizations.h"
+#include "ui/settings/about_view.h"
+#include "ui/settings/advanced_config_view.h"
+#include "ui/settings/application_setting_view.h"
+#include "ui/settings/config_view.h"
+#include "ui/settings/localized_page.h"
+#include "ui/settings/settings_icons.h"
+#include "ui/shell/page_registry.h"
+#include "ui/widgets/list.h"
+#include "ui/widgets/scaffold.h"
+
+namespace ovra::ui {
+namespace {
+
+std::function<QWidget *(SettingsState)> &themeBuilder()
+{
+    static std::function<QWidget *(SettingsState)> builder;
+    return builder;
+}
+
+ListItem *openRow(const QString &title, std::optional<QString> subtitle, SettingsIcon icon,
+                  std::function<QWidget *()> page)
+{
+    ListItemOptions options;
+    options.leading = settingsIcon(icon);
+    options.title = listTitle(title);
+    options.subtitle = subtitle ? listSubtitle(*subtitle) : nullptr;
+    OpenDelegate open;
+    open.page = std::move(page);
+    open.blur = true;
+    return new ListItem(options, open);
+}
+
+QVariant choiceValue(const std::optional<QString> &choice)
+{
+    return choice ? QVariant(*choice) : QVariant();
+}
+
+std::optional<QString> choiceOf(const QVariant &value)
+{
+    if (!value.isValid())
+        return std::nullopt;
+    return value.toString();
+}
+
+} // namespace
+
+ListItem *localeItem(ToolsViewModel *model)
+{
+    auto *subtitle = listSubtitle(ToolsViewModel::localeLabel(model->locale()));
+    ListItemOptions options;
+    options.leading = settingsIcon(SettingsIcon::language);
+    options.title = listTitle(appLocalizations.language());
+    options.subtitle = subtitle;
+    auto make = [model = QPointer<ToolsViewModel>(model)]() -> Delegate {
+        OptionsDelegate d;
+        d.title = appLocalizations.language();
+        for (const std::optional<QString> &choice : ToolsViewModel::localeChoices())
+            d.options << choiceValue(choice);
+        d.value = model ? choiceValue(model->currentChoice()) : QVariant();
+        d.textBuilder = [](const QVariant &value) {
+            return ToolsViewModel::localeLabel(choiceOf(value));
+        };
+        d.onChanged = [model](const DialogResult<QVariant> &result) {
+            // "Default" is an option of its own; a dismissal or the chosen option toggled off
+            // leaves the stored locale as it is.
+            if (model && result.hasValue())
+                model->setLocale(choiceOf(result.value()));
+        };
+        return d;
+    };
+    auto *row = new ListItem(options, make());
+    QObject::connect(model, &ToolsViewModel::localeChanged, row, [row, model, subtitle, make] {
+        row->setDelegate(make());
+        subtitle->setText(ToolsViewModel::localeLabel(model->locale()));
+    });
+    return row;
+}
+
+QWidget *buildToolsView(SettingsState state)
+{
+    return new LocalizedPage([state]() -> QWidget * {
+        const auto &l = appLocalizations;
+        auto *model = new ToolsViewModel(state);
+        ListItemOptions loopback;
+        loopback.leading = settingsIcon(SettingsIcon::lockOpen);
+        loopback.title = listTitle(l.loopback());
+        loopback.subtitle = listSubtitle(l.loopbackDesc());
+        QPointer<ToolsViewModel> vm(model);
+        loopback.onTap = [vm] {
+            if (vm)
+                vm->startLoopbackTool();
+        };
+        QList<QWidget *> settings{
+            localeItem(model),
+            openRow(l.theme(), l.themeDesc(), SettingsIcon::palette,
+                    [state]() -> QWidget * {
+                        if (themeBuilder())
+                            return themeBuilder()(state);
+                        return new LocalizedPage([] {
+                            return new BaseScaffold(appLocalizations.theme(), new QWidget);
+                        });
+                    }),
+            new ListItem(loopback, PlainDelegate{}),
+            openRow(l.basicConfig(), l.basicConfigDesc(), SettingsIcon::build,
+                    [state] { return buildConfigView(state); }),
+            openRow(l.advancedConfig(), l.advancedConfigDesc(), SettingsIcon::tune,
+                    [state] { return buildAdvancedConfigView(state); }),
+            openRow(l.application(), l.applicationDesc(), SettingsIcon::settings,
+                    [state] { return buildApplicationSettingView(state); }),
+        };
+        QList<QWidget *> items = generateSection(settings, true, l.settings());
+        items += generateSection({openRow(l.about(), std::nullopt, SettingsIcon::info,
+                                          [state] { return buildAboutView(state); })},
+                                 false, l.other());
+        auto *page = new CommonScaffold([&] {
+            CommonScaffold::Props props;
+            props.title = l.tools();
+            props.body = generateListView(items);
+            return props;
+        }());
+        model->setParent(page);
+        return page;
+    });
+}
+
+void setThemePageBuilder(std::function<QWidget *(SettingsState)> builder)
+{
+    themeBuilder() = std::move(builder);
+}
+
+void registerToolsPage(SettingsState state)
+{
+    setPageBuilder(PageLabel::tools, [state](QWidget *parent) {
+        QWidget *page = buildToolsView(state);
+        page->setParent(parent);
+        return page;
+    });
+}
+
+} // namespace ovra::ui
