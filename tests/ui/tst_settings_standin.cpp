@@ -1,0 +1,292 @@
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <yaml-cpp/yaml.h>
+
+#include "app/app_controller.h"
+#include "app/app_core.h"
+#include "app/core_manager.h"
+#include "app/global_state.h"
+#include "app/profile_source.h"
+#include "app/support/app_fakes.h"
+#include "app/support/recording_core_service.h"
+#include "core/core_controller.h"
+#include "core/core_event_manager.h"
+#include "fakes/fake_panel.h"
+#include "l10n/app_localizations.h"
+#include "platform/posix/state_file.h"
+#include "platform/secret_store.h"
+#include "services/app_path.h"
+#include "services/preferences.h"
+#include "services/profile_extension.h"
+#include "services/request.h"
+#include "state/notifiers.h"
+#include "support/await_task.h"
+#include "support/navigator_window.h"
+#include "support/test_support.h"
+#include "ui/settings/advanced_config_view.h"
+#include "ui/settings/config_view.h"
+#include "ui/settings/network_rows.h"
+#include "ui/settings/port_dialog.h"
+#include "ui/shell/proxy_manager.h"
+#include "ui/shell/system_proxy_calls.h"
+#include "ui/widgets/dialog.h"
+#include "ui/widgets/input.h"
+#include "ui/widgets/list.h"
+
+// The configuration pages against the program's real core path: the stand-in core (a child
+// process) with the subscription served by the scripted panel.
+
+using namespace ovra;
+using namespace ovra::test;
+using namespace ovra::ui;
+
+namespace {
+
+constexpr double kScale = 0.05;
+
+// Notes the data of every updateConfig request too.
+class UpdateRecordingCoreService : public RecordingCoreService
+{
+public:
+    using RecordingCoreService::RecordingCoreService;
+    QList<std::string> updates;
+
+    QCoro::Task<CoreReply> _invoke(ActionMethod method, Json data,
+                                   std::optional<timing::Millis> timeout) override
+    {
+        if (method == ActionMethod::updateConfig)
+            updates << data.dump();
+        return RecordingCoreService::_invoke(method, std::move(data), timeout);
+    }
+};
+
+// An account whose subscription is loaded and usable, so the first connection is ready once
+// signed in with a profile.
+class ReadyAccount : public FirstConnectAccount
+{
+public:
+    std::optional<SubscriptionAllowance> subscription() const override
+    {
+        return SubscriptionAllowance{};
+    }
+    QCoro::Task<SubscriptionFetchOutcome> fetchSubscription() override
+    {
+        co_return SubscriptionFetchOutcome::ok;
+    }
+    QCoro::Task<bool> autoAddProfileFromURL() override { co_return false; }
+};
+
+// The program's pieces over a temporary home, joined as the root view joins them, with the
+// settings pages shown in a navigator window.
+struct StandinApp
+{
+    QTemporaryDir home;
+    CoreEventManager events;
+    UpdateRecordingCoreService service{events};
+    CoreController controller{service, std::make_shared<HomeDirCorePaths>(home.path())};
+    CoreControllerAppCore appCore{controller};
+    CoreControllerConfigCore configCore{controller};
+    Preferences prefs{home.filePath("shared_preferences.json"),
+                      std::make_shared<InMemorySecretStore>()};
+    AppPath paths{home.path(), home.path()};
+    Request request;
+    CoreProfileValidator validator{controller};
+    ProfileExtension extension{validator, request, paths};
+    ExtensionProfileSource profiles{extension};
+    RecordingAppUi ui;
+    FakeAppAccount account;
+    FakePanel panel;
+    Debouncer debouncer;
+    std::unique_ptr<GlobalState> state;
+    std::unique_ptr<AppController> app;
+    std::unique_ptr<CoreManager> manager;
+    std::unique_ptr<Notifiers> notifiers;
+    ReadyAccount ready;
+    NavigatorWindow window{QSize(1000, 700)};
+
+    StandinApp()
+    {
+        service.setCorePath(QDir(binDir()).filePath("KorvenaCore"));
+        controller.setAssetsDir(dataPath(QStringLiteral("../../assets")));
+        GlobalStateServices services;
+        services.preferences = &prefs;
+        services.core = &appCore;
+        services.configCore = &configCore;
+        services.profileSource = &profiles;
+        services.profilesPath = paths.profilesPath();
+        services.providersRootPath = paths.getProvidersRootPath();
+        services.configFilePath = home.filePath("config.yaml");
+        services.settingsFilePath = home.filePath("shared_preferences.json");
+        state = std::make_unique<GlobalState>(services);
+        awaitTask(state->init());
+        state->appState.version = 10;
+        app = std::make_unique<AppController>(*state, AppControllerHooks{}, debouncer);
+        state->setAppController(app.get());
+        manager = std::make_unique<CoreManager>(*state, *app, events, debouncer);
+        notifiers = std::make_unique<Notifiers>(*state);
+    }
+
+    ~StandinApp()
+    {
+        notifiers->removeAccount(ready);
+        manager.reset();
+        awaitTask(service.shutdown());
+    }
+
+    SettingsState settings() { return SettingsState{*state, *notifiers}; }
+
+    // Launch, then the account's subscription becomes the profile and is applied.
+    bool launchWithSubscription()
+    {
+        awaitTask(app->init());
+        const int setups = count("setupConfig");
+        state->isLoggedIn = true;
+        state->apiBaseUrl = panel.baseUrl();
+        AccountSubscription subscription;
+        subscription.planId = 3;
+        subscription.token = FakePanel::kSubscriptionToken;
+        account.subscription = subscription;
+        if (!awaitTask(app->autoAddProfileFromURL()))
+            return false;
+        return QTest::qWaitFor(
+            [&] { return count("setupConfig") > setups && !state->appState.loading; }, 5000);
+    }
+
+    int count(const QString &method) const { return service.count(method); }
+
+    QByteArray configYaml() const
+    {
+        QFile file(home.filePath("config.yaml"));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    // A page shown in the window.
+    QWidget *show(QWidget *page)
+    {
+        window.nav.pushPage(page);
+        return page;
+    }
+
+    template <class T> T *topDialog() const
+    {
+        auto *route = qobject_cast<DialogRoute *>(window.nav.topRoute());
+        return route ? qobject_cast<T *>(route->dialog()) : nullptr;
+    }
+};
+
+ListItem *rowTitled(QWidget *page, const QString &title)
+{
+    for (ListItem *row : page->findChildren<ListItem *>())
+        for (QLabel *label : row->findChildren<QLabel *>())
+            if (label->text() == title)
+                return row;
+    return nullptr;
+}
+
+} // namespace
+
+class TstSettingsStandin : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        if (!QFile::exists(QDir(binDir()).filePath("KorvenaCore")))
+            QSKIP("the stand-in core is not built");
+    }
+
+    void init() { m_scale.emplace(kScale); }
+    void cleanup() { m_scale.reset(); }
+
+    // The port dialog's new mixed port reaches the running core at once and config.yaml with
+    // the next setup; the port row shows it.
+    void mixedPortFromThePortDialog()
+    {
+        StandinApp s;
+        QVERIFY(s.launchWithSubscription());
+        QVERIFY(s.configYaml().contains("mixed-port: 7890"));
+        QWidget *page = s.show(buildConfigView(s.settings()));
+        ListItem *port = rowTitled(page, appLocalizations.port());
+        QVERIFY(port);
+
+        QTest::mouseClick(port->tile(), Qt::LeftButton);
+        QTRY_VERIFY(s.topDialog<PortDialog>());
+        s.topDialog<PortDialog>()->field(PortField::mixedPort)->setText(QStringLiteral("7899"));
+        QTest::mouseClick(s.topDialog<PortDialog>()->submitButton(), Qt::LeftButton);
+        QTRY_VERIFY(!s.topDialog<PortDialog>());
+
+        QTRY_VERIFY_WITH_TIMEOUT(!s.service.updates.isEmpty(), 5000);
+        const QString update = QString::fromStdString(s.service.updates.last());
+        QVERIFY2(update.contains(QStringLiteral("mixed-port")) &&
+                     update.contains(QStringLiteral("7899")),
+                 qPrintable(update));
+        QCOMPARE(port->findChildren<QLabel *>().last()->text(), QStringLiteral("7899"));
+
+        const int setups = s.count("setupConfig");
+        awaitTask(s.app->applyProfile());
+        QCOMPARE(s.count("setupConfig"), setups + 1);
+        QCOMPARE(YAML::Load(s.configYaml().toStdString())["mixed-port"].as<int>(), 7899);
+    }
+
+    // Switching the DNS override on applies the profile again, once, with the fake-IP mode.
+    void dnsOverrideReappliesOnce()
+    {
+        StandinApp s;
+        QVERIFY(s.launchWithSubscription());
+        QWidget *page = s.show(buildDnsPage(s.settings()));
+        ListItem *overrideRow = rowTitled(page, appLocalizations.overrideDns());
+        QVERIFY(overrideRow);
+        const int setups = s.count("setupConfig");
+
+        QTest::mouseClick(overrideRow->tile(), Qt::LeftButton);
+        QVERIFY(s.state->config.overrideDns);
+        QTRY_COMPARE_WITH_TIMEOUT(s.count("setupConfig"), setups + 1, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!s.state->appState.loading, 5000);
+        QTest::qWait(int(timing::kUpdateClashConfigDebounce.get().count() * 3));
+        QCOMPARE(s.count("setupConfig"), setups + 1);
+        const YAML::Node config = YAML::Load(s.configYaml().toStdString());
+        QCOMPARE(QString::fromStdString(config["dns"]["enhanced-mode"].as<std::string>()),
+                 QStringLiteral("fake-ip"));
+    }
+
+    // With the proxy running, the system-proxy switch sets the system proxy to our mixed port.
+    void systemProxySwitchSetsOurPort()
+    {
+        StandinApp s;
+        s.state->config.networkProps.systemProxy = false;
+        s.state->config.patchClashConfig.mixedPort = 7893;
+        s.state->notifyChanged();
+        QVERIFY(s.launchWithSubscription());
+        ProxyManager proxies(*s.state, pluginSystemProxyCalls());
+        s.notifiers->installAccount(s.ready);
+        emit s.state->loginStateChanged(true);
+        awaitTask(s.app->updateStatus(true));
+        QVERIFY(s.state->appState.runTime.has_value());
+        NetworkViewModel model(s.settings());
+        QTRY_VERIFY(model.isReady());
+        ListItem *row = systemProxyItem(&model);
+        row->setParent(s.window.home);
+        row->resize(500, row->sizeHint().height());
+        row->show();
+        QCOMPARE(row->toolTip(), QString());
+
+        QTest::mouseClick(row->tile(), Qt::LeftButton);
+        QVERIFY(s.state->config.networkProps.systemProxy);
+        const nlohmann::ordered_json recorded = posix::readStateFile(QStringLiteral("system_proxy"));
+        QCOMPARE(recorded.value("enabled", false), true);
+        QCOMPARE(recorded.value("ownPort", 0), 7893);
+        awaitTask(s.app->updateStatus(false));
+        QCOMPARE(posix::readStateFile(QStringLiteral("system_proxy")).value("enabled", true), false);
+    }
+
+private:
+    std::optional<ScopedTimeScale> m_scale;
+};
+
+QTEST_MAIN(TstSettingsStandin)
+#include "tst_settings_standin.moc"
