@@ -249,6 +249,12 @@ private slots:
         QCOMPARE(dialog->field(PortField::socksPort)->errorText(),
                  appLocalizations.portTip(appLocalizations.socksPort()));
         QCOMPARE(w.store.config.patchClashConfig.mixedPort, 7890);
+        // The dialog grows with its form: the last field ends above the buttons.
+        FormTextField *last = dialog->field(PortField::tproxyPort);
+        QTRY_VERIFY(last->mapTo(dialog, QPoint(0, last->height())).y() <=
+                    dialog->submitButton()->mapTo(dialog, QPoint(0, 0)).y());
+        QWidget *submit = dialog->submitButton();
+        QVERIFY(submit->mapTo(dialog, QPoint(0, submit->height())).y() <= dialog->height());
 
         dialog->field(PortField::socksPort)->setText(QStringLiteral("0"));
         QTest::mouseClick(dialog->submitButton(), Qt::LeftButton);

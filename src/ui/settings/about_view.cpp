@@ -2,6 +2,8 @@
 
 #include <QScrollArea>
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPixmap>
@@ -15,6 +17,13 @@
 
 namespace ovra::ui {
 namespace {
+
+// The program's icon from the assets beside the program.
+QPixmap programIcon()
+{
+    return QPixmap(QDir(QCoreApplication::applicationDirPath())
+                       .filePath(QStringLiteral("assets/images/ovra-128.png")));
+}
 
 QLabel *styledLabel(const QString &text, TextRole role, QWidget *parent)
 {
@@ -40,8 +49,7 @@ QWidget *aboutTile(const QString &version)
     auto *icon = new QLabel(tile);
     icon->setObjectName(QStringLiteral("aboutIcon"));
     const qreal ratio = tile->devicePixelRatioF();
-    QPixmap picture = QPixmap(QStringLiteral(":/ovra/icon.png"))
-                          .scaled(QSize(64, 64) * ratio, Qt::KeepAspectRatio,
+    QPixmap picture = programIcon().scaled(QSize(64, 64) * ratio, Qt::KeepAspectRatio,
                                   Qt::SmoothTransformation);
     picture.setDevicePixelRatio(ratio);
     icon->setPixmap(picture);

@@ -195,8 +195,12 @@ void CommonDialog::paintEvent(QPaintEvent *)
 bool CommonDialog::eventFilter(QObject *watched, QEvent *event)
 {
     // The content changed its wanted size (a line added, an error shown).
-    if (watched == m_child && event->type() == QEvent::LayoutRequest)
+    if (watched == m_child && event->type() == QEvent::LayoutRequest) {
         updateContentSize();
+        // Shown in a route: place the dialog again at its new size.
+        if (auto *overlay = qobject_cast<ModalOverlay *>(parentWidget()))
+            overlay->relayout();
+    }
     return QWidget::eventFilter(watched, event);
 }
 
