@@ -33,18 +33,21 @@ for tool in clang clang++; do
     command -v "$tool" >/dev/null || { echo "$tool missing: run scripts/setup.sh" >&2; exit 1; }
 done
 
-flags="-fsanitize=address,undefined,fuzzer-no-link -fno-sanitize-recover=undefined"
-flags+=" -fno-omit-frame-pointer -g -O1"
+# clang 14 cannot emit its function-type check in coroutines ("Cannot represent a difference
+# across sections"), so that one check is left out.
+flags="-fsanitize=address,undefined,fuzzer-no-link -fno-sanitize=function"
+flags+=" -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache
                                           -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ "${launcher[@]}" \
     -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
+    -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g -DNDEBUG" \
     -DOVRA_FUZZ=ON -DOVRA_BUILD_BENCH=OFF >/dev/null
 build_targets=()
 for t in "${targets[@]}"; do build_targets+=("fuzz_$t"); done
-cmake --build "$build" --target "${build_targets[@]}" -- -j "$(nproc)" -l "$(nproc)"
+cmake --build "$build" --target "${build_targets[@]}" -- -j "${OVRA_FUZZ_BUILD_JOBS:-$(nproc)}" -l "$(nproc)"
 
 export TZ=UTC
 export ASAN_OPTIONS=${ASAN_OPTIONS:-abort_on_error=1:detect_stack_use_after_return=1}
