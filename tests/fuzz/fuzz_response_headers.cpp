@@ -17,7 +17,11 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char *data, std::size_t siz
     const QString disposition = QString::fromUtf8(cut < 0 ? bytes : bytes.left(cut));
     const QString userInfo = cut < 0 ? QString() : QString::fromUtf8(bytes.mid(cut + 1));
 
-    (void)utils().getFileNameForDisposition(disposition);
+    try {
+        (void)utils().getFileNameForDisposition(disposition);
+    } catch (const FormatError &) {
+        // A malformed header fails the download with this error.
+    }
 
     const SubscriptionInfo info = SubscriptionInfo::formHString(userInfo);
     const std::string shown = info.toString().toStdString();
