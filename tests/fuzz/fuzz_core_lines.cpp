@@ -32,9 +32,11 @@ void readLine(QByteArrayView line)
         return;
 
     const QByteArrayView text = trimLine(line);
+    // The library takes a NUL byte for the end of its input; the JSON grammar allows none.
     std::optional<Json> expected;
     try {
-        expected = Json::parse(text.begin(), text.end());
+        if (!text.contains('\0'))
+            expected = Json::parse(text.begin(), text.end());
     } catch (const std::exception &) {
     }
     Json json;
