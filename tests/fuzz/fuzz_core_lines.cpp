@@ -34,10 +34,10 @@ void readLine(QByteArrayView line)
     const QByteArrayView text = trimLine(line);
     // The library takes a NUL byte for the end of its input; the JSON grammar allows none.
     std::optional<Json> expected;
-    try {
-        if (!text.contains('\0'))
-            expected = Json::parse(text.begin(), text.end());
-    } catch (const std::exception &) {
+    if (!text.contains('\0')) {
+        Json parsed = Json::parse(text.begin(), text.end(), nullptr, false);
+        if (!parsed.is_discarded())
+            expected = std::move(parsed);
     }
     Json json;
     try {
