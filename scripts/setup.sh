@@ -15,6 +15,8 @@ packages=(
     python3 xvfb xauth
     # the Windows cores: cross compiler and Wine to run their tests
     g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev wine wine64
+    # fonts the program ships (icons, monospace, emoji), copied beside it by the build
+    fonts-material-design-icons-iconfont fonts-jetbrains-mono fonts-noto-color-emoji
 )
 
 missing=()

@@ -1,6 +1,6 @@
 // ovra-gallery: every shared view component in one scrolling page, in the theme chosen at the
 // top. Usage:
-//   ovra-gallery [--theme light|dark|pureBlack] [--screenshot file.png]
+//   ovra-gallery [--theme light|dark|pureBlack] [--page components|kit] [--screenshot file.png]
 // With --screenshot the whole page is written to the file once the enter animations have run,
 // and the program quits.
 
@@ -21,8 +21,11 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "kit_sections.h"
 #include "l10n/app_localizations.h"
 #include "ui/widgets/activate_box.h"
+#include "ui/widgets/app_fonts.h"
+#include "ui/widgets/app_icon.h"
 #include "ui/widgets/animated_cross_slide.h"
 #include "ui/widgets/card.h"
 #include "ui/widgets/chip.h"
@@ -47,6 +50,9 @@ using namespace ovra;
 using namespace ovra::ui;
 
 namespace {
+
+// --page kit: the second page (tab bar, grids, charts, editors, the screen kit).
+bool showKitPage = false;
 
 enum class GalleryTheme
 {
@@ -524,7 +530,7 @@ private:
     void rebuild()
     {
         delete m_scroll->takeWidget();
-        m_scroll->setWidget(buildPage(m_scroll));
+        m_scroll->setWidget(showKitPage ? buildKitPage() : buildPage(m_scroll));
     }
 
     Navigator *m_navigator;
@@ -548,6 +554,8 @@ int main(int argc, char **argv)
                       QStringLiteral("With --screenshot: press the switch buttons and take the "
                                      "picture this many milliseconds later (mid-animation)."),
                       QStringLiteral("ms")});
+    parser.addOption({QStringLiteral("page"), QStringLiteral("components (default) or kit"),
+                      QStringLiteral("page"), QStringLiteral("components")});
     parser.addOption({QStringLiteral("height"),
                       QStringLiteral("With --screenshot: only the top of the page, this high."),
                       QStringLiteral("pixels")});
@@ -558,10 +566,13 @@ int main(int argc, char **argv)
     ThemeAwareSvg::setAssetRoot(
         QFileInfo::exists(besideUs + "/images") ? besideUs : QStringLiteral(OVRA_SOURCE_ASSETS));
 
+    showKitPage = parser.value(QStringLiteral("page")) == QLatin1String("kit");
     const QString themeName = parser.value(QStringLiteral("theme"));
     const GalleryTheme initial = themeName == QLatin1String("dark")        ? GalleryTheme::dark
                                  : themeName == QLatin1String("pureBlack") ? GalleryTheme::pureBlack
                                                                            : GalleryTheme::light;
+    QApplication::setWindowIcon(appIcon());
+    app_fonts::load();
     Gallery gallery(initial);
     gallery.resize(1180, 900);
     gallery.setWindowTitle(QStringLiteral("Ovra components"));

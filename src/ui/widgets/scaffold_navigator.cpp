@@ -397,6 +397,46 @@ void Navigator::removeRoute(Route *route)
     complete(route, RouteResult::dismissed());
 }
 
+Route *Navigator::pushNamed(Route *route, const QString &name)
+{
+    route->setName(name);
+    return push(route);
+}
+
+Route *Navigator::routeNamed(const QString &name) const
+{
+    for (qsizetype i = m_routes.size() - 1; i >= 0; --i)
+        if (m_routes[i]->name() == name)
+            return m_routes[i];
+    return nullptr;
+}
+
+void Navigator::popAbove(qsizetype index)
+{
+    if (index < 0 || index >= m_routes.size() - 1)
+        return;
+    Route *top = m_routes.last();
+    // Those between go at once; the top one leaves with its transition over the target.
+    const QList<Route *> between = m_routes.mid(index + 1, m_routes.size() - index - 2);
+    for (Route *route : between)
+        removeRoute(route);
+    popRoute(top, RouteResult::dismissed());
+}
+
+bool Navigator::popToNamed(const QString &name)
+{
+    Route *target = routeNamed(name);
+    if (!target)
+        return false;
+    popAbove(m_routes.indexOf(target));
+    return true;
+}
+
+void Navigator::popToFirst()
+{
+    popAbove(0);
+}
+
 void Navigator::forget(Route *route)
 {
     const bool wasActive = m_routes.removeOne(route);

@@ -96,6 +96,10 @@ public:
     // Pops this route (it need not be the top one).
     void pop(RouteResult result = RouteResult::dismissed());
 
+    // The name the route was pushed under (empty for none); the navigator pops to it by name.
+    QString name() const { return m_name; }
+    void setName(const QString &name) { m_name = name; }
+
     // Pop scopes inside this route, in the order they were placed.
     void addPopScope(CommonPopScope *scope);
     void removePopScope(CommonPopScope *scope);
@@ -124,6 +128,7 @@ private:
     bool m_popped = false;
     std::shared_ptr<ResultState> m_result;
     QList<QPointer<CommonPopScope>> m_popScopes;
+    QString m_name;
 };
 
 // A page: a widget shown over the whole navigator. Pushed over another page it slides in along
@@ -191,6 +196,16 @@ public:
     // Takes the route away at once, without its exit transition; it completes as dismissed.
     void removeRoute(Route *route);
 
+    // Pushes a route under a name.
+    Route *pushNamed(Route *route, const QString &name);
+    // The topmost route pushed under the name, none when there is none.
+    Route *routeNamed(const QString &name) const;
+    // Dismisses every route above the topmost one of that name (the top one with its exit
+    // transition, those between at once). False, and nothing popped, when no route has the name.
+    bool popToNamed(const QString &name);
+    // Dismisses every route above the first one.
+    void popToFirst();
+
 signals:
     void routesChanged();
 
@@ -204,6 +219,7 @@ private:
     void complete(Route *route, const RouteResult &result);
     // A route being destroyed leaves the lists.
     void forget(Route *route);
+    void popAbove(qsizetype index);
     void finishRemoval(Route *route);
     void updateVisibility();
     void focusTop();

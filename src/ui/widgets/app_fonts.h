@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QFont>
+#include <QString>
+
+// The monospace and emoji fonts the program ships (JetBrains Mono and Noto Color Emoji from
+// Debian's font packages, copied beside the program with their licences).
+
+namespace ovra::ui::app_fonts {
+
+// Registers the shipped fonts once; later calls do nothing.
+void load();
+// "JetBrains Mono" when it could be loaded, else the system's fixed-pitch family.
+QString monospaceFamily();
+// "Noto Color Emoji" when it could be loaded, else empty.
+QString emojiFamily();
+QFont monospace(double pixelSize);
+
+} // namespace ovra::ui::app_fonts

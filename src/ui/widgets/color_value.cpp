@@ -1,0 +1,3 @@
+#include "ui/widgets/color_value.h"
+
+#include "moc_color_value.cpp"

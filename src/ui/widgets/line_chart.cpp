@@ -1,0 +1,172 @@
+#include "ui/widgets/line_chart.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include <QPainter>
+#include <QVariantAnimation>
+
+#include "ui/widgets/theme.h"
+
+namespace ovra::ui {
+
+namespace {
+constexpr double kStrokeWidth = 2.0;
+constexpr double kCurveShare = 0.7; // the line uses the upper 70 % of the height
+constexpr double kFillOverhang = 4.0;
+} // namespace
+
+QList<Point> line_chart::renderPoints(const QList<Point> &points)
+{
+    QList<Point> finite;
+    finite.reserve(points.size());
+    for (const Point &p : points)
+        if (std::isfinite(p.x) && std::isfinite(p.y))
+            finite.push_back(p);
+    if (finite.isEmpty())
+        return {};
+    double minX = std::numeric_limits<double>::max(), maxX = -minX;
+    double minY = minX, maxY = -minX;
+    for (const Point &p : finite) {
+        minX = std::min(minX, p.x);
+        maxX = std::max(maxX, p.x);
+        minY = std::min(minY, p.y);
+        maxY = std::max(maxY, p.y);
+    }
+    auto norm = [](double v, double lo, double hi) {
+        const double out = (v - lo) / (hi - lo);
+        return std::isfinite(out) ? out : 0.0;
+    };
+    QList<Point> out;
+    out.reserve(finite.size());
+    for (const Point &p : finite)
+        out.push_back({norm(p.x, minX, maxX), norm(p.y, minY, maxY)});
+    return out;
+}
+
+QList<Point> line_chart::interpolate(const QList<Point> &previous, const QList<Point> &current,
+                                     double t)
+{
+    QList<Point> out;
+    out.reserve(current.size());
+    for (qsizetype i = 0; i < current.size(); ++i) {
+        if (i < previous.size()) {
+            const Point &a = previous[i], &b = current[i];
+            out.push_back({a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t});
+        } else {
+            out.push_back(current[i]);
+        }
+    }
+    return out;
+}
+
+QPainterPath line_chart::path(const QList<Point> &points, const QSizeF &size)
+{
+    QPainterPath out;
+    if (points.isEmpty())
+        return out;
+    const double w = size.width(), h = size.height();
+    auto map = [w, h](double x, double y) { return QPointF(x * w, (1 - y) * h); };
+    out.reserve(int(points.size()) + 1);
+    out.moveTo(map(points[0].x, points[0].y));
+    const qsizetype n = points.size();
+    for (qsizetype i = 1; i + 1 < n; ++i) {
+        const Point &p = points[i], &q = points[i + 1];
+        out.quadTo(map(p.x, p.y), map((p.x + q.x) / 2, (p.y + q.y) / 2));
+    }
+    out.lineTo(map(points[n - 1].x, points[n - 1].y));
+    return out;
+}
+
+void LineChartPainter::paint(QPainter &painter, const QSizeF &size, const QColor &color,
+                             const QList<Point> &previous, const QList<Point> &current, double t)
+{
+    m_curve = QPainterPath();
+    m_fill = QPainterPath();
+    // Nothing to draw, or no room for even the stroke.
+    if (current.isEmpty() || !(size.width() >= kStrokeWidth) || !(size.height() >= kStrokeWidth))
+        return;
+    const double w = size.width(), h = size.height();
+    m_curve = line_chart::path(line_chart::interpolate(previous, current, t),
+                               QSizeF(w, kCurveShare * h));
+    m_fill = m_curve;
+    m_fill.lineTo(w, h + kFillOverhang);
+    m_fill.lineTo(0, h + kFillOverhang);
+    m_fill.closeSubpath();
+    if (m_shaderSize != size || m_shaderColor != color) {
+        m_shader = QLinearGradient(QPointF(w / 2, 0), QPointF(w / 2, h + kFillOverhang));
+        m_shader.setColorAt(0, withAlpha(color, 97));
+        m_shader.setColorAt(1, withAlpha(color, 15));
+        m_shaderSize = size;
+        m_shaderColor = color;
+    }
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillPath(m_fill, m_shader);
+    painter.strokePath(m_curve, QPen(color, kStrokeWidth));
+    painter.restore();
+}
+
+LineChart::LineChart(QList<Point> points, QColor color, timing::Interval duration,
+                     QWidget *parent)
+    : QWidget(parent)
+    , m_points(std::move(points))
+    , m_color(std::move(color))
+    , m_duration(duration)
+    , m_controller(new QVariantAnimation(this))
+{
+    m_current = line_chart::renderPoints(m_points);
+    m_previous = m_current;
+    m_controller->setStartValue(0.0);
+    m_controller->setEndValue(1.0);
+    connect(m_controller, &QVariantAnimation::valueChanged, this, [this] { update(); });
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+}
+
+void LineChart::setPoints(QList<Point> points)
+{
+    if (points == m_points)
+        return;
+    ++m_changes;
+    m_points = std::move(points);
+    // A change during a run starts from the previous target, not from the curve on screen.
+    m_previous = m_current;
+    m_current = line_chart::renderPoints(m_points);
+    m_controller->stop();
+    if (m_duration.nominal().count() > 0) {
+        m_controller->setDuration(m_duration.ms());
+        m_controller->start();
+    }
+    update();
+}
+
+void LineChart::setColor(const QColor &color)
+{
+    if (color == m_color)
+        return;
+    m_color = color;
+    update();
+}
+
+double LineChart::progress() const
+{
+    if (m_controller->state() == QAbstractAnimation::Running)
+        return m_controller->currentValue().toDouble();
+    return 1.0;
+}
+
+bool LineChart::isAnimating() const
+{
+    return m_controller->state() == QAbstractAnimation::Running;
+}
+
+void LineChart::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    m_painter.paint(painter, QSizeF(size()), m_color, m_previous, m_current, progress());
+}
+
+} // namespace ovra::ui
+
+#include "moc_line_chart.cpp"
