@@ -66,6 +66,29 @@ private slots:
         QVERIFY(three.pointAtPercent(0.3).y() < 50 && three.boundingRect().top() > 0);
     }
 
+    // Far more points than pixels: the drawn line keeps every column's extremes and both ends.
+    void densePointsKeepTheirShape()
+    {
+        QList<Point> raw;
+        for (int i = 0; i < 10000; ++i)
+            raw.push_back({double(i), std::sin(i / 50.0) + (i == 4321 ? 5.0 : 0.0)});
+        const QList<Point> points = line_chart::renderPoints(raw);
+        const QPolygonF line = line_chart::decimated(points, QSizeF(100, 50));
+        QVERIFY(line.size() <= 2 * 101 + 2);
+        QCOMPARE(line.first(), QPointF(0, (1 - points.first().y) * 50));
+        QCOMPARE(line.last(), QPointF(100, (1 - points.last().y) * 50));
+        double top = 1e9;
+        for (const QPointF &p : line)
+            top = std::min(top, p.y());
+        QCOMPARE(top, 0.0); // the single spike survives
+        QImage image(120, 60, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter p(&image);
+        LineChartPainter painter;
+        painter.paint(p, QSizeF(100, 50), Qt::red, points, points, 1.0);
+        QCOMPARE(painter.curve().boundingRect().top(), 0.0);
+    }
+
     void extraPointsAppearAtTheirPlace()
     {
         const QList<Point> out =

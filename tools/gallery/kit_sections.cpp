@@ -337,7 +337,7 @@ QWidget *snackAndPull()
     list->setModel(new QStringListModel(rows, list));
     list->setFixedSize(240, 140);
     auto *pull = new PullToRefresh(list, []() -> QCoro::Task<void> {
-        co_await QCoro::sleepFor(std::chrono::seconds(1));
+        co_await QCoro::sleepFor(std::chrono::seconds(30));
     });
     // Shown mid-refresh so the indicator is visible.
     QTimer::singleShot(0, pull, [pull] { pull->refresh(); });

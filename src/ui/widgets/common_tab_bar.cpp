@@ -13,6 +13,7 @@
 #include <QVariantAnimation>
 
 #include "common/timing.h"
+#include "ui/widgets/readable_color.h"
 #include "ui/widgets/spring_simulation.h"
 #include "ui/widgets/theme.h"
 
@@ -374,7 +375,11 @@ void CommonTabBar::paintEvent(QPaintEvent *)
             painter.translate(-anchor);
         }
         painter.setFont(segmentFont(highlighted));
-        painter.setPen(isDisabled(segment.value) ? disabled : normal);
+        // A thumb colour of the caller's that hides the usual text gets the inverse text.
+        const QColor text = highlighted ? readableOn(m_options.thumbColor, normal,
+                                                     theme().colors().inverseOnSurface)
+                                        : normal;
+        painter.setPen(isDisabled(segment.value) ? disabled : text);
         painter.drawText(rect, Qt::AlignCenter, segment.label);
         painter.restore();
     }

@@ -79,6 +79,40 @@ QPainterPath line_chart::path(const QList<Point> &points, const QSizeF &size)
     return out;
 }
 
+QPolygonF line_chart::decimated(const QList<Point> &points, const QSizeF &size)
+{
+    const double w = size.width(), h = size.height();
+    QPolygonF out;
+    out.reserve(int(std::min<qsizetype>(points.size(), qsizetype(2 * w + 4))));
+    const qsizetype n = points.size();
+    auto at = [&](qsizetype k) { return QPointF(points[k].x * w, (1 - points[k].y) * h); };
+    qsizetype i = 0;
+    while (i < n) {
+        const double column = std::floor(points[i].x * w);
+        qsizetype lowAt = i, highAt = i, j = i + 1;
+        for (; j < n && std::floor(points[j].x * w) == column; ++j) {
+            if (points[j].y < points[lowAt].y)
+                lowAt = j;
+            if (points[j].y > points[highAt].y)
+                highAt = j;
+        }
+        // The run's lowest and highest points, in the order they came; the ends of the whole
+        // line stay where they are.
+        if (i == 0 && lowAt != 0 && highAt != 0)
+            out << at(0);
+        if (lowAt == highAt)
+            out << at(lowAt);
+        else if (lowAt < highAt)
+            out << at(lowAt) << at(highAt);
+        else
+            out << at(highAt) << at(lowAt);
+        if (j == n && out.last() != at(n - 1))
+            out << at(n - 1);
+        i = j;
+    }
+    return out;
+}
+
 void LineChartPainter::paint(QPainter &painter, const QSizeF &size, const QColor &color,
                              const QList<Point> &previous, const QList<Point> &current, double t)
 {
@@ -88,8 +122,16 @@ void LineChartPainter::paint(QPainter &painter, const QSizeF &size, const QColor
     if (current.isEmpty() || !(size.width() >= kStrokeWidth) || !(size.height() >= kStrokeWidth))
         return;
     const double w = size.width(), h = size.height();
-    m_curve = line_chart::path(line_chart::interpolate(previous, current, t),
-                               QSizeF(w, kCurveShare * h));
+    const QList<Point> points = line_chart::interpolate(previous, current, t);
+    const QSizeF curveBox(w, kCurveShare * h);
+    const bool dense = points.size() > 2 * w;
+    if (dense) {
+        // Denser than the pixels: straight pieces between the kept points look the same, and a
+        // polyline is far cheaper to stroke than a path of curves.
+        m_curve.addPolygon(line_chart::decimated(points, curveBox));
+    } else {
+        m_curve = line_chart::path(points, curveBox);
+    }
     m_fill = m_curve;
     m_fill.lineTo(w, h + kFillOverhang);
     m_fill.lineTo(0, h + kFillOverhang);
@@ -102,8 +144,10 @@ void LineChartPainter::paint(QPainter &painter, const QSizeF &size, const QColor
         m_shaderColor = color;
     }
     painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
+    // The fill's upper edge lies under the stroke, so it needs no antialiasing of its own.
+    painter.setRenderHint(QPainter::Antialiasing, false);
     painter.fillPath(m_fill, m_shader);
+    painter.setRenderHint(QPainter::Antialiasing);
     painter.strokePath(m_curve, QPen(color, kStrokeWidth));
     painter.restore();
 }

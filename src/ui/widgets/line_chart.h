@@ -4,6 +4,7 @@
 #include <QLinearGradient>
 #include <QList>
 #include <QPainterPath>
+#include <QPolygonF>
 #include <QWidget>
 
 #include "common/timing.h"
@@ -32,6 +33,10 @@ QList<Point> interpolate(const QList<Point> &previous, const QList<Point> &curre
 // Through the first point, the midpoints of the interior points and the last point, in a box of
 // `size` with the largest value at the top.
 QPainterPath path(const QList<Point> &points, const QSizeF &size);
+// More points than the box has pixel columns: the points mapped into the box, keeping of each run
+// that falls in one column its first, lowest, highest and last point, in order. What is drawn
+// does not change; the work per frame follows the width, not the data.
+QPolygonF decimated(const QList<Point> &points, const QSizeF &size);
 } // namespace line_chart
 
 // Paints one frame; keeps its fill gradient for repeated paints of the same size and colour.

@@ -10,6 +10,7 @@
 #include <QVariantAnimation>
 
 #include "ui/widgets/filled_button.h"
+#include "ui/widgets/readable_color.h"
 #include "ui/widgets/theme.h"
 
 namespace ovra::ui {
@@ -64,7 +65,7 @@ SnackBar::SnackBar(QWidget *host, const QString &message, std::optional<Action> 
         m_onAction = std::move(action->onPressed);
         m_action = new FilledButton(action->label, FilledButton::Style::text);
         // The action reads on the inverse surface in the inverse primary colour.
-        m_action->setForeground(c.inversePrimary);
+        m_action->setForeground(readableOn(c.inverseSurface, c.inversePrimary, c.inverseOnSurface));
         row->addWidget(m_action);
         connect(m_action, &QAbstractButton::clicked, this, [this] {
             if (m_leaving)
