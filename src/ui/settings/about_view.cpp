@@ -2,8 +2,6 @@
 
 #include <QScrollArea>
 
-#include <QCoreApplication>
-#include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPixmap>
@@ -11,6 +9,7 @@
 
 #include "l10n/app_localizations.h"
 #include "ui/settings/localized_page.h"
+#include "ui/widgets/app_icon.h"
 #include "ui/widgets/list.h"
 #include "ui/widgets/scaffold.h"
 #include "ui/widgets/theme.h"
@@ -21,8 +20,7 @@ namespace {
 // The program's icon from the assets beside the program.
 QPixmap programIcon()
 {
-    return QPixmap(QDir(QCoreApplication::applicationDirPath())
-                       .filePath(QStringLiteral("assets/images/ovra-128.png")));
+    return appIconPixmap(128);
 }
 
 QLabel *styledLabel(const QString &text, TextRole role, QWidget *parent)
