@@ -7,6 +7,7 @@
 #include "state/notifiers.h"
 #include "support/navigator_window.h"
 #include "ui/settings/advanced_config_view.h"
+#include "ui/settings/application_setting_view.h"
 #include "ui/settings/config_view.h"
 #include "ui/settings/localized_page.h"
 #include "ui/settings/network_rows.h"
@@ -277,6 +278,32 @@ private slots:
         QTRY_VERIFY(w.topDialog<InputDialog>());
         QTest::mouseClick(w.topDialog<InputDialog>()->resetButton(), Qt::LeftButton);
         QTRY_COMPARE(w.store.config.patchClashConfig.keepAliveInterval, 30);
+    }
+
+    // The switches show the defaults in order and follow a change made elsewhere at once.
+    void applicationSwitchesFollowTheSettings()
+    {
+        Window w;
+        SettingFieldsModel model(w.state, appSettingFieldIds());
+        QList<bool> shown;
+        QList<ListItem *> rows;
+        for (QWidget *widget : applicationSettingItems(&model)) {
+            if (auto *row = qobject_cast<ListItem *>(widget)) {
+                rows << w.place(row);
+                shown << std::get<SwitchDelegate>(row->delegate()).value;
+            } else {
+                delete widget;
+            }
+        }
+        QCOMPARE(shown, QList<bool>({true, false, false, false, true, false, true, false, true}));
+        // The tray's start-at-login item writes through the same notifier.
+        w.all.settings.appSetting.updateState([](AppSettingProps p) {
+            p.autoLaunch = true;
+            return p;
+        });
+        QVERIFY(std::get<SwitchDelegate>(rows[1]->delegate()).value);
+        QTest::mouseClick(rows[1]->tile(), Qt::LeftButton);
+        QVERIFY(!w.store.config.appSetting.autoLaunch);
     }
 
     // The settings rows in their order, the about row alone under "Other".
