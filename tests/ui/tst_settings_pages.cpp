@@ -1,4 +1,5 @@
 #include <QLabel>
+#include <QScrollArea>
 #include <QTest>
 
 #include "app/global_state.h"
@@ -18,6 +19,8 @@
 #include "ui/widgets/dialog.h"
 #include "ui/widgets/input.h"
 #include "ui/widgets/list.h"
+#include "ui/widgets/scaffold.h"
+#include "ui/widgets/snack_bar.h"
 #include "viewmodel/settings/settings_view_models.h"
 
 using namespace ovra;
@@ -228,6 +231,23 @@ private slots:
         QCOMPARE(durations, QList<int>({kPreReadyHintMs, kPreReadyHintMs}));
         QCOMPARE(kPreReadyHintMs, 4000);
         setPreReadyHintPresenter({});
+    }
+
+    // Without a presenter of its own the hint is a snack bar at the bottom of the row's page.
+    void preReadyHintIsASnackBarOnThePage()
+    {
+        Window w;
+        NetworkViewModel model(w.state);
+        auto *page = new BaseScaffold(QStringLiteral("Network"),
+                                      generateListView({tunItem(&model)}));
+        w.nav.pushPage(page);
+        ListItem *tun = page->findChild<ListItem *>();
+        QTRY_VERIFY(tun->isVisible());
+        QTest::mouseClick(tun->tile(), Qt::LeftButton);
+        QTRY_VERIFY(SnackBar::current(page));
+        QCOMPARE(SnackBar::current(page)->message(), NetworkViewModel::preReadyHint());
+        QVERIFY(!SnackBar::current(page)->actionButton());
+        QVERIFY(!w.store.config.patchClashConfig.tun.enable);
     }
 
     // Submit while collapsed with a bad hidden field opens the form and shows its message;

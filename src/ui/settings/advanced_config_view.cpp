@@ -4,7 +4,6 @@
 #include <QScrollArea>
 
 #include <QPainter>
-#include <QPainterPath>
 
 #include "common/async.h"
 #include "l10n/app_localizations.h"
@@ -13,6 +12,7 @@
 #include "ui/settings/network_rows.h"
 #include "ui/settings/setting_rows.h"
 #include "ui/settings/settings_icons.h"
+#include "ui/widgets/material_icon.h"
 #include "ui/widgets/scaffold.h"
 #include "ui/widgets/color_scheme_box.h"
 #include "ui/widgets/theme.h"
@@ -88,19 +88,8 @@ void ReplayButton::paintEvent(QPaintEvent *)
         p.setBrush(overlay);
         p.drawEllipse(centre, 20, 20);
     }
-    // An open circle turning anticlockwise, its arrow head at the top.
-    QPen pen(c.onSurfaceVariant, 2);
-    pen.setCapStyle(Qt::RoundCap);
-    p.setPen(pen);
-    p.setBrush(Qt::NoBrush);
-    const QRectF ring(centre.x() - 7, centre.y() - 6, 14, 14);
-    p.drawArc(ring, 90 * 16, 300 * 16);
-    QPainterPath head;
-    const QPointF tip(centre.x(), centre.y() - 6);
-    head.moveTo(tip + QPointF(-4, -4));
-    head.lineTo(tip);
-    head.lineTo(tip + QPointF(-4, 4));
-    p.drawPath(head);
+    material_icons::paint(p, MaterialIcon::replay, QRectF(centre - QPointF(12, 12), QSizeF(24, 24)),
+                          c.onSurfaceVariant);
 }
 
 QWidget *buildNetworkPage(SettingsState state)

@@ -4,21 +4,34 @@
 
 #include <QPointer>
 
-#include "app/app_ui.h"
 #include "l10n/app_localizations.h"
 #include "ui/settings/setting_rows.h"
 #include "ui/widgets/list.h"
+#include "ui/widgets/scaffold.h"
+#include "ui/widgets/snack_bar.h"
 
 namespace ovra::ui {
 namespace {
 
+// The page that holds the row: the snack bar sits at its bottom.
+QWidget *pageOf(QWidget *row)
+{
+    for (QWidget *w = row; w; w = w->parentWidget())
+        if (qobject_cast<CommonScaffold *>(w))
+            return w;
+    return row->window();
+}
+
+void showOnPage(QWidget *context, const QString &text, int durationMs)
+{
+    if (context)
+        SnackBar::show(pageOf(context), text, std::nullopt,
+                       timing::Interval{std::chrono::milliseconds(durationMs)});
+}
+
 HintPresenter &presenter()
 {
-    // Until a page notice is installed, the status message carries the hint.
-    static HintPresenter instance = [](QWidget *, const QString &text, int) {
-        if (AppUi *ui = appUi())
-            ui->showNotifier(text);
-    };
+    static HintPresenter instance = showOnPage;
     return instance;
 }
 
@@ -105,7 +118,7 @@ QWidget *buildNetworkListView(SettingsState state)
 
 void setPreReadyHintPresenter(HintPresenter next)
 {
-    presenter() = std::move(next);
+    presenter() = next ? std::move(next) : showOnPage;
 }
 
 } // namespace ovra::ui

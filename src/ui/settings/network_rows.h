@@ -31,6 +31,7 @@ QWidget *buildNetworkListView(SettingsState state);
 
 // How the hint is shown at the bottom of the page that holds `context`.
 inline constexpr int kPreReadyHintMs = 4000;
+// The snack bar at the bottom of the row's page, unless a test installs its own.
 using HintPresenter = std::function<void(QWidget *context, const QString &text, int durationMs)>;
 void setPreReadyHintPresenter(HintPresenter presenter);
 

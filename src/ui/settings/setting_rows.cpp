@@ -1,39 +1,34 @@
 #include "ui/settings/setting_rows.h"
 
 #include <QLabel>
-#include <QVBoxLayout>
 
-#include "ui/widgets/scaffold.h"
+#include "ui/widgets/list_input_page.h"
+#include "ui/widgets/map_input_page.h"
 #include "viewmodel/settings/setting_fields.h"
 
 namespace ovra::ui {
 namespace {
 
-// Stands in for an editor page until one is installed: shows the items; leaving it hands
-// nothing back, so nothing is written.
-QWidget *placeholderEditor(const QString &title, const QVariant &items)
+QWidget *listEditor(const QString &title, const QVariant &items)
 {
-    auto *body = new QWidget;
-    auto *column = new QVBoxLayout(body);
-    column->setContentsMargins(16, 8, 16, 8);
-    for (const QVariant &item : items.toList()) {
-        const QStringList parts = item.toStringList();
-        column->addWidget(new QLabel(parts.isEmpty() ? item.toString() : parts.join(QStringLiteral(" → ")),
-                                     body));
-    }
-    column->addStretch(1);
-    return new BaseScaffold(title, body);
+    return new ListInputPage(title, items.toStringList());
+}
+
+// The map travels as a list of [key, value] pairs, as the map editor hands it back.
+QWidget *mapEditor(const QString &title, const QVariant &items)
+{
+    return new MapInputPage(title, MapInputPage::entriesOf(items));
 }
 
 EditorPageBuilder &listPageBuilder()
 {
-    static EditorPageBuilder builder = placeholderEditor;
+    static EditorPageBuilder builder = listEditor;
     return builder;
 }
 
 EditorPageBuilder &mapPageBuilder()
 {
-    static EditorPageBuilder builder = placeholderEditor;
+    static EditorPageBuilder builder = mapEditor;
     return builder;
 }
 
@@ -187,8 +182,8 @@ ListItem *settingMapRow(SettingFieldsModel *model, const QString &id, RowTexts t
 
 void setEditorPageBuilders(EditorPageBuilder listPage, EditorPageBuilder mapPage)
 {
-    listPageBuilder() = listPage ? std::move(listPage) : placeholderEditor;
-    mapPageBuilder() = mapPage ? std::move(mapPage) : placeholderEditor;
+    listPageBuilder() = listPage ? std::move(listPage) : listEditor;
+    mapPageBuilder() = mapPage ? std::move(mapPage) : mapEditor;
 }
 
 QList<QWidget *> separatedRows(const QList<QWidget *> &rows)
