@@ -472,6 +472,7 @@ void AppController::addCheckIpNumDebounce()
 void AppController::handleChangeProfile()
 {
     m_state.appState.delayMap.clear();
+    ++m_state.appState.delayRevision;
     m_state.notifyChanged();
     runDetached(applyProfile(), QStringLiteral("applyProfile"));
     m_state.appState.logs = FixedList<Log>(kChangedProfileListCapacity);

@@ -109,6 +109,7 @@ public:
     QCoro::Task<> changeProxy(QString groupName, QString proxyName);
     void changeMode(Mode mode);
     void updateMode();
+    // Stores the delay at once; the store's listeners hear of it once per event-loop turn.
     void setDelay(const Delay &delay);
     QString getRealTestUrl(const QString &url) const;
     int addSortNum();
@@ -214,6 +215,8 @@ private:
     QCoro::Task<> changeProxyAndRefresh(QString groupName, QString proxyName);
 
     bool m_exiting = false;
+    // A store notification for delays written in this event-loop turn is queued.
+    bool m_delayNotifyPending = false;
     // One countdown per group for the proxy changes.
     std::map<QString, QTimer *> m_changeProxyTimers;
 };

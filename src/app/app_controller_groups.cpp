@@ -140,12 +140,27 @@ void AppController::updateMode()
 
 void AppController::setDelay(const Delay &delay)
 {
-    auto &byProxy = m_state.appState.delayMap[delay.url];
-    const auto it = byProxy.constFind(delay.name);
-    if (it != byProxy.constEnd() && *it == delay.value)
+    // Written in place (a test of a large group writes thousands of values in a burst); the
+    // store is told once per event-loop turn, however many values arrived in it.
+    DelayMap &map = m_state.appState.delayMap;
+    auto byUrl = map.find(delay.url);
+    if (byUrl == map.end())
+        byUrl = map.insert(delay.url, {});
+    const auto stored = byUrl->constFind(delay.name);
+    if (stored != byUrl->constEnd() && *stored == delay.value)
         return;
-    byProxy.insert(delay.name, delay.value);
-    m_state.notifyChanged();
+    byUrl->insert(delay.name, delay.value);
+    ++m_state.appState.delayRevision;
+    if (m_delayNotifyPending)
+        return;
+    m_delayNotifyPending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_delayNotifyPending = false;
+            m_state.notifyChanged();
+        },
+        Qt::QueuedConnection);
 }
 
 QString AppController::getRealTestUrl(const QString &url) const

@@ -109,4 +109,38 @@ void CoreControllerAppCore::stopLog()
     m_controller.stopLog();
 }
 
+QCoro::Task<Delay> CoreControllerAppCore::getDelay(QString url, QString proxyName)
+{
+    return m_controller.getDelay(std::move(url), std::move(proxyName));
+}
+
+QCoro::Task<QString> CoreControllerAppCore::updateExternalProvider(QString name)
+{
+    return m_controller.updateExternalProvider(std::move(name));
+}
+
+QCoro::Task<QString> CoreControllerAppCore::sideLoadExternalProvider(QString providerName,
+                                                                     QString data)
+{
+    return m_controller.sideLoadExternalProvider(std::move(providerName), std::move(data));
+}
+
+QCoro::Task<Delay> AppCore::getDelay(QString, QString)
+{
+    throw CoreError("getDelay is not available");
+    co_return Delay{};
+}
+
+QCoro::Task<QString> AppCore::updateExternalProvider(QString)
+{
+    throw CoreError("updateExternalProvider is not available");
+    co_return QString();
+}
+
+QCoro::Task<QString> AppCore::sideLoadExternalProvider(QString, QString)
+{
+    throw CoreError("sideLoadExternalProvider is not available");
+    co_return QString();
+}
+
 } // namespace ovra

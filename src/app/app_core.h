@@ -55,6 +55,14 @@ public:
     // The core's log events on and off; sent without waiting.
     virtual void startLog() = 0;
     virtual void stopLog() = 0;
+
+    // The proxies screen's calls. A core without them (older fakes) fails each call.
+    // The delay of the proxy under the URL; -1 when the core gives no answer in time; throws
+    // when the answer does not read.
+    virtual QCoro::Task<Delay> getDelay(QString url, QString proxyName);
+    // Empty on success, else the core's text.
+    virtual QCoro::Task<QString> updateExternalProvider(QString name);
+    virtual QCoro::Task<QString> sideLoadExternalProvider(QString providerName, QString data);
 };
 
 class CoreControllerAppCore : public AppCore
@@ -86,6 +94,9 @@ public:
     QCoro::Task<QString> updateConfig(UpdateParams params) override;
     void startLog() override;
     void stopLog() override;
+    QCoro::Task<Delay> getDelay(QString url, QString proxyName) override;
+    QCoro::Task<QString> updateExternalProvider(QString name) override;
+    QCoro::Task<QString> sideLoadExternalProvider(QString providerName, QString data) override;
 
 private:
     CoreController &m_controller;

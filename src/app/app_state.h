@@ -51,6 +51,9 @@ struct AppState
     QList<Group> groups;
     // Test URL → proxy name → delay in ms (none: the core reported none).
     DelayMap delayMap;
+    // Raised by every write of `delayMap`: the delay notifier compares it instead of holding a
+    // copy of the map, which would make every in-place write copy the whole map.
+    quint64 delayRevision = 0;
     QList<ExternalProvider> providers;
     int sortNum = 0;
     FixedList<Log> logs{kLaunchLogCapacity};

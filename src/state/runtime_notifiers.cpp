@@ -97,17 +97,40 @@ void Loading::stop()
     m_pendingStop = timer;
 }
 
+DelayDataSource::DelayDataSource(GlobalState &store, QObject *parent)
+    : Notifier(store, parent)
+    , m_seenRevision(store.appState.delayRevision)
+{}
+
+void DelayDataSource::setValue(DelayMap next)
+{
+    if (m_store.appState.delayMap.isSharedWith(next))
+        return;
+    m_store.appState.delayMap = std::move(next);
+    ++m_store.appState.delayRevision;
+    m_store.notifyChanged();
+}
+
 void DelayDataSource::setDelay(const Delay &delay)
 {
-    const DelayMap &current = value();
-    const auto byUrl = current.constFind(delay.url);
+    DelayMap &map = m_store.appState.delayMap;
+    const auto byUrl = map.constFind(delay.url);
     const std::optional<int> stored =
-        byUrl == current.cend() ? std::nullopt : byUrl->value(delay.name, std::nullopt);
-    if (stored == delay.value)
+        byUrl == map.cend() ? std::nullopt : byUrl->value(delay.name, std::nullopt);
+    if (byUrl != map.cend() && byUrl->contains(delay.name) && stored == delay.value)
         return;
-    DelayMap next = current;
-    next[delay.url].insert(delay.name, delay.value);
-    setValue(std::move(next));
+    map[delay.url].insert(delay.name, delay.value);
+    ++m_store.appState.delayRevision;
+    m_store.notifyChanged();
+}
+
+void DelayDataSource::sync()
+{
+    const quint64 revision = m_store.appState.delayRevision;
+    if (revision == m_seenRevision)
+        return;
+    m_seenRevision = revision;
+    emit changed();
 }
 
 RuntimeNotifiers::RuntimeNotifiers(GlobalState &store)

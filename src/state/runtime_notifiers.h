@@ -81,13 +81,25 @@ private:
     QPointer<QTimer> m_pendingStop;
 };
 
-// Delay results: test URL → proxy name → delay.
-class DelayDataSource : public AppStateNotifier<&AppState::delayMap>
+// Delay results: test URL → proxy name → delay. Follows the store's delay revision instead of
+// keeping a copy of the map, so writes in place stay in place.
+class DelayDataSource : public Notifier
 {
 public:
-    using FieldNotifier::FieldNotifier;
+    using ValueType = DelayMap;
+
+    explicit DelayDataSource(GlobalState &store, QObject *parent = nullptr);
+
+    const DelayMap &value() const { return m_store.appState.delayMap; }
+    void setValue(DelayMap next);
     // Stores the result; nothing when that delay is already stored.
     void setDelay(const Delay &delay);
+
+protected:
+    void sync() override;
+
+private:
+    quint64 m_seenRevision = 0;
 };
 
 using RealTunEnable = AppStateNotifier<&AppState::realTunEnable>;

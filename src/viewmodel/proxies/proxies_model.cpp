@@ -1,0 +1,333 @@
+#include "viewmodel/proxies/proxies_model.h"
+
+#include <QStringMatcher>
+
+#include "app/global_state.h"
+#include "state/derived_groups.h"
+
+namespace ovra {
+
+namespace {
+constexpr quintptr kGroupId = 0;
+
+// Same groups in the same order with the same proxies: only selections may differ.
+bool sameShape(const Group &a, const Group &b)
+{
+    if (a.name != b.name || a.type != b.type || a.testUrl != b.testUrl || a.icon != b.icon ||
+        a.all.size() != b.all.size())
+        return false;
+    for (qsizetype i = 0; i < a.all.size(); ++i) {
+        if (a.all[i].name != b.all[i].name || a.all[i].type != b.all[i].type)
+            return false;
+    }
+    return true;
+}
+} // namespace
+
+QList<Group> groupsOfMode(Mode mode, const QList<Group> &groups)
+{
+    if (mode == Mode::direct)
+        return {};
+    if (mode == Mode::global)
+        return groups;
+    static const QString global = QStringLiteral("GLOBAL");
+    QList<Group> shown;
+    shown.reserve(groups.size());
+    for (const Group &group : groups) {
+        if (group.hidden.value_or(false) || group.name == global)
+            continue;
+        shown.push_back(group);
+    }
+    return shown;
+}
+
+ProxiesModel::ProxiesModel(GlobalState &store, QObject *parent)
+    : QAbstractItemModel(parent)
+    , m_store(store)
+{}
+
+void ProxiesModel::setGroups(const QList<Group> &groups)
+{
+    bool same = qsizetype(m_all.size()) == groups.size();
+    for (qsizetype i = 0; same && i < groups.size(); ++i)
+        same = sameShape(m_all[std::size_t(i)].group, groups[i]);
+    m_reported = m_store.appState.groups;
+    if (same) {
+        for (qsizetype i = 0; i < groups.size(); ++i)
+            m_all[std::size_t(i)].group = groups[i];
+        refreshSelections();
+        return;
+    }
+    beginResetModel();
+    m_all.clear();
+    m_all.reserve(std::size_t(groups.size()));
+    for (const Group &group : groups)
+        m_all.push_back(Entry{group, {}, {}, {}});
+    refilter();
+    m_groupNames.clear();
+    for (const Group &group : m_reported)
+        m_groupNames.insert(group.name);
+    for (Entry &e : m_all)
+        e.selected = getSelectedProxyName(m_reported, m_selectedMap, e.group.name);
+    endResetModel();
+    emit layoutReset();
+}
+
+void ProxiesModel::setQuery(const QString &query)
+{
+    if (query == m_query)
+        return;
+    beginResetModel();
+    m_query = query;
+    refilter();
+    endResetModel();
+    emit layoutReset();
+}
+
+void ProxiesModel::refilter()
+{
+    m_visible.clear();
+    const QString needle = m_query.toLower();
+    const QStringMatcher matcher(needle, Qt::CaseSensitive);
+    for (std::size_t g = 0; g < m_all.size(); ++g) {
+        Entry &e = m_all[g];
+        const qsizetype count = e.group.all.size();
+        e.shown.clear();
+        if (needle.isEmpty()) {
+            e.shown.reserve(std::size_t(count));
+            for (qsizetype i = 0; i < count; ++i)
+                e.shown.push_back(int(i));
+            m_visible.push_back(int(g));
+            continue;
+        }
+        if (e.lower.size() != count) {
+            e.lower.clear();
+            e.lower.reserve(count);
+            for (const Proxy &proxy : e.group.all)
+                e.lower.push_back(proxy.name.toLower());
+        }
+        for (qsizetype i = 0; i < count; ++i) {
+            if (matcher.indexIn(e.lower[i]) >= 0)
+                e.shown.push_back(int(i));
+        }
+        if (!e.shown.empty())
+            m_visible.push_back(int(g));
+    }
+}
+
+void ProxiesModel::setSelectedMap(const SelectedMap &selectedMap)
+{
+    if (selectedMap == m_selectedMap)
+        return;
+    m_selectedMap = selectedMap;
+    refreshSelections();
+}
+
+void ProxiesModel::refreshSelections()
+{
+    m_reported = m_store.appState.groups;
+    m_groupNames.clear();
+    for (const Group &group : m_reported)
+        m_groupNames.insert(group.name);
+    for (Entry &e : m_all)
+        e.selected = getSelectedProxyName(m_reported, m_selectedMap, e.group.name);
+    if (m_visible.empty())
+        return;
+    emit dataChanged(index(0, 0), index(int(m_visible.size()) - 1, 0), {SelectedNameRole});
+    // A nested group's description and delay follow the selections too.
+    signalAllProxies({SelectedRole, PinnedRole, DescRole, DelayRole});
+}
+
+void ProxiesModel::delaysChanged()
+{
+    signalAllProxies({DelayRole});
+}
+
+void ProxiesModel::signalAllProxies(const QList<int> &roles)
+{
+    for (int row = 0; row < int(m_visible.size()); ++row) {
+        const int count = proxyCount(row);
+        if (count > 0)
+            emit dataChanged(proxyIndex(row, 0), proxyIndex(row, count - 1), roles);
+    }
+}
+
+const Group &ProxiesModel::group(int row) const
+{
+    return entry(row).group;
+}
+
+int ProxiesModel::groupRow(const QString &name) const
+{
+    for (int row = 0; row < int(m_visible.size()); ++row) {
+        if (entry(row).group.name == name)
+            return row;
+    }
+    return -1;
+}
+
+int ProxiesModel::proxyCount(int row) const
+{
+    return int(entry(row).shown.size());
+}
+
+const Proxy &ProxiesModel::proxy(int row, int i) const
+{
+    const Entry &e = entry(row);
+    return e.group.all[e.shown[std::size_t(i)]];
+}
+
+QList<Proxy> ProxiesModel::shownProxies(int row) const
+{
+    const Entry &e = entry(row);
+    if (e.shown.size() == std::size_t(e.group.all.size()))
+        return e.group.all;
+    QList<Proxy> proxies;
+    proxies.reserve(qsizetype(e.shown.size()));
+    for (int i : e.shown)
+        proxies.push_back(e.group.all[i]);
+    return proxies;
+}
+
+QStringList ProxiesModel::shownProxyNames(int row) const
+{
+    const Entry &e = entry(row);
+    QStringList names;
+    names.reserve(qsizetype(e.shown.size()));
+    for (int i : e.shown)
+        names.push_back(e.group.all[i].name);
+    return names;
+}
+
+QStringList ProxiesModel::groupNames() const
+{
+    QStringList names;
+    names.reserve(qsizetype(m_visible.size()));
+    for (int row = 0; row < int(m_visible.size()); ++row)
+        names.push_back(entry(row).group.name);
+    return names;
+}
+
+std::optional<QString> ProxiesModel::selectedProxyName(const QString &groupName) const
+{
+    for (const Entry &e : m_all) {
+        if (e.group.name == groupName)
+            return e.selected;
+    }
+    return getSelectedProxyName(m_reported, m_selectedMap, groupName);
+}
+
+QModelIndex ProxiesModel::index(int row, int column, const QModelIndex &parent) const
+{
+    if (column != 0 || row < 0)
+        return {};
+    if (!parent.isValid())
+        return row < int(m_visible.size()) ? createIndex(row, 0, kGroupId) : QModelIndex();
+    if (parent.internalId() != kGroupId || row >= proxyCount(parent.row()))
+        return {};
+    return createIndex(row, 0, quintptr(parent.row()) + 1);
+}
+
+QModelIndex ProxiesModel::parent(const QModelIndex &child) const
+{
+    if (!child.isValid() || child.internalId() == kGroupId)
+        return {};
+    return createIndex(int(child.internalId() - 1), 0, kGroupId);
+}
+
+int ProxiesModel::rowCount(const QModelIndex &parent) const
+{
+    if (!parent.isValid())
+        return int(m_visible.size());
+    if (parent.internalId() != kGroupId)
+        return 0;
+    return proxyCount(parent.row());
+}
+
+int ProxiesModel::columnCount(const QModelIndex &) const
+{
+    return 1;
+}
+
+QVariant ProxiesModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid())
+        return {};
+    if (index.internalId() == kGroupId) {
+        const Entry &e = entry(index.row());
+        switch (role) {
+        case Qt::DisplayRole:
+        case NameRole:
+        case GroupNameRole:
+            return e.group.name;
+        case TypeRole:
+        case GroupTypeRole:
+            return QString::fromStdString(enumName(e.group.type));
+        case TestUrlRole:
+            return e.group.testUrl.value_or(QString());
+        case SelectedNameRole:
+            return e.selected.value_or(QString());
+        case IconRole:
+            return e.group.icon;
+        default:
+            return {};
+        }
+    }
+    const int row = int(index.internalId() - 1);
+    const Entry &e = entry(row);
+    const Proxy &p = e.group.all[e.shown[std::size_t(index.row())]];
+    switch (role) {
+    case Qt::DisplayRole:
+    case NameRole:
+        return p.name;
+    case TypeRole:
+        return p.type;
+    case DescRole:
+        return getProxyDesc(p, m_reported, m_selectedMap);
+    case DelayRole: {
+        const QString &appUrl = m_store.config.appSetting.testUrl;
+        const DelayMap &delays = m_store.appState.delayMap;
+        std::optional<int> delay;
+        if (m_groupNames.contains(p.name)) {
+            delay = getDelay(delays, m_reported, m_selectedMap, p.name, e.group.testUrl, appUrl);
+        } else {
+            // A plain proxy: no walk through the groups.
+            const auto byUrl = delays.constFind(getRealTestUrl(e.group.testUrl, appUrl));
+            if (byUrl != delays.cend()) {
+                const auto found = byUrl->constFind(p.name);
+                if (found != byUrl->cend())
+                    delay = *found;
+            }
+        }
+        return delay ? QVariant(*delay) : QVariant();
+    }
+    case SelectedRole:
+        return e.selected && *e.selected == p.name;
+    case PinnedRole: {
+        if (!isComputedSelected(e.group.type))
+            return false;
+        const QString *stored = m_selectedMap.find(e.group.name);
+        return stored && *stored == p.name;
+    }
+    case GroupNameRole:
+        return e.group.name;
+    case GroupTypeRole:
+        return QString::fromStdString(enumName(e.group.type));
+    case TestUrlRole:
+        return e.group.testUrl.value_or(QString());
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> ProxiesModel::roleNames() const
+{
+    return {{NameRole, "name"},          {TypeRole, "type"},
+            {DescRole, "desc"},          {DelayRole, "delay"},
+            {SelectedRole, "selected"},  {PinnedRole, "pinned"},
+            {GroupNameRole, "groupName"}, {GroupTypeRole, "groupType"},
+            {TestUrlRole, "testUrl"},    {SelectedNameRole, "selectedName"},
+            {IconRole, "icon"}};
+}
+
+} // namespace ovra

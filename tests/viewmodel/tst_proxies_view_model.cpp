@@ -1,0 +1,197 @@
+#include <QSignalSpy>
+#include <QTest>
+
+#include "support/proxies_fakes.h"
+#include "support/test_support.h"
+
+#include "l10n/app_localizations.h"
+#include "state/derived_notifiers.h"
+#include "state/notifiers.h"
+#include "viewmodel/proxies/proxies_view_model.h"
+
+using namespace ovra;
+using namespace ovra::test;
+
+namespace {
+
+struct VmFixture : ProxiesFixture
+{
+    Notifiers notifiers{*state};
+    DerivedNotifiers derived{*state, notifiers.runtime, notifiers.settings};
+    ProxiesViewModel vm{*state, notifiers, derived};
+
+    // As read from the core, which answers the same on the next refresh.
+    void setGroups(QList<Group> groups)
+    {
+        core.groups = groups;
+        notifiers.runtime.groups.setValue(std::move(groups));
+    }
+    QStringList shownGroups() const { return vm.model()->groupNames(); }
+};
+
+QList<Group> sampleGroups()
+{
+    Group global = makeGroup("GLOBAL", GroupType::Selector, {"Auto", "Pick"});
+    Group hidden = makeGroup("Hidden", GroupType::Selector, {"x"});
+    hidden.hidden = true;
+    Group pick = makeGroup("Pick", GroupType::Selector, {"HK-01", "HK-02", "JP-01"});
+    Group autoGroup = makeGroup("Auto", GroupType::URLTest, {"JP-01", "US-01"});
+    autoGroup.now = QStringLiteral("US-01");
+    Group balance = makeGroup("Balance", GroupType::LoadBalance, {"US-01"});
+    return {global, hidden, pick, autoGroup, balance};
+}
+
+} // namespace
+
+class TstProxiesViewModel : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { AppLocalizations::load(l10n::Locale{QStringLiteral("en")}); }
+
+    void groupsOfTheModeAndSearch()
+    {
+        VmFixture f;
+        f.setGroups(sampleGroups());
+        QCOMPARE(f.shownGroups(), (QStringList{"Pick", "Auto", "Balance"}));
+
+        f.vm.setQuery(QStringLiteral("hk"));
+        QCOMPARE(f.state->appState.queryMap.value(QueryTag::proxies), QStringLiteral("hk"));
+        QCOMPARE(f.shownGroups(), QStringList{"Pick"});
+        QCOMPARE(f.vm.model()->shownProxyNames(0), (QStringList{"HK-01", "HK-02"}));
+
+        f.vm.setQuery(QStringLiteral("Jp"));
+        QCOMPARE(f.shownGroups(), (QStringList{"Pick", "Auto"}));
+        f.vm.setQuery(QString());
+        QCOMPARE(f.shownGroups(), (QStringList{"Pick", "Auto", "Balance"}));
+
+        // Global mode shows every group; direct none.
+        f.notifiers.settings.patchClashConfig.updateState([](ClashConfig c) {
+            c.mode = Mode::global;
+            return std::optional<ClashConfig>(c);
+        });
+        QCOMPARE(f.shownGroups().size(), 5);
+        f.notifiers.settings.patchClashConfig.updateState([](ClashConfig c) {
+            c.mode = Mode::direct;
+            return std::optional<ClashConfig>(c);
+        });
+        QVERIFY(f.shownGroups().isEmpty());
+    }
+
+    void refreshKeepsTheModelAndDefersWhileHidden()
+    {
+        VmFixture f;
+        f.setGroups(sampleGroups());
+        QSignalSpy resets(f.vm.model(), &QAbstractItemModel::modelReset);
+        QSignalSpy changes(f.vm.model(), &QAbstractItemModel::dataChanged);
+        const QModelIndex us = f.vm.model()->proxyIndex(1, 1);
+        QVERIFY(us.data(ProxiesModel::SelectedRole).toBool());
+
+        // The core now uses another proxy: only data changes.
+        QList<Group> moved = sampleGroups();
+        moved[3].now = QStringLiteral("JP-01");
+        f.setGroups(moved);
+        QCOMPARE(resets.count(), 0);
+        QVERIFY(changes.count() > 0);
+        QVERIFY(!us.data(ProxiesModel::SelectedRole).toBool());
+        QVERIFY(f.vm.model()->proxyIndex(1, 0).data(ProxiesModel::SelectedRole).toBool());
+
+        // Hidden: a new group list waits for the page to come back.
+        f.vm.setActive(false);
+        QList<Group> grown = sampleGroups();
+        grown.push_back(makeGroup("New", GroupType::Selector, {"n"}));
+        f.setGroups(grown);
+        QCOMPARE(resets.count(), 0);
+        QCOMPARE(f.shownGroups().size(), 3);
+        f.vm.setActive(true);
+        QCOMPARE(resets.count(), 1);
+        QCOMPARE(f.shownGroups().last(), QStringLiteral("New"));
+    }
+
+    void choicesInTwoGroupsAreBothSent()
+    {
+        ScopedTimeScale scale(0.05);
+        VmFixture f;
+        f.setGroups(sampleGroups());
+        f.vm.changeProxy("Pick", "HK-02");
+        f.vm.changeProxy("Auto", "JP-01");
+        QCOMPARE(*f.state->config.profiles[0].selectedMap.find("Pick"), QStringLiteral("HK-02"));
+        QTRY_COMPARE(f.core.proxyChanges.size(), 2);
+        QVERIFY(f.core.proxyChanges.contains("Pick/HK-02"));
+        QVERIFY(f.core.proxyChanges.contains("Auto/JP-01"));
+
+        // Pressing the pinned proxy of a group where the core picks unpins it.
+        QVERIFY(f.vm.model()->proxyIndex(1, 0).data(ProxiesModel::PinnedRole).toBool());
+        f.vm.changeProxy("Auto", "JP-01");
+        QCOMPARE(*f.state->config.profiles[0].selectedMap.find("Auto"), QString());
+        QTRY_VERIFY(f.core.proxyChanges.contains("Auto/"));
+
+        // A load-balance group cannot be chosen in.
+        f.vm.changeProxy("Balance", "US-01");
+        QCOMPARE(f.ui.notifiers, QStringList{appLocalizations.notSelectedTip()});
+        QVERIFY(!f.state->config.profiles[0].selectedMap.find("Balance"));
+    }
+
+    void groupTestRestoresItsFlagOnFailure()
+    {
+        VmFixture f;
+        f.setGroups(sampleGroups());
+        f.core.failingDelays = {"HK-01", "HK-02", "JP-01"};
+        f.core.holdDelays = true;
+        QSignalSpy flags(&f.vm, &ProxiesViewModel::testingChanged);
+        auto first = f.vm.testGroup("Pick");
+        QVERIFY(f.vm.isTesting("Pick"));
+        // A second press while the test runs starts nothing.
+        awaitTask(f.vm.testGroup("Pick"));
+        QCOMPARE(f.core.delayRequests.size(), 3);
+
+        f.core.releaseDelays();
+        awaitTask(std::move(first));
+        QVERIFY(!f.vm.isTesting("Pick"));
+        QCOMPARE(flags.count(), 2);
+        QCOMPARE(f.delay("HK-01", "https://app.test/204"), std::optional<int>(-1));
+        QCOMPARE(f.state->appState.sortNum, 1);
+        QCOMPARE(f.vm.model()->proxyIndex(0, 0).data(ProxiesModel::DelayRole), QVariant(-1));
+    }
+
+    void delayBurstSignalsOncePerTurn()
+    {
+        VmFixture f;
+        f.setGroups(sampleGroups());
+        QSignalSpy changes(f.vm.model(), &QAbstractItemModel::dataChanged);
+        for (int i = 0; i < 500; ++i)
+            f.controller->setDelay(Delay{"HK-01", "https://app.test/204", i + 1});
+        QCOMPARE(changes.count(), 0);
+        // One pass over the shown groups once the turn is over.
+        QTRY_COMPARE(changes.count(), 3);
+        QCOMPARE(f.vm.model()->proxyIndex(0, 0).data(ProxiesModel::DelayRole), QVariant(500));
+    }
+
+    void scrollOffsetFollowsTheSelection()
+    {
+        VmFixture f;
+        QList<Group> groups;
+        QStringList names;
+        for (int i = 0; i < 10; ++i)
+            names << QStringLiteral("p%1").arg(i);
+        groups << makeGroup("G", GroupType::Selector, names);
+        f.setGroups(groups);
+        f.state->appState.viewSize = QSizeF(600, 800); // 3 columns
+        f.state->notifyChanged();
+        QCOMPARE(f.vm.columns(), 3);
+        f.vm.setTextHeights(TextHeights{20, 16, 14, 22});
+        f.vm.updateStyle([](ProxiesStyle s) {
+            s.cardType = ProxyCardType::shrink;
+            return s;
+        });
+        f.vm.changeProxy("G", "p7");
+        QCOMPARE(f.vm.scrollToSelectedOffset("G"), 176.0);
+        // Searched away: the first row.
+        f.vm.setQuery("p1");
+        QCOMPARE(f.vm.scrollToSelectedOffset("G"), -8.0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TstProxiesViewModel)
+#include "tst_proxies_view_model.moc"
