@@ -41,7 +41,7 @@ void paintProxiesIcon(QPainter &painter, ProxiesIcon icon, const QRectF &box, co
     const QString family = iconFamily();
     QFont font(family);
     font.setPixelSize(std::max(1, int(side)));
-    const QChar glyph(char16_t(icon));
+    const QChar glyph{char16_t(icon)};
     if (!family.isEmpty() && QFontMetricsF(font).inFont(glyph)) {
         painter.setFont(font);
         painter.setPen(color);

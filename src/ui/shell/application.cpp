@@ -28,7 +28,9 @@
 #include "state/runtime_notifiers.h"
 #include "services/common_print.h"
 #include "l10n/app_localizations.h"
+#include "ui/proxies/proxies_page.h"
 #include "ui/settings/tools_view.h"
+#include "ui/shell/page_registry.h"
 #include "ui/shell/plan_reminder.h"
 #include "ui/shell/root_view.h"
 #include "ui/shell/shell_actions.h"
@@ -178,6 +180,11 @@ void Application::build()
     // those views see a change of the language setting.
     m_locale = std::make_unique<LocaleManager>(state, l10n::Locale::fromQLocale(QLocale::system()));
     ui::registerToolsPage(SettingsState{state, notifiers()});
+    // The proxies page shares the process-wide notifiers when it works on their store.
+    setPageBuilder(PageLabel::proxies, [store](QWidget *parent) {
+        Notifiers *shared = &notifiers().store() == store ? &notifiers() : nullptr;
+        return ui::buildProxiesPage(*store, shared, parent);
+    });
     m_window = std::make_unique<MainWindow>(state, m_services.shell);
     m_ui.setWindow(m_window.get());
     setAppUi(&m_ui);

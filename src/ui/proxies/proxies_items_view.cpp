@@ -1,0 +1,584 @@
+#include "ui/proxies/proxies_items_view.h"
+
+#include <algorithm>
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QVariantAnimation>
+
+#include "common/async.h"
+#include "ui/proxies/proxies_icons.h"
+#include "ui/proxies/proxy_card_delegate.h"
+#include "ui/widgets/card.h"
+#include "ui/widgets/icon.h"
+#include "ui/widgets/theme.h"
+#include "viewmodel/proxies/proxies_view_model.h"
+
+namespace ovra::ui {
+
+namespace {
+constexpr double kPadding = 16;
+constexpr double kGap = 8;
+constexpr double kButton = 36;
+// Room under the last grid row for the floating test button.
+constexpr double kFabRoom = 72;
+constexpr int kSpinInterval = 50;
+} // namespace
+
+ProxiesItemsView::ProxiesItemsView(ProxiesViewModel *viewModel, Mode mode, QWidget *parent)
+    : QAbstractScrollArea(parent)
+    , m_vm(viewModel)
+    , m_mode(mode)
+    , m_delegate(new ProxyCardDelegate(this))
+    , m_animation(new QVariantAnimation(this))
+{
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(mode == Mode::list ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAsNeeded);
+    viewport()->setMouseTracking(true);
+    viewport()->setAutoFillBackground(false);
+    setFocusPolicy(Qt::StrongFocus);
+    verticalScrollBar()->setSingleStep(48);
+    m_animation->setDuration(300);
+    m_animation->setEasingCurve(QEasingCurve::InCubic);
+    connect(m_animation, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant &value) { jumpTo(value.toDouble()); });
+    m_spin.setInterval(kSpinInterval);
+    connect(&m_spin, &QTimer::timeout, this, [this] {
+        m_spinPhase = std::fmod(m_spinPhase + 0.08, 1.0);
+        viewport()->update();
+    });
+
+    ProxiesModel *model = m_vm->model();
+    connect(model, &ProxiesModel::layoutReset, this, &ProxiesItemsView::rebuild);
+    connect(model, &QAbstractItemModel::dataChanged, viewport(), qOverload<>(&QWidget::update));
+    connect(m_vm, &ProxiesViewModel::geometryChanged, this, &ProxiesItemsView::rebuild);
+    connect(m_vm, &ProxiesViewModel::columnsChanged, this, &ProxiesItemsView::rebuild);
+    connect(m_vm, &ProxiesViewModel::testingChanged, viewport(), qOverload<>(&QWidget::update));
+    connect(m_vm, &ProxiesViewModel::styleChanged, viewport(), qOverload<>(&QWidget::update));
+    if (mode == Mode::list)
+        connect(m_vm, &ProxiesViewModel::unfoldChanged, this, &ProxiesItemsView::rebuild);
+    connect(&theme(), &Theme::changed, viewport(), qOverload<>(&QWidget::update));
+    rebuild();
+}
+
+void ProxiesItemsView::setGroupRow(int row)
+{
+    if (row == m_groupRow)
+        return;
+    m_groupRow = row;
+    rebuild();
+}
+
+double ProxiesItemsView::topPadding() const
+{
+    return kPadding;
+}
+
+double ProxiesItemsView::bottomPadding() const
+{
+    return m_mode == Mode::grid ? kPadding + kFabRoom : kPadding;
+}
+
+void ProxiesItemsView::rebuild()
+{
+    m_items.clear();
+    m_headerOffsets.clear();
+    ProxiesModel *model = m_vm->model();
+    const int columns = m_vm->columns();
+    const double cardHeight = m_vm->itemHeight();
+    m_delegate->setCardType(m_vm->cardType());
+    double y = 0;
+    const auto addRows = [&](int group, bool separated) {
+        const int count = model->proxyCount(group);
+        for (int first = 0; first < count; first += columns) {
+            if (first > 0 && separated) {
+                m_items.push_back(Item{Item::spacer, group, 0, y, kGap});
+                y += kGap;
+            }
+            m_items.push_back(Item{Item::row, group, first, y, cardHeight});
+            y += cardHeight;
+        }
+    };
+    if (m_mode == Mode::grid) {
+        if (m_groupRow >= model->groupCount())
+            m_groupRow = -1;
+        if (m_groupRow >= 0)
+            addRows(m_groupRow, true);
+    } else {
+        const OrderedSet<QString> unfolded = m_vm->unfoldSet();
+        const double headerHeight = m_vm->headerHeight();
+        for (int g = 0; g < model->groupCount(); ++g) {
+            m_headerOffsets.push_back(y);
+            m_items.push_back(Item{Item::header, g, 0, y, headerHeight});
+            y += headerHeight;
+            m_items.push_back(Item{Item::spacer, g, 0, y, kGap});
+            y += kGap;
+            if (!unfolded.contains(model->groupName(g)))
+                continue;
+            addRows(g, true);
+            m_items.push_back(Item{Item::spacer, g, 0, y, kGap});
+            y += kGap;
+        }
+    }
+    m_contentHeight = topPadding() + y + bottomPadding();
+    updateScrollRange();
+    adjustHeader();
+    viewport()->update();
+    emit rebuilt();
+}
+
+void ProxiesItemsView::updateScrollRange()
+{
+    QScrollBar *bar = verticalScrollBar();
+    const int max = std::max(0, int(std::ceil(m_contentHeight - viewport()->height())));
+    bar->setRange(0, max);
+    bar->setPageStep(viewport()->height());
+}
+
+double ProxiesItemsView::position() const
+{
+    return verticalScrollBar()->value();
+}
+
+double ProxiesItemsView::maxPosition() const
+{
+    return verticalScrollBar()->maximum();
+}
+
+void ProxiesItemsView::jumpTo(double offset)
+{
+    verticalScrollBar()->setValue(int(std::lround(std::clamp(offset, 0.0, maxPosition()))));
+}
+
+void ProxiesItemsView::animateTo(double offset)
+{
+    m_animation->stop();
+    m_animation->setStartValue(position());
+    m_animation->setEndValue(std::clamp(offset, 0.0, maxPosition()));
+    m_animation->start();
+}
+
+PinnedHeaderState ProxiesItemsView::pinnedStateFor(double pixels) const
+{
+    const auto &offsets = m_headerOffsets;
+    if (offsets.empty() || pixels < offsets.front())
+        return {0, -1};
+    const auto upper = std::upper_bound(offsets.begin(), offsets.end(), pixels);
+    const int a = int(upper - offsets.begin()) - 1;
+    double offset = 0;
+    if (std::size_t(a + 1) < offsets.size()) {
+        const double next = offsets[std::size_t(a + 1)];
+        const double start = next - m_vm->headerHeight() - kGap;
+        if (start < pixels && pixels < next)
+            offset = pixels - start;
+    }
+    return {std::max(0.0, offset), a};
+}
+
+void ProxiesItemsView::adjustHeader()
+{
+    if (m_mode != Mode::list)
+        return;
+    const PinnedHeaderState next = pinnedStateFor(position());
+    if (next == m_pinned)
+        return;
+    m_pinned = next;
+    viewport()->update();
+}
+
+double ProxiesItemsView::groupOffset(const QString &groupName) const
+{
+    if (maxPosition() <= 0 || m_headerOffsets.empty())
+        return 0;
+    const int row = m_vm->model()->groupRow(groupName);
+    return m_headerOffsets[std::size_t(row < 0 ? 0 : row)];
+}
+
+void ProxiesItemsView::scrollToGroupSelected(const QString &groupName)
+{
+    animateTo(groupOffset(groupName) + kGap + m_vm->scrollToSelectedOffset(groupName));
+}
+
+void ProxiesItemsView::scrollToSelected()
+{
+    if (m_groupRow < 0 || maxPosition() <= 0)
+        return;
+    const QString name = m_vm->model()->groupName(m_groupRow);
+    animateTo(std::min(m_vm->scrollToSelectedOffset(name) + kPadding, maxPosition()));
+}
+
+void ProxiesItemsView::scrollToMakeVisibleWithPadding(double start, double end)
+{
+    constexpr double pad = 24;
+    const double container = viewport()->height();
+    const double pixels = position();
+    const double visibleEnd = pixels + container;
+    if (start >= pixels && end <= visibleEnd)
+        return;
+    double target = start;
+    if (end <= pixels)
+        target = start;
+    else if (start >= visibleEnd)
+        target = end - container + pad;
+    else if (std::abs(end - pixels) >= std::abs(visibleEnd - start))
+        target = end - container + pad;
+    m_animation->stop();
+    jumpTo(target);
+}
+
+void ProxiesItemsView::handleChange(const QString &groupName)
+{
+    const double start = groupOffset(groupName);
+    scrollToMakeVisibleWithPadding(start, start + m_vm->headerHeight());
+    m_vm->toggleUnfold(groupName);
+    adjustHeader();
+}
+
+QRectF ProxiesItemsView::cardRect(int group, int proxy) const
+{
+    const int columns = m_vm->columns();
+    const double width = viewport()->width() - 2 * kPadding;
+    const double cell = (width - kGap * (columns - 1)) / columns;
+    for (const Item &item : m_items) {
+        if (item.kind != Item::row || item.group != group || proxy < item.first ||
+            proxy >= item.first + columns)
+            continue;
+        const int column = proxy - item.first;
+        return QRectF(kPadding + column * (cell + kGap), topPadding() + item.top - position(), cell,
+                      item.height);
+    }
+    return {};
+}
+
+QRectF ProxiesItemsView::headerRect(int group) const
+{
+    if (group < 0 || std::size_t(group) >= m_headerOffsets.size())
+        return {};
+    return QRectF(kPadding, topPadding() + m_headerOffsets[std::size_t(group)] - position(),
+                  viewport()->width() - 2 * kPadding, m_vm->headerHeight());
+}
+
+int ProxiesItemsView::firstItemAt(double y) const
+{
+    const auto it = std::upper_bound(m_items.begin(), m_items.end(), y,
+                                     [](double v, const Item &item) { return v < item.top; });
+    return std::max(0, int(it - m_items.begin()) - 1);
+}
+
+ProxiesItemsView::HeaderButtons ProxiesItemsView::headerButtons(const QRectF &rect,
+                                                                bool unfolded) const
+{
+    HeaderButtons buttons;
+    const double y = rect.center().y() - kButton / 2;
+    double x = rect.right() - 8 - kButton;
+    buttons.expand = QRectF(x, y, kButton, kButton);
+    if (unfolded) {
+        x -= kButton + 2;
+        buttons.test = QRectF(x, y, kButton, kButton);
+        x -= kButton + 2;
+        buttons.adjust = QRectF(x, y, kButton, kButton);
+    }
+    return buttons;
+}
+
+ProxiesItemsView::Hit ProxiesItemsView::hitHeader(const QRectF &rect, int group,
+                                                  const QPointF &point, bool pinned) const
+{
+    if (!rect.contains(point))
+        return {};
+    const bool unfolded = m_vm->isUnfolded(m_vm->model()->groupName(group));
+    const HeaderButtons buttons = headerButtons(rect, unfolded);
+    if (buttons.expand.contains(point))
+        return {Hit::headerExpand, group, -1, pinned};
+    if (buttons.test && buttons.test->contains(point))
+        return {Hit::headerTest, group, -1, pinned};
+    if (buttons.adjust && buttons.adjust->contains(point))
+        return {Hit::headerAdjust, group, -1, pinned};
+    return {Hit::header, group, -1, pinned};
+}
+
+ProxiesItemsView::Hit ProxiesItemsView::hitRow(const Item &item, const QPointF &point) const
+{
+    const int columns = m_vm->columns();
+    const int count = m_vm->model()->proxyCount(item.group);
+    for (int i = item.first; i < std::min(count, item.first + columns); ++i) {
+        const QRectF card = cardRect(item.group, i);
+        if (!card.contains(point))
+            continue;
+        if (m_delegate->delayRect(card).adjusted(-4, -4, 4, 4).contains(point))
+            return {Hit::delay, item.group, i, false};
+        return {Hit::card, item.group, i, false};
+    }
+    return {};
+}
+
+ProxiesItemsView::Hit ProxiesItemsView::hitAt(const QPointF &point) const
+{
+    if (m_mode == Mode::list && m_pinned.currentIndex >= 0 &&
+        m_pinned.currentIndex < m_vm->model()->groupCount()) {
+        const double bandBottom = kPadding + m_vm->headerHeight() + kGap - m_pinned.offset;
+        if (point.y() < bandBottom) {
+            const QRectF rect(kPadding, kPadding - m_pinned.offset,
+                              viewport()->width() - 2 * kPadding, m_vm->headerHeight());
+            return hitHeader(rect, m_pinned.currentIndex, point, true);
+        }
+    }
+    if (m_items.empty())
+        return {};
+    const double y = point.y() + position() - topPadding();
+    const Item &item = m_items[std::size_t(firstItemAt(y))];
+    if (y < item.top || y >= item.top + item.height)
+        return {};
+    if (item.kind == Item::header)
+        return hitHeader(headerRect(item.group), item.group, point, false);
+    if (item.kind == Item::row)
+        return hitRow(item, point);
+    return {};
+}
+
+void ProxiesItemsView::activate(const Hit &hit)
+{
+    ProxiesModel *model = m_vm->model();
+    if (hit.kind == Hit::none || hit.group < 0 || hit.group >= model->groupCount())
+        return;
+    const QString group = model->groupName(hit.group);
+    switch (hit.kind) {
+    case Hit::card:
+        m_vm->changeProxy(group, model->proxy(hit.group, hit.proxy).name);
+        break;
+    case Hit::delay: {
+        const QVariant delay = model->proxyIndex(hit.group, hit.proxy).data(ProxiesModel::DelayRole);
+        if (!delay.isValid() || delay.toInt() != 0)
+            m_vm->testProxy(group, model->proxy(hit.group, hit.proxy).name);
+        break;
+    }
+    case Hit::header:
+    case Hit::headerExpand:
+        handleChange(group);
+        break;
+    case Hit::headerAdjust:
+        scrollToGroupSelected(group);
+        break;
+    case Hit::headerTest:
+        runDetached(m_vm->testGroup(group), QStringLiteral("delayTest"));
+        break;
+    case Hit::none:
+        break;
+    }
+}
+
+void ProxiesItemsView::paintHeader(QPainter &painter, const QRectF &rect, int group, bool pinned)
+{
+    const SchemeColors &c = theme().colors();
+    ProxiesModel *model = m_vm->model();
+    const QString name = model->groupName(group);
+    const bool unfolded = m_vm->isUnfolded(name);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QPainterPath shape = roundedSuperellipse(rect, 14);
+    const bool hovered = m_hovered.group == group && m_hovered.pinned == pinned &&
+                         m_hovered.kind == Hit::header;
+    painter.fillPath(shape, hovered ? c.surfaceContainerHighest : c.surfaceContainerHigh);
+
+    const TextHeights h = m_vm->textHeights();
+    const double contentHeight = h.titleMedium + 2 + h.bodyMedium;
+    double x = rect.left() + 16;
+    const double top = rect.center().y() - contentHeight / 2;
+    const ProxiesIconStyle iconStyle = m_vm->style().iconStyle;
+    if (iconStyle != ProxiesIconStyle::none) {
+        const QRectF box(x, top, contentHeight, contentHeight);
+        if (iconStyle == ProxiesIconStyle::standard) {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(c.secondaryContainer);
+            painter.drawRoundedRect(box, 8, 8);
+            paintGlyph(painter, Glyph::target, box.adjusted(8, 8, -8, -8), c.onSecondaryContainer);
+        } else {
+            paintGlyph(painter, Glyph::target, box, c.onSurfaceVariant);
+        }
+        x += contentHeight + 12;
+    }
+    const HeaderButtons buttons = headerButtons(rect, unfolded);
+    const double textRight = (buttons.adjust ? buttons.adjust->left() : buttons.expand.left()) - 8;
+    const QRectF textRect(x, top, std::max(0.0, textRight - x), contentHeight);
+    const TextStyle title = theme().titleMedium();
+    drawElidedText(painter, QRectF(textRect.left(), top, textRect.width(), h.titleMedium), name,
+                   title.font, c.onSurface, 1);
+    QString line = model->group(group).type == GroupType::Selector
+                       ? QStringLiteral("Selector")
+                       : QString::fromStdString(enumName(model->group(group).type));
+    const QString selected = model->groupIndex(group).data(ProxiesModel::SelectedNameRole).toString();
+    if (!selected.isEmpty())
+        line += QStringLiteral(" · ") + selected;
+    const TextStyle body = theme().bodyMedium();
+    drawElidedText(painter,
+                   QRectF(textRect.left(), top + h.titleMedium + 2, textRect.width(), h.bodyMedium),
+                   line, body.font, withAlpha(c.onSurfaceVariant, 204), 1);
+
+    const auto button = [&](const QRectF &box, Hit::Kind kind) {
+        if (m_hovered.group == group && m_hovered.pinned == pinned && m_hovered.kind == kind) {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(withAlpha(c.onSurface, 20));
+            painter.drawEllipse(box);
+        }
+    };
+    if (buttons.adjust) {
+        button(*buttons.adjust, Hit::headerAdjust);
+        paintProxiesIcon(painter, ProxiesIcon::adjust, buttons.adjust->adjusted(8, 8, -8, -8),
+                         c.onSurfaceVariant);
+    }
+    if (buttons.test) {
+        button(*buttons.test, Hit::headerTest);
+        if (m_vm->isTesting(name))
+            paintSpinner(painter, buttons.test->adjusted(10, 10, -10, -10), c.primary,
+                         m_spinPhase);
+        else
+            paintProxiesIcon(painter, ProxiesIcon::networkPing,
+                             buttons.test->adjusted(8, 8, -8, -8), c.onSurfaceVariant);
+    }
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(c.secondaryContainer);
+    painter.drawEllipse(buttons.expand);
+    button(buttons.expand, Hit::headerExpand);
+    painter.save();
+    painter.translate(buttons.expand.center());
+    if (unfolded)
+        painter.rotate(180);
+    paintProxiesIcon(painter, ProxiesIcon::expandMore, QRectF(-10, -10, 20, 20),
+                     c.onSecondaryContainer);
+    painter.restore();
+    painter.restore();
+}
+
+bool ProxiesItemsView::anyVisibleTesting() const
+{
+    return false;
+}
+
+void ProxiesItemsView::paintEvent(QPaintEvent *)
+{
+    QPainter painter(viewport());
+    const SchemeColors &c = theme().colors();
+    painter.fillRect(viewport()->rect(), c.surface);
+    ProxiesModel *model = m_vm->model();
+    m_delegate->setSpinPhase(m_spinPhase);
+    const double pos = position();
+    const double viewTop = pos - topPadding();
+    const double viewBottom = viewTop + viewport()->height();
+    const int columns = m_vm->columns();
+    bool testing = false;
+    QStyleOptionViewItem option;
+    option.initFrom(viewport());
+    for (std::size_t i = m_items.empty() ? 0 : std::size_t(firstItemAt(viewTop));
+         i < m_items.size(); ++i) {
+        const Item &item = m_items[i];
+        if (item.top >= viewBottom)
+            break;
+        if (item.kind == Item::header) {
+            paintHeader(painter, headerRect(item.group), item.group, false);
+            testing = testing || m_vm->isTesting(model->groupName(item.group));
+        } else if (item.kind == Item::row) {
+            const int count = model->proxyCount(item.group);
+            for (int p = item.first; p < std::min(count, item.first + columns); ++p) {
+                const QModelIndex index = model->proxyIndex(item.group, p);
+                option.rect = cardRect(item.group, p).toAlignedRect();
+                option.state = QStyle::State_Enabled;
+                if (m_hovered.group == item.group && m_hovered.proxy == p &&
+                    (m_hovered.kind == Hit::card || m_hovered.kind == Hit::delay))
+                    option.state |= QStyle::State_MouseOver;
+                m_delegate->paint(&painter, option, index);
+                const QVariant delay = index.data(ProxiesModel::DelayRole);
+                testing = testing || (delay.isValid() && delay.toInt() == 0);
+            }
+        }
+    }
+    if (m_mode == Mode::list && m_pinned.currentIndex >= 0 && !m_headerOffsets.empty()) {
+        const int index = m_pinned.currentIndex < model->groupCount() ? m_pinned.currentIndex : 0;
+        if (index < model->groupCount()) {
+            const double band = kPadding + m_vm->headerHeight() + kGap;
+            painter.fillRect(QRectF(0, -m_pinned.offset, viewport()->width(), band), c.surface);
+            paintHeader(painter,
+                        QRectF(kPadding, kPadding - m_pinned.offset,
+                               viewport()->width() - 2 * kPadding, m_vm->headerHeight()),
+                        index, true);
+            testing = testing || m_vm->isTesting(model->groupName(index));
+        }
+    }
+    if (testing && !m_spin.isActive())
+        m_spin.start();
+    else if (!testing && m_spin.isActive())
+        m_spin.stop();
+}
+
+void ProxiesItemsView::resizeEvent(QResizeEvent *event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    updateScrollRange();
+    adjustHeader();
+}
+
+void ProxiesItemsView::scrollContentsBy(int, int)
+{
+    adjustHeader();
+    viewport()->update();
+}
+
+void ProxiesItemsView::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton)
+        return QAbstractScrollArea::mousePressEvent(event);
+    m_pressed = hitAt(event->position());
+    event->accept();
+}
+
+void ProxiesItemsView::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton)
+        return QAbstractScrollArea::mouseReleaseEvent(event);
+    const Hit hit = hitAt(event->position());
+    const Hit pressed = std::exchange(m_pressed, Hit{});
+    if (hit == pressed)
+        activate(hit);
+    event->accept();
+}
+
+void ProxiesItemsView::mouseMoveEvent(QMouseEvent *event)
+{
+    const Hit hit = hitAt(event->position());
+    if (!(hit == m_hovered)) {
+        m_hovered = hit;
+        viewport()->setCursor(hit.kind == Hit::none ? Qt::ArrowCursor : Qt::PointingHandCursor);
+        viewport()->update();
+    }
+    QAbstractScrollArea::mouseMoveEvent(event);
+}
+
+void ProxiesItemsView::leaveEvent(QEvent *event)
+{
+    m_hovered = {};
+    viewport()->update();
+    QAbstractScrollArea::leaveEvent(event);
+}
+
+void ProxiesItemsView::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Home:
+        jumpTo(0);
+        return;
+    case Qt::Key_End:
+        jumpTo(maxPosition());
+        return;
+    default:
+        QAbstractScrollArea::keyPressEvent(event);
+    }
+}
+
+bool ProxiesItemsView::viewportEvent(QEvent *event)
+{
+    return QAbstractScrollArea::viewportEvent(event);
+}
+
+} // namespace ovra::ui

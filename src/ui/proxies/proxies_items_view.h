@@ -1,0 +1,165 @@
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include <QAbstractScrollArea>
+#include <QPointer>
+#include <QTimer>
+
+class QVariantAnimation;
+
+namespace ovra {
+class ProxiesViewModel;
+}
+
+namespace ovra::ui {
+
+class ProxyCardDelegate;
+
+// The pinned header of the list: which group and how far it is pushed up.
+struct PinnedHeaderState
+{
+    double offset = 0;
+    int currentIndex = -1;
+    bool operator==(const PinnedHeaderState &) const = default;
+};
+
+// The proxies of the model drawn by the card delegate, with every item's extent computed from
+// the measured line heights, so positions are known without laying anything out and only what
+// is visible is painted.
+//
+// Grid: one group's cards in rows (the tab view's page). List: every shown group as a foldable
+// header followed, when unfolded, by its rows, with a copy of the top group's header pinned over
+// the list.
+class ProxiesItemsView : public QAbstractScrollArea
+{
+    Q_OBJECT
+
+public:
+    enum class Mode
+    {
+        grid,
+        list,
+    };
+
+    // What a point of the view hits.
+    struct Hit
+    {
+        enum Kind
+        {
+            none,
+            card,
+            delay,
+            header,
+            headerAdjust,
+            headerTest,
+            headerExpand,
+        };
+        Kind kind = none;
+        int group = -1;
+        int proxy = -1;
+        bool pinned = false;
+        bool operator==(const Hit &) const = default;
+    };
+
+    ProxiesItemsView(ProxiesViewModel *viewModel, Mode mode, QWidget *parent = nullptr);
+
+    Mode mode() const { return m_mode; }
+    // Grid mode: the group row shown (-1: none).
+    void setGroupRow(int row);
+    int groupRow() const { return m_groupRow; }
+
+    // Lays the items out again from the model and the view model.
+    void rebuild();
+
+    double position() const;
+    double maxPosition() const;
+    void jumpTo(double offset);
+    void animateTo(double offset);
+    double contentHeight() const { return m_contentHeight; }
+
+    // List mode.
+    const std::vector<double> &headerOffsets() const { return m_headerOffsets; }
+    PinnedHeaderState pinnedState() const { return m_pinned; }
+    PinnedHeaderState pinnedStateFor(double pixels) const;
+    double groupOffset(const QString &groupName) const;
+    void scrollToGroupSelected(const QString &groupName);
+    // Folds or unfolds the group, first jumping so its header is in view.
+    void handleChange(const QString &groupName);
+
+    // Grid mode: animates to the selected proxy's row.
+    void scrollToSelected();
+
+    // Where things are, in viewport coordinates (for input and tests).
+    QRectF cardRect(int group, int proxy) const;
+    QRectF headerRect(int group) const;
+    Hit hitAt(const QPointF &point) const;
+    // Runs what a press at the point does.
+    void activate(const Hit &hit);
+
+signals:
+    void rebuilt();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
+
+private:
+    struct Item
+    {
+        enum Kind
+        {
+            spacer,
+            header,
+            row,
+        };
+        Kind kind = spacer;
+        int group = -1;
+        // First proxy of a row.
+        int first = 0;
+        double top = 0;
+        double height = 0;
+    };
+
+    double topPadding() const;
+    double bottomPadding() const;
+    void updateScrollRange();
+    void adjustHeader();
+    void paintHeader(QPainter &painter, const QRectF &rect, int group, bool pinned);
+    struct HeaderButtons
+    {
+        std::optional<QRectF> adjust;
+        std::optional<QRectF> test;
+        QRectF expand;
+    };
+    HeaderButtons headerButtons(const QRectF &rect, bool unfolded) const;
+    Hit hitHeader(const QRectF &rect, int group, const QPointF &point, bool pinned) const;
+    Hit hitRow(const Item &item, const QPointF &point) const;
+    int firstItemAt(double y) const;
+    void scrollToMakeVisibleWithPadding(double start, double end);
+    bool anyVisibleTesting() const;
+
+    QPointer<ProxiesViewModel> m_vm;
+    Mode m_mode;
+    ProxyCardDelegate *m_delegate;
+    int m_groupRow = -1;
+    std::vector<Item> m_items;
+    std::vector<double> m_headerOffsets;
+    double m_contentHeight = 0;
+    PinnedHeaderState m_pinned;
+    Hit m_pressed;
+    Hit m_hovered;
+    QVariantAnimation *m_animation;
+    QTimer m_spin;
+    double m_spinPhase = 0;
+};
+
+} // namespace ovra::ui

@@ -1,0 +1,291 @@
+#include "ui/proxies/proxies_page.h"
+
+#include <QEnterEvent>
+#include <QPainter>
+#include <QStackedLayout>
+#include <QVariantAnimation>
+#include <QVBoxLayout>
+
+#include "app/global_state.h"
+#include "common/async.h"
+#include "l10n/app_localizations.h"
+#include "state/derived_notifiers.h"
+#include "state/notifiers.h"
+#include "ui/proxies/providers_view.h"
+#include "ui/proxies/proxies_items_view.h"
+#include "ui/proxies/proxies_setting.h"
+#include "ui/proxies/proxies_tab_view.h"
+#include "ui/proxies/proxy_card_delegate.h"
+#include "ui/widgets/null_status.h"
+#include "ui/widgets/popup.h"
+#include "ui/widgets/scaffold.h"
+#include "ui/widgets/sheet.h"
+#include "ui/widgets/theme.h"
+#include "viewmodel/proxies/proxies_view_model.h"
+
+namespace ovra::ui {
+
+ProxiesIconButton::ProxiesIconButton(ProxiesIcon icon, const QString &name, QWidget *parent)
+    : QAbstractButton(parent)
+    , m_icon(icon)
+{
+    setAccessibleName(name);
+    setToolTip(name);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    connect(&theme(), &Theme::changed, this, qOverload<>(&QWidget::update));
+}
+
+QSize ProxiesIconButton::sizeHint() const
+{
+    return QSize(40, 40);
+}
+
+void ProxiesIconButton::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const SchemeColors &c = theme().colors();
+    const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
+    if (m_hovered || isDown() || hasFocus()) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(withAlpha(c.onSurface, isDown() ? 31 : 20));
+        painter.drawEllipse(box);
+    }
+    paintProxiesIcon(painter, m_icon, box.adjusted(9, 9, -9, -9), c.onSurfaceVariant);
+}
+
+void ProxiesIconButton::enterEvent(QEnterEvent *event)
+{
+    m_hovered = true;
+    update();
+    QAbstractButton::enterEvent(event);
+}
+
+void ProxiesIconButton::leaveEvent(QEvent *event)
+{
+    m_hovered = false;
+    update();
+    QAbstractButton::leaveEvent(event);
+}
+
+DelayTestButton::DelayTestButton(std::function<QCoro::Task<>()> onClick, QWidget *parent)
+    : QAbstractButton(parent)
+    , m_onClick(std::move(onClick))
+    , m_animation(new QVariantAnimation(this))
+{
+    setAccessibleName(appLocalizations.delay());
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    m_animation->setDuration(400);
+    m_animation->setStartValue(1.0);
+    m_animation->setEndValue(0.0);
+    m_animation->setEasingCurve(QEasingCurve::InOutBack);
+    connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        m_scale = std::clamp(value.toDouble(), 0.0, 1.2);
+        update();
+    });
+    connect(this, &QAbstractButton::clicked, this,
+            [this] { runDetached(healthcheck(), QStringLiteral("delayTest")); });
+}
+
+QSize DelayTestButton::sizeHint() const
+{
+    return QSize(56, 56);
+}
+
+QCoro::Task<> DelayTestButton::healthcheck()
+{
+    if (m_running || m_animation->state() == QAbstractAnimation::Running)
+        co_return;
+    m_running = true;
+    QPointer<DelayTestButton> self(this);
+    m_animation->setDirection(QAbstractAnimation::Forward);
+    m_animation->start();
+    setEnabled(false);
+    co_await m_onClick();
+    if (!self)
+        co_return;
+    m_running = false;
+    setEnabled(true);
+    m_animation->setDirection(QAbstractAnimation::Backward);
+    if (m_animation->state() != QAbstractAnimation::Running)
+        m_animation->start();
+}
+
+void DelayTestButton::paintEvent(QPaintEvent *)
+{
+    if (m_scale <= 0.01)
+        return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setOpacity(std::min(1.0, m_scale));
+    const SchemeColors &c = theme().colors();
+    painter.translate(rect().center());
+    painter.scale(m_scale, m_scale);
+    const QRectF box(-28, -28, 56, 56);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(withAlpha(Qt::black, 40));
+    painter.drawRoundedRect(box.translated(0, 2), 16, 16);
+    painter.setBrush(c.primaryContainer);
+    painter.drawRoundedRect(box, 16, 16);
+    paintProxiesIcon(painter, ProxiesIcon::networkPing, QRectF(-12, -12, 24, 24),
+                     c.onPrimaryContainer);
+}
+
+ProxiesPage::ProxiesPage(GlobalState &store, Notifiers &notifiers, DerivedNotifiers &derived,
+                         QWidget *parent)
+    : QWidget(parent)
+    , m_vm(new ProxiesViewModel(store, notifiers, derived, this))
+{
+    applyHeights();
+    auto *body = new QWidget;
+    m_stack = new QStackedLayout(body);
+    m_tabView = new ProxiesTabView(m_vm);
+    m_listBox = new QWidget;
+    auto *listStack = new QStackedLayout(m_listBox);
+    m_listView = new ProxiesItemsView(m_vm, ProxiesItemsView::Mode::list);
+    m_listEmpty = new NullStatus(appLocalizations.nullTip(appLocalizations.proxies()),
+                                 proxyEmptyIllustration());
+    listStack->addWidget(m_listView);
+    listStack->addWidget(m_listEmpty);
+    m_stack->addWidget(m_tabView);
+    m_stack->addWidget(m_listBox);
+    const auto syncListEmpty = [this, listStack] {
+        listStack->setCurrentWidget(m_vm->model()->groupCount() == 0 ? m_listEmpty : m_listView);
+    };
+    connect(m_vm->model(), &ProxiesModel::layoutReset, this, syncListEmpty);
+    syncListEmpty();
+
+    m_adjust = new ProxiesIconButton(ProxiesIcon::adjust, appLocalizations.proxyGroup());
+    connect(m_adjust, &QAbstractButton::clicked, this,
+            [this] { m_tabView->scrollToGroupSelected(); });
+    m_menu = new CommonPopupBox(
+        [this](CommonPopupBox::Open open) -> QWidget * {
+            auto *button = new ProxiesIconButton(ProxiesIcon::moreVert, appLocalizations.more());
+            connect(button, &QAbstractButton::clicked, button, [open] { open(QPointF(0, 20)); });
+            return button;
+        },
+        [this]() -> QWidget * {
+            const SchemeColors &c = theme().colors();
+            QList<PopupMenuItemData> items;
+            items.append({appLocalizations.settings(), [this] { openSettings(); },
+                          proxiesIcon(ProxiesIcon::tune, c.onSurface), {}});
+            if (m_vm->hasProviders())
+                items.append({appLocalizations.providers(), [this] { openProviders(); },
+                              proxiesIcon(ProxiesIcon::poll, c.onSurface), {}});
+            return new CommonPopupMenu(items);
+        });
+    m_fab = new DelayTestButton([this]() -> QCoro::Task<> {
+        QPointer<ProxiesTabView> tabs = m_tabView;
+        if (tabs)
+            co_await tabs->delayTestCurrentGroup();
+    });
+
+    CommonScaffold::Props props;
+    props.body = body;
+    props.title = appLocalizations.proxies();
+    props.floatingActionButton = m_fab;
+    props.searchState = AppBarSearchState{ViewCallback<const QString &>(this, &ProxiesPage::onSearch),
+                                          true, std::nullopt};
+    props.avoidBottomInset = false;
+    m_scaffold = new CommonScaffold(props, this);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_scaffold);
+
+    connect(m_vm, &ProxiesViewModel::typeChanged, this, &ProxiesPage::applyType);
+    connect(m_vm, &ProxiesViewModel::pageLeft, this, [this] { m_scaffold->handleExitSearching(); });
+    connect(&theme(), &Theme::changed, this, &ProxiesPage::applyHeights);
+    applyType();
+}
+
+ProxiesPage::~ProxiesPage() = default;
+
+void ProxiesPage::applyHeights()
+{
+    m_vm->setTextHeights(ProxyCardDelegate::measure());
+}
+
+void ProxiesPage::applyType()
+{
+    const bool tab = m_vm->type() == ProxiesType::tab;
+    m_stack->setCurrentWidget(tab ? static_cast<QWidget *>(m_tabView) : m_listBox);
+    m_scaffold->setActions(tab ? QList<QWidget *>{m_adjust, m_menu} : QList<QWidget *>{m_menu});
+    m_adjust->setVisible(tab);
+    m_fab->setVisible(tab);
+}
+
+void ProxiesPage::onSearch(const QString &text)
+{
+    m_vm->setQuery(text);
+}
+
+QStringList ProxiesPage::menuEntries() const
+{
+    QStringList entries{appLocalizations.settings()};
+    if (m_vm->hasProviders())
+        entries << appLocalizations.providers();
+    return entries;
+}
+
+void ProxiesPage::openSettings()
+{
+    QPointer<ProxiesViewModel> vm = m_vm;
+    showSheet(
+        this,
+        [vm](QWidget *, SheetType type) -> QWidget * {
+            return new AdaptiveSheetScaffold(type, new ProxiesSetting(vm),
+                                             appLocalizations.settings());
+        },
+        SheetProps{true});
+}
+
+void ProxiesPage::openProviders()
+{
+    GlobalState *store = &m_vm->store();
+    showExtend(this, [store](QWidget *, SheetType type) -> QWidget * {
+        return new ProvidersView(*store, type);
+    });
+}
+
+void ProxiesPage::showEvent(QShowEvent *event)
+{
+    m_vm->setActive(true);
+    QWidget::showEvent(event);
+}
+
+void ProxiesPage::hideEvent(QHideEvent *event)
+{
+    m_vm->setActive(false);
+    QWidget::hideEvent(event);
+}
+
+namespace {
+// The notifiers a page made over a store of its own.
+class PageState : public QObject
+{
+public:
+    PageState(GlobalState &store, Notifiers *shared, QObject *parent)
+        : QObject(parent)
+        , own(shared ? nullptr : std::make_unique<Notifiers>(store))
+        , notifiers(shared ? shared : own.get())
+        , derived(std::make_unique<DerivedNotifiers>(store, notifiers->runtime,
+                                                     notifiers->settings))
+    {}
+    std::unique_ptr<Notifiers> own;
+    Notifiers *notifiers;
+    std::unique_ptr<DerivedNotifiers> derived;
+};
+} // namespace
+
+QWidget *buildProxiesPage(GlobalState &store, Notifiers *shared, QWidget *parent)
+{
+    auto *state = new PageState(store, shared, nullptr);
+    auto *page = new ProxiesPage(store, *state->notifiers, *state->derived, parent);
+    // The last child: gone after everything of the page that listens to it.
+    state->setParent(page);
+    return page;
+}
+
+} // namespace ovra::ui

@@ -1,0 +1,141 @@
+#include "ui/proxies/proxies_setting.h"
+
+#include <functional>
+
+#include <QHBoxLayout>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "l10n/app_localizations.h"
+#include "ui/proxies/proxies_icons.h"
+#include "ui/widgets/list.h"
+#include "ui/widgets/setting.h"
+#include "ui/widgets/theme.h"
+#include "viewmodel/proxies/proxies_view_model.h"
+
+namespace ovra::ui {
+
+namespace {
+// A horizontally scrolling row of cards.
+QWidget *cardRow(const QList<QWidget *> &cards)
+{
+    auto *inner = new QWidget;
+    auto *row = new QHBoxLayout(inner);
+    row->setContentsMargins(16, 4, 16, 4);
+    row->setSpacing(16);
+    for (QWidget *card : cards)
+        row->addWidget(card);
+    row->addStretch(1);
+    auto *scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(inner);
+    scroll->setFixedHeight(inner->sizeHint().height() + 8);
+    return scroll;
+}
+
+QIcon icon(ProxiesIcon which)
+{
+    return proxiesIcon(which, theme().colors().onSurfaceVariant);
+}
+} // namespace
+
+ProxiesSetting::ProxiesSetting(QPointer<ProxiesViewModel> viewModel, QWidget *parent)
+    : QScrollArea(parent)
+    , m_vm(viewModel)
+{
+    setFrameShape(QFrame::NoFrame);
+    setWidgetResizable(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    if (m_vm)
+        connect(m_vm, &ProxiesViewModel::styleChanged, this, &ProxiesSetting::rebuild);
+    rebuild();
+}
+
+void ProxiesSetting::rebuild()
+{
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 16);
+    column->setSpacing(0);
+    m_titles.clear();
+    // The old cards go later: a rebuild runs inside the press of one of them.
+    if (QWidget *old = takeWidget())
+        old->deleteLater();
+    if (!m_vm) {
+        setWidget(content);
+        return;
+    }
+    const ProxiesStyle style = m_vm->style();
+    QPointer<ProxiesViewModel> vm = m_vm;
+    const auto update = [vm](std::function<void(ProxiesStyle &)> change) {
+        return [vm, change] {
+            if (vm)
+                vm->updateStyle([change](ProxiesStyle s) {
+                    change(s);
+                    return s;
+                });
+        };
+    };
+    const auto section = [&](const QString &title, QList<QWidget *> cards, bool first) {
+        m_titles << title;
+        for (QWidget *w : generateSection({cardRow(cards)}, first, title))
+            column->addWidget(w);
+    };
+    const AppLocalizations &l = appLocalizations;
+
+    section(l.style(),
+            {new SettingInfoCard(Info{l.byName(ProxiesType::tab), icon(ProxiesIcon::viewCarousel)},
+                                 style.type == ProxiesType::tab,
+                                 update([](ProxiesStyle &s) { s.type = ProxiesType::tab; })),
+             new SettingInfoCard(Info{l.byName(ProxiesType::list), icon(ProxiesIcon::viewList)},
+                                 style.type == ProxiesType::list,
+                                 update([](ProxiesStyle &s) { s.type = ProxiesType::list; }))},
+            true);
+    section(l.sort(),
+            {new SettingInfoCard(Info{l.defaultText(), icon(ProxiesIcon::sort)},
+                                 style.sortType == ProxiesSortType::none,
+                                 update([](ProxiesStyle &s) { s.sortType = ProxiesSortType::none; })),
+             new SettingInfoCard(Info{l.delay(), icon(ProxiesIcon::networkPing)},
+                                 style.sortType == ProxiesSortType::delay,
+                                 update([](ProxiesStyle &s) { s.sortType = ProxiesSortType::delay; })),
+             new SettingInfoCard(Info{l.name(), icon(ProxiesIcon::sortByAlpha)},
+                                 style.sortType == ProxiesSortType::name,
+                                 update([](ProxiesStyle &s) { s.sortType = ProxiesSortType::name; }))},
+            false);
+    const auto layoutCard = [&](const QString &label, ProxiesLayout layout) -> QWidget * {
+        return new SettingTextCard(label, style.layout == layout,
+                                   update([layout](ProxiesStyle &s) { s.layout = layout; }));
+    };
+    section(l.layout(),
+            {layoutCard(l.loose(), ProxiesLayout::loose),
+             layoutCard(l.standard(), ProxiesLayout::standard),
+             layoutCard(l.tight(), ProxiesLayout::tight)},
+            false);
+    const auto sizeCard = [&](ProxyCardType type) -> QWidget * {
+        return new SettingTextCard(l.byName(type), style.cardType == type,
+                                   update([type](ProxiesStyle &s) { s.cardType = type; }));
+    };
+    section(l.size(),
+            {sizeCard(ProxyCardType::expand), sizeCard(ProxyCardType::shrink),
+             sizeCard(ProxyCardType::min)},
+            false);
+    if (style.type == ProxiesType::list) {
+        const auto iconCard = [&](const QString &label, ProxiesIconStyle iconStyle) -> QWidget * {
+            return new SettingTextCard(
+                label, style.iconStyle == iconStyle,
+                update([iconStyle](ProxiesStyle &s) { s.iconStyle = iconStyle; }));
+        };
+        section(l.iconStyle(),
+                {iconCard(l.none(), ProxiesIconStyle::none),
+                 iconCard(l.standard(), ProxiesIconStyle::standard),
+                 iconCard(l.onlyIcon(), ProxiesIconStyle::icon)},
+                false);
+    }
+    column->addStretch(1);
+    setWidget(content);
+}
+
+} // namespace ovra::ui

@@ -1,0 +1,378 @@
+#include "ui/proxies/proxies_tab_view.h"
+
+#include <map>
+
+#include <QFontMetricsF>
+#include <QKeyEvent>
+#include <QLinearGradient>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollArea>
+#include <QStackedLayout>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include "app/global_state.h"
+#include "l10n/app_localizations.h"
+#include "state/derived_groups.h"
+#include "ui/proxies/proxies_icons.h"
+#include "ui/proxies/proxies_items_view.h"
+#include "ui/widgets/null_status.h"
+#include "ui/widgets/scaffold_navigator.h"
+#include "ui/widgets/setting.h"
+#include "ui/widgets/sheet.h"
+#include "ui/widgets/theme.h"
+#include "viewmodel/proxies/proxies_view_model.h"
+
+namespace ovra::ui {
+
+namespace {
+constexpr double kTabPadding = 16;
+constexpr double kStripHeight = 48;
+constexpr double kMoreWidth = 48;
+
+// Scroll positions per profile and group, for the life of the process.
+std::map<QString, double> &scrollPositions()
+{
+    static std::map<QString, double> positions;
+    return positions;
+}
+} // namespace
+
+GroupTabStrip::GroupTabStrip(QWidget *parent)
+    : QWidget(parent)
+{
+    setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+    setAccessibleName(appLocalizations.proxyGroup());
+    connect(&theme(), &Theme::changed, this, [this] {
+        relayout();
+        update();
+    });
+}
+
+QSize GroupTabStrip::sizeHint() const
+{
+    return QSize(400, int(kStripHeight));
+}
+
+void GroupTabStrip::setMobile(bool mobile)
+{
+    if (mobile == m_mobile)
+        return;
+    m_mobile = mobile;
+    update();
+}
+
+void GroupTabStrip::setTabs(const QStringList &names, int current)
+{
+    m_names = names;
+    m_current = current;
+    m_hovered = -1;
+    relayout();
+    setCurrentIndex(current);
+    update();
+}
+
+void GroupTabStrip::relayout()
+{
+    const QFontMetricsF metrics(theme().titleSmall().font);
+    m_lefts.clear();
+    m_widths.clear();
+    double x = kTabPadding;
+    for (const QString &name : m_names) {
+        const double width = metrics.horizontalAdvance(name) + 32;
+        m_lefts.push_back(x);
+        m_widths.push_back(width);
+        x += width;
+    }
+    m_overflow = x + kTabPadding > width();
+    m_total = x + kTabPadding + (m_overflow ? kTabPadding : 0);
+    setScroll(m_scroll);
+}
+
+void GroupTabStrip::setScroll(double scroll)
+{
+    const double max = std::max(0.0, m_total - width());
+    m_scroll = std::clamp(scroll, 0.0, max);
+    update();
+}
+
+void GroupTabStrip::setCurrentIndex(int index)
+{
+    m_current = index;
+    if (index >= 0 && index < m_names.size()) {
+        const double left = m_lefts[index];
+        const double right = left + m_widths[index];
+        const double visible = width() - (m_overflow ? kMoreWidth : 0);
+        if (left - m_scroll < 0)
+            setScroll(left - kTabPadding);
+        else if (right - m_scroll > visible)
+            setScroll(right - visible + kTabPadding);
+    }
+    update();
+}
+
+QRectF GroupTabStrip::tabRect(int index) const
+{
+    if (index < 0 || index >= m_names.size())
+        return {};
+    return QRectF(m_lefts[index] - m_scroll, 0, m_widths[index], height());
+}
+
+QRectF GroupTabStrip::moreButtonRect() const
+{
+    if (!m_overflow)
+        return {};
+    return QRectF(width() - kMoreWidth, 0, kMoreWidth, height());
+}
+
+int GroupTabStrip::hitTab(const QPointF &point) const
+{
+    if (m_overflow && moreButtonRect().contains(point))
+        return -2;
+    for (int i = 0; i < m_names.size(); ++i) {
+        if (tabRect(i).contains(point))
+            return i;
+    }
+    return -1;
+}
+
+void GroupTabStrip::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const SchemeColors &c = theme().colors();
+    painter.fillRect(rect(), c.surface);
+    const QFont font = theme().titleSmall().font;
+    painter.setFont(font);
+    for (int i = 0; i < m_names.size(); ++i) {
+        const QRectF r = tabRect(i);
+        if (r.right() < 0 || r.left() > width())
+            continue;
+        const bool current = i == m_current;
+        if (i == m_hovered && !current)
+            painter.fillRect(r, withAlpha(c.onSurface, 12));
+        painter.setPen(current ? c.primary : c.onSurfaceVariant);
+        painter.drawText(r, int(Qt::AlignCenter) | Qt::TextSingleLine, m_names[i]);
+        if (current) {
+            const double w = QFontMetricsF(font).horizontalAdvance(m_names[i]);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(c.primary);
+            painter.drawRoundedRect(
+                QRectF(r.center().x() - w / 2, r.bottom() - 3, w, 3), 1.5, 1.5);
+        }
+    }
+    if (hasFocus() && m_current >= 0) {
+        painter.setPen(QPen(c.primary, 1.5));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(tabRect(m_current).adjusted(2, 6, -2, -6), 8, 8);
+    }
+    if (m_overflow) {
+        const QRectF more = moreButtonRect();
+        QLinearGradient fade(more.left() - 24, 0, more.left() + 8, 0);
+        fade.setColorAt(0, withAlpha(c.surface, 0));
+        fade.setColorAt(1, c.surface);
+        painter.fillRect(QRectF(more.left() - 24, 0, more.width() + 24, height()), fade);
+        paintProxiesIcon(painter, m_mobile ? ProxiesIcon::expandMore : ProxiesIcon::chevronRight,
+                         more.adjusted(12, 12, -12, -12), c.onSurfaceVariant);
+    }
+}
+
+void GroupTabStrip::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    relayout();
+}
+
+void GroupTabStrip::wheelEvent(QWheelEvent *event)
+{
+    const QPoint delta = event->angleDelta();
+    setScroll(m_scroll - (delta.x() != 0 ? delta.x() : delta.y()) / 2.0);
+    event->accept();
+}
+
+void GroupTabStrip::mousePressEvent(QMouseEvent *event)
+{
+    const int hit = hitTab(event->position());
+    m_pressed = hit;
+    m_pressedMore = hit == -2;
+}
+
+void GroupTabStrip::mouseReleaseEvent(QMouseEvent *event)
+{
+    const int hit = hitTab(event->position());
+    if (hit == -2 && m_pressedMore)
+        emit moreClicked();
+    else if (hit >= 0 && hit == m_pressed)
+        emit tabClicked(hit);
+    m_pressed = -1;
+    m_pressedMore = false;
+}
+
+void GroupTabStrip::mouseMoveEvent(QMouseEvent *event)
+{
+    const int hit = hitTab(event->position());
+    if (hit != m_hovered) {
+        m_hovered = hit;
+        setCursor(hit == -1 ? Qt::ArrowCursor : Qt::PointingHandCursor);
+        update();
+    }
+}
+
+void GroupTabStrip::leaveEvent(QEvent *)
+{
+    m_hovered = -1;
+    update();
+}
+
+void GroupTabStrip::keyPressEvent(QKeyEvent *event)
+{
+    if (m_names.isEmpty())
+        return QWidget::keyPressEvent(event);
+    if (event->key() == Qt::Key_Left && m_current > 0)
+        emit tabClicked(m_current - 1);
+    else if (event->key() == Qt::Key_Right && m_current + 1 < m_names.size())
+        emit tabClicked(m_current + 1);
+    else
+        QWidget::keyPressEvent(event);
+}
+
+ProxiesTabView::ProxiesTabView(ProxiesViewModel *viewModel, QWidget *parent)
+    : QWidget(parent)
+    , m_vm(viewModel)
+    , m_strip(new GroupTabStrip(this))
+    , m_grid(new ProxiesItemsView(viewModel, ProxiesItemsView::Mode::grid, this))
+    , m_empty(new NullStatus(appLocalizations.nullTip(appLocalizations.proxies()),
+                             proxyEmptyIllustration(), this))
+{
+    auto *content = new QWidget(this);
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_strip->setFixedHeight(int(kStripHeight));
+    column->addWidget(m_strip);
+    column->addWidget(m_grid, 1);
+    m_stack = new QStackedLayout(this);
+    m_stack->addWidget(content);
+    m_stack->addWidget(m_empty);
+
+    connect(m_strip, &GroupTabStrip::tabClicked, this, [this](int index) {
+        showGroup(index);
+        if (index >= 0 && index < m_names.size())
+            m_vm->setCurrentGroupName(m_names[index]);
+    });
+    connect(m_strip, &GroupTabStrip::moreClicked, this, &ProxiesTabView::showMoreMenu);
+    connect(m_vm->model(), &ProxiesModel::layoutReset, this, &ProxiesTabView::syncTabs);
+    m_strip->setMobile(viewModeForWidth(m_vm->store().appState.viewSize.width()) ==
+                       ViewMode::mobile);
+    syncTabs();
+}
+
+QString ProxiesTabView::scrollKey(const QString &group) const
+{
+    const std::optional<QString> id = m_vm->store().config.currentProfileId;
+    return (id ? *id : QStringLiteral("null")) + QStringLiteral("_proxiesTabList_") + group;
+}
+
+void ProxiesTabView::syncTabs()
+{
+    const QStringList names = m_vm->model()->groupNames();
+    if (names == m_names) {
+        // Same tabs: the page of the current group is laid out again in place.
+        const int row = m_vm->model()->groupRow(m_shownGroup);
+        m_grid->setGroupRow(row);
+        return;
+    }
+    m_names = names;
+    if (names.isEmpty()) {
+        m_shownGroup.clear();
+        m_grid->setGroupRow(-1);
+        m_strip->setTabs({}, -1);
+        m_stack->setCurrentWidget(m_empty);
+        return;
+    }
+    m_stack->setCurrentIndex(0);
+    const std::optional<QString> current = m_vm->currentGroupName();
+    int index = current ? int(names.indexOf(*current)) : -1;
+    if (index < 0)
+        index = 0;
+    m_strip->setTabs(names, index);
+    showGroup(index);
+    // The tab made current becomes the profile's current group once this change settles.
+    QTimer::singleShot(0, this, [self = QPointer<ProxiesTabView>(this), name = names[index]] {
+        if (self && self->m_vm && self->m_names.contains(name))
+            self->m_vm->setCurrentGroupName(name);
+    });
+}
+
+void ProxiesTabView::showGroup(int index)
+{
+    if (!m_shownGroup.isEmpty())
+        scrollPositions()[scrollKey(m_shownGroup)] = m_grid->position();
+    if (index < 0 || index >= m_names.size())
+        return;
+    m_strip->setCurrentIndex(index);
+    m_shownGroup = m_names[index];
+    m_grid->setGroupRow(m_vm->model()->groupRow(m_shownGroup));
+    const auto saved = scrollPositions().find(scrollKey(m_shownGroup));
+    m_grid->jumpTo(saved == scrollPositions().end() ? 0 : saved->second);
+}
+
+QCoro::Task<> ProxiesTabView::delayTestCurrentGroup()
+{
+    const std::optional<QString> name = m_vm->currentGroupName();
+    QPointer<ProxiesViewModel> vm = m_vm;
+    if (!vm)
+        co_return;
+    if (!name || !m_names.contains(*name)) {
+        // The current group's page is not shown: an empty test (it still asks for a sort).
+        co_await delayTest(vm->store(), {}, std::nullopt);
+        co_return;
+    }
+    co_await vm->testGroup(*name);
+}
+
+void ProxiesTabView::scrollToGroupSelected()
+{
+    const std::optional<QString> name = m_vm->currentGroupName();
+    if (name && *name == m_shownGroup)
+        m_grid->scrollToSelected();
+}
+
+void ProxiesTabView::showMoreMenu()
+{
+    QPointer<ProxiesTabView> self(this);
+    showSheet(this, [self](QWidget *, SheetType type) -> QWidget * {
+        auto *list = new QWidget;
+        auto *column = new QVBoxLayout(list);
+        column->setContentsMargins(16, 8, 16, 16);
+        column->setSpacing(8);
+        if (self) {
+            const std::optional<QString> current = self->m_vm->currentGroupName();
+            for (const QString &name : self->m_names) {
+                auto *card = new SettingTextCard(name, current && *current == name, [self, name, list] {
+                    if (!self)
+                        return;
+                    const int index = int(self->m_names.indexOf(name));
+                    if (index < 0)
+                        return;
+                    self->showGroup(index);
+                    self->m_vm->setCurrentGroupName(name);
+                    if (Navigator *navigator = Navigator::of(list))
+                        navigator->pop();
+                });
+                column->addWidget(card);
+            }
+        }
+        column->addStretch(1);
+        auto *scroll = new QScrollArea;
+        scroll->setWidgetResizable(true);
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setWidget(list);
+        return new AdaptiveSheetScaffold(type, scroll, appLocalizations.proxyGroup());
+    });
+}
+
+} // namespace ovra::ui

@@ -1,0 +1,107 @@
+#pragma once
+
+#include <QPointer>
+#include <QStringList>
+#include <QWidget>
+
+#include <qcoro/qcorotask.h>
+
+class QStackedLayout;
+class QVariantAnimation;
+
+namespace ovra {
+class ProxiesViewModel;
+}
+
+namespace ovra::ui {
+
+class ProxiesItemsView;
+
+// The strip of group tabs: one tab per shown group, scrolled sideways when wider than the view,
+// with a more button over its right end while it overflows.
+class GroupTabStrip : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit GroupTabStrip(QWidget *parent = nullptr);
+
+    void setTabs(const QStringList &names, int current);
+    QStringList tabs() const { return m_names; }
+    int currentIndex() const { return m_current; }
+    // Selects the tab and scrolls it into view.
+    void setCurrentIndex(int index);
+    bool hasMoreButton() const { return m_overflow; }
+    QRectF tabRect(int index) const;
+    QRectF moreButtonRect() const;
+    void setMobile(bool mobile);
+
+    QSize sizeHint() const override;
+
+signals:
+    void tabClicked(int index);
+    void moreClicked();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void relayout();
+    void setScroll(double scroll);
+    int hitTab(const QPointF &point) const;
+
+    QStringList m_names;
+    QList<double> m_lefts;
+    QList<double> m_widths;
+    int m_current = -1;
+    int m_hovered = -1;
+    int m_pressed = -1;
+    double m_scroll = 0;
+    double m_total = 0;
+    bool m_overflow = false;
+    bool m_mobile = false;
+    bool m_pressedMore = false;
+};
+
+// The tab view of the proxies page: the strip of group tabs and, under it, the selected group's
+// cards. The current profile's current group follows the selected tab; each group's scroll
+// position (per profile) is kept across tab switches.
+class ProxiesTabView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit ProxiesTabView(ProxiesViewModel *viewModel, QWidget *parent = nullptr);
+
+    GroupTabStrip *strip() const { return m_strip; }
+    ProxiesItemsView *grid() const { return m_grid; }
+    bool isEmpty() const { return m_names.isEmpty(); }
+
+    // Tests the proxies the current group shows.
+    QCoro::Task<> delayTestCurrentGroup();
+    void scrollToGroupSelected();
+    // Opens the sheet listing every shown group.
+    void showMoreMenu();
+
+private:
+    void syncTabs();
+    void showGroup(int index);
+    QString scrollKey(const QString &group) const;
+
+    QPointer<ProxiesViewModel> m_vm;
+    GroupTabStrip *m_strip;
+    ProxiesItemsView *m_grid;
+    QWidget *m_empty;
+    QStackedLayout *m_stack;
+    QStringList m_names;
+    QString m_shownGroup;
+};
+
+} // namespace ovra::ui
