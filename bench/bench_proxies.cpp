@@ -206,7 +206,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "bench_proxies: no profile (make-profile.py failed)\n");
         return 1;
     }
-    AppLocalizations::load(l10n::Locale{QStringLiteral("en")});
+    AppLocalizations::load(l10n::Locale{QStringLiteral("en"), std::nullopt, std::nullopt});
     ui::ThemeSettings themeSettings;
     themeSettings.mode = dark ? ThemeMode::dark : ThemeMode::light;
     ui::Theme::instance().apply(themeSettings);

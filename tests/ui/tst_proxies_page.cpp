@@ -91,7 +91,7 @@ class TstProxiesPage : public QObject
 private slots:
     void initTestCase()
     {
-        AppLocalizations::load(l10n::Locale{QStringLiteral("en")});
+        AppLocalizations::load(l10n::Locale{QStringLiteral("en"), std::nullopt, std::nullopt});
         applyUiTheme(UiTheme::light);
     }
 

@@ -348,7 +348,7 @@ private slots:
     void japaneseSwitchesTheTexts()
     {
         Window w;
-        LocaleManager locale(w.store, l10n::Locale{QStringLiteral("en")});
+        LocaleManager locale(w.store, l10n::Locale{QStringLiteral("en"), std::nullopt, std::nullopt});
         QWidget *page = buildToolsView(w.state);
         page->setParent(w.home);
         page->resize(800, 700);

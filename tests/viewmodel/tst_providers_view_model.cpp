@@ -62,7 +62,7 @@ class TstProvidersViewModel : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { AppLocalizations::load(l10n::Locale{QStringLiteral("en")}); }
+    void initTestCase() { AppLocalizations::load(l10n::Locale{QStringLiteral("en"), std::nullopt, std::nullopt}); }
 
     void updateAllCollectsFailuresInOneMessage()
     {
@@ -77,7 +77,7 @@ private slots:
 
         auto run = f.vm.updateProviders();
         // Every provider spins while its update runs.
-        for (const QString &name : {"a", "b", "c", "gone"})
+        for (const QString name : {"a", "b", "c", "gone"})
             QVERIFY(f.stored(name).isUpdating);
         f.core.updatesReleased.complete(true);
         awaitTask(std::move(run));
@@ -92,7 +92,7 @@ private slots:
         // The others' results are kept; one the core no longer reports stops spinning.
         QCOMPARE(f.stored("b").count, 7);
         QVERIFY(!f.stored("gone").isUpdating);
-        for (const QString &name : {"a", "b", "c"})
+        for (const QString name : {"a", "b", "c"})
             QVERIFY(!f.stored(name).isUpdating);
     }
 

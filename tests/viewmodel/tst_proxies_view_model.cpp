@@ -48,7 +48,7 @@ class TstProxiesViewModel : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { AppLocalizations::load(l10n::Locale{QStringLiteral("en")}); }
+    void initTestCase() { AppLocalizations::load(l10n::Locale{QStringLiteral("en"), std::nullopt, std::nullopt}); }
 
     void groupsOfTheModeAndSearch()
     {

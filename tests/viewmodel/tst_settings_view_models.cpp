@@ -110,7 +110,7 @@ class TstSettingsViewModels : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { AppLocalizations::load(l10n::Locale{QStringLiteral("en")}); }
+    void initTestCase() { AppLocalizations::load(l10n::Locale{QStringLiteral("en"), std::nullopt, std::nullopt}); }
 
     void eachChangeDiffersInOneField_data()
     {
