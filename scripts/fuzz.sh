@@ -64,15 +64,15 @@ run_one() {
 }
 
 summary() {
-    local t=$1 rc=$2 log="$build/logs/$t.log"
-    local runs rate
+    local name=$1 rc=$2
+    local log="$build/logs/$name.log" runs rate
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
     rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -1)
     if [ "$rc" -eq 0 ]; then
-        printf '%-18s ok      runs %-12s exec/s %s\n' "$t" "${runs:-?}" "${rate:-?}"
+        printf '%-18s ok      runs %-12s exec/s %s\n' "$name" "${runs:-?}" "${rate:-?}"
     else
-        printf '%-18s FAILED  (exit %s) see %s and %s\n' "$t" "$rc" "$log" \
-            "$build/artifacts/$t/"
+        printf '%-18s FAILED  (exit %s) see %s and %s\n' "$name" "$rc" "$log" \
+            "$build/artifacts/$name/"
     fi
 }
 
