@@ -19,6 +19,7 @@
 #include "ui/widgets/dialog.h"
 #include "ui/widgets/input.h"
 #include "ui/widgets/list.h"
+#include "ui/widgets/map_input_page.h"
 #include "ui/widgets/scaffold.h"
 #include "ui/widgets/snack_bar.h"
 #include "viewmodel/settings/settings_view_models.h"
@@ -201,7 +202,16 @@ private slots:
         Navigator::popOf(opened, RouteResult::of(entries));
         QTRY_VERIFY(w.store.config.patchClashConfig.hosts.contains(QStringLiteral("b.lan")));
         QCOMPARE(w.store.config.patchClashConfig.hosts.size(), std::size_t(1));
+
+        // The shared map editor: leaving it hands back the entries as shown.
         setEditorPageBuilders({}, {});
+        const Config shown = w.store.config;
+        QTest::mouseClick(hosts->tile(), Qt::LeftButton);
+        QTRY_VERIFY(qobject_cast<MapInputPage *>(w.nav.topRoute()->widget()) ||
+                    w.nav.topRoute()->widget()->findChild<MapInputPage *>());
+        w.nav.maybePop();
+        QTRY_COMPARE(w.nav.routes().size(), 1);
+        QCOMPARE(w.store.config, shown);
     }
 
     // Before the ready stage the guarded rows carry the hint and a tap shows it for 4 s.
