@@ -263,7 +263,10 @@ int main(int argc, char **argv)
         const auto start = Clock::now();
         list->jumpTo(y);
         list->viewport()->repaint();
-        scrollMax = std::max(scrollMax, ms(Clock::now() - start));
+        const double frame = ms(Clock::now() - start);
+        if (qEnvironmentVariableIsSet("OVRA_BENCH_DETAIL") && frame > 16)
+            std::printf("  slow frame at %.0f: %.1f ms\n", y, frame);
+        scrollMax = std::max(scrollMax, frame);
     }
     list->jumpTo(0);
     settle();
@@ -319,6 +322,16 @@ int main(int argc, char **argv)
         page->viewModel()->setQuery(query);
         list->viewport()->repaint();
         keystrokeMax = std::max(keystrokeMax, ms(Clock::now() - start));
+        if (qEnvironmentVariableIsSet("OVRA_BENCH_DETAIL")) {
+            const auto a = Clock::now();
+            notifiers.runtime.query(QueryTag::proxies).setValue(query + QStringLiteral("x"));
+            const auto b = Clock::now();
+            page->viewModel()->model()->setQuery(query + QStringLiteral("x"));
+            const auto c = Clock::now();
+            list->viewport()->repaint();
+            std::printf("  detail: store %.1f model %.1f paint %.1f\n", ms(b - a), ms(c - b),
+                        ms(Clock::now() - c));
+        }
     }
     settle();
     const double rss = residentMb();

@@ -237,18 +237,23 @@ void ProxiesItemsView::handleChange(const QString &groupName)
     adjustHeader();
 }
 
-QRectF ProxiesItemsView::cardRect(int group, int proxy) const
+QRectF ProxiesItemsView::cellRect(double itemTop, double itemHeight, int column) const
 {
     const int columns = m_vm->columns();
     const double width = viewport()->width() - 2 * kPadding;
     const double cell = (width - kGap * (columns - 1)) / columns;
+    return QRectF(kPadding + column * (cell + kGap), topPadding() + itemTop - position(), cell,
+                  itemHeight);
+}
+
+QRectF ProxiesItemsView::cardRect(int group, int proxy) const
+{
+    const int columns = m_vm->columns();
     for (const Item &item : m_items) {
         if (item.kind != Item::row || item.group != group || proxy < item.first ||
             proxy >= item.first + columns)
             continue;
-        const int column = proxy - item.first;
-        return QRectF(kPadding + column * (cell + kGap), topPadding() + item.top - position(), cell,
-                      item.height);
+        return cellRect(item.top, item.height, proxy - item.first);
     }
     return {};
 }
@@ -305,7 +310,7 @@ ProxiesItemsView::Hit ProxiesItemsView::hitRow(const Item &item, const QPointF &
     const int columns = m_vm->columns();
     const int count = m_vm->model()->proxyCount(item.group);
     for (int i = item.first; i < std::min(count, item.first + columns); ++i) {
-        const QRectF card = cardRect(item.group, i);
+        const QRectF card = cellRect(item.top, item.height, i - item.first);
         if (!card.contains(point))
             continue;
         if (m_delegate->delayRect(card).adjusted(-4, -4, 4, 4).contains(point))
@@ -483,7 +488,7 @@ void ProxiesItemsView::paintEvent(QPaintEvent *)
             const int count = model->proxyCount(item.group);
             for (int p = item.first; p < std::min(count, item.first + columns); ++p) {
                 const QModelIndex index = model->proxyIndex(item.group, p);
-                option.rect = cardRect(item.group, p).toAlignedRect();
+                option.rect = cellRect(item.top, item.height, p - item.first).toAlignedRect();
                 option.state = QStyle::State_Enabled;
                 if (m_hovered.group == item.group && m_hovered.proxy == p &&
                     (m_hovered.kind == Hit::card || m_hovered.kind == Hit::delay))

@@ -129,6 +129,8 @@ private:
         double height = 0;
     };
 
+    // A card cell of a row item, in viewport coordinates.
+    QRectF cellRect(double itemTop, double itemHeight, int column) const;
     double topPadding() const;
     double bottomPadding() const;
     void updateScrollRange();
