@@ -65,6 +65,10 @@ QCoro::Task<RawAnswer> fetchRaw(QUrl url, QByteArray method, QByteArray body, Pa
         (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
         throw HttpError(HttpError::Kind::badUrl,
                         QStringLiteral("not an http or https address: %1").arg(logUrl(url)));
+    // The request takes the TLS context as it is when the request is made.
+    if (KorvenaHttpOverrides::needsTrustedRoots(url) &&
+        !KorvenaHttpOverrides::instance().trustedRootsInstalled())
+        co_await KorvenaHttpOverrides::instance().trustedRootsReady();
 
     QNetworkRequest request(url);
     for (const auto &[name, value] : headers)

@@ -9,6 +9,7 @@
 #include <qcoro/qcorosignal.h>
 
 #include "services/common_print.h"
+#include "services/http_overrides.h"
 
 namespace ovra {
 namespace {
@@ -57,6 +58,13 @@ QCoro::Task<HttpResponse> httpFetch(QNetworkAccessManager &manager, QUrl url, Ht
             QStringLiteral("only http and https addresses are fetched: %1").arg(logUrl(url)));
     if (options.cancel && options.cancel->isCancelled())
         throw HttpError(HttpError::Kind::cancelled, QStringLiteral("cancelled"));
+    // The request takes the TLS context as it is when the request is made.
+    if (KorvenaHttpOverrides::needsTrustedRoots(url) &&
+        !KorvenaHttpOverrides::instance().trustedRootsInstalled()) {
+        co_await KorvenaHttpOverrides::instance().trustedRootsReady();
+        if (options.cancel && options.cancel->isCancelled())
+            throw HttpError(HttpError::Kind::cancelled, QStringLiteral("cancelled"));
+    }
 
     QNetworkRequest request(url);
     if (!options.userAgent.isEmpty())

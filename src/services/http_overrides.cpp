@@ -1,10 +1,14 @@
 #include "services/http_overrides.h"
 
 #include <QFile>
+#include <QHostAddress>
 #include <QNetworkProxyFactory>
 #include <QSet>
 #include <QSslCertificate>
 #include <QSslConfiguration>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <qcoro/qcorofuture.h>
 
 #include "platform/platform_error.h"
 #include "services/common_print.h"
@@ -33,31 +37,17 @@ public:
     }
 };
 
-} // namespace
-
-KorvenaHttpOverrides &KorvenaHttpOverrides::instance()
+// Any change to the CA list turns off Qt's on-demand loading of the platform's roots, so the list
+// is set to those roots plus the extra ones; otherwise only the extra roots (and what the list
+// already held) would be trusted from here on. Runs on a worker thread; one merge at a time, so
+// none loses what another added.
+void mergeTrustedRoots(const QList<QByteArray> &pems)
 {
-    static KorvenaHttpOverrides overrides;
-    return overrides;
-}
-
-KorvenaHttpOverrides &KorvenaHttpOverrides::create(const QStringList &assetPaths)
-{
-    QList<QSslCertificate> roots;
-    for (const QString &path : assetPaths) {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            throw PlatformError(
-                ("cannot read certificate " + path + ": " + file.errorString()).toStdString());
-        const QList<QSslCertificate> certificates =
-            QSslCertificate::fromData(file.readAll(), QSsl::Pem);
-        if (certificates.isEmpty())
-            throw PlatformError(("no certificate in " + path).toStdString());
-        roots << certificates;
-    }
-    // Any change to the CA list turns off Qt's on-demand loading of the platform's roots, so the
-    // list is set to those roots plus the extra ones; otherwise only the extra roots (and what
-    // the list already held) would be trusted from here on.
+    static std::mutex merging;
+    std::lock_guard lock(merging);
+    QList<QSslCertificate> extra;
+    for (const QByteArray &pem : pems)
+        extra << QSslCertificate::fromData(pem, QSsl::Pem);
     QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
     QList<QSslCertificate> trusted;
     QSet<QSslCertificate> seen;
@@ -71,12 +61,78 @@ KorvenaHttpOverrides &KorvenaHttpOverrides::create(const QStringList &assetPaths
     };
     addMissing(configuration.caCertificates());
     addMissing(QSslConfiguration::systemCaCertificates());
-    addMissing(roots);
+    addMissing(extra);
     configuration.setCaCertificates(trusted);
     QSslConfiguration::setDefaultConfiguration(configuration);
+}
+
+} // namespace
+
+KorvenaHttpOverrides &KorvenaHttpOverrides::instance()
+{
+    static KorvenaHttpOverrides overrides;
+    return overrides;
+}
+
+KorvenaHttpOverrides &KorvenaHttpOverrides::create(const QStringList &assetPaths)
+{
+    // Only the files are read here: parsing loads the TLS library, which the worker does.
+    QList<QByteArray> roots;
+    for (const QString &path : assetPaths) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            throw PlatformError(
+                ("cannot read certificate " + path + ": " + file.errorString()).toStdString());
+        const QByteArray pem = file.readAll();
+        if (!pem.contains("-----BEGIN CERTIFICATE-----"))
+            throw PlatformError(("no certificate in " + path).toStdString());
+        roots << pem;
+    }
+    {
+        KorvenaHttpOverrides &overrides = instance();
+        std::lock_guard lock(overrides.m_mutex);
+        overrides.m_pendingRoots = std::move(roots);
+    }
     // Qt takes ownership of the factory.
     QNetworkProxyFactory::setApplicationProxyFactory(new RuleProxyFactory);
     return instance();
+}
+
+void KorvenaHttpOverrides::loadTrustedRoots()
+{
+    std::lock_guard lock(m_mutex);
+    if (!m_pendingRoots)
+        return;
+    QList<QByteArray> extra = std::move(*m_pendingRoots);
+    m_pendingRoots.reset();
+    m_rootsLoad = QtConcurrent::run([extra = std::move(extra)] { mergeTrustedRoots(extra); });
+}
+
+QCoro::Task<> KorvenaHttpOverrides::trustedRootsReady()
+{
+    loadTrustedRoots();
+    QFuture<void> load;
+    {
+        std::lock_guard lock(m_mutex);
+        load = m_rootsLoad;
+    }
+    if (!load.isFinished())
+        co_await load;
+}
+
+bool KorvenaHttpOverrides::trustedRootsInstalled() const
+{
+    std::lock_guard lock(m_mutex);
+    return !m_pendingRoots && m_rootsLoad.isFinished();
+}
+
+bool KorvenaHttpOverrides::needsTrustedRoots(const QUrl &url)
+{
+    if (url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0)
+        return true;
+    const QHostAddress address(url.host());
+    return !(address.isLoopback() ||
+             url.host().compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0);
 }
 
 void KorvenaHttpOverrides::setProxyPortSource(ProxyPortSource source)

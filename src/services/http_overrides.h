@@ -4,10 +4,15 @@
 #include <mutex>
 #include <optional>
 
+#include <QByteArray>
+#include <QFuture>
+#include <QList>
 #include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
+
+#include <qcoro/qcorotask.h>
 
 namespace ovra {
 
@@ -25,8 +30,23 @@ public:
 
     // Adds each PEM file, in order, to the process's default TLS context as trusted roots (beside
     // the system's; nothing is pinned or relaxed) and installs the proxy rule for every client.
-    // Throws PlatformError naming a file that is missing or holds no certificate.
+    // Throws PlatformError naming a file that is missing or holds no certificate. The files are
+    // read here; reading the system's roots (every file of its CA folders) takes long, so the
+    // merge into the TLS context waits for loadTrustedRoots() or the first request that needs
+    // it (trustedRootsReady()).
     static KorvenaHttpOverrides &create(const QStringList &assetPaths);
+
+    // Starts the merge of the system's roots and the extra ones on a worker thread, once per
+    // create(); does nothing when it has started or there is nothing to merge.
+    void loadTrustedRoots();
+    // Completes once the roots of the last create() are in the default TLS context, starting the
+    // merge when it has not started. Requests wait for it before they are made.
+    QCoro::Task<> trustedRootsReady();
+    // Whether no merge is pending or running.
+    bool trustedRootsInstalled() const;
+    // Whether a request to `url` must wait for trustedRootsReady(): https anywhere, and any
+    // request that leaves the machine (it may be redirected to https).
+    static bool needsTrustedRoots(const QUrl &url);
 
     void setProxyPortSource(ProxyPortSource source);
 
@@ -48,6 +68,9 @@ private:
 
     mutable std::mutex m_mutex;
     QSet<QString> m_authHosts; // lower case
+    // The extra roots of the last create(), until their merge starts.
+    std::optional<QList<QByteArray>> m_pendingRoots; // PEM texts
+    QFuture<void> m_rootsLoad;
     ProxyPortSource m_portSource;
 };
 

@@ -113,7 +113,8 @@ private slots:
     }
 
     // Before the extra roots are added, the test server's certificate is not trusted; after,
-    // it is, for every new client of the process.
+    // it is, for every new client of the process. Reading the system's roots waits until they
+    // are loaded or a request needs them: the first https request waits for them.
     void extraRootsAreTrustedByNewClients()
     {
         StubServer server(true);
@@ -122,8 +123,39 @@ private slots:
 
         QVERIFY_THROWS_EXCEPTION(PlatformError,
                                  KorvenaHttpOverrides::create({QStringLiteral("/none/root.pem")}));
+        QTemporaryDir dir;
+        QFile empty(dir.filePath(QStringLiteral("empty.pem")));
+        QVERIFY(empty.open(QIODevice::WriteOnly));
+        empty.close();
+        QVERIFY_THROWS_EXCEPTION(PlatformError, KorvenaHttpOverrides::create({empty.fileName()}));
+
         KorvenaHttpOverrides::create({StubServer::testRootPath()});
+        const QSslCertificate root = QSslCertificate::fromPath(StubServer::testRootPath()).first();
+        QVERIFY(!QSslConfiguration::defaultConfiguration().caCertificates().contains(root));
+        QVERIFY(!overrides().trustedRootsInstalled());
         QCOMPARE(fetch(server.url(QStringLiteral("/"))).body, QByteArray("ok"));
+        QVERIFY(overrides().trustedRootsInstalled());
+        QVERIFY(QSslConfiguration::defaultConfiguration().caCertificates().contains(root));
+    }
+
+    // Requests that stay on this machine over http do not wait for the roots; the rest do.
+    void whichRequestsWaitForTheRoots_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<bool>("waits");
+        QTest::newRow("https") << "https://example.com/" << true;
+        QTest::newRow("https on loopback") << "https://127.0.0.1:1/" << true;
+        QTest::newRow("http elsewhere, may be redirected to https")
+            << "http://example.com/" << true;
+        QTest::newRow("http on loopback") << "http://127.0.0.1:47890/ping" << false;
+        QTest::newRow("http on localhost") << "http://localhost:47890/ping" << false;
+        QTest::newRow("http on ipv6 loopback") << "http://[::1]:47890/ping" << false;
+    }
+    void whichRequestsWaitForTheRoots()
+    {
+        QFETCH(QString, url);
+        QFETCH(bool, waits);
+        QCOMPARE(KorvenaHttpOverrides::needsTrustedRoots(QUrl(url)), waits);
     }
 
     // Setting the CA list turns off Qt's on-demand loading of the platform's roots, so they must
@@ -142,7 +174,10 @@ private slots:
             assets << copy.fileName();
         }
         KorvenaHttpOverrides::create(assets);
+        test::awaitTask(overrides().trustedRootsReady());
         KorvenaHttpOverrides::create(assets);
+        overrides().loadTrustedRoots();
+        test::awaitTask(overrides().trustedRootsReady());
 
         const QList<QSslCertificate> trusted =
             QSslConfiguration::defaultConfiguration().caCertificates();

@@ -25,6 +25,7 @@
 #include "services/single_instance.h"
 #include "ui/shell/boot_failure_window.h"
 #include "ui/shell/boot_proxy.h"
+#include "ui/shell/first_frame.h"
 #include "ui/shell/root_view.h"
 
 namespace ovra {
@@ -204,6 +205,12 @@ int bootApplication(QApplication &app)
     QObject::connect(instance.get(), &SingleInstance::linkReceived, &linkManager(),
                      &LinkManager::deliver);
 
+    // The trusted roots load once the window is up, unless a request needs them sooner.
+    onFirstFrame([](const QWidget *widget) { return widget->inherits("ovra::MainWindow"); },
+                 [] {
+                     writeFirstFrameMarker();
+                     KorvenaHttpOverrides::instance().loadTrustedRoots();
+                 });
     auto rootView = std::make_shared<std::unique_ptr<QObject>>();
     bootProcess(rootView);
     const int code = app.exec();

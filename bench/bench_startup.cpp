@@ -1,0 +1,246 @@
+// How fast the program shows its window and how much memory it holds then. Starts the built
+// program (bin/ovra beside this bench's folder) against the demo panel and the helper service
+// stand-ins, as scripts/run.sh does, several times, and prints
+//   first_frame_ms: median from process start to the first painted frame of the main window
+//   startup_rss_mb: median resident memory a few seconds after that frame (dashboard, no web page)
+//   startup_web_engine_mapped: runs whose process had mapped the web engine by then
+// The first start (which creates the settings) is a warm-up and is not counted.
+//
+// Usage: bench_startup [--runs N] [--bin DIR] [--settle-ms MS] [--maps FILE]
+// --maps keeps the memory map of the last run's process (what was loaded) in FILE.
+// Runs under the platform the environment gives (for example `xvfb-run -a bench_startup`);
+// without a display it uses the offscreen platform. The figures depend on the machine's load:
+// compare medians taken on the same machine.
+
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+namespace {
+
+void settle(int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(2);
+    }
+}
+
+// Starts a stand-in and waits for its "listening on <address>" line.
+std::optional<QString> startStandIn(QProcess &process, const QString &program,
+                                    const QProcessEnvironment &env)
+{
+    process.setProcessEnvironment(env);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, {});
+    if (!process.waitForStarted(10000))
+        return std::nullopt;
+    QByteArray seen;
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 20000) {
+        process.waitForReadyRead(100);
+        seen += process.readAll();
+        for (const QByteArray &line : seen.split('\n')) {
+            if (line.startsWith("listening on "))
+                return QString::fromUtf8(line.mid(13).trimmed());
+        }
+    }
+    return std::nullopt;
+}
+
+double residentMb(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    }
+    return -1;
+}
+
+bool mapsWebEngine(qint64 pid)
+{
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libQt6WebEngineCore");
+}
+
+double median(QList<double> values)
+{
+    if (values.isEmpty())
+        return -1;
+    std::sort(values.begin(), values.end());
+    const qsizetype n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+struct Run
+{
+    double firstFrameMs = -1;
+    double rssMb = -1;
+    bool webEngine = false;
+};
+
+std::optional<Run> startOnce(const QString &program, const QProcessEnvironment &env,
+                             const QString &marker, int settleMs, const QString &mapsCopy)
+{
+    QFile::remove(marker);
+    QProcess ovra;
+    ovra.setProcessEnvironment(env);
+    ovra.setStandardOutputFile(QProcess::nullDevice());
+    ovra.setStandardErrorFile(QProcess::nullDevice());
+    const qint64 started = QDateTime::currentMSecsSinceEpoch();
+    ovra.start(program, {});
+    if (!ovra.waitForStarted(10000))
+        return std::nullopt;
+    std::optional<Run> run;
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 60000 && ovra.state() == QProcess::Running) {
+        QFile file(marker);
+        if (file.open(QIODevice::ReadOnly)) {
+            const QByteArray text = file.readAll().trimmed();
+            if (!text.isEmpty()) {
+                run = Run{};
+                run->firstFrameMs = double(text.toLongLong() - started);
+                break;
+            }
+        }
+        QThread::msleep(5);
+    }
+    if (run) {
+        settle(settleMs);
+        run->rssMb = residentMb(ovra.processId());
+        run->webEngine = mapsWebEngine(ovra.processId());
+        if (!mapsCopy.isEmpty()) {
+            QFile in(QStringLiteral("/proc/%1/smaps").arg(ovra.processId()));
+            QFile out(mapsCopy);
+            if (in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly))
+                out.write(in.readAll());
+        }
+    }
+    ovra.terminate();
+    if (!ovra.waitForFinished(10000)) {
+        ovra.kill();
+        ovra.waitForFinished(5000);
+    }
+    return run;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    int runs = 7;
+    int settleMs = 3000;
+    QString mapsCopy;
+    QString binDir =
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../bin"));
+    const QStringList args = app.arguments();
+    for (int i = 1; i + 1 < args.size(); i += 2) {
+        if (args[i] == QLatin1String("--runs"))
+            runs = std::max(1, args[i + 1].toInt());
+        else if (args[i] == QLatin1String("--bin"))
+            binDir = args[i + 1];
+        else if (args[i] == QLatin1String("--settle-ms"))
+            settleMs = std::max(0, args[i + 1].toInt());
+        else if (args[i] == QLatin1String("--maps"))
+            mapsCopy = args[i + 1];
+    }
+    const QDir bin(binDir);
+    const QString program = bin.filePath(QStringLiteral("ovra"));
+    if (!QFile::exists(program)) {
+        std::fprintf(stderr, "bench_startup: no program at %s\n", qPrintable(program));
+        return 1;
+    }
+
+    QTemporaryDir home;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), home.path());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral(".config")));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral(".local/share")));
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral(".cache")));
+    env.insert(QStringLiteral("XDG_STATE_HOME"), home.filePath(QStringLiteral(".local/state")));
+    if (!env.contains(QStringLiteral("QT_QPA_PLATFORM")) &&
+        !env.contains(QStringLiteral("DISPLAY")) &&
+        !env.contains(QStringLiteral("WAYLAND_DISPLAY")))
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    std::fprintf(stderr, "bench_startup: platform %s, %d runs\n",
+                 env.contains(QStringLiteral("QT_QPA_PLATFORM"))
+                     ? qPrintable(env.value(QStringLiteral("QT_QPA_PLATFORM")))
+                     : "default (display)",
+                 runs);
+
+    QProcess panel;
+    const auto panelAddress =
+        startStandIn(panel, bin.filePath(QStringLiteral("ovra-panel-standin")), env);
+    QProcessEnvironment helperEnv = env;
+    helperEnv.insert(QStringLiteral("OVRA_HELPER_PORT"), QStringLiteral("0"));
+    QProcess helper;
+    const auto helperAddress =
+        startStandIn(helper, bin.filePath(QStringLiteral("KorvenaHelperService")), helperEnv);
+    if (!panelAddress || !helperAddress) {
+        std::fprintf(stderr, "bench_startup: the stand-ins did not start\n");
+        return 1;
+    }
+    const QString helperPort = helperAddress->section(QLatin1Char(':'), -1);
+    const QString deployment = home.filePath(QStringLiteral("deployment.json"));
+    {
+        QFile file(deployment);
+        if (!file.open(QIODevice::WriteOnly))
+            return 1;
+        file.write(QStringLiteral("{\"panelBaseUrl\": \"%1\", \"panelFallbackUrl\": \"%1\", "
+                                  "\"panelCandidateListUrl\": \"%1/config.json\", "
+                                  "\"panelWebsiteUrl\": \"%1\", "
+                                  "\"updateManifestUrl\": \"%1/update.json\", "
+                                  "\"helperPort\": %2}\n")
+                       .arg(*panelAddress, helperPort)
+                       .toUtf8());
+    }
+    env.insert(QStringLiteral("OVRA_DEPLOYMENT_FILE"), deployment);
+    const QString marker = home.filePath(QStringLiteral("first-frame"));
+    env.insert(QStringLiteral("OVRA_FIRST_FRAME_FILE"), marker);
+
+    QList<double> frames;
+    QList<double> rss;
+    int webEngine = 0;
+    for (int i = 0; i <= runs; ++i) {
+        const std::optional<Run> run = startOnce(program, env, marker, settleMs, mapsCopy);
+        if (!run) {
+            std::fprintf(stderr, "bench_startup: run %d showed no frame\n", i);
+            continue;
+        }
+        std::fprintf(stderr, "bench_startup: run %d%s: %.0f ms, %.1f MB%s\n", i,
+                     i == 0 ? " (warm-up)" : "", run->firstFrameMs, run->rssMb,
+                     run->webEngine ? ", web engine mapped" : "");
+        if (i == 0)
+            continue;
+        frames << run->firstFrameMs;
+        rss << run->rssMb;
+        webEngine += run->webEngine ? 1 : 0;
+    }
+    panel.kill();
+    helper.kill();
+    panel.waitForFinished(5000);
+    helper.waitForFinished(5000);
+    if (frames.isEmpty())
+        return 1;
+    std::printf("first_frame_ms: %.0f ms\n", median(frames));
+    std::printf("startup_rss_mb: %.1f MB\n", median(rss));
+    std::printf("startup_web_engine_mapped: %d runs\n", webEngine);
+    return 0;
+}
