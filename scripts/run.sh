@@ -56,6 +56,9 @@ cat >"$run/deployment.json" <<JSON
 }
 JSON
 
+# The web view helper's engine refuses to run as root unless its sandbox is off.
+if [ "$(id -u)" = 0 ]; then export QTWEBENGINE_DISABLE_SANDBOX=1; fi
+
 echo "Demo panel at $panel (log: $run/panel.log); helper service on port $helper_port."
 echo "Sign in with demo@ovra.test / demo-password."
 OVRA_DEPLOYMENT_FILE="$run/deployment.json" "$bin/ovra" "$@"

@@ -88,6 +88,10 @@ inline constexpr Interval kDownloadTimeout{120s};
 // and how often the network interfaces are read where no connectivity backend reports changes.
 inline constexpr Interval kInstanceHandoverTimeout{3s};
 inline constexpr Interval kConnectivityPoll{5s};
+// The web view helper: how long a started helper has to connect back (the web engine takes a
+// while to load on a busy machine), and how long it has to end after being told to close.
+inline constexpr Interval kWebViewHelperConnect{60s};
+inline constexpr Interval kWebViewHelperExit{5s};
 
 // Account panel: one API call, the candidate-list fetch and each address probe, and how long a
 // session end waits for the proxy to stop before it clears the tokens anyway.
