@@ -90,14 +90,15 @@ DerivedNotifiers::DerivedNotifiers(GlobalState &store, RuntimeNotifiers &rt, Set
                                     store.config.networkProps.routeMode);
           },
           st.networkSetting, st.patchClashConfig)
+    // The run time changes every second; these read only whether the proxy runs.
     , proxyState([&store] { return proxyStateOf(store.config, store.appState.runTime); },
-                 rt.runTime, st.networkSetting, st.patchClashConfig)
+                 isStart, st.networkSetting, st.patchClashConfig)
     , trayState(
           [&store] {
               return trayStateOf(store.config, store.appState.runTime, store.appState.brightness,
                                  store.appState.groups);
           },
-          rt.runTime, st.networkSetting, st.patchClashConfig, st.appSetting, currentGroupsState,
+          isStart, st.networkSetting, st.patchClashConfig, st.appSetting, currentGroupsState,
           rt.systemBrightness, selectedMap)
     , needSetup([&store] { return needSetupStateOf(store.config); }, st.currentProfileId,
                 st.overrideDns, st.patchClashConfig, st.networkSetting)
@@ -125,7 +126,7 @@ DerivedNotifiers::DerivedNotifiers(GlobalState &store, RuntimeNotifiers &rt, Set
                                              store.appState.realTunEnable,
                                              store.config.networkProps.autoSetSystemDns);
           },
-          rt.runTime, rt.realTunEnable, st.networkSetting)
+          isStart, rt.realTunEnable, st.networkSetting)
     , m_store(store)
 {}
 

@@ -137,6 +137,33 @@ private:
     bool m_ownWrite = false;
 };
 
+// A notifier over a plain member of the store itself, e.g. `&GlobalState::isLoggedIn`; compares
+// by value.
+template <auto Member> class StoreMemberNotifier : public Notifier
+{
+public:
+    using ValueType = std::remove_cvref_t<decltype(std::declval<GlobalState &>().*Member)>;
+
+    explicit StoreMemberNotifier(GlobalState &store, QObject *parent = nullptr)
+        : Notifier(store, parent)
+        , m_seen(value())
+    {}
+
+    const ValueType &value() const { return m_store.*Member; }
+
+protected:
+    void sync() override
+    {
+        if (value() == m_seen)
+            return;
+        m_seen = value();
+        emit changed();
+    }
+
+private:
+    ValueType m_seen;
+};
+
 template <auto Field> using AppStateNotifier = FieldNotifier<&GlobalState::appState, Field>;
 template <auto Field> using ConfigNotifier = FieldNotifier<&GlobalState::config, Field>;
 

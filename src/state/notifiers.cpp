@@ -8,6 +8,7 @@ Notifiers::Notifiers(GlobalState &store)
     : runtime(store)
     , settings(store)
     , login(store)
+    , loggedIn(store)
     , m_store(store)
 {}
 

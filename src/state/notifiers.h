@@ -24,6 +24,8 @@ public:
     RuntimeNotifiers runtime;
     SettingNotifiers settings;
     LoginStateNotifier login;
+    // The signed-in flag as the store holds it, heard on a store write.
+    StoreMemberNotifier<&GlobalState::isLoggedIn> loggedIn;
 
     // Makes the first-connection state over the account; once, by the layer that owns the
     // account, which removes it again before the account goes.

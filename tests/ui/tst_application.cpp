@@ -11,7 +11,7 @@
 #include "support/test_support.h"
 #include "ui/shell/application.h"
 #include "ui/shell/home_page.h"
-#include "ui/shell/shell_actions.h"
+#include "viewmodel/shell_actions.h"
 #include "l10n/app_localizations.h"
 #include "ui/widgets/dialog.h"
 #include "ui/widgets/pop_scope.h"

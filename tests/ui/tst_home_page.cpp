@@ -13,7 +13,8 @@
 #include "support/test_support.h"
 #include "ui/shell/home_page.h"
 #include "ui/shell/page_registry.h"
-#include "ui/shell/shell_actions.h"
+#include "viewmodel/shell_actions.h"
+#include "viewmodel/view_model_context.h"
 #include "ui/widgets/scaffold_navigator.h"
 #include "ui/widgets/theme.h"
 #include "support/ui_test_support.h"
@@ -22,20 +23,36 @@ using namespace ovra;
 
 namespace {
 
+// The application's pages over a store, as the application makes them.
+struct Pages
+{
+    SharedState shared;
+    PageRegistry registry{shared.context()};
+
+    explicit Pages(GlobalState &state)
+        : shared(state)
+    {
+        registerAllPages(registry, registry.context());
+    }
+};
+
 struct HomeFixture
 {
     test::AppFixture app;
     GlobalState state{app.services()};
     test::RecordingAppUi ui;
     std::unique_ptr<AppController> controller;
+    Pages pages{state};
     std::unique_ptr<HomePage> home;
 
-    explicit HomeFixture(double width = 800)
+    explicit HomeFixture(double width = 800, std::function<void(PageRegistry &)> setUp = {})
     {
         controller = std::make_unique<AppController>(state);
         state.setAppController(controller.get());
         state.appState.viewSize = QSizeF(width, 600);
-        home = std::make_unique<HomePage>(state);
+        if (setUp)
+            setUp(pages.registry);
+        home = std::make_unique<HomePage>(pages.registry.context());
         home->resize(int(width), 600);
         home->show();
     }
@@ -227,7 +244,8 @@ void TestHomePage::newPagedViewStartsAtFirstItemWhenPageHasNone()
     // Signed out, the referer page has no item.
     shell::toPage(state, PageLabel::referer);
     state.appState.viewSize = QSizeF(800, 600);
-    HomePage home(state);
+    Pages pages(state);
+    HomePage home(pages.registry.context());
     home.resize(800, 600);
     home.show();
     QVERIFY(home.currentPageView());
@@ -250,11 +268,12 @@ void TestHomePage::newPagedViewStartsAtFirstItemWhenPageHasNone()
 void TestHomePage::keptPagesStayRegisteredPagesAreUsed()
 {
     int built = 0;
-    setPageBuilder(PageLabel::tools, [&built](QWidget *parent) {
-        ++built;
-        return new QLabel(QStringLiteral("tools page"), parent);
+    HomeFixture f(800, [&built](PageRegistry &pages) {
+        pages.setFactory(PageLabel::tools, [&built](const PageContext &) {
+            ++built;
+            return new QLabel(QStringLiteral("tools page"));
+        });
     });
-    HomeFixture f;
     QCOMPARE(built, 0);
     shell::toPage(f.state, PageLabel::tools);
     QCOMPARE(built, 1);
@@ -265,7 +284,6 @@ void TestHomePage::keptPagesStayRegisteredPagesAreUsed()
     shell::toPage(f.state, PageLabel::tools);
     QCOMPARE(built, 1);
     QCOMPARE(f.home->pageView(PageLabel::tools), tools.data());
-    setPageBuilder(PageLabel::tools, {});
 }
 
 void TestHomePage::menuButtonFlipsLabels()
@@ -431,11 +449,12 @@ void TestHomePage::pageSwitchSlidesOnlyInMobileView()
 void TestHomePage::dashboardIsBuiltAnewEachTime()
 {
     int built = 0;
-    setPageBuilder(PageLabel::dashboard, [&built](QWidget *parent) {
-        ++built;
-        return new QLabel(QStringLiteral("dashboard page"), parent);
+    HomeFixture f(800, [&built](PageRegistry &pages) {
+        pages.setFactory(PageLabel::dashboard, [&built](const PageContext &) {
+            ++built;
+            return new QLabel(QStringLiteral("dashboard page"));
+        });
     });
-    HomeFixture f;
     QCOMPARE(built, 1);
     QPointer<QWidget> first = f.home->pageView(PageLabel::dashboard);
     QVERIFY(first);
@@ -447,7 +466,6 @@ void TestHomePage::dashboardIsBuiltAnewEachTime()
     QVERIFY(f.home->pageView(PageLabel::dashboard));
     // The kept page that was left stays.
     QVERIFY(f.home->pageView(PageLabel::tools));
-    setPageBuilder(PageLabel::dashboard, {});
 }
 
 void TestHomePage::ampersandLabelsShowAndTakeNoShortcut()

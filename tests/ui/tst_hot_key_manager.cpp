@@ -6,6 +6,7 @@
 #include "app/support/app_fakes.h"
 #include "platform/fakes/fake_platform.h"
 #include "ui/shell/hot_key_manager.h"
+#include "viewmodel/view_model_context.h"
 
 using namespace ovra;
 
@@ -30,11 +31,16 @@ struct HotKeyRig
     QWidget window;
     int toggles = 0;
 
+    std::unique_ptr<SharedState> shared;
+
     HotKeyRig() { state.setAppController(&controller); }
 
     std::unique_ptr<HotKeyManager> make()
     {
-        return std::make_unique<HotKeyManager>(&window, state, keys, [this] { ++toggles; });
+        if (!shared)
+            shared = std::make_unique<SharedState>(state);
+        return std::make_unique<HotKeyManager>(&window, shared->context(), keys,
+                                               [this] { ++toggles; });
     }
 };
 

@@ -44,9 +44,9 @@ void tapBarrier(Navigator &nav)
 }
 
 // A row placed on the window's home page.
-ListItem *placeRow(Window &w, ListItemOptions options, Delegate delegate)
+ListItem *placeRow(Window &w, ListItemOptions options, RowAction action)
 {
-    auto *row = new ListItem(std::move(options), std::move(delegate), w.home);
+    auto *row = new ListItem(std::move(options), std::move(action), w.home);
     row->resize(400, row->sizeHint().height());
     row->show();
     return row;
@@ -279,7 +279,7 @@ private slots:
         test::ScopedTimeScale fast(0.01);
         Window w;
         std::optional<DialogResult<QVariant>> changed;
-        OptionsDelegate d;
+        OptionsAction d;
         d.title = QStringLiteral("Mode");
         d.options = {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")};
         d.value = QStringLiteral("b");
@@ -350,7 +350,7 @@ private slots:
         test::ScopedTimeScale fast(0.01);
         Window w;
         std::optional<DialogResult<QString>> changed;
-        InputDelegate d;
+        InputAction d;
         d.title = QStringLiteral("Port");
         d.value = QStringLiteral("7890");
         d.onChanged = [&](const DialogResult<QString> &r) { changed = r; };
@@ -369,7 +369,7 @@ private slots:
         Window w;
         std::optional<bool> changed;
         ListItem *row = placeRow(w, {.title = listTitle(QStringLiteral("Allow LAN"))},
-                                 SwitchDelegate{true, [&](bool v) { changed = v; }});
+                                 SwitchAction{true, [&](bool v) { changed = v; }});
         QTest::mouseClick(row->tile(), Qt::LeftButton, {}, QPoint(20, 10));
         QCOMPARE(changed, std::optional<bool>(false));
         changed.reset();
@@ -384,7 +384,7 @@ private slots:
         Window w;
         int changes = 0;
         ListItem *row = placeRow(w, {.title = listTitle(QStringLiteral("Allow LAN"))},
-                                 SwitchDelegate{true, [&](bool) { ++changes; }});
+                                 SwitchAction{true, [&](bool) { ++changes; }});
         auto *toggle = qobject_cast<CommonSwitch *>(row->tile()->trailing());
         QVERIFY(toggle);
         QTest::mouseClick(toggle, Qt::LeftButton);
@@ -412,7 +412,7 @@ private slots:
         QList<QWidget *> rows;
         for (int i = 0; i < 30; ++i) {
             rows << new ListItem({.title = listTitle(QStringLiteral("Row %1").arg(i))},
-                                 SwitchDelegate{false, [&](bool v) { changes << v; }});
+                                 SwitchAction{false, [&](bool v) { changes << v; }});
         }
         QScrollArea *view = generateListView(rows);
         view->setParent(w.home);
@@ -431,17 +431,17 @@ private slots:
         Window w;
         QList<bool> changes;
         ListItem *row = placeRow(w, {.title = listTitle(QStringLiteral("Allow LAN"))},
-                                 SwitchDelegate{false, [&](bool v) { changes << v; }});
+                                 SwitchAction{false, [&](bool v) { changes << v; }});
         auto *toggle = qobject_cast<CommonSwitch *>(row->tile()->trailing());
         // The screen stored the change and rebuilt the row with the new value.
-        QVERIFY(row->setDelegate(SwitchDelegate{true, [&](bool v) { changes << v; }}));
+        QVERIFY(row->setAction(SwitchAction{true, [&](bool v) { changes << v; }}));
         QVERIFY(toggle->value());
         row->tap();
         QTest::mouseClick(toggle, Qt::LeftButton);
         QCOMPARE(changes, (QList<bool>{false, false}));
-        // Another kind of delegate needs a new row.
-        QVERIFY(!row->setDelegate(PlainDelegate{}));
-        QVERIFY(std::holds_alternative<SwitchDelegate>(row->delegate()));
+        // Another kind of action needs a new row.
+        QVERIFY(!row->setAction(PlainAction{}));
+        QVERIFY(std::holds_alternative<SwitchAction>(row->action()));
     }
 
     void rowsKeepTheMinimumVerticalPadding_data()
@@ -464,7 +464,7 @@ private slots:
         ListItemOptions o{.title = listTitle(QStringLiteral("Rule"))};
         o.padding = QMargins(12, padding, 16, padding);
         o.dense = dense;
-        ListItem *row = placeRow(w, o, RadioDelegate{QStringLiteral("rule"), [] {}, nullptr});
+        ListItem *row = placeRow(w, o, RadioAction{QStringLiteral("rule"), [] {}, nullptr});
         const QMargins m = row->tile()->layout()->contentsMargins();
         QCOMPARE(m.top(), vertical);
         QCOMPARE(m.bottom(), vertical);
@@ -490,7 +490,7 @@ private slots:
         Window w;
         QPointer<QWidget> page;
         std::optional<RouteResult> changed;
-        OpenDelegate d;
+        OpenAction d;
         d.page = [&] {
             page = new QLabel(QStringLiteral("page"));
             return page.data();
@@ -515,7 +515,7 @@ private slots:
         Window w(QSize(500, 700));
         QPointer<QWidget> page;
         std::optional<RouteResult> changed;
-        OpenDelegate d;
+        OpenAction d;
         d.page = [&] {
             page = new QLabel(QStringLiteral("page"));
             return page.data();
@@ -539,7 +539,7 @@ private slots:
         Window w(QSize(500, 700));
         QPointer<QWidget> page;
         QStringList changed;
-        OpenDelegate d;
+        OpenAction d;
         d.page = [&] {
             page = new QLabel(QStringLiteral("page"));
             return page.data();
@@ -548,7 +548,7 @@ private slots:
         ListItem *row = placeRow(w, {.title = listTitle(QStringLiteral("DNS"))}, d);
         // The row got a new callback, then the screen replaced the row while the page was open.
         d.onChanged = [&](const RouteResult &r) { changed << r.value().toString(); };
-        QVERIFY(row->setDelegate(d));
+        QVERIFY(row->setAction(d));
         row->tap();
         QTRY_VERIFY(page);
         delete row;
@@ -693,11 +693,11 @@ private slots:
         case 0:
             w.reset(new ListItem({.title = listTitle(QStringLiteral("TUN")),
                                   .subtitle = listSubtitle(QStringLiteral("Virtual adapter"))},
-                                 SwitchDelegate{true, [](bool) {}}));
+                                 SwitchAction{true, [](bool) {}}));
             break;
         case 1:
             w.reset(new ListItem({.title = listTitle(QStringLiteral("Rule"))},
-                                 RadioDelegate{QStringLiteral("rule"), {}, &group}));
+                                 RadioAction{QStringLiteral("rule"), {}, &group}));
             break;
         case 2:
             w.reset(new ListHeader(QStringLiteral("General")));

@@ -4,6 +4,7 @@
 #include "app/support/app_fakes.h"
 #include "platform/fakes/fake_platform.h"
 #include "ui/shell/proxy_manager.h"
+#include "viewmodel/view_model_context.h"
 
 using namespace ovra;
 
@@ -60,7 +61,8 @@ void TestProxyManager::init()
 void TestProxyManager::clearsAtLaunchAndSetsAfterStart()
 {
     fake::ScopedSystemProxy native;
-    ProxyManager manager(*m_state, pluginSystemProxyCalls());
+    SharedState shared(*m_state);
+    ProxyManager manager(shared.context(), pluginSystemProxyCalls());
     // A proxy an earlier run left set is cleared at launch.
     QCOMPARE(describe(native->calls), QStringList{"StopProxy"});
 
@@ -91,7 +93,8 @@ void TestProxyManager::disabledSystemProxyOnlyEverClears()
 {
     m_state->config.networkProps.systemProxy = false;
     fake::ScopedSystemProxy native;
-    ProxyManager manager(*m_state, pluginSystemProxyCalls());
+    SharedState shared(*m_state);
+    ProxyManager manager(shared.context(), pluginSystemProxyCalls());
     for (int i = 0; i < 2; ++i) {
         m_state->appState.runTime = 0;
         m_state->notifyChanged();
@@ -104,7 +107,8 @@ void TestProxyManager::disabledSystemProxyOnlyEverClears()
 void TestProxyManager::portOrBypassChangeWhileSetSetsAgain()
 {
     fake::ScopedSystemProxy native;
-    ProxyManager manager(*m_state, pluginSystemProxyCalls());
+    SharedState shared(*m_state);
+    ProxyManager manager(shared.context(), pluginSystemProxyCalls());
     m_state->appState.runTime = 0;
     m_state->notifyChanged();
     m_state->config.patchClashConfig.mixedPort = 8000;
@@ -124,7 +128,8 @@ void TestProxyManager::failingPluginIsNotRetried()
 {
     fake::ScopedSystemProxy native;
     native->failure = QStringLiteral("access denied");
-    ProxyManager manager(*m_state, pluginSystemProxyCalls());
+    SharedState shared(*m_state);
+    ProxyManager manager(shared.context(), pluginSystemProxyCalls());
     QCOMPARE(native->calls.size(), 1);
     m_state->notifyChanged();
     QCOMPARE(native->calls.size(), 1);
@@ -137,7 +142,8 @@ void TestProxyManager::failingPluginIsNotRetried()
 void TestProxyManager::noPluginDoesNothing()
 {
     fake::ScopedSystemProxy native;
-    ProxyManager manager(*m_state, SystemProxyCalls());
+    SharedState shared(*m_state);
+    ProxyManager manager(shared.context(), SystemProxyCalls());
     m_state->appState.runTime = 0;
     m_state->notifyChanged();
     QVERIFY(native->calls.isEmpty());

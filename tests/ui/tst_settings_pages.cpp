@@ -23,6 +23,7 @@
 #include "ui/widgets/scaffold.h"
 #include "ui/widgets/snack_bar.h"
 #include "viewmodel/settings/settings_view_models.h"
+#include "viewmodel/view_model_context.h"
 
 using namespace ovra;
 using namespace ovra::ui;
@@ -320,7 +321,7 @@ private slots:
         for (QWidget *widget : applicationSettingItems(&model)) {
             if (auto *row = qobject_cast<ListItem *>(widget)) {
                 rows << w.place(row);
-                shown << std::get<SwitchDelegate>(row->delegate()).value;
+                shown << std::get<SwitchAction>(row->action()).value;
             } else {
                 delete widget;
             }
@@ -331,7 +332,7 @@ private slots:
             p.autoLaunch = true;
             return p;
         });
-        QVERIFY(std::get<SwitchDelegate>(rows[1]->delegate()).value);
+        QVERIFY(std::get<SwitchAction>(rows[1]->action()).value);
         QTest::mouseClick(rows[1]->tile(), Qt::LeftButton);
         QVERIFY(!w.store.config.appSetting.autoLaunch);
     }
@@ -358,7 +359,9 @@ private slots:
     void japaneseSwitchesTheTexts()
     {
         Window w;
-        LocaleManager locale(w.store, l10n::Locale{QStringLiteral("en"), std::nullopt, std::nullopt});
+        SharedState shared(w.store, &w.all);
+        LocaleManager locale(shared.context(),
+                             l10n::Locale{QStringLiteral("en"), std::nullopt, std::nullopt});
         QWidget *page = buildToolsView(w.state);
         page->setParent(w.home);
         page->resize(800, 700);

@@ -3,6 +3,7 @@
 #include <QMouseEvent>
 #include <QTest>
 
+#include "state/app_state_record.h"
 #include "support/navigator_window.h"
 #include "support/test_support.h"
 #include "support/ui_test_support.h"

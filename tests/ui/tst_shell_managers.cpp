@@ -14,9 +14,11 @@
 #include "ui/shell/connectivity_manager.h"
 #include "l10n/app_localizations.h"
 #include "ui/shell/locale_manager.h"
-#include "ui/shell/shell_actions.h"
+#include "viewmodel/shell_actions.h"
 #include "ui/shell/theme_manager.h"
 #include "ui/widgets/theme.h"
+
+#include "viewmodel/view_model_context.h"
 
 using namespace ovra;
 
@@ -28,10 +30,20 @@ struct ManagerRig
     GlobalState state{fixture.services()};
     AppController controller{state};
 
+    std::unique_ptr<SharedState> shared;
+
     ManagerRig()
     {
         state.setAppController(&controller);
         fixture.core.connected = true;
+    }
+
+    // The shared notifiers, made over the state as the test has set it up.
+    ViewModelContext context()
+    {
+        if (!shared)
+            shared = std::make_unique<SharedState>(state);
+        return shared->context();
     }
 };
 
@@ -68,7 +80,7 @@ void TestShellManagers::onlyAReturnToTheApplicationRetriesTheIpCheck()
     QTRY_VERIFY_WITH_TIMEOUT(!detection.state().isLoading, 2000);
     QCOMPARE(checker->calls, 1);
 
-    AppStateManager manager(nullptr, rig.state, &detection);
+    AppStateManager manager(nullptr, rig.context(), &detection);
     // The window's first activation at launch.
     emit qGuiApp->applicationStateChanged(Qt::ApplicationActive);
     QTest::qWait(50);
@@ -114,7 +126,7 @@ void TestShellManagers::configurationIsSavedOnceAfterTheLastChange()
 {
     test::ScopedTimeScale scale(0.02);
     ManagerRig rig;
-    AppStateManager manager(nullptr, rig.state, nullptr);
+    AppStateManager manager(nullptr, rig.context(), nullptr);
     QVERIFY(!QFile::exists(rig.fixture.settingsPath()));
     for (int i = 0; i < 3; ++i) {
         rig.state.config.appSetting.showLabel = !rig.state.config.appSetting.showLabel;
@@ -133,7 +145,7 @@ void TestShellManagers::proxiesPageSortOrTypeRefreshGroupsOnce()
     Group group;
     group.name = QStringLiteral("Proxy");
     rig.fixture.core.groups = {group};
-    AppStateManager manager(nullptr, rig.state, nullptr);
+    AppStateManager manager(nullptr, rig.context(), nullptr);
     shell::toPage(rig.state, PageLabel::proxies);
     rig.state.appState.sortNum += 1;
     rig.state.notifyChanged();
@@ -149,7 +161,7 @@ void TestShellManagers::firstThemeAtOnceLaterChangesBlend()
     test::ScopedTimeScale scale(0.05);
     ManagerRig rig;
     rig.state.config.themeProps.themeMode = ThemeMode::light;
-    ThemeManager manager(rig.state, 1.0, std::nullopt);
+    ThemeManager manager(rig.context(), 1.0, std::nullopt);
     // Nothing to blend from at start-up: the saved theme is simply there.
     QVERIFY(!ui::theme().isDark());
     QVERIFY(!ui::theme().isAnimating());
@@ -190,7 +202,7 @@ void TestShellManagers::languageSettingLoadsItsTexts()
 {
     ManagerRig rig;
     rig.state.config.appSetting.locale = QStringLiteral("ja");
-    LocaleManager manager(rig.state, l10n::Locale{QStringLiteral("en"), std::nullopt,
+    LocaleManager manager(rig.context(), l10n::Locale{QStringLiteral("en"), std::nullopt,
                                                   std::nullopt});
     QCOMPARE(AppLocalizations().loading(), QStringLiteral("読み込み中..."));
 

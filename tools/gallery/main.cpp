@@ -272,11 +272,11 @@ QWidget *buildPage(QWidget *context)
                                   .title = listTitle(QStringLiteral("Allow LAN")),
                                   .subtitle = listSubtitle(QStringLiteral("Switch row")),
                                   .padding = QMargins(16, 0, 8, 0)},
-                                 SwitchDelegate{*switchValue, [](bool) {}});
+                                 SwitchAction{*switchValue, [](bool) {}});
         items << switchRow;
         items << new ListItem({.title = listTitle(QStringLiteral("Mixed port")),
                                .subtitle = listSubtitle(QStringLiteral("Input row: 7890"))},
-                              InputDelegate{QStringLiteral("Mixed port"), QStringLiteral("7890"),
+                              InputAction{QStringLiteral("Mixed port"), QStringLiteral("7890"),
                                             std::nullopt, [](const DialogResult<QString> &) {},
                                             [](const QString &t) -> std::optional<QString> {
                                                 bool ok = false;
@@ -288,7 +288,7 @@ QWidget *buildPage(QWidget *context)
                                             QStringLiteral("7890")});
         items << new ListItem({.title = listTitle(QStringLiteral("Log level")),
                                .subtitle = listSubtitle(QStringLiteral("Option row: info"))},
-                              OptionsDelegate{{QStringLiteral("debug"), QStringLiteral("info"),
+                              OptionsAction{{QStringLiteral("debug"), QStringLiteral("info"),
                                                QStringLiteral("warning"), QStringLiteral("error"),
                                                QStringLiteral("silent")},
                                               QStringLiteral("Log level"),
@@ -297,7 +297,7 @@ QWidget *buildPage(QWidget *context)
                                               [](const DialogResult<QVariant> &) {}});
         items << new ListItem({.title = listTitle(QStringLiteral("Open a page")),
                                .subtitle = listSubtitle(QStringLiteral("Open row"))},
-                              OpenDelegate{[] {
+                              OpenAction{[] {
                                                auto *p = new QLabel(QStringLiteral(
                                                    "A page. Press Escape to go back."));
                                                p->setAlignment(Qt::AlignCenter);
@@ -313,7 +313,7 @@ QWidget *buildPage(QWidget *context)
                 {.title = listTitle(mode),
                  .padding = QMargins(12, 0, 16, 0),
                  .horizontalTitleGap = 8},
-                RadioDelegate{mode, [group, mode] { group->activate(mode); }, group});
+                RadioAction{mode, [group, mode] { group->activate(mode); }, group});
         items << new ListItem({.title = listTitle(QStringLiteral("Plain row without a tap"))});
         for (QWidget *w : generateSection(items, true, QStringLiteral("Section header")))
             v->addWidget(w);

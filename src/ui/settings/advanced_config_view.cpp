@@ -47,7 +47,7 @@ ListItem *openRow(const QString &title, const QString &subtitle, SettingsIcon ic
     options.leading = settingsIcon(icon);
     options.title = listTitle(title);
     options.subtitle = listSubtitle(subtitle);
-    OpenDelegate open;
+    OpenAction open;
     open.page = std::move(page);
     return new ListItem(options, open);
 }

@@ -43,7 +43,7 @@ ListItem *portItem(SettingFieldsModel *model)
         if (*holder)
             runDetached(showPortDialog(*holder, state), QStringLiteral("port dialog"));
     };
-    auto *row = new ListItem(options, PlainDelegate{});
+    auto *row = new ListItem(options, PlainAction{});
     *holder = row;
     QObject::connect(model, &SettingFieldsModel::valueChanged, subtitle,
                      [model, subtitle, id](const QString &changed) {

@@ -35,7 +35,7 @@ EditorPageBuilder &mapPageBuilder()
 // Rebuilds the row's delegate, and its subtitle when it shows the value, on each change of the
 // field.
 void bindRow(ListItem *row, SettingFieldsModel *model, const QString &id,
-          std::function<Delegate(const QVariant &)> make, QLabel *subtitle = nullptr,
+          std::function<RowAction(const QVariant &)> make, QLabel *subtitle = nullptr,
           std::function<QString(const QVariant &)> subtitleOf = {})
 {
     QObject::connect(model, &SettingFieldsModel::valueChanged, row,
@@ -43,7 +43,7 @@ void bindRow(ListItem *row, SettingFieldsModel *model, const QString &id,
                          if (changed != id)
                              return;
                          const QVariant value = model->value(id);
-                         row->setDelegate(make(value));
+                         row->setAction(make(value));
                          if (subtitle && subtitleOf)
                              subtitle->setText(subtitleOf(value));
                      });
@@ -63,8 +63,8 @@ ListItemOptions optionsOf(const RowTexts &texts, QLabel *subtitle)
 ListItem *editorRow(SettingFieldsModel *model, const QString &id, RowTexts texts,
                     const QString &pageTitle, bool map)
 {
-    auto make = [model, id, pageTitle, map](const QVariant &value) -> Delegate {
-        OpenDelegate d;
+    auto make = [model, id, pageTitle, map](const QVariant &value) -> RowAction {
+        OpenAction d;
         d.page = [pageTitle, value, map] {
             return (map ? mapPageBuilder() : listPageBuilder())(pageTitle, value);
         };
@@ -91,8 +91,8 @@ ListItem *settingSwitchRow(SettingFieldsModel *model, const QString &id, RowText
                            std::function<void(ListItem *, bool)> write)
 {
     auto row = std::make_shared<QPointer<ListItem>>();
-    auto make = [model, id, write, row](const QVariant &value) -> Delegate {
-        return SwitchDelegate{value.toBool(), [model, id, write, row](bool next) {
+    auto make = [model, id, write, row](const QVariant &value) -> RowAction {
+        return SwitchAction{value.toBool(), [model, id, write, row](bool next) {
                                   if (write)
                                       write(row->data(), next);
                                   else
@@ -118,8 +118,8 @@ OptionsRowSpec enumOptionsSpec(const QString &id, const QString &dialogTitle)
 ListItem *settingOptionsRow(SettingFieldsModel *model, const QString &id, RowTexts texts,
                             OptionsRowSpec spec)
 {
-    auto make = [model = QPointer<SettingFieldsModel>(model), id, spec](const QVariant &value) -> Delegate {
-        OptionsDelegate d;
+    auto make = [model = QPointer<SettingFieldsModel>(model), id, spec](const QVariant &value) -> RowAction {
+        OptionsAction d;
         d.options = spec.options;
         d.title = spec.dialogTitle;
         d.value = value;
@@ -146,8 +146,8 @@ ListItem *settingInputRow(SettingFieldsModel *model, const QString &id, RowTexts
         spec.subtitle = spec.text;
     if (!spec.parse)
         spec.parse = [](const QString &text) { return QVariant(text); };
-    auto make = [model = QPointer<SettingFieldsModel>(model), id, spec](const QVariant &value) -> Delegate {
-        InputDelegate d;
+    auto make = [model = QPointer<SettingFieldsModel>(model), id, spec](const QVariant &value) -> RowAction {
+        InputAction d;
         d.title = spec.dialogTitle;
         d.value = spec.text(value);
         d.suffixText = spec.suffix;

@@ -10,8 +10,8 @@
 #include "ui/settings/config_view.h"
 #include "ui/settings/localized_page.h"
 #include "ui/settings/settings_icons.h"
-#include "ui/shell/page_registry.h"
 #include "ui/widgets/list.h"
+#include "ui/shell/page_registry.h"
 #include "ui/widgets/scaffold.h"
 
 namespace ovra::ui {
@@ -30,7 +30,7 @@ ListItem *openRow(const QString &title, std::optional<QString> subtitle, Setting
     options.leading = settingsIcon(icon);
     options.title = listTitle(title);
     options.subtitle = subtitle ? listSubtitle(*subtitle) : nullptr;
-    OpenDelegate open;
+    OpenAction open;
     open.page = std::move(page);
     open.blur = true;
     return new ListItem(options, open);
@@ -57,8 +57,8 @@ ListItem *localeItem(ToolsViewModel *model)
     options.leading = settingsIcon(SettingsIcon::language);
     options.title = listTitle(appLocalizations.language());
     options.subtitle = subtitle;
-    auto make = [model = QPointer<ToolsViewModel>(model)]() -> Delegate {
-        OptionsDelegate d;
+    auto make = [model = QPointer<ToolsViewModel>(model)]() -> RowAction {
+        OptionsAction d;
         d.title = appLocalizations.language();
         for (const std::optional<QString> &choice : ToolsViewModel::localeChoices())
             d.options << choiceValue(choice);
@@ -76,7 +76,7 @@ ListItem *localeItem(ToolsViewModel *model)
     };
     auto *row = new ListItem(options, make());
     QObject::connect(model, &ToolsViewModel::localeChanged, row, [row, model, subtitle, make] {
-        row->setDelegate(make());
+        row->setAction(make());
         subtitle->setText(ToolsViewModel::localeLabel(model->locale()));
     });
     return row;
@@ -106,7 +106,7 @@ QWidget *buildToolsView(SettingsState state)
                             return new BaseScaffold(appLocalizations.theme(), new QWidget);
                         });
                     }),
-            new ListItem(loopback, PlainDelegate{}),
+            new ListItem(loopback, PlainAction{}),
             openRow(l.basicConfig(), l.basicConfigDesc(), SettingsIcon::build,
                     [state] { return buildConfigView(state); }),
             openRow(l.advancedConfig(), l.advancedConfigDesc(), SettingsIcon::tune,
@@ -134,13 +134,10 @@ void setThemePageBuilder(std::function<QWidget *(SettingsState)> builder)
     themeBuilder() = std::move(builder);
 }
 
-void registerToolsPage(SettingsState state)
+void registerToolsPage(PageRegistry &registry, SettingsState state)
 {
-    setPageBuilder(PageLabel::tools, [state](QWidget *parent) {
-        QWidget *page = buildToolsView(state);
-        page->setParent(parent);
-        return page;
-    });
+    registry.setFactory(PageLabel::tools,
+                        [state](const PageContext &) { return buildToolsView(state); });
 }
 
 } // namespace ovra::ui

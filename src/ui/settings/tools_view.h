@@ -21,7 +21,12 @@ QWidget *buildToolsView(SettingsState state);
 // the title.
 void setThemePageBuilder(std::function<QWidget *(SettingsState state)> builder);
 
-// Makes the tools page the main page of its navigation entry.
-void registerToolsPage(SettingsState state);
-
 } // namespace ovra::ui
+
+namespace ovra {
+class PageRegistry;
+namespace ui {
+// Makes the tools page the main page of its navigation entry.
+void registerToolsPage(PageRegistry &registry, SettingsState state);
+} // namespace ui
+} // namespace ovra

@@ -11,47 +11,39 @@
 #include "app/global_state.h"
 #include "common/app_log.h"
 #include "common/render.h"
-#include "ui/shell/shell_actions.h"
+#include "state/derived_notifiers.h"
+#include "viewmodel/shell_actions.h"
 
 namespace ovra {
 
-AppStateManager::AppStateManager(QWidget *window, GlobalState &state, DetectionState *detection,
-                                 QObject *parent)
+AppStateManager::AppStateManager(QWidget *window, const ViewModelContext &state,
+                                 DetectionState *detection, QObject *parent)
     : QObject(parent)
-    , m_state(state)
+    , m_state(state.store)
     , m_detection(detection)
 {
-    m_checkIp = std::make_unique<StoreWatch<std::tuple<int, bool>>>(
-        state,
-        [&state] {
-            return std::tuple<int, bool>(state.appState.checkIpNum,
-                                         state.config.appSetting.dashboardWidgets.contains(
-                                             DashboardWidget::networkDetection));
-        },
-        [this](const std::optional<std::tuple<int, bool>> &, const std::tuple<int, bool> &next) {
-            if (std::get<1>(next) && m_detection)
+    listen(
+        state.derived.checkIp,
+        [this](const std::optional<CheckIpState> &, const CheckIpState &next) {
+            if (next.b && m_detection)
                 m_detection->startCheck();
         },
-        true);
-    m_config = std::make_unique<StoreWatch<Config>>(
-        state, [&state] { return state.config; },
+        true, this);
+    // The derived configuration is copied only when a setting changed, not on every write.
+    listen(
+        state.derived.configState,
         [this](const std::optional<Config> &, const Config &) {
             if (AppController *controller = m_state.appController())
                 controller->savePreferencesDebounce();
         },
-        false);
-    m_needUpdateGroups = std::make_unique<StoreWatch<std::tuple<bool, int, ProxiesSortType>>>(
-        state,
-        [&state] {
-            return std::tuple<bool, int, ProxiesSortType>(
-                shell::currentPageLabel(state) == PageLabel::proxies, state.appState.sortNum,
-                state.config.proxiesStyle.sortType);
-        },
+        false, this);
+    listen(
+        state.derived.needUpdateGroups,
         [this](const auto &, const auto &) {
             if (AppController *controller = m_state.appController())
                 controller->updateGroupsDebounce();
         },
-        false);
+        false, this);
     if (window) {
         window->setAttribute(Qt::WA_Hover);
         window->installEventFilter(this);

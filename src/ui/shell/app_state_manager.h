@@ -9,7 +9,7 @@
 
 #include "model/config.h"
 #include "model/enums.h"
-#include "ui/shell/store_watch.h"
+#include "viewmodel/view_model_context.h"
 
 namespace ovra {
 
@@ -24,7 +24,7 @@ class GlobalState;
 class AppStateManager : public QObject
 {
 public:
-    AppStateManager(QWidget *window, GlobalState &state, DetectionState *detection,
+    AppStateManager(QWidget *window, const ViewModelContext &state, DetectionState *detection,
                     QObject *parent = nullptr);
     ~AppStateManager() override;
 
@@ -40,9 +40,6 @@ private:
     Qt::ApplicationState m_lifecycle = Qt::ApplicationInactive;
     bool m_wasActive = false;
     QPointer<DetectionState> m_detection;
-    std::unique_ptr<StoreWatch<std::tuple<int, bool>>> m_checkIp;
-    std::unique_ptr<StoreWatch<Config>> m_config;
-    std::unique_ptr<StoreWatch<std::tuple<bool, int, ProxiesSortType>>> m_needUpdateGroups;
 };
 
 } // namespace ovra

@@ -27,13 +27,12 @@
 #include "state/notifiers.h"
 #include "state/runtime_notifiers.h"
 #include "services/common_print.h"
+#include "viewmodel/view_model_context.h"
 #include "l10n/app_localizations.h"
-#include "ui/proxies/proxies_page.h"
-#include "ui/settings/tools_view.h"
 #include "ui/shell/page_registry.h"
 #include "ui/shell/plan_reminder.h"
 #include "ui/shell/root_view.h"
-#include "ui/shell/shell_actions.h"
+#include "viewmodel/shell_actions.h"
 #include "ui/shell/shell_icons.h"
 #include "ui/shell/tray.h"
 #include "ui/widgets/color_scheme_box.h"
@@ -178,14 +177,15 @@ void Application::build()
         SystemColors{std::nullopt, m_services.shell.accentColor.value_or(kFallbackAccentColor)});
     // The texts are loaded before the first view that shows them is made, and reloaded before
     // those views see a change of the language setting.
-    m_locale = std::make_unique<LocaleManager>(state, l10n::Locale::fromQLocale(QLocale::system()));
-    ui::registerToolsPage(SettingsState{state, notifiers()});
-    // The proxies page shares the process-wide notifiers when it works on their store.
-    setPageBuilder(PageLabel::proxies, [store](QWidget *parent) {
-        Notifiers *shared = &notifiers().store() == store ? &notifiers() : nullptr;
-        return ui::buildProxiesPage(*store, shared, parent);
-    });
-    m_window = std::make_unique<MainWindow>(state, m_services.shell);
+    // The notifiers and derived values every screen shares, and the pages.
+    m_shared = std::make_unique<SharedState>(state, m_services.notifiers);
+    m_pages = std::make_unique<PageRegistry>(m_shared->context());
+    registerAllPages(*m_pages, m_pages->context());
+    m_locale = std::make_unique<LocaleManager>(m_shared->context(),
+                                               l10n::Locale::fromQLocale(QLocale::system()));
+    ShellServices shell = m_services.shell;
+    shell.pages = m_pages.get();
+    m_window = std::make_unique<MainWindow>(state, shell);
     m_ui.setWindow(m_window.get());
     setAppUi(&m_ui);
     makeTray();
@@ -196,7 +196,7 @@ void Application::build()
     });
     QTimer::singleShot(0, this, [this] { loadStoredSubscription(); });
     // 6. Every change of the profile list runs the profile check.
-    connect(&state, &GlobalState::changed, this, [this] {
+    connect(&m_shared->context().notifiers.settings.profiles, &Observable::changed, this, [this] {
         const int count = int(m_state.config.profiles.size());
         if (count != m_profileCount) {
             m_profileCount = count;
@@ -428,6 +428,7 @@ std::unique_ptr<QObject> startApplication(RootViewContext context)
         const FirstConnectNotifier *firstConnect = notifiers().firstConnect();
         return firstConnect && firstConnect->value().stage == FirstConnectStage::syncing;
     };
+    services.notifiers = &notifiers();
     auto app = std::make_unique<Application>(context.state, std::move(services));
     account->setParent(app.get());
     QObject::connect(account, &FirstConnectAccount::subscriptionChanged, app.get(),

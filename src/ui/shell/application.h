@@ -19,6 +19,9 @@
 namespace ovra {
 
 class Loading;
+class Notifiers;
+class PageRegistry;
+class SharedState;
 
 class GlobalState;
 class Tray;
@@ -38,6 +41,8 @@ struct ApplicationServices
     std::function<bool()> isFirstConnectSyncing;
     // Stops listening for deep links.
     std::function<void()> stopLinks;
+    // The process-wide notifiers over the store; none: the application makes its own.
+    Notifiers *notifiers = nullptr;
 };
 
 // The root of the program's views: creates the controller and the main window, runs the
@@ -56,6 +61,7 @@ public:
     bool signInReminderShown() const { return m_signInReminderShown; }
     QTimer &autoUpdateTimer() { return m_autoUpdate; }
     Tray *tray() const { return m_tray.get(); }
+    PageRegistry &pages() const { return *m_pages; }
 
     // A new subscription state of the account panel: schedules the plan reminder.
     void onSubscriptionChanged(std::optional<AccountSubscription> subscription);
@@ -85,6 +91,9 @@ private:
     bool m_ready = false;
     std::optional<AccountSubscription> m_pendingSubscription;
     std::unique_ptr<AppController> m_controller;
+    // Built once and shared by every screen; outlives the window.
+    std::unique_ptr<SharedState> m_shared;
+    std::unique_ptr<PageRegistry> m_pages;
     std::unique_ptr<LocaleManager> m_locale;
     // Keeps a shown busy indicator up for its minimum time.
     std::unique_ptr<Loading> m_loading;

@@ -1,397 +1,46 @@
 #include "ui/shell/home_page.h"
 
-#include <cmath>
+#include <algorithm>
 
-#include <QButtonGroup>
 #include <QGraphicsDropShadowEffect>
 #include <QKeyEvent>
-#include <QLabel>
-#include <QPainter>
-#include <QPainterPath>
 #include <QProgressBar>
 #include <QScrollArea>
 #include <QStackedWidget>
-#include <QStyleOptionToolButton>
-#include <QStylePainter>
 #include <QTimer>
 #include <QToolButton>
 #include <QVariantAnimation>
 #include <QVBoxLayout>
 
-#include "app/app_controller.h"
-#include "app/global_state.h"
-#include "common/async.h"
+#include "common/enum_table.h"
 #include "common/timing.h"
-#include "state/derived_groups.h"
-#include "state/app_state_record.h"
-#include "state/navigation.h"
+#include "ui/shell/app_icon.h"
+#include "ui/shell/page_slide.h"
+#include "ui/shell/scheme_surface.h"
+#include "ui/shell/shell_icons.h"
 #include "ui/widgets/scaffold_navigator.h"
 #include "ui/widgets/theme.h"
-#include "ui/shell/page_registry.h"
-#include "ui/shell/shell_actions.h"
-#include "ui/shell/shell_icons.h"
+#include "viewmodel/home/home_view_model.h"
 
 namespace ovra {
 namespace {
 
 constexpr int kBarHeight = 80;
-// The rail's minimum width; its destinations leave a margin of 4 on each side.
+// The rail's minimum width.
 constexpr int kRailWidth = 80;
-constexpr int kRailMargin = 4;
-// Room beside a label inside its destination.
-constexpr int kLabelPadding = 4;
-
-ShellIcon iconOf(PageLabel label)
-{
-    switch (label) {
-    case PageLabel::dashboard:
-        return ShellIcon::dashboard;
-    case PageLabel::proxies:
-        return ShellIcon::article;
-    case PageLabel::purchase:
-        return ShellIcon::giftCard;
-    case PageLabel::referer:
-        return ShellIcon::yuan;
-    case PageLabel::userInfo:
-        return ShellIcon::people;
-    case PageLabel::tools:
-    case PageLabel::profiles:
-        return ShellIcon::settings;
-    }
-    return ShellIcon::dashboard;
-}
-
-// The application's icon on a rounded square.
-class AppIcon : public QWidget
-{
-public:
-    explicit AppIcon(QWidget *parent)
-        : QWidget(parent)
-        , m_icon(QStringLiteral(":/ovra/icon.png"))
-    {
-        setFixedSize(34 + 16, 34 + 16);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath square;
-        square.addRoundedRect(rect(), 14, 14);
-        const ui::SchemeColors &colors = ui::theme().colors();
-        painter.fillPath(square, colors.surfaceContainerHighest);
-        const QRect inner = rect().adjusted(8, 8, -8, -8);
-        if (!m_icon.isNull()) {
-            painter.drawPixmap(inner, m_icon);
-        } else {
-            QFont font = painter.font();
-            font.setBold(true);
-            font.setPixelSize(22);
-            painter.setFont(font);
-            painter.setPen(colors.primary);
-            painter.drawText(inner, Qt::AlignCenter, QStringLiteral("O"));
-        }
-    }
-
-private:
-    QPixmap m_icon;
-};
-
-// A plain area in one of the scheme's colours; theme changes (blended by the theme itself)
-// only repaint it.
-class SchemeSurface : public QWidget
-{
-public:
-    explicit SchemeSurface(QColor ui::SchemeColors::*role, QWidget *parent = nullptr)
-        : QWidget(parent)
-        , m_role(role)
-    {
-        connect(&ui::theme(), &ui::Theme::changed, this, [this] { update(); });
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter(this).fillRect(rect(), ui::theme().colors().*m_role);
-    }
-
-private:
-    QColor ui::SchemeColors::*m_role;
-};
-
-// Pictures of the old and the new page sliding across the page area. Pointer input passes
-// through to the real new page underneath, which is already current.
-class PageSlide : public QWidget
-{
-public:
-    PageSlide(const QPixmap &from, const QPixmap &to, int direction, QWidget *parent)
-        : QWidget(parent)
-        , m_from(from)
-        , m_to(to)
-        , m_direction(direction)
-    {
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        setAttribute(Qt::WA_OpaquePaintEvent);
-    }
-
-    void setProgress(double progress)
-    {
-        m_progress = progress;
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.fillRect(rect(), palette().color(QPalette::Window));
-        const int shift = int(std::lround(m_progress * width()));
-        painter.drawPixmap(QPoint(-m_direction * shift, 0), m_from);
-        painter.drawPixmap(QPoint(m_direction * (width() - shift), 0), m_to);
-    }
-
-private:
-    QPixmap m_from;
-    QPixmap m_to;
-    int m_direction;
-    double m_progress = 0.0;
-};
 
 } // namespace
 
-QString mnemonicSafe(QString text)
-{
-    return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
-}
-
-NavigationButton::NavigationButton(QWidget *parent)
-    : QToolButton(parent)
-{
-}
-
-void NavigationButton::setCompressible(bool compressible)
-{
-    m_compressible = compressible;
-    updateGeometry();
-}
-
-int NavigationButton::labelMargin() const
-{
-    // The style draws the label inside the button's frame.
-    return style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, this) + kLabelPadding;
-}
-
-QString NavigationButton::label() const
-{
-    // The text marks a literal "&" as "&&" (see mnemonicSafe).
-    return text().replace(QStringLiteral("&&"), QStringLiteral("&"));
-}
-
-QString NavigationButton::shownText() const
-{
-    return fontMetrics().elidedText(label(), Qt::ElideRight, width() - 2 * labelMargin());
-}
-
-int NavigationButton::labelWidth() const
-{
-    return fontMetrics().horizontalAdvance(label()) + 2 * labelMargin() + 1;
-}
-
-QSize NavigationButton::sizeHint() const
-{
-    QSize size = QToolButton::sizeHint();
-    // Destinations of a bar share its width equally, whatever their labels.
-    if (m_compressible)
-        size.setWidth(iconSize().width() + 2 * labelMargin());
-    return size;
-}
-
-QSize NavigationButton::minimumSizeHint() const
-{
-    return m_compressible ? sizeHint() : QToolButton::minimumSizeHint();
-}
-
-void NavigationButton::paintEvent(QPaintEvent *)
-{
-    QStylePainter painter(this);
-    QStyleOptionToolButton option;
-    initStyleOption(&option);
-    if (toolButtonStyle() != Qt::ToolButtonIconOnly)
-        option.text = mnemonicSafe(shownText());
-    painter.drawComplexControl(QStyle::CC_ToolButton, option);
-}
-
-NavigationDestinations::NavigationDestinations(Qt::Orientation orientation, QWidget *parent)
+HomePage::HomePage(const PageContext &context, QWidget *parent)
     : QWidget(parent)
-    , m_orientation(orientation)
-    , m_layout(new QBoxLayout(
-          orientation == Qt::Vertical ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight, this))
-    , m_group(new QButtonGroup(this))
-    , m_railWidth(kRailWidth)
-{
-    m_layout->setContentsMargins(0, 0, 0, 0);
-    m_layout->setSpacing(orientation == Qt::Vertical ? 12 : 0);
-    m_group->setExclusive(true);
-    connect(m_group, &QButtonGroup::idClicked, this, &NavigationDestinations::selected);
-    connect(m_group, &QButtonGroup::idToggled, this, [this](int id, bool) {
-        if (QToolButton *button = qobject_cast<QToolButton *>(this->button(id)))
-            styleButton(button);
-    });
-    connect(&ui::theme(), &ui::Theme::changed, this, &NavigationDestinations::applyTheme);
-}
-
-QColor NavigationDestinations::labelColor(bool selected) const
-{
-    const ui::SchemeColors &colors = ui::theme().colors();
-    // The rail draws every label in the on-surface colour; the bar takes the standard colours
-    // of a navigation bar.
-    if (m_orientation == Qt::Vertical)
-        return colors.onSurface;
-    return selected ? colors.onSurface : colors.onSurfaceVariant;
-}
-
-QFont NavigationDestinations::labelFont() const
-{
-    return (m_orientation == Qt::Vertical ? ui::theme().labelLarge() : ui::theme().labelMedium())
-        .font;
-}
-
-void NavigationDestinations::styleButton(QToolButton *button) const
-{
-    // Compared first: a blending theme calls this on every step.
-    const QColor color = labelColor(button->isChecked());
-    if (button->palette().color(QPalette::ButtonText) != color) {
-        QPalette palette = button->palette();
-        palette.setColor(QPalette::ButtonText, color);
-        palette.setColor(QPalette::WindowText, color);
-        button->setPalette(palette);
-    }
-    const QFont font = labelFont();
-    if (button->font() != font)
-        button->setFont(font);
-}
-
-void NavigationDestinations::applyTheme()
-{
-    for (QToolButton *button : std::as_const(m_buttons))
-        styleButton(button);
-    // A new text scale changes the labels' widths.
-    fitRail();
-    // The icons read their colours when drawn.
-    update();
-}
-
-void NavigationDestinations::fitRail()
-{
-    if (m_orientation != Qt::Vertical)
-        return;
-    // Every label shows whole: the destinations are as wide as the widest one.
-    int width = kRailWidth - 2 * kRailMargin;
-    if (m_showLabels) {
-        for (const NavigationButton *button : std::as_const(m_buttons))
-            width = std::max(width, button->labelWidth());
-    }
-    for (NavigationButton *button : std::as_const(m_buttons)) {
-        if (button->minimumWidth() != width || button->maximumWidth() != width)
-            button->setFixedWidth(width);
-    }
-    const int railWidth = width + 2 * kRailMargin;
-    if (railWidth != m_railWidth) {
-        m_railWidth = railWidth;
-        emit railWidthChanged(railWidth);
-    }
-}
-
-int NavigationDestinations::railWidth() const
-{
-    return m_railWidth;
-}
-
-void NavigationDestinations::paintEvent(QPaintEvent *)
-{
-    // The bottom bar has its own surface; the rail lies on the side bar's.
-    if (m_orientation == Qt::Horizontal)
-        QPainter(this).fillRect(rect(), ui::theme().colors().surfaceContainer);
-}
-
-void NavigationDestinations::setItems(const QList<NavigationItem> &items, bool showLabels)
-{
-    const int current = currentIndex();
-    for (QToolButton *button : std::as_const(m_buttons)) {
-        m_group->removeButton(button);
-        delete button;
-    }
-    m_buttons.clear();
-    m_showLabels = showLabels;
-    while (m_layout->count() > 0)
-        delete m_layout->takeAt(0);
-    const IconColor iconColor = [](QIcon::State state) {
-        const ui::SchemeColors &colors = ui::theme().colors();
-        return state == QIcon::On ? colors.onSecondaryContainer : colors.onSurfaceVariant;
-    };
-    for (int i = 0; i < items.size(); ++i) {
-        auto *button = new NavigationButton(this);
-        const PageLabel label = items[i].label;
-        button->setObjectName(QString::fromStdString(enumName(label)));
-        button->setCheckable(true);
-        button->setAutoRaise(true);
-        button->setIcon(shellIcon(iconOf(label), iconColor));
-        button->setIconSize(QSize(24, 24));
-        // A tool button takes "&" as a shortcut mark ("Refer & Earn").
-        button->setText(mnemonicSafe(pageTitle(label)));
-        button->setToolTip(pageTitle(label));
-        button->setToolButtonStyle(showLabels ? Qt::ToolButtonTextUnderIcon
-                                              : Qt::ToolButtonIconOnly);
-        if (m_orientation == Qt::Horizontal) {
-            // Labels are cut to the button's share of the bar.
-            button->setCompressible(true);
-            button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-        } else {
-            button->setMinimumHeight(showLabels ? 56 : 40);
-        }
-        styleButton(button);
-        m_group->addButton(button, i);
-        m_buttons << button;
-        m_layout->addWidget(button, m_orientation == Qt::Horizontal ? 1 : 0,
-                            m_orientation == Qt::Vertical ? Qt::AlignHCenter : Qt::Alignment());
-    }
-    if (m_orientation == Qt::Vertical)
-        m_layout->addStretch(1);
-    fitRail();
-    setCurrentIndex(current);
-}
-
-void NavigationDestinations::setCurrentIndex(int index)
-{
-    if (index >= 0 && index < m_buttons.size())
-        m_buttons[index]->setChecked(true);
-}
-
-int NavigationDestinations::currentIndex() const
-{
-    return m_group->checkedId();
-}
-
-int NavigationDestinations::count() const
-{
-    return int(m_buttons.size());
-}
-
-QAbstractButton *NavigationDestinations::button(int index) const
-{
-    return index >= 0 && index < m_buttons.size() ? m_buttons[index] : nullptr;
-}
-
-HomePage::HomePage(GlobalState &state, QWidget *parent)
-    : QWidget(parent)
-    , m_state(state)
+    , m_pages(context.registry)
+    , m_model(new HomeViewModel(context.state, this))
     , m_sideBar(new SchemeSurface(&ui::SchemeColors::surfaceContainer, this))
-    , m_rail(new NavigationDestinations(Qt::Vertical))
+    , m_rail(new NavigationDestinations(Qt::Vertical, context.registry))
     , m_menuButton(new QToolButton(m_sideBar))
     , m_busy(new QProgressBar(m_sideBar))
-    , m_pages(new QStackedWidget(this))
-    , m_bar(new NavigationDestinations(Qt::Horizontal, this))
+    , m_stack(new QStackedWidget(this))
+    , m_bar(new NavigationDestinations(Qt::Horizontal, context.registry, this))
 {
     setFocusPolicy(Qt::StrongFocus);
     // Side bar: icon, scrollable rail without a scrollbar, menu button.
@@ -417,7 +66,6 @@ HomePage::HomePage(GlobalState &state, QWidget *parent)
     m_menuButton->setAutoRaise(true);
     m_menuButton->setIcon(shellIcon(
         ShellIcon::menu, [](QIcon::State) { return ui::theme().colors().onSurfaceVariant; }));
-    connect(&ui::theme(), &ui::Theme::changed, m_menuButton, qOverload<>(&QWidget::update));
     m_menuButton->setIconSize(QSize(24, 24));
     side->addWidget(m_menuButton, 0, Qt::AlignHCenter);
     // The busy state on the rail: a thin vertical bar over the side bar's top right.
@@ -438,7 +86,7 @@ HomePage::HomePage(GlobalState &state, QWidget *parent)
     auto *content = new QVBoxLayout;
     content->setContentsMargins(0, 0, 0, 0);
     content->setSpacing(0);
-    content->addWidget(m_pages, 1);
+    content->addWidget(m_stack, 1);
     content->addWidget(m_bar);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -448,7 +96,7 @@ HomePage::HomePage(GlobalState &state, QWidget *parent)
 
     const auto select = [this](int index) {
         if (index >= 0 && index < m_navigation.navigationItems.size())
-            shell::toPage(m_state, m_navigation.navigationItems[index].label);
+            m_model->selectPage(m_navigation.navigationItems[index].label);
     };
     connect(m_rail, &NavigationDestinations::railWidthChanged, this, [this](int width) {
         m_sideBar->setFixedWidth(width);
@@ -457,11 +105,12 @@ HomePage::HomePage(GlobalState &state, QWidget *parent)
     });
     connect(m_rail, &NavigationDestinations::selected, this, select);
     connect(m_bar, &NavigationDestinations::selected, this, select);
-    connect(m_menuButton, &QToolButton::clicked, this, [this] {
-        m_state.config.appSetting.showLabel = !m_state.config.appSetting.showLabel;
-        m_state.notifyChanged();
-    });
-    connect(&state, &GlobalState::changed, this, &HomePage::refresh);
+    // Until a view size is reported, the layout follows this widget's width.
+    m_model->setFallbackWidth(double(width()));
+    connect(m_menuButton, &QToolButton::clicked, m_model, &HomeViewModel::toggleLabels);
+    connect(m_model, &HomeViewModel::navigationChanged, this, &HomePage::refresh);
+    connect(m_model, &HomeViewModel::showLabelsChanged, this, &HomePage::refresh);
+    connect(m_model, &HomeViewModel::loadingChanged, this, &HomePage::refresh);
     refresh();
 }
 
@@ -469,8 +118,7 @@ HomePage::~HomePage() = default;
 
 double HomePage::viewWidth() const
 {
-    const double reported = m_state.appState.viewSize.width();
-    return reported > 0 ? reported : double(width());
+    return m_model->viewWidth();
 }
 
 bool HomePage::isMobileLayout() const
@@ -478,24 +126,11 @@ bool HomePage::isMobileLayout() const
     return m_mobile;
 }
 
-NavigationState HomePage::computeNavigation() const
-{
-    const GlobalState &s = m_state;
-    const bool hasShownGroups =
-        !currentGroupsState(s.config.patchClashConfig.mode, s.appState.groups).value.isEmpty();
-    const NavigationItemsState items = navigationItemsState(
-        s.appState.isInit, !s.config.profiles.isEmpty(), hasShownGroups, s.isLoggedIn);
-    const double width = viewWidth();
-    return ovra::navigationState(shell::currentPageLabel(s),
-                                 currentNavigationItemsState(width, items), viewModeForWidth(width),
-                                 s.config.appSetting.locale);
-}
-
 void HomePage::refresh()
 {
-    const NavigationState next = computeNavigation();
+    const NavigationState next = m_model->navigation();
     const bool mobile = next.viewMode == ViewMode::mobile;
-    const bool showLabels = m_state.config.appSetting.showLabel;
+    const bool showLabels = m_model->showLabels();
     const bool labelsChanged =
         m_rail->count() > 0 && (m_rail->button(0)->property("labels").toBool() != showLabels);
     if (!m_built || !(next == m_navigation) || labelsChanged) {
@@ -543,12 +178,12 @@ void HomePage::refresh()
             // Only a change of page slides, in the mobile view and when the setting allows it;
             // other rebuilds jump.
             showPage(page, mobile && wasMobile && !itemsChanged &&
-                               m_state.config.appSetting.isAnimateToPage);
+                               m_model->animateToPage());
         } else if (!m_shown && !next.navigationItems.isEmpty()) {
             showPage(next.navigationItems.first().label);
         }
     }
-    m_busy->setVisible(m_state.appState.loading && !mobile);
+    m_busy->setVisible(m_model->loading() && !mobile);
     placeBusyBar();
     updateSideBarWidth();
 }
@@ -566,14 +201,14 @@ void HomePage::showPage(PageLabel label, bool animate)
     if (m_shown == label && pageView(label))
         return;
     const std::optional<PageLabel> previous = m_shown;
-    QWidget *old = m_pages->currentWidget();
+    QWidget *old = m_stack->currentWidget();
     animate = animate && previous && old && isVisible();
     QPixmap from;
     if (animate)
         from = old->grab();
     PageSlot &slot = m_pageViews[label];
     if (!slot.holder) {
-        slot.page = buildPage(label);
+        slot.page = m_pages.build(label);
         if (m_mobile) {
             // Pages pushed from it cover the whole window.
             slot.holder = slot.page;
@@ -584,9 +219,9 @@ void HomePage::showPage(PageLabel label, bool animate)
             slot.holder = navigator;
         }
         slot.holder->setProperty("pageLabel", QString::fromStdString(enumName(label)));
-        m_pages->addWidget(slot.holder);
+        m_stack->addWidget(slot.holder);
     }
-    m_pages->setCurrentWidget(slot.holder);
+    m_stack->setCurrentWidget(slot.holder);
     m_shown = label;
     if (animate) {
         int oldIndex = -1;
@@ -597,21 +232,17 @@ void HomePage::showPage(PageLabel label, bool animate)
             if (m_navigation.navigationItems[i].label == label && newIndex < 0)
                 newIndex = i;
         }
-        slot.holder->setGeometry(m_pages->contentsRect());
+        slot.holder->setGeometry(m_stack->contentsRect());
         slidePages(from, slot.holder->grab(), newIndex >= oldIndex ? 1 : -1);
     }
     if (previous && *previous != label) {
         // Pages that are not kept are built anew when they come back; pages whose entry went
         // away while shown go now.
-        bool keep = false;
-        bool present = false;
-        for (const NavigationItem &item : m_navigation.navigationItems) {
-            if (item.label == *previous) {
-                present = true;
-                keep = item.keep;
-            }
-        }
-        if (!keep || !present)
+        const PageLabel left = *previous;
+        const bool present =
+            std::any_of(m_navigation.navigationItems.begin(), m_navigation.navigationItems.end(),
+                        [left](const NavigationItem &item) { return item.label == left; });
+        if (!m_pages.keepAlive(left) || !present)
             dropPage(*previous);
     }
 }
@@ -622,9 +253,9 @@ void HomePage::slidePages(const QPixmap &from, const QPixmap &to, int direction)
     if (m_slideAnimation)
         m_slideAnimation->stop();
     delete m_slide;
-    auto *slide = new PageSlide(from, to, direction, m_pages);
+    auto *slide = new PageSlide(from, to, direction, m_stack);
     slide->setObjectName(QStringLiteral("pageSlide"));
-    slide->setGeometry(m_pages->contentsRect());
+    slide->setGeometry(m_stack->contentsRect());
     slide->show();
     slide->raise();
     m_slide = slide;
@@ -656,7 +287,7 @@ void HomePage::dropPage(PageLabel label)
     if (it == m_pageViews.end())
         return;
     if (QWidget *holder = it->second.holder) {
-        m_pages->removeWidget(holder);
+        m_stack->removeWidget(holder);
         holder->hide();
         holder->deleteLater();
     }
@@ -683,19 +314,19 @@ ui::Navigator *HomePage::pageNavigator(PageLabel label) const
 void HomePage::handleBack()
 {
     // Start from the current page's view, or from the home page when it has none.
-    QWidget *start = pageView(shell::currentPageLabel(m_state));
+    QWidget *start = pageView(m_model->currentPage());
     ui::Navigator *navigator = ui::Navigator::of(start ? start : this);
     if (navigator && navigator->canPop()) {
         navigator->maybePop();
         return;
     }
-    if (AppController *controller = m_state.appController())
-        runDetached(controller->handleBackOrExit(), QStringLiteral("handleBackOrExit"));
+    m_model->backOrExit();
 }
 
 void HomePage::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
+    m_model->setFallbackWidth(double(width()));
     refresh();
 }
 
@@ -720,11 +351,7 @@ void HomePage::updateSideBarWidth()
         // The content's share, as laid out now.
         if (layout())
             layout()->activate();
-        const double side = m_mobile ? 0.0 : double(m_sideBar->width());
-        if (m_state.appState.sideWidth == side)
-            return;
-        m_state.appState.sideWidth = side;
-        m_state.notifyChanged();
+        m_model->setSideWidth(m_mobile ? 0.0 : double(m_sideBar->width()));
     });
 }
 

@@ -1,102 +1,27 @@
 #pragma once
 
 #include <map>
-#include <memory>
+#include <optional>
 
 #include <QPointer>
-#include <QToolButton>
 #include <QWidget>
 
 #include "state/view_state.h"
+#include "ui/shell/navigation_button.h"
+#include "ui/shell/navigation_destinations.h"
+#include "ui/shell/page_registry.h"
 
-class QAbstractButton;
-class QButtonGroup;
-class QBoxLayout;
 class QProgressBar;
-class QScrollArea;
 class QStackedWidget;
+class QToolButton;
 class QVariantAnimation;
 
 namespace ovra {
 
-class GlobalState;
+class HomeViewModel;
 namespace ui {
 class Navigator;
 }
-
-// A text for a widget that takes "&" as a shortcut mark (tool buttons, menus): every "&" shows
-// as itself.
-QString mnemonicSafe(QString text);
-
-// A navigation destination: icon and label. A label too wide for the button is cut with an
-// ellipsis when drawn; a compressible button asks for no more width than its icon needs.
-class NavigationButton : public QToolButton
-{
-    Q_OBJECT
-
-public:
-    explicit NavigationButton(QWidget *parent = nullptr);
-
-    void setCompressible(bool compressible);
-    // The label as drawn at the button's width.
-    QString shownText() const;
-    // The width at which the whole label shows.
-    int labelWidth() const;
-
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    int labelMargin() const;
-    // The label as written, without the mnemonic escape.
-    QString label() const;
-
-    bool m_compressible = false;
-};
-
-// The row or column of navigation destinations: the side rail (vertical), its labels in the
-// label-large style and the on-surface colour, or the bottom bar on the surface-container colour
-// with the standard colours of a navigation bar. Colours follow the theme.
-class NavigationDestinations : public QWidget
-{
-    Q_OBJECT
-
-public:
-    NavigationDestinations(Qt::Orientation orientation, QWidget *parent = nullptr);
-
-    void setItems(const QList<NavigationItem> &items, bool showLabels);
-    void setCurrentIndex(int index);
-    int currentIndex() const;
-    int count() const;
-    QAbstractButton *button(int index) const;
-    // The side rail's width: its widest destination, at least the rail's minimum.
-    int railWidth() const;
-
-signals:
-    void selected(int index);
-    void railWidthChanged(int width);
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    QColor labelColor(bool selected) const;
-    QFont labelFont() const;
-    void styleButton(QToolButton *button) const;
-    void applyTheme();
-    // Sizes the rail's destinations to the widest label shown.
-    void fitRail();
-
-    Qt::Orientation m_orientation;
-    QBoxLayout *m_layout;
-    QButtonGroup *m_group;
-    QList<NavigationButton *> m_buttons;
-    bool m_showLabels = false;
-    int m_railWidth;
-};
 
 // The first page of the window: one main page at a time, with the side rail above a view width
 // of 600 and the bottom bar up to it. Follows the current-page state; owns the back behaviour.
@@ -105,10 +30,12 @@ class HomePage : public QWidget
     Q_OBJECT
 
 public:
-    HomePage(GlobalState &state, QWidget *parent = nullptr);
+    // The pages come from the registry; what the page shows comes from its view model.
+    explicit HomePage(const PageContext &context, QWidget *parent = nullptr);
     ~HomePage() override;
 
     const NavigationState &navigationState() const { return m_navigation; }
+    HomeViewModel *viewModel() const { return m_model; }
     bool isMobileLayout() const;
 
     NavigationDestinations *rail() const { return m_rail; }
@@ -137,7 +64,6 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    NavigationState computeNavigation() const;
     void refresh();
     void showPage(PageLabel label, bool animate = false);
     void slidePages(const QPixmap &from, const QPixmap &to, int direction);
@@ -145,7 +71,8 @@ private:
     void updateSideBarWidth();
     void placeBusyBar();
 
-    GlobalState &m_state;
+    PageRegistry &m_pages;
+    HomeViewModel *m_model;
     NavigationState m_navigation;
     bool m_built = false;
     bool m_mobile = false;
@@ -153,7 +80,7 @@ private:
     NavigationDestinations *m_rail;
     QToolButton *m_menuButton;
     QProgressBar *m_busy;
-    QStackedWidget *m_pages;
+    QStackedWidget *m_stack;
     NavigationDestinations *m_bar;
     struct PageSlot
     {

@@ -9,16 +9,17 @@
 #include "common/async.h"
 #include "common/exception_text.h"
 #include "common/utils.h"
+#include "state/notifiers.h"
 #include "platform/global_hot_keys.h"
-#include "ui/shell/shell_actions.h"
+#include "viewmodel/shell_actions.h"
 
 namespace ovra {
 
-HotKeyManager::HotKeyManager(QWidget *window, GlobalState &state,
+HotKeyManager::HotKeyManager(QWidget *window, const ViewModelContext &state,
                              std::shared_ptr<GlobalHotKeys> hotKeys,
                              std::function<void()> toggleVisible, QObject *parent)
     : QObject(parent)
-    , m_state(state)
+    , m_state(state.store)
     , m_hotKeys(std::move(hotKeys))
     , m_toggleVisible(std::move(toggleVisible))
     , m_closeShortcut(new QShortcut(QKeySequence(utils().controlSingleActivator()), window))
@@ -28,12 +29,12 @@ HotKeyManager::HotKeyManager(QWidget *window, GlobalState &state,
         if (AppController *controller = m_state.appController())
             runDetached(controller->handleBackOrExit(), QStringLiteral("handleBackOrExit"));
     });
-    m_watch = std::make_unique<StoreWatch<QList<HotKeyAction>>>(
-        state, [&state] { return state.config.hotKeyActions; },
+    listen(
+        state.notifiers.settings.hotKeyActions,
         [this](const std::optional<QList<HotKeyAction>> &, const QList<HotKeyAction> &next) {
             updateHotKeys(next);
         },
-        true);
+        true, this);
 }
 
 HotKeyManager::~HotKeyManager() = default;

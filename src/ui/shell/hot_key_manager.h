@@ -8,7 +8,7 @@
 #include <QPointer>
 
 #include "model/hot_key_action.h"
-#include "ui/shell/store_watch.h"
+#include "viewmodel/view_model_context.h"
 
 class QShortcut;
 class QWidget;
@@ -25,7 +25,7 @@ class HotKeyManager : public QObject
 public:
     // `hotKeys`: the desktop's global hot keys (none: only Control+W). `toggleVisible` runs for
     // the "view" action.
-    HotKeyManager(QWidget *window, GlobalState &state, std::shared_ptr<GlobalHotKeys> hotKeys,
+    HotKeyManager(QWidget *window, const ViewModelContext &state, std::shared_ptr<GlobalHotKeys> hotKeys,
                   std::function<void()> toggleVisible = {}, QObject *parent = nullptr);
     ~HotKeyManager() override;
 
@@ -40,7 +40,6 @@ private:
     std::shared_ptr<GlobalHotKeys> m_hotKeys;
     std::function<void()> m_toggleVisible;
     QShortcut *m_closeShortcut;
-    std::unique_ptr<StoreWatch<QList<HotKeyAction>>> m_watch;
 };
 
 } // namespace ovra

@@ -4,6 +4,7 @@
 #include <QEvent>
 
 #include "app/global_state.h"
+#include "state/notifiers.h"
 #include "common/app_log.h"
 #include "common/exception_text.h"
 #include "common/utils.h"
@@ -20,12 +21,15 @@ l10n::Locale viewLocaleFor(const std::optional<QString> &setting, const l10n::Lo
     return AppLocalizationDelegate::resolve({wanted});
 }
 
-LocaleManager::LocaleManager(GlobalState &state, l10n::Locale platform, QObject *parent)
+LocaleManager::LocaleManager(const ViewModelContext &state, l10n::Locale platform,
+                             QObject *parent)
     : QObject(parent)
     , m_platform(std::move(platform))
+    , m_setting([&store = state.store] { return store.config.appSetting.locale; },
+                state.notifiers.settings.appSetting)
 {
-    m_watch = std::make_unique<StoreWatch<std::optional<QString>>>(
-        state, [&state] { return state.config.appSetting.locale; },
+    listen(
+        m_setting,
         [this](const std::optional<std::optional<QString>> &, const std::optional<QString> &next) {
             const l10n::Locale locale = viewLocaleFor(next, m_platform);
             try {
@@ -43,7 +47,7 @@ LocaleManager::LocaleManager(GlobalState &state, l10n::Locale platform, QObject 
                                                    exceptionText(std::current_exception())));
             }
         },
-        true);
+        true, this);
 }
 
 LocaleManager::~LocaleManager() = default;

@@ -7,7 +7,8 @@
 #include <QString>
 
 #include "l10n/locale_names.h"
-#include "ui/shell/store_watch.h"
+#include "state/notifier.h"
+#include "viewmodel/view_model_context.h"
 
 namespace ovra {
 
@@ -23,7 +24,7 @@ l10n::Locale viewLocaleFor(const std::optional<QString> &setting, const l10n::Lo
 class LocaleManager : public QObject
 {
 public:
-    LocaleManager(GlobalState &state, l10n::Locale platform, QObject *parent = nullptr);
+    LocaleManager(const ViewModelContext &state, l10n::Locale platform, QObject *parent = nullptr);
     ~LocaleManager() override;
 
     const l10n::Locale &loaded() const { return m_loaded; }
@@ -31,7 +32,7 @@ public:
 private:
     l10n::Locale m_platform;
     l10n::Locale m_loaded;
-    std::unique_ptr<StoreWatch<std::optional<QString>>> m_watch;
+    Derived<std::optional<QString>> m_setting;
 };
 
 } // namespace ovra

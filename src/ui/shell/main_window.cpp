@@ -20,10 +20,13 @@
 #include "ui/shell/home_page.h"
 #include "ui/shell/hot_key_manager.h"
 #include "ui/shell/proxy_manager.h"
-#include "ui/shell/shell_actions.h"
+#include "viewmodel/shell_actions.h"
+#include "viewmodel/view_model_context.h"
+#include "ui/shell/page_registry.h"
 #include "ui/shell/status_manager.h"
 #include "ui/shell/status_overlay.h"
-#include "ui/shell/store_watch.h"
+#include "state/derived_notifiers.h"
+#include "state/notifiers.h"
 #include "ui/shell/theme_manager.h"
 #include "ui/shell/window_header.h"
 #include "ui/shell/window_manager.h"
@@ -87,7 +90,13 @@ MainWindow::MainWindow(GlobalState &state, ShellServices services, QWidget *pare
         },
         this);
     m_navigator = new ui::Navigator;
-    m_home = new HomePage(state);
+    if (!m_services.pages) {
+        m_ownState = std::make_unique<SharedState>(state);
+        m_ownPages = std::make_unique<PageRegistry>(m_ownState->context());
+        registerAllPages(*m_ownPages, m_ownPages->context());
+        m_services.pages = m_ownPages.get();
+    }
+    m_home = new HomePage(m_services.pages->context());
     // The home route never pops by itself; its back request goes through the home page.
     HomePage *home = m_home;
     auto *homeScope = ui::CommonPopScope::withAnswer(
@@ -106,13 +115,14 @@ MainWindow::MainWindow(GlobalState &state, ShellServices services, QWidget *pare
     m_overlay = new StatusOverlay(m_status, this);
     m_overlay->setTopOffset(int(overlayTopOffset()));
 
-    m_theme = new ThemeManager(state, m_services.platformTextScale, m_services.accentColor, this);
-    m_windowManager = new WindowManager(this, state, m_services.updateAutoLaunch,
+    const ViewModelContext shared = m_services.pages->context().state;
+    m_theme = new ThemeManager(shared, m_services.platformTextScale, m_services.accentColor, this);
+    m_windowManager = new WindowManager(this, shared, m_services.updateAutoLaunch,
                                         m_services.windowExt, nullptr, this);
     m_hotKeys = new HotKeyManager(
-        this, state, m_services.hotKeys, [this] { toggleVisible(); }, this);
-    m_proxy = new ProxyManager(state, m_services.systemProxy, this);
-    m_appState = new AppStateManager(this, state, m_services.detection, this);
+        this, shared, m_services.hotKeys, [this] { toggleVisible(); }, this);
+    m_proxy = new ProxyManager(shared, m_services.systemProxy, this);
+    m_appState = new AppStateManager(this, shared, m_services.detection, this);
     if (AppController *controller = state.appController())
         m_coreManager = std::make_unique<CoreManager>(state, *controller, coreEventManager());
     m_connectivity = new ConnectivityManager(m_services.connectivity,
@@ -121,25 +131,30 @@ MainWindow::MainWindow(GlobalState &state, ShellServices services, QWidget *pare
                                                  : ConnectivityManager::defaultReaction(state),
                                              this);
 
-    m_trayState = std::make_unique<StoreWatch<TrayState>>(
-        state,
-        [&state] {
-            return trayStateOf(state.config, state.appState.runTime, state.appState.brightness,
-                               state.appState.groups);
-        },
+    listen(
+        shared.derived.trayState,
         [&state](const std::optional<TrayState> &, const TrayState &) {
             if (AppController *controller = state.appController())
                 controller->updateTray();
         },
-        false);
+        false, this);
 
-    connect(&state, &GlobalState::changed, this, &MainWindow::updateLoading);
+    connect(&shared.notifiers.runtime.loading, &Observable::changed, this,
+            &MainWindow::updateLoading);
+    connect(&shared.notifiers.runtime.viewMode, &Observable::changed, this,
+            &MainWindow::updateLoading);
     updateLoading();
 }
 
 MainWindow::~MainWindow()
 {
     StatusManager::attach(this, nullptr);
+    // The views read the shared state made here: they go before it does.
+    if (m_ownState) {
+        const QList<QObject *> kids = findChildren<QObject *>(Qt::FindDirectChildrenOnly);
+        for (auto it = kids.rbegin(); it != kids.rend(); ++it)
+            delete *it;
+    }
 }
 
 void MainWindow::showWindow()

@@ -19,6 +19,8 @@ class DetectionState;
 class GlobalHotKeys;
 class GlobalState;
 class HomePage;
+class PageRegistry;
+class SharedState;
 class HotKeyManager;
 class ProxyManager;
 class StatusManager;
@@ -48,6 +50,8 @@ struct ShellServices
     // The platform's text scale factor and accent colour, read once at start-up.
     double platformTextScale = 1.0;
     std::optional<quint32> accentColor;
+    // The application's pages and shared state; none: the window makes its own.
+    PageRegistry *pages = nullptr;
 };
 
 struct WindowProps;
@@ -96,6 +100,9 @@ private:
 
     GlobalState &m_state;
     ShellServices m_services;
+    // Made only when no registry was given.
+    std::unique_ptr<SharedState> m_ownState;
+    std::unique_ptr<PageRegistry> m_ownPages;
     StatusManager *m_status;
     WindowHeaderContainer *m_header;
     ui::Navigator *m_navigator;
@@ -110,8 +117,6 @@ private:
     // is none without a controller.
     std::unique_ptr<CoreManager> m_coreManager;
     ConnectivityManager *m_connectivity;
-    // The tray menu is rebuilt whenever what it shows changes.
-    std::unique_ptr<QObject> m_trayState;
     bool m_viewSizePending = false;
 };
 

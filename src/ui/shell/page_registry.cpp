@@ -1,29 +1,26 @@
 #include "ui/shell/page_registry.h"
 
-#include <map>
-
 #include <QLabel>
 #include <QVBoxLayout>
 #include <QWidget>
 
 #include "common/enum_table.h"
 #include "l10n/app_localizations.h"
+#include "ui/dashboard/dashboard_pages.h"
+#include "ui/panel/panel_pages.h"
+#include "ui/proxies/proxies_pages.h"
+#include "ui/settings/settings_pages.h"
+#include "ui/widgets/scaffold_navigator.h"
 
 namespace ovra {
 namespace {
 
-std::map<PageLabel, PageBuilder> &builders()
+QWidget *emptyPage(const QString &titleText)
 {
-    static std::map<PageLabel, PageBuilder> instance;
-    return instance;
-}
-
-QWidget *emptyPage(PageLabel label, QWidget *parent)
-{
-    auto *page = new QWidget(parent);
+    auto *page = new QWidget;
     auto *column = new QVBoxLayout(page);
     column->setContentsMargins(16, 8, 16, 8);
-    auto *title = new QLabel(pageTitle(label), page);
+    auto *title = new QLabel(titleText, page);
     title->setObjectName(QStringLiteral("pageTitle"));
     QFont font = title->font();
     if (font.pixelSize() > 0)
@@ -38,34 +35,99 @@ QWidget *emptyPage(PageLabel label, QWidget *parent)
 
 } // namespace
 
-void setPageBuilder(PageLabel label, PageBuilder builder)
+QString pageTitleText(const QString &titleKey)
 {
-    builders()[label] = std::move(builder);
+    // Keys with an accessor of their own carry their English default there.
+    if (titleKey == QLatin1String("dashboard"))
+        return appLocalizations.dashboard();
+    if (titleKey == QLatin1String("proxies"))
+        return appLocalizations.proxies();
+    if (titleKey == QLatin1String("tools"))
+        return appLocalizations.tools();
+    return appLocalizations.byName(titleKey);
 }
 
-QWidget *buildPage(PageLabel label, QWidget *parent)
+PageRegistry::PageRegistry(const ViewModelContext &state)
+    : m_state(state)
 {
-    auto it = builders().find(label);
-    QWidget *page = it != builders().end() && it->second ? it->second(parent) : nullptr;
+}
+
+void PageRegistry::add(PageEntry entry)
+{
+    const PageLabel label = entry.label;
+    m_entries[label] = std::move(entry);
+}
+
+void PageRegistry::setFactory(PageLabel label, PageFactory factory)
+{
+    auto it = m_entries.find(label);
+    if (it != m_entries.end())
+        it->second.factory = std::move(factory);
+}
+
+const PageEntry *PageRegistry::entry(PageLabel label) const
+{
+    auto it = m_entries.find(label);
+    return it == m_entries.end() ? nullptr : &it->second;
+}
+
+QString PageRegistry::title(PageLabel label) const
+{
+    const PageEntry *found = entry(label);
+    return pageTitleText(found ? found->titleKey : QString::fromStdString(enumName(label)));
+}
+
+ShellIcon PageRegistry::icon(PageLabel label) const
+{
+    const PageEntry *found = entry(label);
+    return found ? found->icon : ShellIcon::dashboard;
+}
+
+bool PageRegistry::keepAlive(PageLabel label) const
+{
+    const PageEntry *found = entry(label);
+    return !found || found->keepAlive;
+}
+
+QWidget *PageRegistry::build(PageLabel label)
+{
+    const PageEntry *found = entry(label);
+    QWidget *page = found && found->factory ? found->factory(context()) : nullptr;
     if (!page)
-        page = emptyPage(label, parent);
+        page = emptyPage(title(label));
     page->setObjectName(QString::fromStdString(enumName(label)));
     return page;
 }
 
-QString pageTitle(PageLabel label)
+void PageRegistry::addSubPage(const QString &id, PageFactory factory)
 {
-    switch (label) {
-    case PageLabel::dashboard:
-        return appLocalizations.dashboard();
-    case PageLabel::proxies:
-        return appLocalizations.proxies();
-    case PageLabel::tools:
-        return appLocalizations.tools();
-    default:
-        // Keys without an accessor of their own.
-        return appLocalizations.byName(label);
-    }
+    m_subPages[id] = std::move(factory);
+}
+
+bool PageRegistry::hasSubPage(const QString &id) const
+{
+    return m_subPages.count(id) > 0;
+}
+
+QWidget *PageRegistry::pushSubPage(ui::Navigator *navigator, const QString &id)
+{
+    auto it = m_subPages.find(id);
+    if (!navigator || it == m_subPages.end() || !it->second)
+        return nullptr;
+    QWidget *page = it->second(context());
+    if (!page)
+        return nullptr;
+    page->setObjectName(id);
+    navigator->push(new ui::PageRoute(page));
+    return page;
+}
+
+void registerAllPages(PageRegistry &registry, const PageContext &context)
+{
+    registerDashboardPages(registry, context);
+    registerProxiesPages(registry, context);
+    registerPanelPages(registry, context);
+    registerSettingsPages(registry, context);
 }
 
 } // namespace ovra

@@ -3,18 +3,19 @@
 #include "app/global_state.h"
 #include "common/app_log.h"
 #include "common/exception_text.h"
-#include "state/derived_setup.h"
+#include "state/derived_notifiers.h"
 
 namespace ovra {
 
-ProxyManager::ProxyManager(GlobalState &state, SystemProxyCalls plugin, QObject *parent)
+ProxyManager::ProxyManager(const ViewModelContext &state, SystemProxyCalls plugin,
+                           QObject *parent)
     : QObject(parent)
     , m_plugin(std::move(plugin))
 {
-    m_watch = std::make_unique<StoreWatch<ProxyState>>(
-        state, [&state] { return proxyStateOf(state.config, state.appState.runTime); },
+    listen(
+        state.derived.proxyState,
         [this](const std::optional<ProxyState> &, const ProxyState &next) { updateProxy(next); },
-        true);
+        true, this);
 }
 
 ProxyManager::~ProxyManager() = default;

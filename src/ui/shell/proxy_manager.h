@@ -6,7 +6,7 @@
 
 #include "state/view_state.h"
 #include "ui/shell/system_proxy_calls.h"
-#include "ui/shell/store_watch.h"
+#include "viewmodel/view_model_context.h"
 
 namespace ovra {
 
@@ -19,14 +19,13 @@ class ProxyManager : public QObject
 {
 public:
     // `plugin`: the system-proxy plug-in (empty: nothing is done).
-    ProxyManager(GlobalState &state, SystemProxyCalls plugin, QObject *parent = nullptr);
+    ProxyManager(const ViewModelContext &state, SystemProxyCalls plugin, QObject *parent = nullptr);
     ~ProxyManager() override;
 
 private:
     void updateProxy(const ProxyState &state);
 
     SystemProxyCalls m_plugin;
-    std::unique_ptr<StoreWatch<ProxyState>> m_watch;
 };
 
 } // namespace ovra

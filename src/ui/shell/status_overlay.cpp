@@ -175,7 +175,6 @@ LoadingPill::LoadingPill(QWidget *parent)
     m_row->addWidget(m_label);
     // Room for the spinner while it is away, so the pill keeps its width.
     m_row->addSpacing(kSpinnerSize);
-    connect(&ui::theme(), &ui::Theme::changed, this, qOverload<>(&QWidget::update));
     addShadow(this, 3);
 }
 

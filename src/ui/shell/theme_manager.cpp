@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/global_state.h"
+#include "state/notifiers.h"
 #include "ui/shell/theme_apply.h"
 
 namespace ovra {
@@ -23,21 +24,21 @@ std::optional<quint32> themeSeedOf(const ThemeProps &props, std::optional<quint3
     return accentColor;
 }
 
-ThemeManager::ThemeManager(GlobalState &state, double platformFactor,
+ThemeManager::ThemeManager(const ViewModelContext &state, double platformFactor,
                            std::optional<quint32> accentColor, QObject *parent)
     : QObject(parent)
     , m_platformFactor(platformFactor)
     , m_accent(accentColor)
 {
-    m_watch = std::make_unique<StoreWatch<ThemeProps>>(
-        state, [&state] { return state.config.themeProps; },
+    listen(
+        state.notifiers.settings.themeSetting,
         [this](const std::optional<ThemeProps> &prev, const ThemeProps &next) {
             // The first theme is there at once; later changes blend into view.
             applyViewTheme(themeSeedOf(next, m_accent), next.schemeVariant, next.themeMode,
                            next.pureBlack, textScaleFactor(next.textScale, m_platformFactor),
                            prev.has_value());
         },
-        true);
+        true, this);
 }
 
 ThemeManager::~ThemeManager() = default;

@@ -6,7 +6,7 @@
 #include <QObject>
 
 #include "model/config_props.h"
-#include "ui/shell/store_watch.h"
+#include "viewmodel/view_model_context.h"
 
 namespace ovra {
 
@@ -25,14 +25,13 @@ std::optional<quint32> themeSeedOf(const ThemeProps &props, std::optional<quint3
 class ThemeManager : public QObject
 {
 public:
-    ThemeManager(GlobalState &state, double platformFactor, std::optional<quint32> accentColor,
+    ThemeManager(const ViewModelContext &state, double platformFactor, std::optional<quint32> accentColor,
                  QObject *parent = nullptr);
     ~ThemeManager() override;
 
 private:
     double m_platformFactor;
     std::optional<quint32> m_accent;
-    std::unique_ptr<StoreWatch<ThemeProps>> m_watch;
 };
 
 } // namespace ovra

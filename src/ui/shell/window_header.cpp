@@ -60,7 +60,6 @@ WindowHeader::WindowHeader(QWidget *window, std::function<void()> onClose, QWidg
             m_onClose();
     });
     // The icons read their colour when drawn; a repaint is all a theme step needs.
-    connect(&ui::theme(), &ui::Theme::changed, this, [this] { update(); });
     initNotifier();
 }
 

@@ -10,18 +10,22 @@
 #include "common/async.h"
 #include "common/debouncer.h"
 #include "common/render.h"
+#include "state/notifiers.h"
 
 namespace ovra {
 
-WindowManager::WindowManager(QWidget *window, GlobalState &state,
+WindowManager::WindowManager(QWidget *window, const ViewModelContext &state,
                              std::function<void(bool)> updateAutoLaunch,
                              WindowExtManager *windowExt, Debouncer *debouncer, QObject *parent)
     : QObject(parent)
     , m_window(window)
-    , m_state(state)
+    , m_state(state.store)
+    , m_windowProps(state.notifiers.settings.windowSetting)
     , m_updateAutoLaunch(std::move(updateAutoLaunch))
     , m_windowExt(windowExt)
     , m_debouncer(debouncer ? *debouncer : ovra::debouncer())
+    , m_autoLaunch([&store = state.store] { return store.config.appSetting.autoLaunch; },
+                   state.notifiers.settings.appSetting)
 {
     if (m_windowExt)
         m_windowExt->addListener(this);
@@ -29,15 +33,15 @@ WindowManager::WindowManager(QWidget *window, GlobalState &state,
         window->installEventFilter(this);
         m_minimized = window->isMinimized();
     }
-    m_autoLaunch = std::make_unique<StoreWatch<bool>>(
-        state, [&state] { return state.config.appSetting.autoLaunch; },
+    listen(
+        m_autoLaunch,
         [this](const std::optional<bool> &, const bool &next) {
             m_debouncer.call(FunctionTag::autoLaunch, [this, next] {
                 if (m_updateAutoLaunch)
                     m_updateAutoLaunch(next);
             });
         },
-        false);
+        false, this);
 }
 
 WindowManager::~WindowManager()
@@ -94,25 +98,19 @@ bool WindowManager::eventFilter(QObject *watched, QEvent *event)
 void WindowManager::onMoved()
 {
     const QPoint position = m_window->pos();
-    WindowProps props = m_state.config.windowProps;
+    WindowProps props = m_windowProps.value();
     props.top = position.y();
     props.left = position.x();
-    if (props == m_state.config.windowProps)
-        return;
-    m_state.config.windowProps = props;
-    m_state.notifyChanged();
+    m_windowProps.setValue(props);
 }
 
 void WindowManager::onResized()
 {
     const QSize size = m_window->size();
-    WindowProps props = m_state.config.windowProps;
+    WindowProps props = m_windowProps.value();
     props.width = size.width();
     props.height = size.height();
-    if (props == m_state.config.windowProps)
-        return;
-    m_state.config.windowProps = props;
-    m_state.notifyChanged();
+    m_windowProps.setValue(props);
 }
 
 void WindowManager::onMinimized()

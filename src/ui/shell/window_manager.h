@@ -8,7 +8,8 @@
 #include <QWidget>
 
 #include "services/window_ext_manager.h"
-#include "ui/shell/store_watch.h"
+#include "state/setting_notifiers.h"
+#include "viewmodel/view_model_context.h"
 
 namespace ovra {
 
@@ -22,7 +23,7 @@ class WindowManager : public QObject, public WindowExtListener
 {
 public:
     // `updateAutoLaunch` applies the start-at-login setting to the system (none: not available).
-    WindowManager(QWidget *window, GlobalState &state,
+    WindowManager(QWidget *window, const ViewModelContext &state,
                   std::function<void(bool)> updateAutoLaunch = {},
                   WindowExtManager *windowExt = nullptr, Debouncer *debouncer = nullptr,
                   QObject *parent = nullptr);
@@ -45,10 +46,12 @@ private:
 
     QPointer<QWidget> m_window;
     GlobalState &m_state;
+    // The saved geometry is written through its notifier.
+    WindowSetting &m_windowProps;
     std::function<void(bool)> m_updateAutoLaunch;
     WindowExtManager *m_windowExt;
     Debouncer &m_debouncer;
-    std::unique_ptr<StoreWatch<bool>> m_autoLaunch;
+    Derived<bool> m_autoLaunch;
     bool m_allowClose = false;
     bool m_minimized = false;
 };

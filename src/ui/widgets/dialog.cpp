@@ -35,7 +35,6 @@ TextButton::TextButton(const QString &text, QWidget *parent)
     setText(text);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
-    connect(&theme(), &Theme::changed, this, qOverload<>(&QWidget::update));
 }
 
 QSize TextButton::sizeHint() const

@@ -213,7 +213,6 @@ CommonExpandIcon::CommonExpandIcon(bool expanded, QWidget *parent)
     m_animation->setCurrentTime(expanded ? m_animation->duration() : 0);
     connect(m_animation, &QVariantAnimation::valueChanged, this, [this] { update(); });
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    connect(&theme(), &Theme::changed, this, qOverload<>(&QWidget::update));
 }
 
 double CommonExpandIcon::turns() const

@@ -382,10 +382,10 @@ OptionsDialog::Parts makeOptionsParts(const QVariantList &options, const QVarian
         row.padding = QMargins(12, 0, 16, 0);
         row.horizontalTitleGap = 8;
         row.minVerticalPadding = 12;
-        RadioDelegate delegate;
-        delegate.value = option;
-        delegate.group = parts.group;
-        auto *item = new ListItem(row, delegate, parts.content);
+        RadioAction action;
+        action.value = option;
+        action.group = parts.group;
+        auto *item = new ListItem(row, action, parts.content);
         column->addWidget(item);
         parts.rows.push_back(item);
         if (!parts.current && option == value)
@@ -410,9 +410,9 @@ OptionsDialog::OptionsDialog(const QString &title, const Parts &parts, QWidget *
     // A row's tap closes with its option; the radio's change with the new group value, or
     // with "none" when the chosen radio was toggled off.
     for (ListItem *row : m_rows) {
-        const auto &delegate = std::get<RadioDelegate>(row->delegate());
-        const QVariant option = delegate.value;
-        const_cast<RadioDelegate &>(delegate).onTap = [this, option] {
+        const auto &action = std::get<RadioAction>(row->action());
+        const QVariant option = action.value;
+        const_cast<RadioAction &>(action).onTap = [this, option] {
             close(RouteResult::of(option));
         };
     }

@@ -10,6 +10,9 @@
 #include "common/layout.h"
 #include "ui/widgets/card.h"
 #include "ui/widgets/color_scheme_box.h"
+#include "ui/widgets/common_check_box.h"
+#include "ui/widgets/common_radio.h"
+#include "ui/widgets/common_switch.h"
 #include "ui/widgets/icon.h"
 #include "ui/widgets/input.h"
 #include "ui/widgets/open_container.h"
@@ -19,200 +22,6 @@
 #include "ui/widgets/theme.h"
 
 namespace ovra::ui {
-
-RadioGroup::RadioGroup(std::optional<QVariant> value,
-                       std::function<void(std::optional<QVariant>)> onChanged, QObject *parent)
-    : QObject(parent)
-    , m_value(std::move(value))
-    , m_onChanged(std::move(onChanged))
-{}
-
-void RadioGroup::setValue(std::optional<QVariant> value)
-{
-    m_value = std::move(value);
-}
-
-bool RadioGroup::isChosen(const QVariant &value) const
-{
-    return m_value && *m_value == value;
-}
-
-void RadioGroup::activate(const QVariant &value)
-{
-    m_value = isChosen(value) ? std::nullopt : std::optional<QVariant>(value);
-    if (m_onChanged)
-        m_onChanged(m_value);
-    emit valueChanged();
-}
-
-// ---------------------------------------------------------------------------------------------
-
-CommonSwitch::CommonSwitch(bool value, std::function<void(bool)> onChanged, QWidget *parent)
-    : QWidget(parent)
-    , m_value(value)
-    , m_onChanged(std::move(onChanged))
-{
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    setCursor(Qt::PointingHandCursor);
-    connect(&theme(), &Theme::changed, this, qOverload<>(&QWidget::update));
-}
-
-void CommonSwitch::setValue(bool value)
-{
-    m_value = value;
-    update();
-}
-
-void CommonSwitch::toggle()
-{
-    // The owner decides: the switch shows the value it is given.
-    if (m_onChanged)
-        m_onChanged(!m_value);
-}
-
-void CommonSwitch::mousePressEvent(QMouseEvent *event)
-{
-    if (event->button() == Qt::LeftButton)
-        event->accept();
-    else
-        event->ignore();
-}
-
-void CommonSwitch::mouseReleaseEvent(QMouseEvent *event)
-{
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        toggle();
-}
-
-void CommonSwitch::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const SchemeColors &c = schemeColorsOf(this);
-    const QRectF track =
-        QRectF(0, 0, 52, 32).translated((width() - 52) / 2.0, (height() - 32) / 2.0);
-    if (m_value) {
-        p.setPen(Qt::NoPen);
-        p.setBrush(c.primary);
-        p.drawRoundedRect(track, 16, 16);
-        p.setBrush(c.onPrimary);
-        p.drawEllipse(QPointF(track.right() - 16, track.center().y()), 12, 12);
-    } else {
-        p.setPen(QPen(c.outline, 2));
-        p.setBrush(c.surfaceContainerHighest);
-        p.drawRoundedRect(track.adjusted(1, 1, -1, -1), 15, 15);
-        p.setPen(Qt::NoPen);
-        p.setBrush(c.outline);
-        p.drawEllipse(QPointF(track.left() + 16, track.center().y()), 8, 8);
-    }
-}
-
-// ---------------------------------------------------------------------------------------------
-
-CommonRadio::CommonRadio(QVariant value, RadioGroup *group, QWidget *parent)
-    : QWidget(parent)
-    , m_value(std::move(value))
-    , m_group(group)
-{
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    setCursor(Qt::PointingHandCursor);
-    if (m_group)
-        connect(m_group, &RadioGroup::valueChanged, this, qOverload<>(&QWidget::update));
-}
-
-bool CommonRadio::isChecked() const
-{
-    return m_group && m_group->isChosen(m_value);
-}
-
-void CommonRadio::activate()
-{
-    if (m_group)
-        m_group->activate(m_value);
-}
-
-void CommonRadio::mousePressEvent(QMouseEvent *event)
-{
-    if (event->button() == Qt::LeftButton)
-        event->accept();
-    else
-        event->ignore();
-}
-
-void CommonRadio::mouseReleaseEvent(QMouseEvent *event)
-{
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        activate();
-}
-
-void CommonRadio::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const SchemeColors &c = schemeColorsOf(this);
-    const QPointF centre = QRectF(rect()).center();
-    const bool checked = isChecked();
-    p.setPen(QPen(checked ? c.primary : c.onSurfaceVariant, 2));
-    p.setBrush(Qt::NoBrush);
-    p.drawEllipse(centre, 9, 9);
-    if (checked) {
-        p.setPen(Qt::NoPen);
-        p.setBrush(c.primary);
-        p.drawEllipse(centre, 5, 5);
-    }
-}
-
-// ---------------------------------------------------------------------------------------------
-
-CommonCheckBox::CommonCheckBox(std::optional<bool> value, std::function<void(bool)> onChanged,
-                               QWidget *parent)
-    : QWidget(parent)
-    , m_value(value)
-    , m_onChanged(std::move(onChanged))
-{
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    setCursor(Qt::PointingHandCursor);
-}
-
-void CommonCheckBox::toggle()
-{
-    if (m_onChanged)
-        m_onChanged(!m_value.value_or(false));
-}
-
-void CommonCheckBox::mousePressEvent(QMouseEvent *event)
-{
-    if (event->button() == Qt::LeftButton)
-        event->accept();
-    else
-        event->ignore();
-}
-
-void CommonCheckBox::mouseReleaseEvent(QMouseEvent *event)
-{
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        toggle();
-}
-
-void CommonCheckBox::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const SchemeColors &c = schemeColorsOf(this);
-    const QRectF circle = QRectF(rect()).adjusted(3, 3, -3, -3);
-    if (m_value.value_or(false)) {
-        p.setPen(Qt::NoPen);
-        p.setBrush(c.primary);
-        p.drawEllipse(circle);
-        paintGlyph(p, Glyph::check, circle.adjusted(2, 2, -2, -2), c.onPrimary);
-    } else {
-        p.setPen(QPen(c.onSurfaceVariant, 2));
-        p.setBrush(Qt::NoBrush);
-        p.drawEllipse(circle.adjusted(1, 1, -1, -1));
-    }
-}
-
-// ---------------------------------------------------------------------------------------------
 
 QLabel *listTitle(const QString &text)
 {
@@ -272,7 +81,6 @@ ListTile::ListTile(Parts parts, std::function<void()> onTap, QWidget *parent)
         setMinimumHeight(parts.minHeight);
     setCursor(m_onTap ? Qt::PointingHandCursor : Qt::ArrowCursor);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    connect(&theme(), &Theme::changed, this, qOverload<>(&QWidget::update));
 }
 
 void ListTile::setOnTap(std::function<void()> onTap)
@@ -333,54 +141,54 @@ void ListTile::paintEvent(QPaintEvent *)
 
 // ---------------------------------------------------------------------------------------------
 
-ListItem::ListItem(ListItemOptions options, Delegate delegate, QWidget *parent)
+ListItem::ListItem(ListItemOptions options, RowAction action, QWidget *parent)
     : QWidget(parent)
     , m_options(std::move(options))
-    , m_delegate(std::move(delegate))
+    , m_action(std::move(action))
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 
-    if (auto *d = std::get_if<SwitchDelegate>(&m_delegate)) {
+    if (auto *d = std::get_if<SwitchAction>(&m_action)) {
         auto *toggle = m_switch = new CommonSwitch(d->value, [this](bool v) {
-            if (auto *sw = std::get_if<SwitchDelegate>(&m_delegate); sw && sw->onChanged)
+            if (auto *sw = std::get_if<SwitchAction>(&m_action); sw && sw->onChanged)
                 sw->onChanged(v);
         });
         m_tile = buildListTile(
             [this] {
-                auto *sw = std::get_if<SwitchDelegate>(&m_delegate);
+                auto *sw = std::get_if<SwitchAction>(&m_action);
                 if (sw && sw->onChanged)
                     sw->onChanged(!sw->value);
             },
             nullptr, toggle);
-    } else if (auto *d = std::get_if<RadioDelegate>(&m_delegate)) {
+    } else if (auto *d = std::get_if<RadioAction>(&m_action)) {
         auto *radio = new CommonRadio(d->value, d->group);
         m_tile = buildListTile(
             [this] {
-                auto *r = std::get_if<RadioDelegate>(&m_delegate);
+                auto *r = std::get_if<RadioAction>(&m_action);
                 if (r && r->onTap)
                     r->onTap();
             },
             radio, nullptr);
-    } else if (std::holds_alternative<InputDelegate>(m_delegate)) {
+    } else if (std::holds_alternative<InputAction>(m_action)) {
         m_tile = buildListTile([this] { openInput(); }, nullptr, nullptr);
-    } else if (std::holds_alternative<OptionsDelegate>(m_delegate)) {
+    } else if (std::holds_alternative<OptionsAction>(m_action)) {
         m_tile = buildListTile([this] { openOptions(); }, nullptr, nullptr);
-    } else if (std::holds_alternative<OpenDelegate>(m_delegate)) {
-        // The page and the callback are read when used: the row may get a new delegate. The
+    } else if (std::holds_alternative<OpenAction>(m_action)) {
+        // The page and the callback are read when used: the row may get a new action. The
         // callback is reached through a holder the container keeps, so a page's result still
         // reaches the latest callback after the row was destroyed.
         m_openChanged = std::make_shared<std::function<void(const RouteResult &)>>(
-            std::get<OpenDelegate>(m_delegate).onChanged);
+            std::get<OpenAction>(m_action).onChanged);
         m_container = new OpenContainer(
             [this](OpenContainer::OpenFn) -> QWidget * {
                 m_tile = buildListTile([this] { openAction(); }, nullptr, nullptr);
                 return m_tile;
             },
             [this](OpenContainer::CloseFn) -> QWidget * {
-                const auto *open = std::get_if<OpenDelegate>(&m_delegate);
+                const auto *open = std::get_if<OpenAction>(&m_action);
                 return open && open->page ? open->page() : new QWidget;
             },
             [changed = m_openChanged](const RouteResult &result) {
@@ -410,14 +218,14 @@ ListTile *ListItem::buildListTile(std::function<void()> tap, QWidget *leading, Q
     return new ListTile(parts, std::move(tap), this);
 }
 
-bool ListItem::setDelegate(Delegate delegate)
+bool ListItem::setAction(RowAction action)
 {
-    if (delegate.index() != m_delegate.index())
+    if (action.index() != m_action.index())
         return false;
-    m_delegate = std::move(delegate);
-    if (auto *d = std::get_if<SwitchDelegate>(&m_delegate); d && m_switch)
+    m_action = std::move(action);
+    if (auto *d = std::get_if<SwitchAction>(&m_action); d && m_switch)
         m_switch->setValue(d->value);
-    if (auto *d = std::get_if<OpenDelegate>(&m_delegate); d && m_openChanged)
+    if (auto *d = std::get_if<OpenAction>(&m_action); d && m_openChanged)
         *m_openChanged = d->onChanged;
     return true;
 }
@@ -430,7 +238,7 @@ void ListItem::tap()
 
 QCoro::Task<void> ListItem::openInput()
 {
-    const InputDelegate d = std::get<InputDelegate>(m_delegate);
+    const InputAction d = std::get<InputAction>(m_action);
     InputDialog::Options options;
     options.title = d.title;
     options.value = d.value;
@@ -447,7 +255,7 @@ QCoro::Task<void> ListItem::openInput()
 
 QCoro::Task<void> ListItem::openOptions()
 {
-    const OptionsDelegate d = std::get<OptionsDelegate>(m_delegate);
+    const OptionsAction d = std::get<OptionsAction>(m_action);
     const auto onChanged = d.onChanged;
     auto shown = showOptionsDialog(this, d.title, d.options, d.value, d.textBuilder);
     const DialogResult<QVariant> result = co_await shown;
@@ -457,7 +265,7 @@ QCoro::Task<void> ListItem::openOptions()
 
 QCoro::Task<void> ListItem::openAction()
 {
-    const OpenDelegate d = std::get<OpenDelegate>(m_delegate);
+    const OpenAction d = std::get<OpenAction>(m_action);
     if (viewModeOf(this) == ViewMode::mobile) {
         // The page grows out of the row; the container hands its result to the callback.
         if (m_container)

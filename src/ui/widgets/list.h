@@ -13,14 +13,24 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "ui/widgets/common_check_box.h"
+#include "ui/widgets/common_radio.h"
+#include "ui/widgets/common_switch.h"
 #include "ui/widgets/dialog_result.h"
+#include "ui/widgets/radio_group.h"
 
 class QHBoxLayout;
 class QLabel;
 class QScrollArea;
 
-// The settings-row kit: one row whose behaviour comes from its delegate, section headers and
-// builders, the round check box and the selectable rows of the list editors.
+// The settings-row kit: one row whose behaviour comes from its action, section headers and
+// builders, and the selectable rows of the list editors.
+//
+// These are widgets, one tree per row, for short lists: a settings page of a few dozen rows.
+// Long or live lists (proxies, logs, requests, editor lists of thousands of lines) are item
+// models drawn by a QStyledItemDelegate in a list view instead, with a QSortFilterProxyModel
+// for search; see LogListModel, LogItemDelegate and LogsPage for the pattern. "Delegate" means
+// Qt's item delegate only; what a row does when used is its RowAction.
 
 namespace ovra::ui {
 
@@ -29,39 +39,12 @@ class OpenContainer;
 // text -> error text, none when valid.
 using Validator = std::function<std::optional<QString>(const QString &)>;
 
-// A radio group: the chosen value and what happens on a change. Activating the radio of the
-// value already chosen reports none (the radios are toggleable).
-class RadioGroup : public QObject
-{
-    Q_OBJECT
-
-public:
-    // `value` none: no radio chosen. A null QVariant is a value of its own (an option that
-    // stands for "default").
-    explicit RadioGroup(std::optional<QVariant> value = std::nullopt,
-                        std::function<void(std::optional<QVariant>)> onChanged = {},
-                        QObject *parent = nullptr);
-
-    std::optional<QVariant> value() const { return m_value; }
-    void setValue(std::optional<QVariant> value);
-    bool isChosen(const QVariant &value) const;
-    // A radio was activated: toggles off the chosen one, otherwise chooses it.
-    void activate(const QVariant &value);
-
-signals:
-    void valueChanged();
-
-private:
-    std::optional<QVariant> m_value;
-    std::function<void(std::optional<QVariant>)> m_onChanged;
-};
-
 // A plain row: its own tap callback, none means it does not react.
-struct PlainDelegate
+struct PlainAction
 {
 };
 
-struct SwitchDelegate
+struct SwitchAction
 {
     bool value = false;
     std::function<void(bool)> onChanged;
@@ -69,7 +52,7 @@ struct SwitchDelegate
 
 // Opens a page: grows out of the row in the mobile view mode, pushed as a page otherwise.
 // The page closes itself with Navigator::popOf; what it is popped with goes to `onChanged`.
-struct OpenDelegate
+struct OpenAction
 {
     std::function<QWidget *()> page;
     std::optional<double> maxWidth;
@@ -79,7 +62,7 @@ struct OpenDelegate
 
 // Edits a text in the input dialog. `onChanged` receives the dialog's result; a dismissed
 // dialog gives a dismissed result, which rows ignore.
-struct InputDelegate
+struct InputAction
 {
     QString title;
     QString value;
@@ -92,7 +75,7 @@ struct InputDelegate
 // Picks one option in the option dialog. A dismissed dialog gives a dismissed result, never
 // "none", so dismissing cannot reset a setting; "none" comes only from toggling off the
 // chosen option's radio.
-struct OptionsDelegate
+struct OptionsAction
 {
     QVariantList options;
     QString title;
@@ -102,86 +85,15 @@ struct OptionsDelegate
 };
 
 // One radio row of `group`.
-struct RadioDelegate
+struct RadioAction
 {
     QVariant value;
     std::function<void()> onTap;
     QPointer<RadioGroup> group;
 };
 
-using Delegate = std::variant<PlainDelegate, SwitchDelegate, OpenDelegate, InputDelegate,
-                              OptionsDelegate, RadioDelegate>;
-
-// A Material-style switch.
-class CommonSwitch : public QWidget
-{
-    Q_OBJECT
-
-public:
-    explicit CommonSwitch(bool value, std::function<void(bool)> onChanged = {},
-                          QWidget *parent = nullptr);
-    bool value() const { return m_value; }
-    void setValue(bool value);
-    // As a click does.
-    void toggle();
-    QSize sizeHint() const override { return {52, 32}; }
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-    // Takes the press, so that the row or card around it does not stay pressed.
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-
-private:
-    bool m_value;
-    std::function<void(bool)> m_onChanged;
-};
-
-// A round radio control bound to a group.
-class CommonRadio : public QWidget
-{
-    Q_OBJECT
-
-public:
-    CommonRadio(QVariant value, RadioGroup *group, QWidget *parent = nullptr);
-    bool isChecked() const;
-    // As a click does: activates the value in its group.
-    void activate();
-    QSize sizeHint() const override { return {24, 24}; }
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-    // Takes the press, so that the row or card around it does not stay pressed.
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-
-private:
-    QVariant m_value;
-    QPointer<RadioGroup> m_group;
-};
-
-// The round check box; the value may be none (drawn unchecked).
-class CommonCheckBox : public QWidget
-{
-    Q_OBJECT
-
-public:
-    CommonCheckBox(std::optional<bool> value, std::function<void(bool)> onChanged,
-                   QWidget *parent = nullptr);
-    std::optional<bool> value() const { return m_value; }
-    void toggle();
-    QSize sizeHint() const override { return {24, 24}; }
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-    // Takes the press, so that the row or card around it does not stay pressed.
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-
-private:
-    std::optional<bool> m_value;
-    std::function<void(bool)> m_onChanged;
-};
+using RowAction = std::variant<PlainAction, SwitchAction, OpenAction, InputAction,
+                              OptionsAction, RadioAction>;
 
 // A list tile: leading, title over subtitle, trailing; minimum vertical padding 12.
 class ListTile : public QWidget
@@ -248,15 +160,15 @@ class ListItem : public QWidget
     Q_OBJECT
 
 public:
-    ListItem(ListItemOptions options, Delegate delegate = PlainDelegate{},
+    ListItem(ListItemOptions options, RowAction action = PlainAction{},
              QWidget *parent = nullptr);
 
-    const Delegate &delegate() const { return m_delegate; }
-    // The screen built the row again with a new delegate of the same kind (a switch row's new
+    const RowAction &action() const { return m_action; }
+    // The screen built the row again with a new action of the same kind (a switch row's new
     // value, the current value of an input or option row, new callbacks): the row shows and
     // uses it from now on. A radio row keeps the value and group it was built with. False, and
-    // nothing changes, for a delegate of another kind: such a row is built anew.
-    bool setDelegate(Delegate delegate);
+    // nothing changes, for an action of another kind: such a row is built anew.
+    bool setAction(RowAction action);
     ListTile *tile() const { return m_tile; }
     OpenContainer *openContainer() const { return m_container; }
     // The row's tap, as a click on it does.
@@ -269,7 +181,7 @@ private:
     QCoro::Task<void> openAction();
 
     ListItemOptions m_options;
-    Delegate m_delegate;
+    RowAction m_action;
     ListTile *m_tile = nullptr;
     OpenContainer *m_container = nullptr;
     // An open row's current change callback, shared with its container.

@@ -95,7 +95,6 @@ ThemeAwareSvg::ThemeAwareSvg(const QString &assetPath, QWidget *parent)
     if (m_failed)
         m_size = QSize(24, 24);
     setFixedSize(m_size);
-    connect(&theme(), &Theme::changed, this, qOverload<>(&QWidget::update));
 }
 
 QSize ThemeAwareSvg::sizeHint() const
@@ -124,7 +123,6 @@ EmptyIllustration::EmptyIllustration(const QString &assetPath, const StarShape &
     , m_svg(new ThemeAwareSvg(assetPath, this))
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    connect(&theme(), &Theme::changed, this, qOverload<>(&QWidget::update));
 }
 
 QSize EmptyIllustration::sizeHint() const

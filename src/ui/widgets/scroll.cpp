@@ -62,7 +62,6 @@ CommonScrollBar::CommonScrollBar(Qt::Orientation orientation, QWidget *parent)
     });
     connect(this, &QAbstractSlider::valueChanged, this, &CommonScrollBar::wake);
     connect(this, &QAbstractSlider::rangeChanged, this, qOverload<>(&QWidget::update));
-    connect(&theme(), &Theme::changed, this, qOverload<>(&QWidget::update));
 }
 
 void CommonScrollBar::setTrackVisibility(bool visible)

@@ -10,6 +10,7 @@
 
 #include "ui/widgets/scaffold.h"
 #include "ui/widgets/side_sheet.h"
+#include "state/app_state_record.h"
 #include "ui/widgets/theme.h"
 
 namespace ovra::ui {
@@ -41,7 +42,6 @@ public:
         layout->setContentsMargins(0, 0, 0, 0);
         if (content)
             layout->addWidget(content);
-        connect(&theme(), &Theme::changed, this, qOverload<>(&QWidget::update));
     }
 
     int wantedHeight(int width) const
@@ -158,20 +158,11 @@ protected:
 
 } // namespace
 
-ViewMode viewModeForWidth(double width)
-{
-    if (width <= 600)
-        return ViewMode::mobile;
-    if (width <= 840)
-        return ViewMode::laptop;
-    return ViewMode::desktop;
-}
-
 ViewMode viewModeOf(const QWidget *context)
 {
     if (const auto &source = viewModeSource())
         return source();
-    return viewModeForWidth(context && context->window() ? context->window()->width() : 0);
+    return ovra::viewModeForWidth(context && context->window() ? context->window()->width() : 0);
 }
 
 void setViewModeSource(std::function<ViewMode()> source)

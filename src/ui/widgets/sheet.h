@@ -45,8 +45,7 @@ struct ExtendProps
 // it (the calling widget for a page).
 using SheetBuilder = std::function<QWidget *(QWidget *context, SheetType type)>;
 
-// The view mode for a content width: mobile up to 600, laptop up to 840, desktop above.
-ViewMode viewModeForWidth(double width);
+// The view mode for a width is ovra::viewModeForWidth (state/app_state_record.h).
 // The view mode a call from `context` uses: the installed source when there is one (the shell
 // reads the runtime state's view size), else the width of the context's window.
 ViewMode viewModeOf(const QWidget *context);

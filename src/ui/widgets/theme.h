@@ -177,6 +177,10 @@ public:
     double ap(double length) const;
 
 signals:
+    // The colours or the text scale changed. Every change of colour also sets the application
+    // palette, so a widget that only paints with the theme's colours repaints on its
+    // QEvent::PaletteChange (QWidget does that by default) and needs no connection here; this
+    // signal is for widgets that restyle themselves (fonts, palettes of their own, sizes).
     void changed();
 
 private:

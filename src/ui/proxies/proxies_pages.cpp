@@ -1,0 +1,16 @@
+#include "ui/proxies/proxies_pages.h"
+
+#include "ui/proxies/proxies_page.h"
+#include "ui/shell/page_registry.h"
+
+namespace ovra {
+
+void registerProxiesPages(PageRegistry &registry, const PageContext &)
+{
+    registry.add({PageLabel::proxies, QStringLiteral("proxies"), ShellIcon::article, true,
+                  [](const PageContext &context) -> QWidget * {
+                      return ui::buildProxiesPage(context.state.store, &context.state.notifiers);
+                  }});
+}
+
+} // namespace ovra

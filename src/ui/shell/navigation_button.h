@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QToolButton>
+
+namespace ovra {
+
+// A text for a widget that takes "&" as a shortcut mark (tool buttons, menus): every "&" shows
+// as itself.
+QString mnemonicSafe(QString text);
+
+// A navigation destination: icon and label. A label too wide for the button is cut with an
+// ellipsis when drawn; a compressible button asks for no more width than its icon needs.
+class NavigationButton : public QToolButton
+{
+    Q_OBJECT
+
+public:
+    explicit NavigationButton(QWidget *parent = nullptr);
+
+    void setCompressible(bool compressible);
+    // The label as drawn at the button's width.
+    QString shownText() const;
+    // The width at which the whole label shows.
+    int labelWidth() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    int labelMargin() const;
+    // The label as written, without the mnemonic escape.
+    QString label() const;
+
+    bool m_compressible = false;
+};
+
+} // namespace ovra

@@ -1,0 +1,71 @@
+#include <QLabel>
+#include <QTest>
+
+#include "app/global_state.h"
+#include "common/enum_table.h"
+#include "l10n/app_localizations.h"
+#include "support/navigator_window.h"
+#include "ui/shell/page_registry.h"
+#include "viewmodel/view_model_context.h"
+
+using namespace ovra;
+
+class TestPageRegistry : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { AppLocalizations::load(l10n::Locale{"en", std::nullopt}); }
+    void everyPageIsRegisteredOnce();
+    void subPagesArePushedById();
+};
+
+void TestPageRegistry::everyPageIsRegisteredOnce()
+{
+    GlobalState store{GlobalStateServices{}};
+    SharedState shared(store);
+    PageRegistry registry(shared.context());
+    registerAllPages(registry, registry.context());
+    for (PageLabel label : enumValues<PageLabel>()) {
+        const QString name = QString::fromStdString(enumName(label));
+        QVERIFY2(registry.entry(label), qPrintable(name));
+        QVERIFY2(!registry.title(label).isEmpty(), qPrintable(name));
+        std::unique_ptr<QWidget> page(registry.build(label));
+        QCOMPARE(page->objectName(), name);
+        // A page without a factory yet shows its title.
+        if (!registry.entry(label)->factory) {
+            auto *title = page->findChild<QLabel *>(QStringLiteral("pageTitle"));
+            QVERIFY(title);
+            QCOMPARE(title->text(), registry.title(label));
+        }
+    }
+    QCOMPARE(registry.title(PageLabel::dashboard), QStringLiteral("Dashboard"));
+    QCOMPARE(registry.title(PageLabel::referer), QStringLiteral("Refer & Earn"));
+    QVERIFY(!registry.keepAlive(PageLabel::dashboard));
+    QVERIFY(registry.keepAlive(PageLabel::tools));
+    QCOMPARE(registry.icon(PageLabel::referer), ShellIcon::yuan);
+}
+
+void TestPageRegistry::subPagesArePushedById()
+{
+    GlobalState store{GlobalStateServices{}};
+    SharedState shared(store);
+    PageRegistry registry(shared.context());
+    GlobalState *seen = nullptr;
+    registry.addSubPage(QStringLiteral("about"), [&seen](const PageContext &context) {
+        seen = &context.state.store;
+        return new QLabel(QStringLiteral("about"));
+    });
+    test::NavigatorWindow window(400);
+    QVERIFY(!registry.pushSubPage(&window.nav, QStringLiteral("missing")));
+    QVERIFY(!window.nav.canPop());
+    QWidget *page = registry.pushSubPage(&window.nav, QStringLiteral("about"));
+    QVERIFY(page);
+    QCOMPARE(seen, &store);
+    QCOMPARE(page->objectName(), QStringLiteral("about"));
+    QVERIFY(window.nav.canPop());
+    QCOMPARE(window.nav.topRoute()->widget(), page);
+}
+
+QTEST_MAIN(TestPageRegistry)
+#include "tst_page_registry.moc"
