@@ -15,6 +15,7 @@
 
 #include "app/global_state.h"
 #include "l10n/app_localizations.h"
+#include "state/app_state_record.h"
 #include "state/derived_groups.h"
 #include "ui/proxies/proxies_icons.h"
 #include "ui/proxies/proxies_items_view.h"
