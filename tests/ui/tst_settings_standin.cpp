@@ -36,6 +36,7 @@
 #include "ui/widgets/dialog.h"
 #include "ui/widgets/input.h"
 #include "ui/widgets/list.h"
+#include "viewmodel/view_model_context.h"
 
 // The configuration pages against the program's real core path: the stand-in core (a child
 // process) with the subscription served by the scripted panel.
@@ -262,7 +263,8 @@ private slots:
         s.state->config.patchClashConfig.mixedPort = 7893;
         s.state->notifyChanged();
         QVERIFY(s.launchWithSubscription());
-        ProxyManager proxies(*s.state, pluginSystemProxyCalls());
+        SharedState shared(*s.state, s.notifiers.get());
+        ProxyManager proxies(shared.context(), pluginSystemProxyCalls());
         s.notifiers->installAccount(s.ready);
         emit s.state->loginStateChanged(true);
         awaitTask(s.app->updateStatus(true));
