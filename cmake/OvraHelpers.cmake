@@ -1,6 +1,16 @@
 # Helpers that keep the per-folder CMake files short: a layer library is every source in its
 # folder, a test is every tst_*.cpp in a tests/<layer> folder.
 
+# Link with lld when the system has it: it links the test executables several times faster.
+option(OVRA_USE_LLD "Link with lld when it is installed" ON)
+if(OVRA_USE_LLD AND NOT MSVC)
+    include(CheckLinkerFlag)
+    check_linker_flag(CXX "-fuse-ld=lld" OVRA_HAVE_LLD)
+    if(OVRA_HAVE_LLD)
+        add_link_options(-fuse-ld=lld)
+    endif()
+endif()
+
 function(ovra_warnings target)
     target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
 endfunction()
@@ -8,8 +18,10 @@ endfunction()
 # ovra_add_layer(<name> DIR <folder> [DEPS <targets...>])
 # Builds the static library ovra_<name> from <folder> (recursively). A folder without sources yet
 # gives an interface library, so upper layers can already link it.
+# PCH <headers...> precompiles those headers for the layer; PCH_FROM <layer> reuses that layer's
+# precompiled headers instead (only for layers built with the same flags and definitions).
 function(ovra_add_layer name)
-    cmake_parse_arguments(L "" "DIR" "DEPS;EXCLUDE" ${ARGN})
+    cmake_parse_arguments(L "" "DIR;PCH_FROM" "DEPS;EXCLUDE;PCH" ${ARGN})
     file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS
         ${L_DIR}/*.cpp ${L_DIR}/*.h ${L_DIR}/*.c)
     foreach(ex IN LISTS L_EXCLUDE)
@@ -26,6 +38,11 @@ function(ovra_add_layer name)
         target_include_directories(ovra_${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
         target_link_libraries(ovra_${name} PUBLIC ${L_DEPS})
         ovra_warnings(ovra_${name})
+        if(L_PCH_FROM)
+            target_precompile_headers(ovra_${name} REUSE_FROM ovra_${L_PCH_FROM})
+        elseif(L_PCH)
+            target_precompile_headers(ovra_${name} PRIVATE ${L_PCH})
+        endif()
     else()
         add_library(ovra_${name} INTERFACE)
         target_include_directories(ovra_${name} INTERFACE ${CMAKE_SOURCE_DIR}/src)
@@ -33,34 +50,143 @@ function(ovra_add_layer name)
     endif()
 endfunction()
 
+# Tests: every tests/<folder>/tst_*.cpp is its own QtTest class and its own CTest test
+# (tst_<folder>_<file>, label <folder>), but the files of one folder link into one executable,
+# tests_<folder>, with a main that runs the case named by its first argument (see
+# tests/support/test_case_registry.h). A file with a main() of its own joins the same way: its
+# main is renamed and registered. Every test runs in a process of its own with its own XDG home.
+#
+# For each test there is also a utility target of the test's name that builds the folder's
+# executable; `add_dependencies(tst_<folder>_<file> <target>)` makes the folder's executable
+# depend on <target> (e.g. a stand-in the test starts).
+
+set(OVRA_TEST_SUPPORT_DIR ${CMAKE_CURRENT_LIST_DIR}/../tests/support)
+get_filename_component(OVRA_TEST_SUPPORT_DIR ${OVRA_TEST_SUPPORT_DIR} ABSOLUTE)
+
+# Heavy headers nearly every test parses; precompiled once per test executable.
+set(OVRA_TEST_PCH
+    <QtTest/qtest.h> <QSignalSpy> <QTemporaryDir> <QCoreApplication> <QObject> <QString>
+    <QStringList> <QList> <QHash> <QByteArray> <QDir> <QFile> <QTimer> <QDateTime> <QPointer>
+    <QJsonDocument> <QJsonObject> <nlohmann/json.hpp> <qcoro/qcorotask.h>
+    <functional> <memory> <optional> <string> <vector> <algorithm>
+    ${CMAKE_SOURCE_DIR}/src/model/record.h
+    ${OVRA_TEST_SUPPORT_DIR}/test_case_registry.h)
+
+# Test objects carry no debug information and little optimisation: they compile much faster,
+# and the program's own libraries keep their build type's flags.
+option(OVRA_TEST_DEBUG_INFO "Build test objects with debug information" OFF)
+function(ovra_test_flags target)
+    if(OVRA_TEST_DEBUG_INFO)
+        target_compile_options(${target} PRIVATE -O0 -g)
+    else()
+        target_compile_options(${target} PRIVATE -O0 -g0)
+    endif()
+endfunction()
+
+# Environment and labels of one CTest test; each test gets its own XDG home under testhome/.
+function(ovra_test_properties name label)
+    set(_home ${CMAKE_BINARY_DIR}/testhome/${name})
+    set_tests_properties(${name} PROPERTIES
+        LABELS ${label}
+        TIMEOUT 300
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QTWEBENGINE_DISABLE_SANDBOX=1;XDG_CONFIG_HOME=${_home}/config;XDG_DATA_HOME=${_home}/data;XDG_CACHE_HOME=${_home}/cache;XDG_STATE_HOME=${_home}/state;XDG_RUNTIME_DIR=${_home}/runtime;OVRA_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/data;OVRA_BIN_DIR=${CMAKE_BINARY_DIR}/bin;OVRA_TEST_CASE=${name}")
+    file(MAKE_DIRECTORY ${_home}/runtime)
+    file(CHMOD ${_home}/runtime DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+endfunction()
+
 # ovra_add_test(<name> LABEL <label> SOURCES <files...> LIBS <targets...>)
+# A test executable of its own with an ordinary main (QTEST_MAIN keeps Qt's meaning here).
 function(ovra_add_test name)
     cmake_parse_arguments(T "" "LABEL" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${T_SOURCES})
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
     target_link_libraries(${name} PRIVATE ${T_LIBS} ovra_testsupport Qt6::Test)
     ovra_warnings(${name})
+    ovra_test_flags(${name})
     add_test(NAME ${name} COMMAND ${name})
-    set(_home ${CMAKE_BINARY_DIR}/testhome/${name})
-    set_tests_properties(${name} PROPERTIES
-        LABELS ${T_LABEL}
-        TIMEOUT 300
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QTWEBENGINE_DISABLE_SANDBOX=1;XDG_CONFIG_HOME=${_home}/config;XDG_DATA_HOME=${_home}/data;XDG_CACHE_HOME=${_home}/cache;XDG_STATE_HOME=${_home}/state;XDG_RUNTIME_DIR=${_home}/runtime;OVRA_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/data;OVRA_BIN_DIR=${CMAKE_BINARY_DIR}/bin")
-    file(MAKE_DIRECTORY ${_home}/runtime)
-    file(CHMOD ${_home}/runtime DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+    ovra_test_properties(${name} ${T_LABEL})
 endfunction()
 
-# ovra_add_layer_tests(<label> LIBS <targets...>)
-# One test executable per tests/<label>/tst_*.cpp; files under tests/<label>/support/ are shared
-# by every test of the folder.
+# ovra_add_layer_tests(<label> LIBS <targets...> [DIR <folder>] [PCH <headers...>]
+#                      [PCH_FROM <label>])
+# One executable, tests_<label>, for every tst_*.cpp in <folder> (default: tests/<label>); files
+# under <folder>/support/ are shared by the folder's tests. PCH adds headers to the precompiled
+# set; PCH_FROM reuses another test folder's precompiled headers (same flags and definitions).
 function(ovra_add_layer_tests label)
-    cmake_parse_arguments(T "" "" "LIBS" ${ARGN})
-    set(_dir ${CMAKE_CURRENT_SOURCE_DIR}/${label})
-    file(GLOB _tests CONFIGURE_DEPENDS ${_dir}/tst_*.cpp)
-    file(GLOB _support CONFIGURE_DEPENDS ${_dir}/support/*.cpp ${_dir}/support/*.h)
+    cmake_parse_arguments(T "" "DIR;PCH_FROM" "LIBS;PCH" ${ARGN})
+    if(NOT T_DIR)
+        set(T_DIR ${CMAKE_CURRENT_SOURCE_DIR}/${label})
+    endif()
+    file(GLOB _tests CONFIGURE_DEPENDS ${T_DIR}/tst_*.cpp)
+    if(NOT _tests)
+        return()
+    endif()
+    file(GLOB _support CONFIGURE_DEPENDS ${T_DIR}/support/*.cpp ${T_DIR}/support/*.h)
+    set(_exe tests_${label})
+    set(_own_decls "")
+    set(_own_mains "")
+    set(_names "")
     foreach(t IN LISTS _tests)
-        get_filename_component(_n ${t} NAME_WE)
-        string(REGEX REPLACE "^tst_" "" _n ${_n})
-        ovra_add_test(tst_${label}_${_n} LABEL ${label} SOURCES ${t} ${_support} LIBS ${T_LIBS})
+        get_filename_component(_stem ${t} NAME_WE)
+        string(REGEX REPLACE "^tst_" "" _n ${_stem})
+        list(APPEND _names tst_${label}_${_n})
+        # A file with its own main(): rename it and register it under the file's name.
+        file(STRINGS ${t} _main REGEX "^[ \t]*int[ \t]+main[ \t]*\\(")
+        if(_main)
+            string(MAKE_C_IDENTIFIER "ovraTestCaseMain_${_stem}" _fn)
+            set_property(SOURCE ${t} APPEND PROPERTY COMPILE_DEFINITIONS main=${_fn})
+            string(APPEND _own_decls "int ${_fn}(int argc, char *argv[]);\n")
+            string(APPEND _own_mains
+                "[[maybe_unused]] const bool ${_fn}_registered =\n"
+                "    ovra::test::registerTestCase(\"${_stem}.cpp\", \"\", &${_fn});\n")
+        endif()
+    endforeach()
+    # The executable's main, with the folder's test name prefix and the renamed mains.
+    set(_main ${CMAKE_CURRENT_BINARY_DIR}/${_exe}_main.cpp)
+    file(CONFIGURE OUTPUT ${_main} CONTENT
+        "// Generated by ovra_add_layer_tests.\n#define OVRA_TEST_NAME_PREFIX \"tst_${label}_\"\n#include \"test_case_main.cpp\"\n\n${_own_decls}namespace {\n${_own_mains}} // namespace\n")
+    add_executable(${_exe} ${_tests} ${_support} ${_main})
+    set_target_properties(${_exe} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+    target_link_libraries(${_exe} PRIVATE ${T_LIBS} ovra_testsupport Qt6::Test)
+    target_include_directories(${_exe} PRIVATE ${OVRA_TEST_SUPPORT_DIR})
+    ovra_warnings(${_exe})
+    ovra_test_flags(${_exe})
+    if(T_PCH_FROM)
+        target_precompile_headers(${_exe} REUSE_FROM tests_${T_PCH_FROM})
+    else()
+        target_precompile_headers(${_exe} PRIVATE ${OVRA_TEST_PCH} ${T_PCH})
+    endif()
+    if(CMAKE_DISABLE_PRECOMPILE_HEADERS)
+        target_compile_options(${_exe} PRIVATE
+            "SHELL:-include ${OVRA_TEST_SUPPORT_DIR}/test_case_registry.h")
+    endif()
+
+    foreach(_name IN LISTS _names)
+        add_test(NAME ${_name} COMMAND ${_exe} ${_name})
+        ovra_test_properties(${_name} ${label})
+        add_custom_target(${_name})
+        add_dependencies(${_name} ${_exe})
+    endforeach()
+    set_property(DIRECTORY APPEND PROPERTY OVRA_TEST_EXECUTABLES ${_exe})
+    set_property(TARGET ${_exe} PROPERTY OVRA_TEST_NAMES ${_names})
+    get_property(_deferred DIRECTORY PROPERTY OVRA_TEST_DEPS_DEFERRED)
+    if(NOT _deferred)
+        set_property(DIRECTORY PROPERTY OVRA_TEST_DEPS_DEFERRED TRUE)
+        cmake_language(DEFER CALL _ovra_forward_test_dependencies)
+    endif()
+endfunction()
+
+# At the end of the tests folder: what was added to a test's target is needed by its executable.
+function(_ovra_forward_test_dependencies)
+    get_property(_exes DIRECTORY PROPERTY OVRA_TEST_EXECUTABLES)
+    foreach(_exe IN LISTS _exes)
+        get_property(_names TARGET ${_exe} PROPERTY OVRA_TEST_NAMES)
+        foreach(_name IN LISTS _names)
+            get_property(_deps TARGET ${_name} PROPERTY MANUALLY_ADDED_DEPENDENCIES)
+            list(REMOVE_ITEM _deps ${_exe})
+            if(_deps)
+                add_dependencies(${_exe} ${_deps})
+            endif()
+        endforeach()
     endforeach()
 endfunction()

@@ -10,7 +10,7 @@ packages=(
     qt6-httpserver-dev qt6-websockets-dev
     qcoro-qt6-dev nlohmann-json3-dev libyaml-cpp-dev
     libqscintilla2-qt6-dev libqrencode-dev qtkeychain-qt6-dev
-    libbenchmark-dev libyaml-dev
+    libbenchmark-dev libyaml-dev lld
     clang libclang-rt-14-dev  # scripts/fuzz.sh: libFuzzer and the sanitizer runtimes
     python3 xvfb xauth
     # the Windows cores: cross compiler and Wine to run their tests
