@@ -84,8 +84,9 @@ inline std::size_t hashCombine(std::size_t seed, std::size_t value)
 
 // ---- Collections ----
 
-// A map from text keys that keeps insertion order (JSON objects are written in that order) and
-// compares by content: two maps holding the same entries in another order are equal.
+// A map from text keys that keeps insertion order (JSON objects are written in that order).
+// Order is part of its value: the same entries in another order make another map, because
+// the order reaches the files written from it (a reordered nameserver policy is a change).
 template <class V>
 class OrderedMap
 {
@@ -152,9 +153,10 @@ public:
     {
         if (a.size() != b.size())
             return false;
-        for (const auto &entry : a.m_entries) {
-            const V *other = b.find(entry.first);
-            if (!other || !(*other == entry.second))
+        for (std::size_t i = 0; i < a.m_entries.size(); ++i) {
+            const auto &x = a.m_entries[i];
+            const auto &y = b.m_entries[i];
+            if (x.first != y.first || !(x.second == y.second))
                 return false;
         }
         return true;
@@ -607,7 +609,7 @@ struct JsonCodec<OrderedMap<V>>
             out[key.toStdString()] = JsonCodec<V>::write(value);
         return out;
     }
-    // Order-free, like equality.
+    // Order-free: maps equal in order hash alike, which is all a hash needs.
     static std::size_t hash(const OrderedMap<V> &v)
     {
         std::size_t sum = v.size();

@@ -28,7 +28,7 @@ private slots:
     void enhancedMode();
     void fallbackFilterKeepsOtherDefaults();
     void emptyPolicyStaysEmpty();
-    void policyKeepsOrderButComparesOrderFree();
+    void policyOrderIsPartOfTheValue();
     void nameserverOrderMatters();
 };
 
@@ -144,14 +144,15 @@ void TestDns::emptyPolicyStaysEmpty()
     QCOMPARE(missing.nameserverPolicy.size(), std::size_t(3));
 }
 
-void TestDns::policyKeepsOrderButComparesOrderFree()
+void TestDns::policyOrderIsPartOfTheValue()
 {
     const Dns forward = Dns::fromJson(
         parse(R"({"nameserver-policy": {"a.example": "1.1.1.1", "b.example": "8.8.8.8"}})"));
     const Dns backward = Dns::fromJson(
         parse(R"({"nameserver-policy": {"b.example": "8.8.8.8", "a.example": "1.1.1.1"}})"));
-    QCOMPARE(forward, backward);
-    QCOMPARE(qHash(forward), qHash(backward));
+    // The order reaches config.yaml, so a reordered policy is another value.
+    QVERIFY(!(forward == backward));
+    QCOMPARE(Dns::fromJson(backward.toJson()), backward);
     QCOMPARE(backward.toJson()["nameserver-policy"].dump(),
              std::string(R"({"b.example":"8.8.8.8","a.example":"1.1.1.1"})"));
     Dns other = backward;

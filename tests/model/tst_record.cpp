@@ -261,8 +261,12 @@ private slots:
         QCOMPARE(map.keys(), QList<QString>({"a", "c", "b"}));
         QCOMPARE(*map.find("a"), 10);
         QCOMPARE(map.find("x"), nullptr);
-        QCOMPARE(map, (OrderedMap<int>{{"b", 4}, {"a", 10}, {"c", 3}}));
-        QVERIFY(!(map == (OrderedMap<int>{{"b", 4}, {"a", 10}, {"c", 4}})));
+        QCOMPARE(map, (OrderedMap<int>{{"a", 10}, {"c", 3}, {"b", 4}}));
+        QVERIFY(!(map == (OrderedMap<int>{{"a", 10}, {"c", 3}, {"b", 5}})));
+        // The order is part of the value: the same entries reordered are another map.
+        QVERIFY(!(map == (OrderedMap<int>{{"b", 4}, {"a", 10}, {"c", 3}})));
+        QCOMPARE(JsonCodec<OrderedMap<int>>::hash(map),
+                 JsonCodec<OrderedMap<int>>::hash(OrderedMap<int>{{"a", 10}, {"c", 3}, {"b", 4}}));
     }
 
     void negativeZeroHashesLikeZero()
