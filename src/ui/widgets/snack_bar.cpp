@@ -19,15 +19,18 @@ namespace {
 constexpr int kMargin = 16;
 constexpr int kMaxWidth = 560;
 constexpr int kRadius = 4;
-const char *const kProperty = "ovraSnackBar";
 } // namespace
 
 SnackBar *SnackBar::current(QWidget *host)
 {
     if (!host)
         return nullptr;
-    auto *bar = qobject_cast<SnackBar *>(host->property(kProperty).value<QObject *>());
-    return bar && !bar->isLeaving() ? bar : nullptr;
+    // The newest one that is not leaving (older ones are on their way out).
+    const QList<SnackBar *> bars = host->findChildren<SnackBar *>(Qt::FindDirectChildrenOnly);
+    for (auto it = bars.crbegin(); it != bars.crend(); ++it)
+        if (!(*it)->isLeaving())
+            return *it;
+    return nullptr;
 }
 
 SnackBar *SnackBar::show(QWidget *host, const QString &message, std::optional<Action> action,
@@ -37,9 +40,7 @@ SnackBar *SnackBar::show(QWidget *host, const QString &message, std::optional<Ac
         return nullptr;
     if (SnackBar *old = current(host))
         old->dismiss();
-    auto *bar = new SnackBar(host, message, std::move(action), duration);
-    host->setProperty(kProperty, QVariant::fromValue<QObject *>(bar));
-    return bar;
+    return new SnackBar(host, message, std::move(action), duration);
 }
 
 SnackBar::SnackBar(QWidget *host, const QString &message, std::optional<Action> action,
@@ -128,8 +129,6 @@ void SnackBar::dismiss()
         return;
     m_leaving = true;
     m_timer->stop();
-    if (m_host && m_host->property(kProperty).value<QObject *>() == this)
-        m_host->setProperty(kProperty, QVariant());
     const double from = m_slide->currentValue().toDouble();
     m_slide->stop();
     m_slide->setStartValue(from);
