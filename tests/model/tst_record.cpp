@@ -228,13 +228,17 @@ private slots:
         QCOMPARE(b, a);
         QCOMPARE(hashRecord(b), hashRecord(a));
 
-        // Maps and sets compare and hash by content.
-        b.hosts = {{"b.lan", "10.0.0.2"}, {"a.lan", "10.0.0.1"}};
+        // Sets compare and hash by content.
         b.modifiers = {KeyboardModifier::alt, KeyboardModifier::shift};
         QCOMPARE(b, a);
         QCOMPARE(hashRecord(b), hashRecord(a));
 
+        // Maps compare in order: their order is what gets written.
+        b.hosts = {{"b.lan", "10.0.0.2"}, {"a.lan", "10.0.0.1"}};
+        QVERIFY(!(b == a));
+
         // Lists compare in order.
+        b = a;
         b.tags = {"c", "b"};
         QVERIFY(!(b == a));
 
