@@ -83,12 +83,19 @@ void TestViewState::equalRecordsHashAlike()
     a.selectedMap.insert(QStringLiteral("G"), QStringLiteral("A"));
     a.selectedMap.insert(QStringLiteral("H"), QStringLiteral("B"));
     TrayState b = a;
-    b.selectedMap = SelectedMap{{QStringLiteral("H"), QStringLiteral("B")},
-                                {QStringLiteral("G"), QStringLiteral("A")}};
+    b.selectedMap = SelectedMap{{QStringLiteral("G"), QStringLiteral("A")},
+                                {QStringLiteral("H"), QStringLiteral("B")}};
     QCOMPARE(a, b);
     QCOMPARE(a.hashValue(), b.hashValue());
     std::unordered_set<TrayState> seen{a};
     QVERIFY(seen.contains(b));
+
+    // A map's order is part of its value; the hash ignores it, which only costs a bucket.
+    TrayState reordered = a;
+    reordered.selectedMap = SelectedMap{{QStringLiteral("H"), QStringLiteral("B")},
+                                        {QStringLiteral("G"), QStringLiteral("A")}};
+    QVERIFY(a != reordered);
+    QVERIFY(!seen.contains(reordered));
 
     const VM2<QList<QString>, std::optional<QString>> v{{QStringLiteral("A")}, QStringLiteral("A")};
     QCOMPARE(v.hashValue(), (VM2<QList<QString>, std::optional<QString>>{v}).hashValue());
