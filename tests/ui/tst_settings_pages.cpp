@@ -14,8 +14,10 @@
 #include "ui/settings/network_rows.h"
 #include "ui/settings/port_dialog.h"
 #include "ui/settings/setting_rows.h"
+#include "ui/settings/settings_pages.h"
 #include "ui/settings/tools_view.h"
 #include "ui/shell/locale_manager.h"
+#include "ui/shell/page_registry.h"
 #include "ui/widgets/dialog.h"
 #include "ui/widgets/input.h"
 #include "ui/widgets/list.h"
@@ -35,7 +37,9 @@ struct Window : test::NavigatorWindow
     test::RecordingAppUi appUi;
     GlobalState store{GlobalStateServices{}};
     Notifiers all{store};
-    SettingsState state{store, all};
+    SharedState shared{store, &all};
+    ViewModelContext state = shared.context();
+    PageRegistry registry{state};
 
     explicit Window(QSize size = {1000, 700})
         : NavigatorWindow(size)
@@ -341,7 +345,7 @@ private slots:
     void toolsPageOrder()
     {
         Window w;
-        QWidget *page = buildToolsView(w.state);
+        QWidget *page = buildToolsView(w.registry.context());
         page->setParent(w.home);
         page->resize(800, 700);
         page->show();
@@ -355,14 +359,42 @@ private slots:
                  l.defaultText());
     }
 
+    // The theme, added-rules and script rows open the registry's sub-pages of their ids.
+    void rowsOpenTheRegisteredSubPages()
+    {
+        Window w;
+        QStringList built;
+        for (QLatin1String id : {kThemePageId, kAddedRulesPageId, kScriptsPageId})
+            w.registry.addSubPage(id, [&built, id](const PageContext &) -> QWidget * {
+                built << id;
+                return new QLabel(id);
+            });
+        QWidget *tools = buildToolsView(w.registry.context());
+        QWidget *advanced = buildAdvancedConfigView(w.registry.context());
+        for (QWidget *page : {tools, advanced}) {
+            page->setParent(w.home);
+            page->resize(800, 700);
+            page->show();
+        }
+        const auto &l = appLocalizations;
+        const QList<std::pair<QWidget *, QString>> rows{
+            {tools, l.theme()}, {advanced, l.addedRules()}, {advanced, l.script()}};
+        for (const auto &[page, title] : rows) {
+            QTest::mouseClick(rowTitled(page, title)->tile(), Qt::LeftButton);
+            QTRY_COMPARE(w.nav.routes().size(), 2);
+            w.nav.maybePop();
+            QTRY_COMPARE(w.nav.routes().size(), 1);
+        }
+        QCOMPARE(built, QStringList({kThemePageId, kAddedRulesPageId, kScriptsPageId}));
+    }
+
     // Choosing "ja" in the language row shows the page in Japanese.
     void japaneseSwitchesTheTexts()
     {
         Window w;
-        SharedState shared(w.store, &w.all);
-        LocaleManager locale(shared.context(),
+        LocaleManager locale(w.state,
                              l10n::Locale{QStringLiteral("en"), std::nullopt, std::nullopt});
-        QWidget *page = buildToolsView(w.state);
+        QWidget *page = buildToolsView(w.registry.context());
         page->setParent(w.home);
         page->resize(800, 700);
         page->show();

@@ -106,6 +106,7 @@ struct StandinApp
     std::unique_ptr<AppController> app;
     std::unique_ptr<CoreManager> manager;
     std::unique_ptr<Notifiers> notifiers;
+    std::unique_ptr<SharedState> shared;
     ReadyAccount ready;
     NavigatorWindow window{QSize(1000, 700)};
 
@@ -129,16 +130,18 @@ struct StandinApp
         state->setAppController(app.get());
         manager = std::make_unique<CoreManager>(*state, *app, events, debouncer);
         notifiers = std::make_unique<Notifiers>(*state);
+        shared = std::make_unique<SharedState>(*state, notifiers.get());
     }
 
     ~StandinApp()
     {
         notifiers->removeAccount(ready);
+        shared.reset();
         manager.reset();
         awaitTask(service.shutdown());
     }
 
-    SettingsState settings() { return SettingsState{*state, *notifiers}; }
+    ViewModelContext settings() { return shared->context(); }
 
     // Launch, then the account's subscription becomes the profile and is applied.
     bool launchWithSubscription()

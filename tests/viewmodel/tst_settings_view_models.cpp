@@ -79,7 +79,8 @@ struct Fixture
     test::RecordingAppUi ui;
     GlobalState store{GlobalStateServices{}};
     Notifiers all{store};
-    SettingsState state{store, all};
+    SharedState shared{store, &all};
+    ViewModelContext state = shared.context();
 };
 
 // An account whose subscription is loaded and usable.

@@ -74,7 +74,7 @@ QWidget *aboutTile(const QString &version)
 
 } // namespace
 
-QWidget *buildAboutView(SettingsState state)
+QWidget *buildAboutView(const ViewModelContext &state)
 {
     return new LocalizedPage([state]() -> QWidget * {
         ToolsViewModel model(state);

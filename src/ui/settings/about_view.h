@@ -7,6 +7,6 @@ class QWidget;
 namespace ovra::ui {
 
 // The about page: the program's icon, brand, version and one-line description.
-QWidget *buildAboutView(SettingsState state);
+QWidget *buildAboutView(const ViewModelContext &state);
 
 } // namespace ovra::ui

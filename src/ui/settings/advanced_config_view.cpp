@@ -9,6 +9,7 @@
 #include "l10n/app_localizations.h"
 #include "ui/settings/dns_list_view.h"
 #include "ui/settings/localized_page.h"
+#include "ui/settings/settings_pages.h"
 #include "ui/settings/network_rows.h"
 #include "ui/settings/setting_rows.h"
 #include "ui/settings/settings_icons.h"
@@ -19,26 +20,6 @@
 
 namespace ovra::ui {
 namespace {
-
-SubPageBuilder &addedRulesBuilder()
-{
-    static SubPageBuilder builder;
-    return builder;
-}
-
-SubPageBuilder &scriptsBuilder()
-{
-    static SubPageBuilder builder;
-    return builder;
-}
-
-QWidget *subPage(const SubPageBuilder &builder, SettingsState state,
-                 std::function<QString()> title)
-{
-    if (builder)
-        return builder(state);
-    return new LocalizedPage([title] { return new BaseScaffold(title(), new QWidget); });
-}
 
 ListItem *openRow(const QString &title, const QString &subtitle, SettingsIcon icon,
                   std::function<QWidget *()> page)
@@ -92,14 +73,14 @@ void ReplayButton::paintEvent(QPaintEvent *)
                           c.onSurfaceVariant);
 }
 
-QWidget *buildNetworkPage(SettingsState state)
+QWidget *buildNetworkPage(const ViewModelContext &state)
 {
     return new LocalizedPage([state] {
         return new BaseScaffold(appLocalizations.network(), buildNetworkListView(state));
     });
 }
 
-QWidget *buildDnsPage(SettingsState state)
+QWidget *buildDnsPage(const ViewModelContext &state)
 {
     return new LocalizedPage([state]() -> QWidget * {
         auto *model = new DnsViewModel(state);
@@ -115,9 +96,10 @@ QWidget *buildDnsPage(SettingsState state)
     });
 }
 
-QWidget *buildAdvancedConfigView(SettingsState state)
+QWidget *buildAdvancedConfigView(const PageContext &context)
 {
-    return new LocalizedPage([state]() -> QWidget * {
+    return new LocalizedPage([context]() -> QWidget * {
+        const ViewModelContext &state = context.state;
         const auto &l = appLocalizations;
         QList<QWidget *> rows{
             openRow(l.network(), l.networkDesc(), SettingsIcon::key,
@@ -125,28 +107,14 @@ QWidget *buildAdvancedConfigView(SettingsState state)
             openRow(QStringLiteral("DNS"), l.dnsDesc(), SettingsIcon::dns,
                     [state] { return buildDnsPage(state); }),
             openRow(l.addedRules(), l.controlGlobalAddedRules(), SettingsIcon::books,
-                    [state] {
-                        return subPage(addedRulesBuilder(), state,
-                                       [] { return appLocalizations.addedRules(); });
+                    [context] {
+                        return buildSettingsSubPage(context.registry, kAddedRulesPageId);
                     }),
             openRow(l.script(), l.overrideScript(), SettingsIcon::rocket,
-                    [state] {
-                        return subPage(scriptsBuilder(), state,
-                                       [] { return appLocalizations.script(); });
-                    }),
+                    [context] { return buildSettingsSubPage(context.registry, kScriptsPageId); }),
         };
         return new BaseScaffold(l.advancedConfig(), generateListView(separatedRows(rows)));
     });
-}
-
-void setAddedRulesPageBuilder(SubPageBuilder builder)
-{
-    addedRulesBuilder() = std::move(builder);
-}
-
-void setScriptsPageBuilder(SubPageBuilder builder)
-{
-    scriptsBuilder() = std::move(builder);
 }
 
 } // namespace ovra::ui

@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 
+#include "ui/shell/page_registry.h"
 #include "viewmodel/settings/settings_view_models.h"
 
 namespace ovra::ui {
@@ -27,16 +28,11 @@ private:
 };
 
 // The network page: the network list under the title "Network".
-QWidget *buildNetworkPage(SettingsState state);
+QWidget *buildNetworkPage(const ViewModelContext &state);
 // The DNS page: the DNS list under the title "DNS", with the Reset action.
-QWidget *buildDnsPage(SettingsState state);
-// The advanced configuration page: Network, DNS, Added rules and Script.
-QWidget *buildAdvancedConfigView(SettingsState state);
-
-// The pages of the "Added rules" and "Script" rows, filled in by their screens; until then the
-// rows open an empty page with the title.
-using SubPageBuilder = std::function<QWidget *(SettingsState state)>;
-void setAddedRulesPageBuilder(SubPageBuilder builder);
-void setScriptsPageBuilder(SubPageBuilder builder);
+QWidget *buildDnsPage(const ViewModelContext &state);
+// The advanced configuration page: Network, DNS, Added rules and Script; the last two open the
+// registry's sub-pages.
+QWidget *buildAdvancedConfigView(const PageContext &context);
 
 } // namespace ovra::ui

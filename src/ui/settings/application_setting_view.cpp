@@ -36,7 +36,7 @@ QList<QWidget *> applicationSettingItems(SettingFieldsModel *model)
     return separatedRows(rows);
 }
 
-QWidget *buildApplicationSettingView(SettingsState state)
+QWidget *buildApplicationSettingView(const ViewModelContext &state)
 {
     return new LocalizedPage([state]() -> QWidget * {
         auto *model = new SettingFieldsModel(state, appSettingFieldIds());

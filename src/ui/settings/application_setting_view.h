@@ -10,6 +10,6 @@ namespace ovra::ui {
 
 // The nine switches of the application settings over `model` (made with appSettingFieldIds()).
 QList<QWidget *> applicationSettingItems(SettingFieldsModel *model);
-QWidget *buildApplicationSettingView(SettingsState state);
+QWidget *buildApplicationSettingView(const ViewModelContext &state);
 
 } // namespace ovra::ui

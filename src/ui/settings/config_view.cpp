@@ -33,7 +33,7 @@ ListItem *portItem(SettingFieldsModel *model)
 {
     const QString id = QStringLiteral("mixedPort");
     auto *subtitle = listSubtitle(QString::number(model->value(id).toLongLong()));
-    const SettingsState state = model->state();
+    const ViewModelContext state = model->state();
     auto holder = std::make_shared<QPointer<ListItem>>();
     ListItemOptions options;
     options.leading = settingsIcon(SettingsIcon::adjust);
@@ -123,7 +123,7 @@ QList<QWidget *> generalItems(SettingFieldsModel *model)
     return separatedRows(rows);
 }
 
-QWidget *buildConfigView(SettingsState state)
+QWidget *buildConfigView(const ViewModelContext &state)
 {
     return new LocalizedPage([state]() -> QWidget * {
         auto *model = new SettingFieldsModel(state, basicConfigFieldIds());

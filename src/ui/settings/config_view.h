@@ -13,6 +13,6 @@ namespace ovra::ui {
 QList<QWidget *> generalItems(SettingFieldsModel *model);
 
 // The basic configuration page.
-QWidget *buildConfigView(SettingsState state);
+QWidget *buildConfigView(const ViewModelContext &state);
 
 } // namespace ovra::ui

@@ -108,7 +108,7 @@ QList<QWidget *> networkItems(NetworkViewModel *model)
                            appLocalizations.options());
 }
 
-QWidget *buildNetworkListView(SettingsState state)
+QWidget *buildNetworkListView(const ViewModelContext &state)
 {
     auto *model = new NetworkViewModel(state);
     QWidget *view = generateListView(networkItems(model));

@@ -27,7 +27,7 @@ ListItem *vpnSystemProxyItem(NetworkViewModel *model);
 // The "System" and "Options" sections of the network page.
 QList<QWidget *> networkItems(NetworkViewModel *model);
 // The network list view with its own view model.
-QWidget *buildNetworkListView(SettingsState state);
+QWidget *buildNetworkListView(const ViewModelContext &state);
 
 // How the hint is shown at the bottom of the page that holds `context`.
 inline constexpr int kPreReadyHintMs = 4000;

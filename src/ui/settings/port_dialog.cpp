@@ -96,7 +96,7 @@ struct PortDialog::Parts
     }
 };
 
-PortDialog::PortDialog(SettingsState state, QWidget *parent)
+PortDialog::PortDialog(const ViewModelContext &state, QWidget *parent)
     : PortDialog(new PortDialogModel(state), parent)
 {}
 
@@ -184,7 +184,7 @@ void PortDialog::submit()
             m_fields[std::size_t(i)]->validate();
 }
 
-QCoro::Task<void> showPortDialog(QWidget *context, SettingsState state)
+QCoro::Task<void> showPortDialog(QWidget *context, const ViewModelContext &state)
 {
     auto *dialog = new PortDialog(state);
     co_await showCommonDialogAsync(context, dialog);

@@ -41,7 +41,7 @@ class PortDialog : public CommonDialog
     Q_OBJECT
 
 public:
-    explicit PortDialog(SettingsState state, QWidget *parent = nullptr);
+    explicit PortDialog(const ViewModelContext &state, QWidget *parent = nullptr);
 
     PortDialogModel *model() const { return m_model; }
     FormTextField *field(PortField field) const { return m_fields[std::size_t(field)]; }
@@ -72,6 +72,6 @@ private:
 };
 
 // Opens the port dialog over the navigator of `context`; completes when it closes.
-QCoro::Task<void> showPortDialog(QWidget *context, SettingsState state);
+QCoro::Task<void> showPortDialog(QWidget *context, const ViewModelContext &state);
 
 } // namespace ovra::ui

@@ -9,6 +9,7 @@
 #include "ui/settings/application_setting_view.h"
 #include "ui/settings/config_view.h"
 #include "ui/settings/localized_page.h"
+#include "ui/settings/settings_pages.h"
 #include "ui/settings/settings_icons.h"
 #include "ui/widgets/list.h"
 #include "ui/shell/page_registry.h"
@@ -16,12 +17,6 @@
 
 namespace ovra::ui {
 namespace {
-
-std::function<QWidget *(SettingsState)> &themeBuilder()
-{
-    static std::function<QWidget *(SettingsState)> builder;
-    return builder;
-}
 
 ListItem *openRow(const QString &title, std::optional<QString> subtitle, SettingsIcon icon,
                   std::function<QWidget *()> page)
@@ -82,9 +77,10 @@ ListItem *localeItem(ToolsViewModel *model)
     return row;
 }
 
-QWidget *buildToolsView(SettingsState state)
+QWidget *buildToolsView(const PageContext &context)
 {
-    return new LocalizedPage([state]() -> QWidget * {
+    return new LocalizedPage([context]() -> QWidget * {
+        const ViewModelContext &state = context.state;
         const auto &l = appLocalizations;
         auto *model = new ToolsViewModel(state);
         ListItemOptions loopback;
@@ -99,18 +95,12 @@ QWidget *buildToolsView(SettingsState state)
         QList<QWidget *> settings{
             localeItem(model),
             openRow(l.theme(), l.themeDesc(), SettingsIcon::palette,
-                    [state]() -> QWidget * {
-                        if (themeBuilder())
-                            return themeBuilder()(state);
-                        return new LocalizedPage([] {
-                            return new BaseScaffold(appLocalizations.theme(), new QWidget);
-                        });
-                    }),
+                    [context] { return buildSettingsSubPage(context.registry, kThemePageId); }),
             new ListItem(loopback, PlainAction{}),
             openRow(l.basicConfig(), l.basicConfigDesc(), SettingsIcon::build,
                     [state] { return buildConfigView(state); }),
             openRow(l.advancedConfig(), l.advancedConfigDesc(), SettingsIcon::tune,
-                    [state] { return buildAdvancedConfigView(state); }),
+                    [context] { return buildAdvancedConfigView(context); }),
             openRow(l.application(), l.applicationDesc(), SettingsIcon::settings,
                     [state] { return buildApplicationSettingView(state); }),
         };
@@ -127,17 +117,6 @@ QWidget *buildToolsView(SettingsState state)
         model->setParent(page);
         return page;
     });
-}
-
-void setThemePageBuilder(std::function<QWidget *(SettingsState)> builder)
-{
-    themeBuilder() = std::move(builder);
-}
-
-void registerToolsPage(PageRegistry &registry, SettingsState state)
-{
-    registry.setFactory(PageLabel::tools,
-                        [state](const PageContext &) { return buildToolsView(state); });
 }
 
 } // namespace ovra::ui

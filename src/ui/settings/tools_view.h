@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/shell/page_registry.h"
 #include "viewmodel/settings/settings_view_models.h"
 
 class QWidget;
@@ -14,19 +15,7 @@ ListItem *localeItem(ToolsViewModel *model);
 
 // The tools page: the settings section (language, theme, loopback tool, basic and advanced
 // configuration, application) and the other section (about). Built again when the language
-// changes.
-QWidget *buildToolsView(SettingsState state);
-
-// The theme page the theme row opens, filled in by its screen; until then an empty page with
-// the title.
-void setThemePageBuilder(std::function<QWidget *(SettingsState state)> builder);
+// changes. The theme row opens the registry's theme sub-page.
+QWidget *buildToolsView(const PageContext &context);
 
 } // namespace ovra::ui
-
-namespace ovra {
-class PageRegistry;
-namespace ui {
-// Makes the tools page the main page of its navigation entry.
-void registerToolsPage(PageRegistry &registry, SettingsState state);
-} // namespace ui
-} // namespace ovra

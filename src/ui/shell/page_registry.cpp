@@ -109,16 +109,24 @@ bool PageRegistry::hasSubPage(const QString &id) const
     return m_subPages.count(id) > 0;
 }
 
-QWidget *PageRegistry::pushSubPage(ui::Navigator *navigator, const QString &id)
+QWidget *PageRegistry::buildSubPage(const QString &id)
 {
     auto it = m_subPages.find(id);
-    if (!navigator || it == m_subPages.end() || !it->second)
+    if (it == m_subPages.end() || !it->second)
         return nullptr;
     QWidget *page = it->second(context());
-    if (!page)
+    if (page)
+        page->setObjectName(id);
+    return page;
+}
+
+QWidget *PageRegistry::pushSubPage(ui::Navigator *navigator, const QString &id)
+{
+    if (!navigator)
         return nullptr;
-    page->setObjectName(id);
-    navigator->push(new ui::PageRoute(page));
+    QWidget *page = buildSubPage(id);
+    if (page)
+        navigator->push(new ui::PageRoute(page));
     return page;
 }
 

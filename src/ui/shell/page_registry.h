@@ -70,6 +70,8 @@ public:
     // Sub-pages: built by id and pushed on a navigator.
     void addSubPage(const QString &id, PageFactory factory);
     bool hasSubPage(const QString &id) const;
+    // The sub-page's view, named after its id, for whoever shows it; none for an unknown id.
+    QWidget *buildSubPage(const QString &id);
     // The sub-page's view pushed on the navigator; none for an unknown id.
     QWidget *pushSubPage(ui::Navigator *navigator, const QString &id);
 

@@ -8,7 +8,7 @@
 
 namespace ovra {
 
-PortDialogModel::PortDialogModel(SettingsState state, QObject *parent)
+PortDialogModel::PortDialogModel(const ViewModelContext &state, QObject *parent)
     : QObject(parent)
     , m_state(state)
 {
@@ -67,7 +67,7 @@ bool PortDialogModel::submit()
 QCoro::Task<bool> PortDialogModel::reset()
 {
     QPointer<PortDialogModel> self(this);
-    SettingsState state = m_state;
+    ViewModelContext state = m_state;
     const std::optional<bool> answer = co_await state.store.showMessage(
         appLocalizations.resetTip());
     if (answer != true)

@@ -18,7 +18,7 @@ class PortDialogModel : public QObject
     Q_OBJECT
 
 public:
-    explicit PortDialogModel(SettingsState state, QObject *parent = nullptr);
+    explicit PortDialogModel(const ViewModelContext &state, QObject *parent = nullptr);
 
     const PortTexts &texts() const { return m_texts; }
     QString text(PortField field) const { return m_texts[std::size_t(field)]; }
@@ -43,7 +43,7 @@ signals:
     void closeRequested();
 
 private:
-    SettingsState m_state;
+    ViewModelContext m_state;
     PortTexts m_texts;
     bool m_expanded = false;
 };

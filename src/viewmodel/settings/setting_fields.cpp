@@ -325,7 +325,7 @@ Observable *sourceOf(Notifiers &n, Source source)
 
 } // namespace
 
-SettingFieldsModel::SettingFieldsModel(SettingsState state, QStringList ids, QObject *parent)
+SettingFieldsModel::SettingFieldsModel(const ViewModelContext &state, QStringList ids, QObject *parent)
     : QObject(parent)
     , m_state(state)
     , m_ids(std::move(ids))

@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include "viewmodel/view_model_context.h"
+
 // The settings the configuration pages show, each by an id ("logLevel", "dns.listen",
 // "app.autoRun", ...), read from the store and written through its notifier as a copy of the
 // notifier's current record in which only that one field differs.
@@ -15,25 +17,15 @@
 
 namespace ovra {
 
-class GlobalState;
-class Notifiers;
-
-// What a settings view model reads and writes.
-struct SettingsState
-{
-    GlobalState &store;
-    Notifiers &notifiers;
-};
-
 class SettingFieldsModel : public QObject
 {
     Q_OBJECT
 
 public:
-    SettingFieldsModel(SettingsState state, QStringList ids, QObject *parent = nullptr);
+    SettingFieldsModel(const ViewModelContext &state, QStringList ids, QObject *parent = nullptr);
 
     const QStringList &ids() const { return m_ids; }
-    SettingsState state() const { return m_state; }
+    ViewModelContext state() const { return m_state; }
 
     // The field's current value; an invalid QVariant for an unknown id.
     QVariant value(const QString &id) const;
@@ -52,7 +44,7 @@ signals:
 private:
     void refresh();
 
-    SettingsState m_state;
+    ViewModelContext m_state;
     QStringList m_ids;
     QHash<QString, QVariant> m_seen;
 };

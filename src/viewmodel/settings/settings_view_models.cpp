@@ -54,7 +54,7 @@ QStringList fixedUserAgents()
 
 // ---- ToolsViewModel ----
 
-ToolsViewModel::ToolsViewModel(SettingsState state, QObject *parent)
+ToolsViewModel::ToolsViewModel(const ViewModelContext &state, QObject *parent)
     : QObject(parent)
     , m_state(state)
     , m_fields(state, {QStringLiteral("app.locale")})
@@ -113,7 +113,7 @@ QString ToolsViewModel::version() const
 
 // ---- NetworkViewModel ----
 
-NetworkViewModel::NetworkViewModel(SettingsState state, QObject *parent)
+NetworkViewModel::NetworkViewModel(const ViewModelContext &state, QObject *parent)
     : SettingFieldsModel(state, networkFieldIds(), parent)
 {
     m_lastReady = isReady();
@@ -169,14 +169,14 @@ bool NetworkViewModel::request(const QString &id, const QVariant &value)
 
 // ---- DnsViewModel ----
 
-DnsViewModel::DnsViewModel(SettingsState state, QObject *parent)
+DnsViewModel::DnsViewModel(const ViewModelContext &state, QObject *parent)
     : SettingFieldsModel(state, dnsFieldIds(), parent)
 {
 }
 
 QCoro::Task<bool> DnsViewModel::resetDns()
 {
-    SettingsState s = state();
+    ViewModelContext s = state();
     const std::optional<bool> answer =
         co_await s.store.showMessage(appLocalizations.resetTip(), appLocalizations.reset());
     if (answer != true)

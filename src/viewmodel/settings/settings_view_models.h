@@ -28,7 +28,7 @@ class ToolsViewModel : public QObject
     Q_OBJECT
 
 public:
-    explicit ToolsViewModel(SettingsState state, QObject *parent = nullptr);
+    explicit ToolsViewModel(const ViewModelContext &state, QObject *parent = nullptr);
 
     // The stored locale text, none to follow the system.
     std::optional<QString> locale() const;
@@ -51,7 +51,7 @@ signals:
     void localeChanged();
 
 private:
-    SettingsState m_state;
+    ViewModelContext m_state;
     SettingFieldsModel m_fields;
 };
 
@@ -62,7 +62,7 @@ class NetworkViewModel : public SettingFieldsModel
     Q_OBJECT
 
 public:
-    explicit NetworkViewModel(SettingsState state, QObject *parent = nullptr);
+    explicit NetworkViewModel(const ViewModelContext &state, QObject *parent = nullptr);
 
     bool isReady() const;
     // Whether a change of the field waits for the ready stage.
@@ -91,7 +91,7 @@ class DnsViewModel : public SettingFieldsModel
     Q_OBJECT
 
 public:
-    explicit DnsViewModel(SettingsState state, QObject *parent = nullptr);
+    explicit DnsViewModel(const ViewModelContext &state, QObject *parent = nullptr);
 
     // Asks for confirmation; confirmed, stores the default DNS record and leaves every other
     // setting alone. True when written.
