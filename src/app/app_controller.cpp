@@ -13,8 +13,11 @@
 
 #include "app/app_core.h"
 #include "app/app_ui.h"
+#include "app/group_selection.h"
 #include "app/global_state.h"
 #include "app/profile_source.h"
+#include "app/profile_sync.h"
+#include "app/update_check.h"
 #include "common/async.h"
 #include "l10n/app_localizations.h"
 #include "common/exception_text.h"
@@ -33,6 +36,9 @@ AppController::AppController(GlobalState &state, AppControllerHooks hooks, Debou
     , m_state(state)
     , m_hooks(std::move(hooks))
     , m_debouncer(debouncer)
+    , m_groups(new GroupSelection(state, debouncer, *this))
+    , m_profiles(new ProfileSync(state, m_hooks.listenInstallConfigLinks, *this))
+    , m_updateCheck(new UpdateCheck(state, m_hooks.fetchUpdateManifest, this))
 {}
 
 QCoro::Task<> AppController::init()
@@ -56,17 +62,27 @@ QCoro::Task<> AppController::init()
     co_await _handlePreference();
     if (!self || m_exiting)
         co_return;
+    co_await startCore(StartStep::initialStatus);
+}
+
+QCoro::Task<> AppController::startCore(StartStep step)
+{
+    QPointer<AppController> self(this);
     co_await _connectCore();
     if (!self)
         co_return;
     co_await _initCore();
     if (!self)
         co_return;
-    co_await _initStatus();
-    if (!self)
-        co_return;
+    if (step == StartStep::initialStatus) {
+        co_await _initStatus();
+        if (!self)
+            co_return;
+    }
     m_state.appState.isInit = true;
     m_state.notifyChanged();
+    if (step == StartStep::resumeRun && m_state.appState.runTime)
+        co_await m_state.handleStart();
 }
 
 QCoro::Task<> AppController::_handlePreference()
@@ -173,18 +189,8 @@ QCoro::Task<> AppController::tryStartCore()
 {
     if (m_state.core().isCompleted())
         co_return;
-    QPointer<AppController> self(this);
     m_state.coreRestarting = true;
-    co_await _connectCore();
-    if (!self)
-        co_return;
-    co_await _initCore();
-    if (!self)
-        co_return;
-    m_state.appState.isInit = true;
-    m_state.notifyChanged();
-    if (m_state.appState.runTime)
-        co_await m_state.handleStart();
+    co_await startCore(StartStep::resumeRun);
 }
 
 QCoro::Task<> AppController::restartCore()
@@ -195,16 +201,7 @@ QCoro::Task<> AppController::restartCore()
     co_await std::move(shutdown);
     if (!self)
         co_return;
-    co_await _connectCore();
-    if (!self)
-        co_return;
-    co_await _initCore();
-    if (!self)
-        co_return;
-    m_state.appState.isInit = true;
-    m_state.notifyChanged();
-    if (m_state.appState.runTime)
-        co_await m_state.handleStart();
+    co_await startCore(StartStep::resumeRun);
 }
 
 void AppController::updateRunTime()

@@ -28,6 +28,9 @@
 namespace ovra {
 
 class GlobalState;
+class GroupSelection;
+class ProfileSync;
+class UpdateCheck;
 
 // What the controller asks of the desktop around it. Each may be left empty: the step is then
 // skipped (in tests, and until the shell is built).
@@ -52,8 +55,10 @@ struct AppControllerHooks
 };
 
 // The one object through which views, managers, the tray and the account panel drive the
-// running application: start-up, start and stop of the proxy, applying the configuration,
-// saving and exit. Lives on the user-interface thread.
+// running application. It runs the core's lifetime itself (start-up, start and stop of the
+// proxy, applying the configuration, saving and exit) and hands the group selection, the
+// profile sync and the update check to its own parts, which live and die with it. Lives on the
+// user-interface thread.
 class AppController : public QObject
 {
     Q_OBJECT
@@ -149,7 +154,7 @@ public:
     QString subscriptionLink(const QString &token) const;
     // Asks the user once (until reset) to sign in again; awaited until the prompt closes.
     QCoro::Task<> showReloginPromptIfNeeded(std::optional<QString> message = std::nullopt);
-    void resetReloginPrompt() { reloginPromptShown = false; }
+    void resetReloginPrompt();
     // Forgets the panel's user information and subscription.
     void clearUserSession();
     // Starts listening for install-config deep links.
@@ -179,14 +184,22 @@ public:
     // Rules that keep the panel's hosts off the proxy: "DOMAIN,<host>,DIRECT" per host.
     QStringList authBypassRuleStrings() const;
 
-    bool reloginPromptShown = false;
-    // Running downloads by URL, and the running subscription replacement.
-    std::map<QString, Completer<bool>> pendingProfileAdds;
-    std::optional<Completer<bool>> pendingSubscriptionReplace;
-    // The configuration setup under way; the next one waits for it.
-    std::optional<Completer<bool>> m_setupRunning;
+    bool isReloginPromptShown() const;
+    // Whether a profile download or a subscription replacement is running.
+    bool hasPendingProfileAdds() const;
+    bool isSubscriptionReplaceRunning() const;
 
 private:
+    enum class StartStep
+    {
+        // At launch: the run the settings ask for, then ready.
+        initialStatus,
+        // A core started again: ready, then the run that was going.
+        resumeRun,
+    };
+    // The one start sequence of init, tryStartCore and restartCore: connect, initialise, mark
+    // ready and start.
+    QCoro::Task<> startCore(StartStep step);
     QCoro::Task<> _handlePreference();
     QCoro::Task<> _connectCore();
     QCoro::Task<> _initCore();
@@ -197,28 +210,20 @@ private:
     // Settles whether TUN may be on and records it as in force; none when the core is being
     // restarted through the helper service instead.
     QCoro::Task<std::optional<bool>> _requestAdmin(bool wanted);
-    QCoro::Task<bool> _doAddProfileFormURL(QString url, bool navigate, ReplaceScope replace,
-                                           bool showReloginOnFail);
-    QCoro::Task<> runAddProfile(QString url, bool navigate, ReplaceScope replace,
-                                bool showReloginOnFail, Completer<bool> done);
-    QCoro::Task<> runReplace(QString token, qint64 planId, Completer<bool> done);
-    QList<Profile> _profilesToReplace(const Profile &added, const QList<Profile> &profiles,
-                                      ReplaceScope scope) const;
-    QCoro::Task<> clearEffect(QString id);
-    void showUpdateDialog(UpdateRelease release);
     void reportFailure(const std::optional<QString> &title, const QString &error, bool silence);
     void exitProcess(int code);
 
     GlobalState &m_state;
     AppControllerHooks m_hooks;
     Debouncer &m_debouncer;
-    QCoro::Task<> changeProxyAndRefresh(QString groupName, QString proxyName);
 
     bool m_exiting = false;
-    // A store notification for delays written in this event-loop turn is queued.
-    bool m_delayNotifyPending = false;
-    // One countdown per group for the proxy changes.
-    std::map<QString, QTimer *> m_changeProxyTimers;
+    // The configuration setup under way; the next one waits for it.
+    std::optional<Completer<bool>> m_setupRunning;
+    // The parts the controller hands work to: children of this object.
+    GroupSelection *m_groups;
+    ProfileSync *m_profiles;
+    UpdateCheck *m_updateCheck;
 };
 
 QString safeRunErrorText(const std::exception_ptr &error);

@@ -1,5 +1,5 @@
-// The update check, the runtime update of the core's settings with its TUN authorisation, and
-// the small operations through which the shell sets runtime state.
+// The runtime update of the core's settings with its TUN authorisation, and the small
+// operations through which the shell sets runtime state.
 
 #include <stdexcept>
 #include <utility>
@@ -27,71 +27,6 @@ void addProcessServiceHooks(AppControllerHooks &hooks)
 {
     hooks.fetchUpdateManifest = []() { return request().checkForUpdate(); };
     hooks.authorizeCore = []() { return system().authorizeCore(); };
-}
-
-QCoro::Task<> AppController::autoCheckUpdate()
-{
-    if (!m_state.config.appSetting.autoCheckUpdate || !m_hooks.fetchUpdateManifest)
-        co_return;
-    QPointer<AppController> self(this);
-    auto fetch = m_hooks.fetchUpdateManifest();
-    const std::optional<Json> manifest = co_await std::move(fetch);
-    if (!self || !manifest)
-        co_return;
-    // A manifest that does not read counts as no update.
-    try {
-        AppAccount *account = appAccount();
-        if (!account)
-            co_return;
-        const std::optional<UpdateRelease> release = account->windowsRelease(*manifest);
-        if (!release)
-            co_return;
-        if (compareVersion(m_state.packageInfo.version, release->version) == -1)
-            showUpdateDialog(*release);
-    } catch (...) {
-        appLog(AppLogLevel::info,
-               QStringLiteral("update manifest: %1").arg(exceptionText(std::current_exception())));
-    }
-}
-
-int AppController::compareVersion(const QString &local, const QString &remote)
-{
-    const QStringList localParts = local.split(QLatin1Char('.'));
-    const QStringList remoteParts = remote.split(QLatin1Char('.'));
-    const qsizetype count = std::min(localParts.size(), remoteParts.size());
-    for (qsizetype i = 0; i < count; ++i) {
-        bool localOk = false;
-        bool remoteOk = false;
-        const qlonglong a = localParts[i].trimmed().toLongLong(&localOk);
-        const qlonglong b = remoteParts[i].trimmed().toLongLong(&remoteOk);
-        if (!localOk || !remoteOk)
-            throw std::invalid_argument("version part is not a whole number");
-        if (a != b)
-            return a < b ? -1 : 1;
-    }
-    return 0;
-}
-
-void AppController::showUpdateDialog(UpdateRelease release)
-{
-    AppUi *ui = appUi();
-    if (!ui)
-        return;
-    // The dialog is not waited for: start-up goes on.
-    [](AppUi *ui, UpdateRelease release) -> QCoro::Task<> {
-        const bool download = co_await ui->showUpdateDialog(
-            appLocalizations.discoverNewVersion(),
-            QStringLiteral("新版本: ") + release.version + QStringLiteral(" \n"),
-            release.releaseNotes, appLocalizations.goDownload());
-        if (!download)
-            co_return;
-        const QUrl url(release.downloadUrl, QUrl::StrictMode);
-        const QString scheme = url.scheme().toLower();
-        if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
-            co_return;
-        if (AppUi *current = appUi())
-            current->openUrl(url);
-    }(ui, std::move(release));
 }
 
 void AppController::addLog(const Log &log)

@@ -63,7 +63,7 @@ private slots:
         QCOMPARE(app.state->config.profiles.size(), 1);
         QCOMPARE(app.ui.pops, 1);
         QCOMPARE(app.state->appState.pageLabel, QString("profiles"));
-        QVERIFY(app.controller->pendingProfileAdds.empty());
+        QVERIFY(!app.controller->hasPendingProfileAdds());
 
         // Once finished, the same URL downloads again.
         QVERIFY(awaitTask(app.controller->addProfileFormURL(url, false, ReplaceScope::none)));
@@ -123,7 +123,7 @@ private slots:
         QVERIFY(awaitTask(std::move(second)));
         QCOMPARE(app.fx.profiles.downloads, QStringList{subscribeUrl(kPanel, "tok-a")});
         QCOMPARE(storedPlanId(app), std::optional<QString>("1"));
-        QVERIFY(!app.controller->pendingSubscriptionReplace);
+        QVERIFY(!app.controller->isSubscriptionReplaceRunning());
     }
 
     void replacingTheRunningOnlyProfileStopsTheProxyFirst()
@@ -438,7 +438,7 @@ private slots:
         app.controller->resetReloginPrompt();
         app.ui.navigator = false;
         awaitTask(app.controller->showReloginPromptIfNeeded());
-        QVERIFY(!app.controller->reloginPromptShown);
+        QVERIFY(!app.controller->isReloginPromptShown());
     }
 
     void listenersSeeTheNewProfileInTheStore()

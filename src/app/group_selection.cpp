@@ -1,6 +1,9 @@
-// The controller's side of the proxies screen, the mode cards, the tray and the hot keys.
+#include "app/group_selection.h"
 
 #include <utility>
+
+#include <QPointer>
+#include <QTimer>
 
 #include "app/app_controller.h"
 #include "app/app_core.h"
@@ -9,10 +12,17 @@
 
 namespace ovra {
 
-QCoro::Task<> AppController::updateGroups()
+GroupSelection::GroupSelection(GlobalState &state, Debouncer &debouncer, AppController &owner)
+    : QObject(&owner)
+    , m_state(state)
+    , m_debouncer(debouncer)
+    , m_owner(owner)
+{}
+
+QCoro::Task<> GroupSelection::updateGroups()
 {
     appLog(AppLogLevel::info, QStringLiteral("updateGroups"));
-    QPointer<AppController> self(this);
+    QPointer<GroupSelection> self(this);
     QList<Group> groups;
     try {
         // The core may not have built its groups yet: up to three reads while none come back.
@@ -35,33 +45,33 @@ QCoro::Task<> AppController::updateGroups()
     m_state.notifyChanged();
 }
 
-void AppController::updateGroupsDebounce()
+void GroupSelection::updateGroupsDebounce()
 {
     m_debouncer.call(
         FunctionTag::updateGroups,
-        [self = QPointer<AppController>(this)] {
+        [self = QPointer<GroupSelection>(this)] {
             if (self)
                 runDetached(self->updateGroups(), QStringLiteral("updateGroups"));
         },
         timing::kUpdateGroupsDebounce);
 }
 
-std::optional<QString> AppController::getCurrentGroupName() const
+std::optional<QString> GroupSelection::getCurrentGroupName() const
 {
     const std::optional<Profile> profile = currentProfile(m_state.config);
     return profile ? profile->currentGroupName : std::nullopt;
 }
 
-void AppController::updateCurrentGroupName(const QString &groupName)
+void GroupSelection::updateCurrentGroupName(const QString &groupName)
 {
     std::optional<Profile> profile = currentProfile(m_state.config);
     if (!profile || profile->currentGroupName == groupName)
         return;
     profile->currentGroupName = groupName;
-    setProfile(*profile);
+    m_owner.setProfile(*profile);
 }
 
-void AppController::updateCurrentSelectedMap(const QString &groupName, const QString &proxyName)
+void GroupSelection::updateCurrentSelectedMap(const QString &groupName, const QString &proxyName)
 {
     std::optional<Profile> profile = currentProfile(m_state.config);
     if (!profile)
@@ -70,19 +80,19 @@ void AppController::updateCurrentSelectedMap(const QString &groupName, const QSt
     if (chosen && *chosen == proxyName)
         return;
     profile->selectedMap.insert(groupName, proxyName);
-    setProfile(*profile);
+    m_owner.setProfile(*profile);
 }
 
-void AppController::updateCurrentUnfoldSet(const OrderedSet<QString> &unfoldSet)
+void GroupSelection::updateCurrentUnfoldSet(const OrderedSet<QString> &unfoldSet)
 {
     std::optional<Profile> profile = currentProfile(m_state.config);
     if (!profile)
         return;
     profile->unfoldSet = unfoldSet;
-    setProfile(*profile);
+    m_owner.setProfile(*profile);
 }
 
-void AppController::changeProxyDebounce(const QString &groupName, const QString &proxyName)
+void GroupSelection::changeProxyDebounce(const QString &groupName, const QString &proxyName)
 {
     QTimer *&timer = m_changeProxyTimers[groupName];
     if (!timer) {
@@ -95,17 +105,17 @@ void AppController::changeProxyDebounce(const QString &groupName, const QString 
     timer->start(timing::kChangeProxyDebounce.get());
 }
 
-QCoro::Task<> AppController::changeProxyAndRefresh(QString groupName, QString proxyName)
+QCoro::Task<> GroupSelection::changeProxyAndRefresh(QString groupName, QString proxyName)
 {
-    QPointer<AppController> self(this);
+    QPointer<GroupSelection> self(this);
     co_await changeProxy(std::move(groupName), std::move(proxyName));
     if (self)
         updateGroupsDebounce();
 }
 
-QCoro::Task<> AppController::changeProxy(QString groupName, QString proxyName)
+QCoro::Task<> GroupSelection::changeProxy(QString groupName, QString proxyName)
 {
-    QPointer<AppController> self(this);
+    QPointer<GroupSelection> self(this);
     ChangeProxyParams params{std::move(groupName), std::move(proxyName)};
     // The answer is not examined: the profile keeps the user's choice either way.
     co_await m_state.core().changeProxy(std::move(params));
@@ -113,19 +123,19 @@ QCoro::Task<> AppController::changeProxy(QString groupName, QString proxyName)
         co_return;
     if (m_state.config.appSetting.closeConnections)
         m_state.core().closeConnections();
-    addCheckIpNumDebounce();
+    m_owner.addCheckIpNumDebounce();
 }
 
-void AppController::changeMode(Mode mode)
+void GroupSelection::changeMode(Mode mode)
 {
     m_state.config.patchClashConfig.mode = mode;
     m_state.notifyChanged();
     if (mode == Mode::global)
         updateCurrentGroupName(QStringLiteral("GLOBAL"));
-    addCheckIpNumDebounce();
+    m_owner.addCheckIpNumDebounce();
 }
 
-void AppController::updateMode()
+void GroupSelection::updateMode()
 {
     static const Mode order[] = {Mode::rule, Mode::global, Mode::direct};
     Mode &mode = m_state.config.patchClashConfig.mode;
@@ -138,7 +148,7 @@ void AppController::updateMode()
     }
 }
 
-void AppController::setDelay(const Delay &delay)
+void GroupSelection::setDelay(const Delay &delay)
 {
     // Written in place (a test of a large group writes thousands of values in a burst); the
     // store is told once per event-loop turn, however many values arrived in it.
@@ -163,21 +173,21 @@ void AppController::setDelay(const Delay &delay)
         Qt::QueuedConnection);
 }
 
-QString AppController::getRealTestUrl(const QString &url) const
+QString GroupSelection::getRealTestUrl(const QString &url) const
 {
     return url.isEmpty() ? m_state.config.appSetting.testUrl : url;
 }
 
-int AppController::addSortNum()
+int GroupSelection::addSortNum()
 {
     const int previous = m_state.appState.sortNum++;
     m_state.notifyChanged();
     return previous;
 }
 
-QCoro::Task<> AppController::updateProviders()
+QCoro::Task<> GroupSelection::updateProviders()
 {
-    QPointer<AppController> self(this);
+    QPointer<GroupSelection> self(this);
     QList<ExternalProvider> providers = co_await m_state.core().getExternalProviders();
     if (!self)
         co_return;
@@ -185,7 +195,7 @@ QCoro::Task<> AppController::updateProviders()
     m_state.notifyChanged();
 }
 
-void AppController::setProvider(const ExternalProvider &provider)
+void GroupSelection::setProvider(const ExternalProvider &provider)
 {
     for (ExternalProvider &existing : m_state.appState.providers) {
         if (existing.name == provider.name) {
@@ -196,21 +206,21 @@ void AppController::setProvider(const ExternalProvider &provider)
     }
 }
 
-void AppController::updateTun()
+void GroupSelection::updateTun()
 {
     auto &tun = m_state.config.patchClashConfig.tun;
     tun.enable = !tun.enable;
     m_state.notifyChanged();
 }
 
-void AppController::updateSystemProxy()
+void GroupSelection::updateSystemProxy()
 {
     auto &network = m_state.config.networkProps;
     network.systemProxy = !network.systemProxy;
     m_state.notifyChanged();
 }
 
-void AppController::updateAutoLaunch()
+void GroupSelection::updateAutoLaunch()
 {
     auto &setting = m_state.config.appSetting;
     setting.autoLaunch = !setting.autoLaunch;

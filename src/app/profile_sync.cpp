@@ -1,5 +1,4 @@
-// The controller's profiles: adding from a URL with the replacement of older ones, deleting,
-// updating, and turning the account's subscription into the profile.
+#include "app/profile_sync.h"
 
 #include <exception>
 #include <stdexcept>
@@ -9,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QUrl>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -40,6 +40,13 @@ const QString kReloginNoService = QStringLiteral("服务初始化异常，请重
 
 } // namespace
 
+ProfileSync::ProfileSync(GlobalState &state, ListenLinks listenLinks, AppController &owner)
+    : QObject(&owner)
+    , m_state(state)
+    , m_listenLinks(std::move(listenLinks))
+    , m_owner(owner)
+{}
+
 std::optional<QString> hostOf(const QString &text)
 {
     if (text.isEmpty())
@@ -52,16 +59,16 @@ std::optional<QString> hostOf(const QString &text)
     return url.host();
 }
 
-QString AppController::subscriptionLink(const QString &token) const
+QString ProfileSync::subscriptionLink(const QString &token) const
 {
     return m_state.apiBaseUrl + kSubscribePath + QStringLiteral("?token=") + token;
 }
 
-QCoro::Task<bool> AppController::addProfileFormURL(QString url, bool navigate,
-                                                   ReplaceScope replace, bool showReloginOnFail)
+QCoro::Task<bool> ProfileSync::addProfileFormURL(QString url, bool navigate, ReplaceScope replace,
+                                                 bool showReloginOnFail)
 {
-    const auto running = pendingProfileAdds.find(url);
-    if (running != pendingProfileAdds.end()) {
+    const auto running = m_pendingProfileAdds.find(url);
+    if (running != m_pendingProfileAdds.end()) {
         // The running download answers for this call too; its options apply.
         const Completer<bool> shared = running->second;
         auto wait = shared.future();
@@ -69,7 +76,7 @@ QCoro::Task<bool> AppController::addProfileFormURL(QString url, bool navigate,
         co_return result;
     }
     Completer<bool> done;
-    pendingProfileAdds.emplace(url, done);
+    m_pendingProfileAdds.emplace(url, done);
     runDetached(runAddProfile(std::move(url), navigate, replace, showReloginOnFail, done),
                 QStringLiteral("runAddProfile"));
     auto wait = done.future();
@@ -77,10 +84,10 @@ QCoro::Task<bool> AppController::addProfileFormURL(QString url, bool navigate,
     co_return result;
 }
 
-QCoro::Task<> AppController::runAddProfile(QString url, bool navigate, ReplaceScope replace,
+QCoro::Task<> ProfileSync::runAddProfile(QString url, bool navigate, ReplaceScope replace,
                                            bool showReloginOnFail, Completer<bool> done)
 {
-    QPointer<AppController> self(this);
+    QPointer<ProfileSync> self(this);
     std::exception_ptr error;
     bool result = false;
     try {
@@ -90,18 +97,18 @@ QCoro::Task<> AppController::runAddProfile(QString url, bool navigate, ReplaceSc
     }
     // Removed before the waiters resume, so a call made by one of them downloads afresh.
     if (self)
-        pendingProfileAdds.erase(url);
+        m_pendingProfileAdds.erase(url);
     if (error)
         done.completeError(error);
     else
         done.complete(result);
 }
 
-QCoro::Task<bool> AppController::_doAddProfileFormURL(QString url, bool navigate,
+QCoro::Task<bool> ProfileSync::_doAddProfileFormURL(QString url, bool navigate,
                                                       ReplaceScope replace,
                                                       bool showReloginOnFail)
 {
-    QPointer<AppController> self(this);
+    QPointer<ProfileSync> self(this);
     if (navigate) {
         if (AppUi *ui = appUi())
             ui->popToFirstRoute();
@@ -115,28 +122,26 @@ QCoro::Task<bool> AppController::_doAddProfileFormURL(QString url, bool navigate
         co_return fresh;
     };
     const QString title = appLocalizations.add() + appLocalizations.profile();
-    auto run = safeRun<Profile>(download, navigate, true, title);
+    auto run = m_owner.safeRun<Profile>(download, navigate, true, title);
     const std::optional<Profile> added = co_await std::move(run);
     if (!self)
         co_return false;
     if (navigate)
-        toProfiles();
+        m_owner.toProfiles();
     if (!added) {
         if (showReloginOnFail)
             co_await showReloginPromptIfNeeded(kReloginFetchFailed);
         co_return false;
     }
     const QList<Profile> replaced = _profilesToReplace(*added, m_state.config.profiles, replace);
-    for (const Profile &profile : replaced) {
-        co_await deleteProfile(profile.id);
-        if (!self)
-            co_return false;
-    }
+    // Taken out without a wait, so nothing can end this object in between.
+    for (const Profile &profile : replaced)
+        removeProfile(profile.id);
     addProfile(*added);
     co_return true;
 }
 
-QList<Profile> AppController::_profilesToReplace(const Profile &added,
+QList<Profile> ProfileSync::_profilesToReplace(const Profile &added,
                                                  const QList<Profile> &profiles,
                                                  ReplaceScope scope) const
 {
@@ -168,7 +173,7 @@ QList<Profile> AppController::_profilesToReplace(const Profile &added,
     return result;
 }
 
-void AppController::addProfile(Profile profile)
+void ProfileSync::addProfile(Profile profile)
 {
     const QString id = profile.id;
     setProfile(std::move(profile));
@@ -176,7 +181,7 @@ void AppController::addProfile(Profile profile)
     m_state.notifyChanged();
 }
 
-void AppController::setProfile(Profile profile)
+void ProfileSync::setProfile(Profile profile)
 {
     QList<Profile> &profiles = m_state.config.profiles;
     if (profile.label) {
@@ -204,7 +209,13 @@ void AppController::setProfile(Profile profile)
     m_state.notifyChanged();
 }
 
-QCoro::Task<> AppController::deleteProfile(QString id)
+QCoro::Task<> ProfileSync::deleteProfile(QString id)
+{
+    removeProfile(id);
+    co_return;
+}
+
+void ProfileSync::removeProfile(const QString &id)
 {
     QList<Profile> &profiles = m_state.config.profiles;
     profiles.removeIf([&](const Profile &profile) { return profile.id == id; });
@@ -220,11 +231,10 @@ QCoro::Task<> AppController::deleteProfile(QString id)
     }
     m_state.notifyChanged();
     if (stop)
-        runDetached(updateStatus(false), QStringLiteral("updateStatus"));
-    co_return;
+        runDetached(m_owner.updateStatus(false), QStringLiteral("updateStatus"));
 }
 
-QCoro::Task<> AppController::clearEffect(QString id)
+QCoro::Task<> ProfileSync::clearEffect(QString id)
 {
     // An id that could leave the profiles folder names nothing of ours.
     if (!isSafeProfileId(id))
@@ -234,7 +244,7 @@ QCoro::Task<> AppController::clearEffect(QString id)
     if (profilesPath.isEmpty())
         co_return;
     const QString file = QDir(profilesPath).filePath(profileFileName(id));
-    QPointer<AppController> self(this);
+    QPointer<ProfileSync> self(this);
     // A link is removed itself, never what it points to.
     QFuture<void> removal = QtConcurrent::run([file] {
         if (QFileInfo(file).exists() || QFileInfo(file).isSymLink())
@@ -248,20 +258,17 @@ QCoro::Task<> AppController::clearEffect(QString id)
     co_await std::move(deletion);
 }
 
-QCoro::Task<> AppController::deleteAllProfiles()
+QCoro::Task<> ProfileSync::deleteAllProfiles()
 {
-    QPointer<AppController> self(this);
     const QList<Profile> profiles = m_state.config.profiles;
-    for (const Profile &profile : profiles) {
-        co_await deleteProfile(profile.id);
-        if (!self)
-            co_return;
-    }
+    for (const Profile &profile : profiles)
+        removeProfile(profile.id);
+    co_return;
 }
 
-QCoro::Task<> AppController::updateProfile(Profile profile)
+QCoro::Task<> ProfileSync::updateProfile(Profile profile)
 {
-    QPointer<AppController> self(this);
+    QPointer<ProfileSync> self(this);
     ProfileSource *source = m_state.services().profileSource;
     if (!source)
         throw std::runtime_error("profiles cannot be downloaded");
@@ -276,12 +283,12 @@ QCoro::Task<> AppController::updateProfile(Profile profile)
     const QString id = updated.id;
     setProfile(std::move(updated));
     if (m_state.config.currentProfileId == id)
-        applyProfileDebounce(true);
+        m_owner.applyProfileDebounce(true);
 }
 
-QCoro::Task<> AppController::autoUpdateProfiles()
+QCoro::Task<> ProfileSync::autoUpdateProfiles()
 {
-    QPointer<AppController> self(this);
+    QPointer<ProfileSync> self(this);
     const QList<Profile> profiles = m_state.config.profiles;
     for (const Profile &profile : profiles) {
         if (!profile.autoUpdate)
@@ -307,9 +314,9 @@ QCoro::Task<> AppController::autoUpdateProfiles()
     }
 }
 
-QCoro::Task<bool> AppController::autoAddProfileFromURL()
+QCoro::Task<bool> ProfileSync::autoAddProfileFromURL()
 {
-    QPointer<AppController> self(this);
+    QPointer<ProfileSync> self(this);
     if (!m_state.isLoggedIn)
         co_return false;
     AppAccount *account = appAccount();
@@ -345,25 +352,25 @@ QCoro::Task<bool> AppController::autoAddProfileFromURL()
     co_return added;
 }
 
-QCoro::Task<bool> AppController::replaceProfileFromSubscription(QString token, qint64 planId)
+QCoro::Task<bool> ProfileSync::replaceProfileFromSubscription(QString token, qint64 planId)
 {
-    if (pendingSubscriptionReplace) {
-        const Completer<bool> shared = *pendingSubscriptionReplace;
+    if (m_pendingSubscriptionReplace) {
+        const Completer<bool> shared = *m_pendingSubscriptionReplace;
         auto wait = shared.future();
         const bool result = co_await std::move(wait);
         co_return result;
     }
     Completer<bool> done;
-    pendingSubscriptionReplace = done;
+    m_pendingSubscriptionReplace = done;
     runDetached(runReplace(std::move(token), planId, done), QStringLiteral("runReplace"));
     auto wait = done.future();
     const bool result = co_await std::move(wait);
     co_return result;
 }
 
-QCoro::Task<> AppController::runReplace(QString token, qint64 planId, Completer<bool> done)
+QCoro::Task<> ProfileSync::runReplace(QString token, qint64 planId, Completer<bool> done)
 {
-    QPointer<AppController> self(this);
+    QPointer<ProfileSync> self(this);
     std::exception_ptr error;
     bool result = false;
     try {
@@ -375,21 +382,21 @@ QCoro::Task<> AppController::runReplace(QString token, qint64 planId, Completer<
         error = std::current_exception();
     }
     if (self)
-        pendingSubscriptionReplace.reset();
+        m_pendingSubscriptionReplace.reset();
     if (error)
         done.completeError(error);
     else
         done.complete(result);
 }
 
-QCoro::Task<> AppController::recordSyncedPlanId(qint64 planId)
+QCoro::Task<> ProfileSync::recordSyncedPlanId(qint64 planId)
 {
     if (planId == 0)
         co_return;
     co_await m_state.preferences().saveStringByKey(kLastSyncedPlanIdKey, QString::number(planId));
 }
 
-bool AppController::isSubscriptionValid(const AccountSubscription &subscription,
+bool ProfileSync::isSubscriptionValid(const AccountSubscription &subscription,
                                         std::optional<qint64> nowMs)
 {
     if (subscription.transferEnable >= 1) {
@@ -411,45 +418,45 @@ bool AppController::isSubscriptionValid(const AccountSubscription &subscription,
     return true;
 }
 
-bool AppController::isTrialSubscription(const AccountSubscription &subscription)
+bool ProfileSync::isTrialSubscription(const AccountSubscription &subscription)
 {
     const QString name = subscription.planName.toLower();
     return name.contains(QStringLiteral("试用")) || name.contains(QStringLiteral("体验")) ||
            name.contains(QLatin1String("trial"));
 }
 
-QCoro::Task<> AppController::showReloginPromptIfNeeded(std::optional<QString> message)
+QCoro::Task<> ProfileSync::showReloginPromptIfNeeded(std::optional<QString> message)
 {
     AppUi *ui = appUi();
-    if (reloginPromptShown || !m_state.isLoggedIn || !ui || !ui->hasNavigator())
+    if (m_reloginPromptShown || !m_state.isLoggedIn || !ui || !ui->hasNavigator())
         co_return;
-    reloginPromptShown = true;
-    QPointer<AppController> self(this);
+    m_reloginPromptShown = true;
+    QPointer<ProfileSync> self(this);
     const bool signInAgain = co_await ui->showReloginPrompt(message.value_or(kReloginDefault));
     if (signInAgain && self)
-        toPage(PageLabel::userInfo);
+        m_owner.toPage(PageLabel::userInfo);
 }
 
-void AppController::clearUserSession()
+void ProfileSync::clearUserSession()
 {
     if (AppAccount *account = appAccount())
         account->clearUserSession();
 }
 
-void AppController::initLink()
+void ProfileSync::initLink()
 {
-    if (!m_hooks.listenInstallConfigLinks)
+    if (!m_listenLinks)
         return;
-    m_hooks.listenInstallConfigLinks([self = QPointer<AppController>(this)](QString url) {
+    m_listenLinks([self = QPointer<ProfileSync>(this)](QString url) {
         if (self)
             runDetached(self->handleInstallConfigLink(std::move(url)),
                         QStringLiteral("handleInstallConfigLink"));
     });
 }
 
-QCoro::Task<> AppController::handleInstallConfigLink(QString url)
+QCoro::Task<> ProfileSync::handleInstallConfigLink(QString url)
 {
-    QPointer<AppController> self(this);
+    QPointer<ProfileSync> self(this);
     // A link without a readable host still names its source.
     const QString text = appLocalizations.deepLinkImportConfirm(hostOf(url).value_or(url));
     const std::optional<bool> answer =
