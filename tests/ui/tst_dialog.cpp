@@ -1,4 +1,6 @@
+#include <QApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -41,6 +43,39 @@ void tapBarrier(Navigator &nav)
 {
     QWidget *overlay = nav.topRoute()->widget();
     QTest::mouseClick(overlay, Qt::LeftButton, {}, QPoint(2, 2));
+}
+
+// A home page with a button in its top left corner, away from where dialogs show.
+struct ClickWindow : Window
+{
+    QPushButton *button = new QPushButton(QStringLiteral("Page"), home);
+    int clicks = 0;
+
+    ClickWindow()
+    {
+        button->setGeometry(10, 10, 100, 30);
+        // The page is on screen already.
+        button->show();
+        QObject::connect(button, &QPushButton::clicked, button, [this] { ++clicks; });
+    }
+
+    // Clicks through the window, as the platform delivers a click: the window tracks which
+    // widget the press went to and hands that widget the release.
+    void click(QWidget *target, QPoint at)
+    {
+        QTest::mouseClick(nav.windowHandle(), Qt::LeftButton, {}, target->mapTo(&nav, at));
+    }
+    void clickButton() { click(button, button->rect().center()); }
+};
+
+// A dialog whose only action closes it, as the start-up prompts' "Later" does.
+CommonDialog *dialogWithLater(const QString &title, TextButton **later)
+{
+    *later = new TextButton(QStringLiteral("Later"));
+    auto *dialog = new CommonDialog(title, new QLabel(QStringLiteral("text")), {*later});
+    QObject::connect(*later, &QAbstractButton::clicked, dialog,
+                     [dialog] { dialog->close(RouteResult::none()); });
+    return dialog;
 }
 
 } // namespace
@@ -165,6 +200,62 @@ private slots:
         QVERIFY(r4->isActive());
         // The overlays leave once their exit transition has run.
         QTRY_COMPARE(w.nav.findChildren<ModalOverlay *>().size(), 1);
+    }
+
+    void aClickDuringTheExitReachesThePageBelow_data()
+    {
+        QTest::addColumn<bool>("byBarrier");
+        QTest::newRow("action") << false;
+        QTest::newRow("barrier") << true;
+    }
+
+    void aClickDuringTheExitReachesThePageBelow()
+    {
+        QFETCH(bool, byBarrier);
+        test::ScopedTimeScale fast(0.01);
+        ClickWindow w;
+        QVERIFY(QTest::qWaitForWindowExposed(&w.nav));
+        TextButton *later = nullptr;
+        DialogRoute *route = showCommonDialog(w.home, dialogWithLater(QStringLiteral("a"), &later));
+        QTRY_COMPARE(route->animation()->status(), AnimationStatus::completed);
+        QPointer<ModalOverlay> overlay = route->overlay();
+        {
+            // A slow exit: the next click comes while the dialog still fades out over the page.
+            test::ScopedTimeScale slow(100);
+            if (byBarrier)
+                w.click(overlay, QPoint(overlay->width() - 5, overlay->height() - 5));
+            else
+                w.click(later, later->rect().center());
+            QVERIFY(!route->isActive());
+            QVERIFY(overlay && overlay->isVisible());
+            w.clickButton();
+            QCOMPARE(w.clicks, 1);
+        }
+    }
+
+    void closingTheTopDialogLeavesTheOneBelowInCharge()
+    {
+        test::ScopedTimeScale fast(0.01);
+        ClickWindow w;
+        QVERIFY(QTest::qWaitForWindowExposed(&w.nav));
+        TextButton *cancel = nullptr;
+        TextButton *later = nullptr;
+        DialogRoute *below = showCommonDialog(w.home, dialogWithLater(QStringLiteral("a"), &cancel));
+        DialogRoute *top = showCommonDialog(w.home, dialogWithLater(QStringLiteral("b"), &later));
+        QTRY_COMPARE(top->animation()->status(), AnimationStatus::completed);
+        w.click(later, later->rect().center());
+        QTRY_COMPARE(w.nav.findChildren<ModalOverlay *>().size(), 1);
+        QVERIFY(below->isCurrent());
+        QVERIFY(below->overlay()->isAncestorOf(QApplication::focusWidget()) ||
+                below->overlay()->hasFocus());
+        // The dialog below is modal: a click beside it dismisses it and goes no further; the
+        // next one reaches the page.
+        w.clickButton();
+        QVERIFY(!below->isActive());
+        QCOMPARE(w.clicks, 0);
+        QTRY_COMPARE(w.nav.findChildren<ModalOverlay *>().size(), 0);
+        w.clickButton();
+        QCOMPARE(w.clicks, 1);
     }
 
     void messageDialogAnswers_data()

@@ -365,6 +365,10 @@ void Navigator::popRoute(Route *route, const RouteResult &result)
     route->m_popped = true;
     m_routes.removeOne(route);
     m_leaving.append(route);
+    // While it animates out the route only shows: the pointer reaches what lies below, so a
+    // click right after closing a dialog lands where it is aimed.
+    if (QWidget *w = route->widget())
+        w->setAttribute(Qt::WA_TransparentForMouseEvents);
     updateVisibility();
     focusTop();
 
