@@ -27,10 +27,12 @@ class Picker
 public:
     // The dialog starts in the downloads folder; the chosen file comes back with its whole
     // content. None when cancelled or when no dialog is installed. Throws PlatformError when
-    // the chosen file cannot be read.
-    QCoro::Task<std::optional<PickedFile>> pickerFile();
+    // the chosen file cannot be read, or when it is larger than `maxBytes` (when given; the
+    // file is then not read).
+    QCoro::Task<std::optional<PickedFile>> pickerFile(qint64 maxBytes = -1);
 
     void setDialog(OpenFileDialog dialog) { m_dialog = std::move(dialog); }
+    bool hasDialog() const { return bool(m_dialog); }
 
 private:
     OpenFileDialog m_dialog;

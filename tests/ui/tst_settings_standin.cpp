@@ -1,6 +1,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -27,13 +28,20 @@
 #include "support/await_task.h"
 #include "support/navigator_window.h"
 #include "support/test_support.h"
+#include "ui/editor/code_editor.h"
+#include "ui/editor/editor_icon_button.h"
+#include "ui/editor/editor_page.h"
+#include "ui/settings/added_rules_page.h"
 #include "ui/settings/advanced_config_view.h"
 #include "ui/settings/config_view.h"
 #include "ui/settings/network_rows.h"
 #include "ui/settings/port_dialog.h"
+#include "ui/settings/rule_dialog.h"
+#include "ui/settings/scripts_page.h"
 #include "ui/shell/proxy_manager.h"
 #include "ui/shell/system_proxy_calls.h"
 #include "ui/widgets/dialog.h"
+#include "ui/widgets/filled_button.h"
 #include "ui/widgets/input.h"
 #include "ui/widgets/list.h"
 #include "viewmodel/view_model_context.h"
@@ -287,6 +295,65 @@ private slots:
         QCOMPARE(recorded.value("ownPort", 0), 7893);
         awaitTask(s.app->updateStatus(false));
         QCOMPARE(posix::readStateFile(QStringLiteral("system_proxy")).value("enabled", true), false);
+    }
+
+    // A rule added on the added rules page is the first added rule of the next config.yaml.
+    void addedRuleReachesTheConfig()
+    {
+        StandinApp s;
+        s.state->config.rules = {Rule{QStringLiteral("old"), QStringLiteral("DOMAIN,old.example,REJECT")}};
+        s.state->notifyChanged();
+        QVERIFY(s.launchWithSubscription());
+        auto *page = new AddedRulesPage(s.settings());
+        s.show(page);
+        QTest::mouseClick(page->addButton(), Qt::LeftButton);
+        QTRY_VERIFY(s.topDialog<RuleDialog>());
+        RuleDialog *dialog = s.topDialog<RuleDialog>();
+        dialog->contentField()->setText(QStringLiteral("ads.example"));
+        dialog->targetField()->setText(QStringLiteral("REJECT"));
+        QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+        QTRY_VERIFY(!s.topDialog<RuleDialog>());
+
+        awaitTask(s.app->applyProfile());
+        const YAML::Node rules = YAML::Load(s.configYaml().toStdString())["rules"];
+        QStringList texts;
+        for (const auto &rule : rules)
+            texts << QString::fromStdString(rule.as<std::string>());
+        const qsizetype added = texts.indexOf(QStringLiteral("DOMAIN,ads.example,REJECT"));
+        const qsizetype old = texts.indexOf(QStringLiteral("DOMAIN,old.example,REJECT"));
+        QVERIFY2(added >= 0 && old == added + 1, qPrintable(texts.join(u'\n')));
+    }
+
+    // A script saved in the editor and chosen as the profile's override changes config.yaml.
+    void savedScriptOverridesTheConfig()
+    {
+        StandinApp s;
+        QVERIFY(s.launchWithSubscription());
+        auto *page = new ScriptsPage(s.settings());
+        s.show(page);
+        QTest::mouseClick(page->addButton(), Qt::LeftButton);
+        QTRY_VERIFY(s.window.nav.topRoute()->widget()->findChild<EditorPage *>() ||
+                    qobject_cast<EditorPage *>(s.window.nav.topRoute()->widget()));
+        auto *editor = qobject_cast<EditorPage *>(s.window.nav.topRoute()->widget());
+        if (!editor)
+            editor = s.window.nav.topRoute()->widget()->findChild<EditorPage *>();
+        editor->titleField()->setText(QStringLiteral("Script rule"));
+        editor->editor()->replaceAllText(QStringLiteral(
+            "const main = (config) => {\n"
+            "  config.rules = ['DOMAIN,script.example,REJECT'].concat(config.rules || []);\n"
+            "  return config;\n}"));
+        QTest::mouseClick(editor->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(s.state->config.scripts.size(), 1);
+        QTRY_COMPARE(s.window.nav.routes().size(), 2);
+        const Script script = s.state->config.scripts.first();
+        QCOMPARE(script.label, QStringLiteral("Script rule"));
+
+        Profile profile = s.state->config.profiles.first();
+        profile.overwrite.type = OverwriteType::script;
+        profile.overwrite.scriptOverwrite.scriptId = script.id;
+        s.notifiers->settings.profiles.setProfile(profile);
+        awaitTask(s.app->applyProfile());
+        QVERIFY(s.configYaml().contains("DOMAIN,script.example,REJECT"));
     }
 
 private:

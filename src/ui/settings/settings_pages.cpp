@@ -2,27 +2,14 @@
 
 #include <QWidget>
 
-#include "l10n/app_localizations.h"
-#include "ui/settings/localized_page.h"
+#include "ui/settings/added_rules_page.h"
 #include "ui/settings/logs_page.h"
+#include "ui/settings/scripts_page.h"
+#include "ui/settings/theme_page.h"
 #include "ui/settings/tools_view.h"
 #include "ui/shell/page_registry.h"
-#include "ui/widgets/scaffold.h"
 
 namespace ovra {
-namespace {
-
-// A page that shows only its title, until its screen exists.
-PageFactory titledPlaceholder(QString (AppLocalizations::*title)() const)
-{
-    return [title](const PageContext &) -> QWidget * {
-        return new ui::LocalizedPage(
-            [title] { return new ui::BaseScaffold((appLocalizations.*title)(), new QWidget); });
-    };
-}
-
-} // namespace
-
 void registerSettingsPages(PageRegistry &registry, const PageContext &)
 {
     registry.add({PageLabel::tools, QStringLiteral("tools"), ShellIcon::settings, true,
@@ -31,9 +18,15 @@ void registerSettingsPages(PageRegistry &registry, const PageContext &)
     registry.addSubPage(QStringLiteral("logs"), [](const PageContext &context) -> QWidget * {
         return new LogsPage(context.state);
     });
-    registry.addSubPage(kThemePageId, titledPlaceholder(&AppLocalizations::theme));
-    registry.addSubPage(kAddedRulesPageId, titledPlaceholder(&AppLocalizations::addedRules));
-    registry.addSubPage(kScriptsPageId, titledPlaceholder(&AppLocalizations::script));
+    registry.addSubPage(kThemePageId, [](const PageContext &c) -> QWidget * {
+        return new ui::ThemePage(c.state);
+    });
+    registry.addSubPage(kAddedRulesPageId, [](const PageContext &c) -> QWidget * {
+        return new ui::AddedRulesPage(c.state);
+    });
+    registry.addSubPage(kScriptsPageId, [](const PageContext &c) -> QWidget * {
+        return new ui::ScriptsPage(c.state);
+    });
 }
 
 QWidget *buildSettingsSubPage(PageRegistry &registry, QLatin1String id)

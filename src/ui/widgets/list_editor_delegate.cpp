@@ -104,7 +104,7 @@ void ListEditorDelegate::paintRow(QPainter *painter, const QRect &rect, const QM
     const QRect text(rect.left() + kHorizontalPadding, rect.top() + kVerticalPadding,
                      check.left() - 12 - rect.left() - kHorizontalPadding,
                      rect.height() - 2 * kVerticalPadding);
-    const TextStyle titleStyle = theme().bodyLarge();
+    const TextStyle titleStyle = m_titleStyle ? m_titleStyle() : theme().bodyLarge();
     painter->setFont(titleStyle.font);
     painter->setPen(selected ? c.onSecondaryContainer : c.onSurface);
     const QString title = index.data(ListEditorModel::KeyRole).toString();

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <functional>
+
 #include <QStyledItemDelegate>
+
+#include "ui/widgets/theme.h"
 
 // Paints the rows of the list editors: a rounded group (top corners round on the first row,
 // bottom ones on the last), the text (and for a map the value under the key), and the round
@@ -26,6 +30,9 @@ public:
 
     // The row being dragged is drawn faded in its place.
     void setDraggingRow(int row) { m_draggingRow = row; }
+    // The style of the row titles (none: body large), asked on every paint so that it follows
+    // the theme.
+    void setTitleStyle(std::function<TextStyle()> style) { m_titleStyle = std::move(style); }
     int rowHeight() const;
 
 private:
@@ -34,6 +41,7 @@ private:
 
     bool m_twoLines;
     int m_draggingRow = -1;
+    std::function<TextStyle()> m_titleStyle;
 };
 
 } // namespace ovra::ui

@@ -80,7 +80,16 @@ namespace ovra::ui {
     X(colorize, 0xe3b8, "colorize")                                                                \
     X(selectAll, 0xe162, "select_all")                                                             \
     X(done, 0xe876, "done")                                                                        \
-    X(myLocation, 0xe55c, "my_location")
+    X(myLocation, 0xe55c, "my_location")                                                       \
+    X(save, 0xe161, "save")                                                                        \
+    X(undo, 0xe166, "undo")                                                                        \
+    X(redo, 0xe15a, "redo")                                                                        \
+    X(arrowUpward, 0xe5d8, "arrow_upward")                                                         \
+    X(arrowDownward, 0xe5db, "arrow_downward")                                                     \
+    X(brightness6, 0xe3ab, "brightness_6")                                                         \
+    X(brightnessAuto, 0xe1ab, "brightness_auto")                                                   \
+    X(contrast, 0xeb37, "contrast")                                                                \
+    X(textFields, 0xe262, "text_fields")
 
 enum class MaterialIcon : char16_t
 {

@@ -1,0 +1,362 @@
+#include <functional>
+
+#include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QTest>
+
+#include "app/global_state.h"
+#include "app/support/app_fakes.h"
+#include "l10n/app_localizations.h"
+#include "state/notifiers.h"
+#include "support/navigator_window.h"
+#include "support/test_support.h"
+#include "ui/settings/added_rules_page.h"
+#include "ui/settings/rule_dialog.h"
+#include "ui/widgets/card.h"
+#include "ui/widgets/dialog.h"
+#include "ui/widgets/filled_button.h"
+#include "ui/widgets/input.h"
+#include "ui/widgets/reorderable_list_view.h"
+#include "viewmodel/settings/added_rules_view_model.h"
+#include "viewmodel/view_model_context.h"
+
+using namespace ovra;
+using ovra::test::awaitTask;
+using namespace ovra::ui;
+
+namespace {
+
+struct RulesWindow : test::NavigatorWindow
+{
+    test::RecordingAppUi appUi;
+    GlobalState store{GlobalStateServices{}};
+    Notifiers all{store};
+    SharedState shared{store, &all};
+
+    RulesWindow()
+        : NavigatorWindow(QSize(900, 700))
+    {
+        (void)QTest::qWaitForWindowExposed(&nav);
+    }
+
+    template <class T> T *topDialog() const
+    {
+        auto *route = qobject_cast<DialogRoute *>(nav.topRoute());
+        return route ? qobject_cast<T *>(route->dialog()) : nullptr;
+    }
+
+    AddedRulesPage *openPage()
+    {
+        auto *page = new AddedRulesPage(shared.context());
+        nav.push(new PageRoute(page));
+        return page;
+    }
+
+    QStringList values() const
+    {
+        QStringList out;
+        for (const Rule &rule : store.config.rules)
+            out << rule.value;
+        return out;
+    }
+};
+
+// A dialog shown on the window, its result kept when it closes.
+struct ShownDialog
+{
+    RuleDialog *dialog;
+    std::optional<RouteResult> result;
+
+    ShownDialog(RulesWindow &w, std::optional<Rule> rule)
+    {
+        RuleDraft draft;
+        if (rule)
+            draft = std::get<RuleDraft>(RuleDraft::of(*rule));
+        dialog = new RuleDialog(rule, draft);
+        DialogRoute *route = showCommonDialog(w.home, dialog);
+        route->onResult([this](const RouteResult &r) { result = r; });
+    }
+
+    std::optional<Rule> rule() const
+    {
+        return result && result->hasValue() ? RuleDialog::ruleOf(result->value()) : std::nullopt;
+    }
+};
+
+void typeInto(FormTextField *field, const QString &text)
+{
+    field->editor()->setFocus();
+    field->editor()->selectAll();
+    if (text.isEmpty())
+        QTest::keyClick(field->editor(), Qt::Key_Backspace);
+    else
+        QTest::keyClicks(field->editor(), text);
+}
+
+void pressCard(CommonCard *card)
+{
+    QTest::mouseClick(card->surface(), Qt::LeftButton);
+}
+
+using DialogScript = std::function<void(RulesWindow &, RuleDialog *)>;
+
+} // namespace
+
+Q_DECLARE_METATYPE(DialogScript)
+
+class TstRulesPage : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { AppLocalizations::load(l10n::Locale{"en", std::nullopt, std::nullopt}); }
+    void init() { m_scale.emplace(0.05); }
+    void cleanup() { m_scale.reset(); }
+
+    // The dialog's cases: what the user does, and the rule text it closes with (empty: it stays
+    // open with the error under the named field).
+    void dialogCases_data()
+    {
+        QTest::addColumn<QString>("editing");
+        QTest::addColumn<DialogScript>("script");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<QString>("errorField");
+
+        QTest::newRow("defaults") << QString() << DialogScript([](RulesWindow &, RuleDialog *d) {
+            typeInto(d->contentField(), "ads");
+        }) << "DOMAIN,ads,DIRECT" << QString();
+        QTest::newRow("GEOIP with both flags") << QString() << DialogScript([](RulesWindow &, RuleDialog *d) {
+            d->setAction(RuleAction::GEOIP);
+            QVERIFY(d->flagsRow()->isVisible());
+            typeInto(d->contentField(), "CN");
+            pressCard(d->srcCard());
+            pressCard(d->noResolveCard());
+            QVERIFY(d->srcCard()->isSelected() && d->noResolveCard()->isSelected());
+        }) << "GEOIP,CN,DIRECT,src,no-resolve" << QString();
+        QTest::newRow("flags hidden by another type") << QString() << DialogScript([](RulesWindow &, RuleDialog *d) {
+            d->setAction(RuleAction::IP_CIDR);
+            pressCard(d->srcCard());
+            d->setAction(RuleAction::DOMAIN_KEYWORD);
+            QVERIFY(!d->flagsRow()->isVisible());
+            typeInto(d->contentField(), "x");
+        }) << "DOMAIN-KEYWORD,x,DIRECT" << QString();
+        QTest::newRow("edit unchanged") << "IP-CIDR,10.0.0.0/8,REJECT,no-resolve"
+                                        << DialogScript([](RulesWindow &, RuleDialog *d) {
+            QCOMPARE(d->actionButton()->text(), QStringLiteral("IP-CIDR"));
+            QCOMPARE(d->contentField()->text(), QStringLiteral("10.0.0.0/8"));
+            QCOMPARE(d->targetField()->text(), QStringLiteral("REJECT"));
+            QVERIFY(d->noResolveCard()->isSelected());
+            QVERIFY(!d->srcCard()->isSelected());
+            QCOMPARE(d->title(), appLocalizations.editRule());
+        }) << "IP-CIDR,10.0.0.0/8,REJECT,no-resolve" << QString();
+        QTest::newRow("content with commas") << QString() << DialogScript([](RulesWindow &, RuleDialog *d) {
+            d->setAction(RuleAction::DOMAIN_KEYWORD);
+            typeInto(d->contentField(), "a,b");
+        }) << "DOMAIN-KEYWORD,a,b,DIRECT" << QString();
+        QTest::newRow("edit content with commas") << "DOMAIN-KEYWORD,a,b,DIRECT"
+                                                  << DialogScript([](RulesWindow &, RuleDialog *d) {
+            QCOMPARE(d->contentField()->text(), QStringLiteral("a,b"));
+            typeInto(d->targetField(), "REJECT");
+        }) << "DOMAIN-KEYWORD,a,b,REJECT" << QString();
+        QTest::newRow("blanks only") << QString() << DialogScript([](RulesWindow &, RuleDialog *d) {
+            typeInto(d->contentField(), "   ");
+        }) << "DOMAIN,   ,DIRECT" << QString();
+        QTest::newRow("empty target") << QString() << DialogScript([](RulesWindow &, RuleDialog *d) {
+            typeInto(d->contentField(), "x");
+            typeInto(d->targetField(), QString());
+        }) << QString() << "target";
+        QTest::newRow("empty content") << QString() << DialogScript([](RulesWindow &, RuleDialog *) {
+        }) << QString() << "content";
+        QTest::newRow("target from the list") << QString() << DialogScript([](RulesWindow &, RuleDialog *d) {
+            typeInto(d->contentField(), "x");
+            d->openTargetMenu();
+            QMenu *menu = d->findChild<QMenu *>();
+            QVERIFY(menu);
+            QCOMPARE(menu->actions().size(), 3);
+            menu->actions()[1]->trigger();
+        }) << "DOMAIN,x,REJECT" << QString();
+        QTest::newRow("typed target") << QString() << DialogScript([](RulesWindow &, RuleDialog *d) {
+            typeInto(d->contentField(), "x");
+            typeInto(d->targetField(), "My Group");
+        }) << "DOMAIN,x,My Group" << QString();
+        QTest::newRow("rule set keeps its provider") << "RULE-SET,ads,REJECT"
+                                                     << DialogScript([](RulesWindow &, RuleDialog *d) {
+            QCOMPARE(d->actionButton()->text(), QStringLiteral("RULE-SET"));
+            QCOMPARE(d->contentField()->text(), QStringLiteral("ads"));
+            typeInto(d->targetField(), "DIRECT");
+        }) << "RULE-SET,ads,DIRECT" << QString();
+        QTest::newRow("sub-rule keeps its name") << "SUB-RULE,(NETWORK,tcp),streaming"
+                                                 << DialogScript([](RulesWindow &, RuleDialog *d) {
+            QCOMPARE(d->targetField()->text(), QStringLiteral("streaming"));
+            typeInto(d->contentField(), "(NETWORK,udp)");
+        }) << "SUB-RULE,(NETWORK,udp),streaming" << QString();
+        QTest::newRow("MATCH written back unchanged") << "MATCH,DIRECT"
+                                                      << DialogScript([](RulesWindow &, RuleDialog *) {
+        }) << "MATCH,DIRECT" << QString();
+        QTest::newRow("type from the chooser") << QString() << DialogScript([](RulesWindow &w, RuleDialog *d) {
+            QTest::mouseClick(d->actionButton(), Qt::LeftButton);
+            QTRY_VERIFY(w.topDialog<OptionsDialog>());
+            auto *chooser = w.topDialog<OptionsDialog>();
+            QCOMPARE(chooser->rows().size(), 30);
+            QCOMPARE(chooser->title(), appLocalizations.ruleName());
+            QTest::mouseClick(chooser->rows()[4]->tile(), Qt::LeftButton, {}, QPoint(150, 10));
+            QTRY_VERIFY(!w.topDialog<OptionsDialog>());
+            QTRY_COMPARE(d->actionButton()->text(), QStringLiteral("GEOSITE"));
+            typeInto(d->contentField(), "cn");
+        }) << "GEOSITE,cn,DIRECT" << QString();
+    }
+
+    void dialogCases()
+    {
+        QFETCH(QString, editing);
+        QFETCH(DialogScript, script);
+        QFETCH(QString, expected);
+        QFETCH(QString, errorField);
+        RulesWindow w;
+        const std::optional<Rule> stored =
+            editing.isEmpty() ? std::nullopt : std::optional<Rule>(Rule{"id-7", editing});
+        ShownDialog shown(w, stored);
+        QTRY_VERIFY(w.topDialog<RuleDialog>());
+        script(w, shown.dialog);
+        if (QTest::currentTestFailed())
+            return;
+        QTest::mouseClick(shown.dialog->confirmButton(), Qt::LeftButton);
+        if (expected.isEmpty()) {
+            QVERIFY(!shown.result);
+            FormTextField *failing =
+                errorField == "target" ? shown.dialog->targetField() : shown.dialog->contentField();
+            FormTextField *other =
+                errorField == "target" ? shown.dialog->contentField() : shown.dialog->targetField();
+            const QString word = errorField == "target" ? appLocalizations.ruleTarget()
+                                                        : appLocalizations.content();
+            QCOMPARE(failing->errorText(), appLocalizations.emptyTip(word));
+            QCOMPARE(other->errorText(), QString());
+            return;
+        }
+        QTRY_VERIFY(shown.result);
+        const std::optional<Rule> rule = shown.rule();
+        QVERIFY(rule);
+        QCOMPARE(rule->value, expected);
+        if (stored)
+            QCOMPARE(rule->id, stored->id);
+        else
+            QVERIFY(!rule->id.isEmpty());
+    }
+
+    // Nothing is validated while typing; a dismissed dialog gives no rule.
+    void dialogChecksOnlyOnSubmitAndDismisses()
+    {
+        RulesWindow w;
+        ShownDialog shown(w, std::nullopt);
+        QTRY_VERIFY(w.topDialog<RuleDialog>());
+        QCOMPARE(shown.dialog->title(), appLocalizations.addRule());
+        typeInto(shown.dialog->contentField(), "x");
+        typeInto(shown.dialog->contentField(), QString());
+        QCOMPARE(shown.dialog->contentField()->errorText(), QString());
+        QTest::keyClick(w.nav.topRoute()->widget(), Qt::Key_Escape);
+        QTRY_VERIFY(shown.result);
+        QVERIFY(shown.result->isDismissed());
+    }
+
+    // Add on the page: the rule goes first and is stored; the reset button appears.
+    void addFromThePage()
+    {
+        RulesWindow w;
+        w.store.config.rules = {{"a", "DOMAIN,a.com,DIRECT"}};
+        AddedRulesPage *page = w.openPage();
+        QCOMPARE(page->visibleActions(), QList<FilledButton *>{page->addButton()});
+        QTest::mouseClick(page->addButton(), Qt::LeftButton);
+        QTRY_VERIFY(w.topDialog<RuleDialog>());
+        typeInto(w.topDialog<RuleDialog>()->contentField(), "ads");
+        QTest::keyClick(w.topDialog<RuleDialog>()->contentField()->editor(), Qt::Key_Return);
+        QTRY_VERIFY(!w.topDialog<RuleDialog>());
+        QCOMPARE(w.values(), QStringList({"DOMAIN,ads,DIRECT", "DOMAIN,a.com,DIRECT"}));
+        QCOMPARE(page->view()->model()->index(0, 0).data(AddedRulesViewModel::TextRole).toString(),
+                 QStringLiteral("DOMAIN,ads,DIRECT"));
+        QCOMPARE(page->visibleActions(),
+                 (QList<FilledButton *>{page->resetButton(), page->addButton()}));
+    }
+
+    // A tap on a row edits its rule in place; a tap on its check box selects it, and the
+    // actions become delete and select all.
+    void rowTapEditsAndCheckSelects()
+    {
+        RulesWindow w;
+        w.store.config.rules = {{"a", "DOMAIN,a.com,DIRECT"}, {"b", "DOMAIN,b.com,DIRECT"}};
+        AddedRulesPage *page = w.openPage();
+        QTRY_VERIFY(page->view()->isVisible());
+        ReorderableListView *view = page->view();
+        const QRect second = view->visualRect(view->model()->index(1, 0));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, second.center() - QPoint(100, 0));
+        QTRY_VERIFY(w.topDialog<RuleDialog>());
+        QCOMPARE(w.topDialog<RuleDialog>()->contentField()->text(), QStringLiteral("b.com"));
+        typeInto(w.topDialog<RuleDialog>()->targetField(), "REJECT");
+        QTest::mouseClick(w.topDialog<RuleDialog>()->confirmButton(), Qt::LeftButton);
+        QTRY_VERIFY(!w.topDialog<RuleDialog>());
+        QCOMPARE(w.values(), QStringList({"DOMAIN,a.com,DIRECT", "DOMAIN,b.com,REJECT"}));
+        QCOMPARE(w.store.config.rules[1].id, QStringLiteral("b"));
+
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                          QPoint(second.right() - 28, second.center().y()));
+        QTRY_VERIFY(page->model()->isSelecting());
+        QVERIFY(!w.topDialog<RuleDialog>());
+        QCOMPARE(page->visibleActions(),
+                 (QList<FilledButton *>{page->deleteButton(), page->selectAllButton()}));
+        // Back clears the selection first, then leaves.
+        w.nav.maybePop();
+        QTRY_VERIFY(!page->model()->isSelecting());
+        QCOMPARE(w.nav.routes().size(), 2);
+        w.nav.maybePop();
+        QTRY_COMPARE(w.nav.routes().size(), 1);
+    }
+
+    // A stored rule without a parse is left as it is; its error is shown instead of the dialog.
+    void unreadableRuleShowsItsError()
+    {
+        RulesWindow w;
+        w.store.config.rules = {{"bad", "DOMAIN"}};
+        AddedRulesPage *page = w.openPage();
+        QTRY_VERIFY(page->view()->isVisible());
+        page->addOrEdit(0);
+        QTRY_VERIFY(w.nav.topRoute() != nullptr && qobject_cast<DialogRoute *>(w.nav.topRoute()));
+        QVERIFY(!w.topDialog<RuleDialog>());
+        auto *route = qobject_cast<DialogRoute *>(w.nav.topRoute());
+        QStringList texts;
+        for (QLabel *label : route->dialog()->findChildren<QLabel *>())
+            texts << label->text();
+        QVERIFY2(texts.join('|').contains(QStringLiteral("DOMAIN")), qPrintable(texts.join('|')));
+        QCOMPARE(w.values(), QStringList({"DOMAIN"}));
+    }
+
+    // The empty list: the empty state and Add alone; a long-press drag stores the new order.
+    void emptyStateAndDrag()
+    {
+        RulesWindow w;
+        AddedRulesPage *empty = w.openPage();
+        QVERIFY(empty->showsEmptyState());
+        QCOMPARE(empty->visibleActions(), QList<FilledButton *>{empty->addButton()});
+        w.nav.maybePop();
+        QTRY_COMPARE(w.nav.routes().size(), 1);
+
+        w.store.config.rules = {{"a", "DOMAIN,a,DIRECT"}, {"b", "DOMAIN,b,DIRECT"}, {"c", "DOMAIN,c,DIRECT"}};
+        AddedRulesPage *page = w.openPage();
+        QTRY_VERIFY(page->view()->isVisible());
+        ReorderableListView *view = page->view();
+        QWidget *viewport = view->viewport();
+        const QPoint start = view->visualRect(view->model()->index(0, 0)).center();
+        const QPoint end = view->visualRect(view->model()->index(2, 0)).center() + QPoint(0, 20);
+        QTest::mousePress(viewport, Qt::LeftButton, {}, start);
+        QTRY_VERIFY(view->isDragging());
+        QTest::mouseMove(viewport, end);
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, end);
+        QCOMPARE(w.values(), QStringList({"DOMAIN,b,DIRECT", "DOMAIN,c,DIRECT", "DOMAIN,a,DIRECT"}));
+        QVERIFY(!w.topDialog<RuleDialog>());
+    }
+
+private:
+    std::optional<test::ScopedTimeScale> m_scale;
+};
+
+QTEST_MAIN(TstRulesPage)
+#include "tst_rules_page.moc"
