@@ -110,8 +110,8 @@ int AppController::compareVersion(const QString &local, const QString &remote)
     return UpdateCheck::compareVersion(local, remote);
 }
 
-QCoro::Task<bool> AppController::addProfileFormURL(QString url, bool navigate,
-                                                   ReplaceScope replace, bool showReloginOnFail)
+QCoro::Task<bool> AppController::addProfileFormURL(QString url, bool navigate, ReplaceScope replace,
+                                                   bool showReloginOnFail)
 {
     return m_profiles->addProfileFormURL(std::move(url), navigate, replace, showReloginOnFail);
 }

@@ -85,7 +85,7 @@ QCoro::Task<bool> ProfileSync::addProfileFormURL(QString url, bool navigate, Rep
 }
 
 QCoro::Task<> ProfileSync::runAddProfile(QString url, bool navigate, ReplaceScope replace,
-                                           bool showReloginOnFail, Completer<bool> done)
+                                         bool showReloginOnFail, Completer<bool> done)
 {
     QPointer<ProfileSync> self(this);
     std::exception_ptr error;
@@ -105,8 +105,7 @@ QCoro::Task<> ProfileSync::runAddProfile(QString url, bool navigate, ReplaceScop
 }
 
 QCoro::Task<bool> ProfileSync::_doAddProfileFormURL(QString url, bool navigate,
-                                                      ReplaceScope replace,
-                                                      bool showReloginOnFail)
+                                                    ReplaceScope replace, bool showReloginOnFail)
 {
     QPointer<ProfileSync> self(this);
     if (navigate) {
@@ -141,9 +140,8 @@ QCoro::Task<bool> ProfileSync::_doAddProfileFormURL(QString url, bool navigate,
     co_return true;
 }
 
-QList<Profile> ProfileSync::_profilesToReplace(const Profile &added,
-                                                 const QList<Profile> &profiles,
-                                                 ReplaceScope scope) const
+QList<Profile> ProfileSync::_profilesToReplace(const Profile &added, const QList<Profile> &profiles,
+                                               ReplaceScope scope) const
 {
     QList<Profile> result;
     if (scope == ReplaceScope::none)
@@ -294,11 +292,9 @@ QCoro::Task<> ProfileSync::autoUpdateProfiles()
         if (!profile.autoUpdate)
             continue;
         if (profile.lastUpdateDate) {
-            const QDateTime due =
-                profile.lastUpdateDate->toQDateTime().addMSecs(
-                    std::chrono::duration_cast<std::chrono::milliseconds>(
-                        profile.autoUpdateDuration)
-                        .count());
+            const QDateTime due = profile.lastUpdateDate->toQDateTime().addMSecs(
+                std::chrono::duration_cast<std::chrono::milliseconds>(profile.autoUpdateDuration)
+                    .count());
             if (!(due < QDateTime::currentDateTime()))
                 continue;
         }
@@ -397,7 +393,7 @@ QCoro::Task<> ProfileSync::recordSyncedPlanId(qint64 planId)
 }
 
 bool ProfileSync::isSubscriptionValid(const AccountSubscription &subscription,
-                                        std::optional<qint64> nowMs)
+                                      std::optional<qint64> nowMs)
 {
     if (subscription.transferEnable >= 1) {
         qint64 used = 0;

@@ -1,4 +1,4 @@
-#include "ui/widgets/scaffold.h"
+#include "ui/widgets/common_app_bar.h"
 
 #include <QEnterEvent>
 #include <QHBoxLayout>

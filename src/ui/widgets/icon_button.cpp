@@ -1,4 +1,4 @@
-#include "ui/widgets/scaffold.h"
+#include "ui/widgets/icon_button.h"
 
 #include <QEnterEvent>
 #include <QHBoxLayout>

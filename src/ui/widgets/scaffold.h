@@ -11,6 +11,9 @@
 #include <QVariantAnimation>
 #include <QWidget>
 
+#include "ui/widgets/common_app_bar.h"
+#include "ui/widgets/icon_button.h"
+
 #ifndef Q_MOC_RUN
 #include "state/page_state.h"
 #endif
@@ -28,106 +31,6 @@ namespace ovra::ui {
 
 class CommonPopScope;
 class SystemBackBlock;
-
-// The small line icons the page chrome draws itself.
-enum class IconGlyph
-{
-    back,
-    backOutlined,
-    close,
-    search,
-    moreVert,
-};
-
-// Paints a glyph in the given colour and square.
-void paintGlyph(QPainter &painter, IconGlyph glyph, const QRectF &box, const QColor &color);
-
-// A round icon button (48 x 48 by default) showing a glyph.
-class IconButton : public QAbstractButton
-{
-    Q_OBJECT
-
-public:
-    explicit IconButton(IconGlyph glyph, QWidget *parent = nullptr);
-
-    IconGlyph glyph() const { return m_glyph; }
-    // None: the app bar's icon colour (on-surface variant).
-    void setColor(std::optional<QColor> color);
-    void setIconSize(int size);
-    // Padding around the icon; the button is the icon plus twice this.
-    void setPadding(int padding);
-
-    QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-    void enterEvent(QEnterEvent *event) override;
-    void leaveEvent(QEvent *event) override;
-
-private:
-    IconGlyph m_glyph;
-    std::optional<QColor> m_color;
-    int m_iconSize = 24;
-    int m_padding = 12;
-    bool m_hovered = false;
-};
-
-// The actions with a blank box `space` wide between each two, then one 8 wide at the end.
-// Blank boxes are new widgets with the object name "genActionsGap".
-QList<QWidget *> genActions(const QList<QWidget *> &actions, double space = 4);
-
-// The app bar the scaffold and the sheets build: leading, title, actions, 56 high.
-class CommonAppBar : public QWidget
-{
-    Q_OBJECT
-
-public:
-    explicit CommonAppBar(QWidget *parent = nullptr);
-
-    void setTitle(const QString &title);
-    QString title() const;
-    // Replaces the title by a widget (the search field); none restores the title text.
-    void setTitleWidget(QWidget *widget);
-    // The leading button; none lets the bar imply a back button when its page can be popped.
-    void setLeading(QWidget *leading);
-    void setAutomaticallyImplyLeading(bool imply);
-    void setActions(const QList<QWidget *> &actions);
-    void setCenterTitle(bool center);
-    // None: no background of its own. A change of colour while the bar is shown blends from
-    // the old colour to the new one.
-    void setBackground(std::optional<QColor> color);
-    // The colour painted now (transparent for none); part way between two while blending.
-    QColor shownBackground() const { return m_shownBackground; }
-    void setIconColor(std::optional<QColor> color);
-
-    QLabel *titleLabel() const { return m_titleLabel; }
-    QWidget *leading() const;
-    QList<QWidget *> actions() const { return m_actions; }
-    bool impliesBackButton() const;
-
-    QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-    void showEvent(QShowEvent *event) override;
-
-private:
-    void rebuild();
-    void applyTheme();
-
-    QHBoxLayout *m_row = nullptr;
-    QLabel *m_titleLabel = nullptr;
-    QPointer<QWidget> m_titleWidget;
-    QPointer<QWidget> m_leading;
-    QPointer<IconButton> m_impliedBack;
-    QList<QWidget *> m_actions;
-    bool m_implyLeading = true;
-    bool m_centerTitle = false;
-    std::optional<QColor> m_background;
-    QColor m_shownBackground = Qt::transparent;
-    QVariantAnimation *m_backgroundBlend = nullptr;
-    std::optional<QColor> m_iconColor;
-};
 
 class CommonScaffold : public QWidget
 {
