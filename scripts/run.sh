@@ -52,6 +52,7 @@ cat >"$run/deployment.json" <<JSON
   "panelCandidateListUrl": "$panel/config.json",
   "panelWebsiteUrl": "$panel",
   "updateManifestUrl": "$panel/update.json",
+  "supportChatHost": "$panel",
   "helperPort": $helper_port
 }
 JSON

@@ -8,6 +8,7 @@
 #include "platform/service_control.h"
 #include "platform/system_proxy.h"
 #include "platform/user_registry.h"
+#include "platform/user_share.h"
 #include "platform/window_events.h"
 
 namespace ovra {
@@ -91,6 +92,15 @@ std::shared_ptr<Connectivity> connectivity()
 void setConnectivity(std::shared_ptr<Connectivity> instance)
 {
     slot(&createPlatformConnectivity).set(std::move(instance));
+}
+
+std::shared_ptr<UserShare> userShare()
+{
+    return slot(&createPlatformUserShare).get();
+}
+void setUserShare(std::shared_ptr<UserShare> instance)
+{
+    slot(&createPlatformUserShare).set(std::move(instance));
 }
 
 } // namespace ovra

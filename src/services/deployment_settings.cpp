@@ -63,6 +63,8 @@ DeploymentSettings DeploymentSettings::fromJson(const nlohmann::json &json, cons
     readText(json, where, "alternateDownloadUrl", settings.alternateDownloadUrl);
     readText(json, where, "supportChatHost", settings.supportChatHost);
     readText(json, where, "supportChatId", settings.supportChatId);
+    readText(json, where, "groupInviteUrl", settings.groupInviteUrl);
+    readText(json, where, "clientDownloadUrl", settings.clientDownloadUrl);
 
     if (const auto it = json.find("helperPort"); it != json.end() && !it->is_null()) {
         if (it->is_number_integer() && it->get<long long>() > 0 && it->get<long long>() <= 65535)

@@ -43,7 +43,11 @@ struct DeploymentSettings
     QString alternateDownloadUrl = QStringLiteral("https://download.ovra.app");
     // The support chat's host (scheme included) and the provider's website id there.
     QString supportChatHost = QStringLiteral("https://chat.ovra.app");
-    QString supportChatId;
+    QString supportChatId = QStringLiteral("4b7f2e19-d0a3-4c68-b5e1-92f7a0c3d85e");
+    // The user centre's outside links: the provider's group invite link (with its 16-character
+    // invite code) and its client download site.
+    QString groupInviteUrl = QStringLiteral("https://t.me/+Qk7vN2pXa9RzL4mW");
+    QString clientDownloadUrl = QStringLiteral("https://ovra.app/clients");
 
     bool operator==(const DeploymentSettings &) const = default;
 

@@ -297,10 +297,15 @@ FakePanel::Reply FakePanel::demoReply(const Request &request)
         return reply;
     }
 
+    if (request.path.startsWith(QLatin1String("/chat/")))
+        if (auto reply = accountPagesReply(request))
+            return *reply;
     if (!request.path.startsWith(QLatin1String("/api/v1/user/")))
         return Reply::failure(404, QStringLiteral("Not found"));
 
     return authorised(request, [&]() -> Reply {
+        if (auto reply = accountPagesReply(request))
+            return *reply;
         if (key == QLatin1String("GET /api/v1/user/info"))
             return Reply::success(userInfo);
         if (key == QLatin1String("GET /api/v1/user/getSubscribe")) {

@@ -137,6 +137,8 @@ private:
     struct Held;
 
     Reply demoReply(const Request &request);
+    // The routes of the user centre, invitation, card and support chat pages, or none.
+    std::optional<Reply> accountPagesReply(const Request &request);
     Reply authorised(const Request &request, const std::function<Reply()> &answer) const;
     void respond(std::shared_ptr<Held> held, const Reply &reply);
     void seedDemo();

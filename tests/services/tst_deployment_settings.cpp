@@ -46,13 +46,18 @@ private slots:
         const auto settings = DeploymentSettings::load(write(
             "{\"helperPort\": 40001, \"helperPingReply\": \"abc\", \"updateManifestUrl\": "
             "\"https://127.0.0.1:9/update.json\", \"ipCheckHosts\": [\"a\",\"b\",\"c\",\"d\",\"e\","
-            "\"f\",\"g\"], \"downloadUrl\": \"https://d.example\", \"later\": {\"x\": 1}}"));
+            "\"f\",\"g\"], \"downloadUrl\": \"https://d.example\", \"later\": {\"x\": 1}, "
+            "\"supportChatId\": \"site-1\", \"groupInviteUrl\": \"https://g.example/+abc\", "
+            "\"clientDownloadUrl\": \"https://c.example\"}"));
         QCOMPARE(settings.helperPort, 40001);
         QCOMPARE(settings.helperPingReply, QStringLiteral("abc"));
         QCOMPARE(settings.updateManifestUrl, QStringLiteral("https://127.0.0.1:9/update.json"));
         QCOMPARE(settings.ipCheckHosts.last(), QStringLiteral("g"));
         QCOMPARE(settings.downloadUrl, QStringLiteral("https://d.example"));
         QCOMPARE(settings.alternateDownloadUrl, DeploymentSettings{}.alternateDownloadUrl);
+        QCOMPARE(settings.supportChatId, QStringLiteral("site-1"));
+        QCOMPARE(settings.groupInviteUrl, QStringLiteral("https://g.example/+abc"));
+        QCOMPARE(settings.clientDownloadUrl, QStringLiteral("https://c.example"));
         QVERIFY(m_lines.isEmpty()); // unknown keys belong to later readers
     }
 

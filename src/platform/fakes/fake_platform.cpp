@@ -121,4 +121,25 @@ bool FakeGlobalHotKeys::press(const QString &id)
     return false;
 }
 
+QString FakeUserShare::desktopDirectory()
+{
+    if (failure)
+        throw PlatformError(failure->toStdString());
+    return desktop;
+}
+
+void FakeUserShare::shareText(const QString &text, const QString &subject)
+{
+    if (failure)
+        throw PlatformError(failure->toStdString());
+    shares.push_back({{}, text, subject});
+}
+
+void FakeUserShare::shareFiles(const QStringList &paths, const QString &text)
+{
+    if (failure)
+        throw PlatformError(failure->toStdString());
+    shares.push_back({paths, text, {}});
+}
+
 } // namespace ovra::fake

@@ -18,6 +18,7 @@
 #include "platform/service_control.h"
 #include "platform/system_proxy.h"
 #include "platform/user_registry.h"
+#include "platform/user_share.h"
 #include "platform/window_events.h"
 
 // In-memory stand-ins of the platform facilities for tests: each records what it was asked and
@@ -222,6 +223,32 @@ struct ScopedConnectivity : ScopedFake<FakeConnectivity, Connectivity>
 {
     ScopedConnectivity()
         : ScopedFake(&setConnectivity)
+    {}
+};
+
+class FakeUserShare final : public UserShare
+{
+public:
+    QString desktopDirectory() override;
+    void shareText(const QString &text, const QString &subject) override;
+    void shareFiles(const QStringList &paths, const QString &text) override;
+
+    struct Shared
+    {
+        QStringList files; // empty for a text
+        QString text;
+        QString subject;
+    };
+    // The folder handed out (the test points it at a temporary one).
+    QString desktop;
+    QList<Shared> shares;
+    // When set, every call throws PlatformError with this text.
+    std::optional<QString> failure;
+};
+struct ScopedUserShare : ScopedFake<FakeUserShare, UserShare>
+{
+    ScopedUserShare()
+        : ScopedFake(&setUserShare)
     {}
 };
 

@@ -1,0 +1,91 @@
+#include "panel/account_session.h"
+
+#include <QPointer>
+
+#include "app/app_account.h"
+#include "app/app_controller.h"
+#include "app/global_state.h"
+#include "l10n/message_lookup.h"
+#include "panel/panel_account.h"
+
+namespace ovra {
+
+GlobalAccountSession::GlobalAccountSession(GlobalState &state, PanelAccount &account,
+                                           QObject *parent)
+    : AccountSession(parent)
+    , m_state(state)
+    , m_account(account)
+{
+    connect(&state, &GlobalState::loginStateChanged, this, &AccountSession::loginChanged);
+}
+
+bool GlobalAccountSession::isLoggedIn() const
+{
+    return m_state.isLoggedIn;
+}
+
+std::optional<QString> GlobalAccountSession::accessToken() const
+{
+    return m_state.accessToken;
+}
+
+QString GlobalAccountSession::apiBaseUrl() const
+{
+    return m_state.apiBaseUrl;
+}
+
+QString GlobalAccountSession::localeName() const
+{
+    return intl::currentLocale();
+}
+
+UserInfoNotifier &GlobalAccountSession::userInfo()
+{
+    return m_account.userInfo();
+}
+
+UserSubscribeNotifier &GlobalAccountSession::userSubscribe()
+{
+    return m_account.userSubscribe();
+}
+
+PanelAppBridge &GlobalAccountSession::bridge()
+{
+    return m_account.bridge();
+}
+
+Preferences &GlobalAccountSession::preferences()
+{
+    return m_state.preferences();
+}
+
+void GlobalAccountSession::logout()
+{
+    // The bridge's sign-out also removes the user token.
+    m_account.bridge().signOut();
+}
+
+QCoro::Task<void> GlobalAccountSession::deleteAllProfiles()
+{
+    QPointer<AppController> controller = m_state.appController();
+    if (controller)
+        co_await controller->deleteAllProfiles();
+}
+
+AccountSession *applicationAccountSession(GlobalState &state)
+{
+    static QPointer<GlobalAccountSession> session;
+    static QPointer<PanelAccount> sessionAccount;
+    auto *account = dynamic_cast<PanelAccount *>(appAccount());
+    if (!account)
+        return nullptr;
+    if (!session || sessionAccount != account) {
+        delete session.data();
+        // Lives as long as the account it serves.
+        session = new GlobalAccountSession(state, *account, account);
+        sessionAccount = account;
+    }
+    return session;
+}
+
+} // namespace ovra

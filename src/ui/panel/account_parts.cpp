@@ -1,0 +1,217 @@
+#include "ui/panel/account_parts.h"
+
+#include <QEnterEvent>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPainter>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+#include "ui/widgets/card.h"
+#include "ui/widgets/filled_button.h"
+#include "ui/widgets/loading.h"
+#include "ui/widgets/material_icon.h"
+#include "ui/widgets/snack_bar.h"
+
+namespace ovra::ui::account_parts {
+
+QLabel *roleLabel(const QString &text, TextRole role, QWidget *parent, bool bold,
+                  std::function<QColor()> color)
+{
+    auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    const auto style = [label, role, bold, color] {
+        TextStyle s = theme().text(role);
+        if (bold)
+            s = s.toBold();
+        if (color)
+            s = s.withColor(color());
+        s.applyTo(label);
+    };
+    style();
+    QObject::connect(&theme(), &Theme::changed, label, style);
+    return label;
+}
+
+GlyphIcon::GlyphIcon(char16_t code, int size, std::function<QColor()> color, QWidget *parent)
+    : QWidget(parent)
+    , m_code(code)
+    , m_size(size)
+    , m_color(std::move(color))
+{
+    setFixedSize(size, size);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void GlyphIcon::setCode(char16_t code)
+{
+    m_code = code;
+    update();
+}
+
+void GlyphIcon::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QColor color = m_color ? m_color() : theme().colors().onSurfaceVariant;
+    if (material_icons::available()) {
+        painter.setFont(material_icons::font(m_size));
+        painter.setPen(color);
+        painter.drawText(rect(), Qt::AlignCenter, QString(QChar(m_code)));
+    } else {
+        painter.setPen(QPen(color, 2));
+        painter.drawEllipse(QRectF(rect()).adjusted(4, 4, -4, -4));
+    }
+}
+
+QWidget *sectionCard(QWidget *content)
+{
+    auto *card = new CommonCard(content);
+    card->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    return card;
+}
+
+QVBoxLayout *cardColumn(QWidget *content)
+{
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(8);
+    return column;
+}
+
+EntryRow::EntryRow(char16_t icon, const QString &title, const QString &subtitle, char16_t trailing,
+                   QWidget *parent)
+    : QAbstractButton(parent)
+{
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::PointingHandCursor);
+    setAccessibleName(title);
+    setAccessibleDescription(subtitle);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(8, 10, 8, 10);
+    row->setSpacing(16);
+    row->addWidget(new GlyphIcon(
+        icon, 24, [] { return theme().colors().primary; }, this));
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    auto *titleLabel = roleLabel(title, TextRole::titleMedium, this);
+    titleLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
+    texts->addWidget(titleLabel);
+    if (!subtitle.isEmpty()) {
+        auto *sub = roleLabel(subtitle, TextRole::bodySmall, this, false,
+                              [] { return theme().colors().onSurfaceVariant; });
+        sub->setAttribute(Qt::WA_TransparentForMouseEvents);
+        texts->addWidget(sub);
+    }
+    row->addLayout(texts, 1);
+    m_trailing = new GlyphIcon(trailing, 22, {}, this);
+    row->addWidget(m_trailing);
+}
+
+void EntryRow::setTrailing(char16_t code)
+{
+    m_trailing->setCode(code);
+}
+
+QSize EntryRow::sizeHint() const
+{
+    return layout()->sizeHint();
+}
+
+void EntryRow::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (m_hovered || isDown() || hasFocus()) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(withAlpha(theme().colors().onSurface, isDown() ? 30 : 15));
+        painter.drawRoundedRect(QRectF(rect()), 12, 12);
+    }
+    if (hasFocus()) {
+        painter.setPen(QPen(theme().colors().primary, 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 12, 12);
+    }
+}
+
+void EntryRow::enterEvent(QEnterEvent *event)
+{
+    m_hovered = true;
+    update();
+    QAbstractButton::enterEvent(event);
+}
+
+void EntryRow::leaveEvent(QEvent *event)
+{
+    m_hovered = false;
+    update();
+    QAbstractButton::leaveEvent(event);
+}
+
+BusyButton::BusyButton(const QString &text, bool filled, QWidget *parent)
+    : QWidget(parent)
+{
+    auto *button = new FilledButton(
+        text, filled ? FilledButton::Style::filled : FilledButton::Style::tonal, this);
+    m_button = button;
+    auto *busyBox = new QWidget(this);
+    auto *busyRow = new QHBoxLayout(busyBox);
+    busyRow->setContentsMargins(0, 0, 0, 0);
+    auto *spinner = new CommonCircleLoading(busyBox);
+    spinner->setFixedSize(24, 24);
+    busyRow->addWidget(spinner, 0, Qt::AlignCenter);
+    m_stack = new QStackedLayout(this);
+    m_stack->addWidget(m_button);
+    m_stack->addWidget(busyBox);
+    setMinimumHeight(std::max(40, m_button->sizeHint().height()));
+    connect(m_button, &QAbstractButton::clicked, this, &BusyButton::clicked);
+}
+
+void BusyButton::setBusy(bool busy)
+{
+    m_busy = busy;
+    apply();
+}
+
+void BusyButton::setAvailable(bool available)
+{
+    m_available = available;
+    apply();
+}
+
+void BusyButton::apply()
+{
+    m_button->setEnabled(m_available && !m_busy);
+    m_stack->setCurrentIndex(m_busy ? 1 : 0);
+}
+
+QLineEdit *textField(const QString &placeholder, QWidget *parent)
+{
+    auto *field = new QLineEdit(parent);
+    field->setPlaceholderText(placeholder);
+    field->setAccessibleName(placeholder);
+    field->setMinimumHeight(40);
+    const auto style = [field] {
+        const SchemeColors &c = theme().colors();
+        theme().bodyLarge().applyTo(field);
+        field->setStyleSheet(QStringLiteral("QLineEdit{background:%1;color:%2;border:1px solid %3;"
+                                            "border-radius:8px;padding:0 12px;}"
+                                            "QLineEdit:focus{border:2px solid %4;}"
+                                            "QLineEdit:disabled{color:%5;}")
+                                 .arg(c.surfaceContainerHighest.name(), c.onSurface.name(),
+                                      c.outline.name(), c.primary.name(),
+                                      withAlpha(c.onSurface, 97).name(QColor::HexArgb)));
+    };
+    style();
+    QObject::connect(&theme(), &Theme::changed, field, style);
+    return field;
+}
+
+void showPageMessage(QWidget *page, const QString &text)
+{
+    if (page && !text.isEmpty())
+        SnackBar::show(page, text);
+}
+
+} // namespace ovra::ui::account_parts

@@ -1,0 +1,372 @@
+#include "ui/panel/invite_page.h"
+
+#include <QBuffer>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QScrollArea>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+#include "common/async.h"
+#include "l10n/app_localizations.h"
+#include "ui/panel/account_parts.h"
+#include "ui/panel/qr_code.h"
+#include "ui/widgets/filled_button.h"
+#include "ui/widgets/loading.h"
+#include "ui/widgets/scaffold_navigator.h"
+#include "ui/widgets/sheet.h"
+
+namespace ovra::ui {
+namespace {
+
+using namespace account_parts;
+
+QWidget *inviteStatTile(const QString &label, QLabel **value, QWidget *parent)
+{
+    auto *tile = new QWidget(parent);
+    auto *column = new QVBoxLayout(tile);
+    column->setContentsMargins(0, 4, 0, 4);
+    *value = roleLabel(QString(), TextRole::headlineSmall, tile, true,
+                       [] { return theme().colors().primary; });
+    (*value)->setAlignment(Qt::AlignCenter);
+    column->addWidget(*value);
+    auto *caption = roleLabel(label, TextRole::bodySmall, tile, false,
+                              [] { return theme().colors().onSurfaceVariant; });
+    caption->setAlignment(Qt::AlignCenter);
+    column->addWidget(caption);
+    return tile;
+}
+
+QWidget *inviteRuleRow(int number, QLabel *text, QWidget *parent)
+{
+    auto *row = new QWidget(parent);
+    auto *line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 2, 0, 2);
+    line->setSpacing(10);
+    auto *badge = roleLabel(QString::number(number), TextRole::labelMedium, row, true,
+                            [] { return theme().colors().onPrimaryContainer; });
+    badge->setFixedSize(22, 22);
+    badge->setAlignment(Qt::AlignCenter);
+    const auto style = [badge] {
+        badge->setStyleSheet(QStringLiteral("QLabel{background:%1;border-radius:11px;}")
+                                 .arg(theme().colors().primaryContainer.name()));
+    };
+    style();
+    QObject::connect(&theme(), &Theme::changed, badge, style);
+    line->addWidget(badge, 0, Qt::AlignTop);
+    text->setParent(row);
+    line->addWidget(text, 1);
+    return row;
+}
+
+} // namespace
+
+InvitePage::InvitePage(AccountSession &session, QWidget *parent)
+    : QWidget(parent)
+    , m_vm(new InviteViewModel(session, this))
+{
+    setObjectName(QStringLiteral("invitePage"));
+    m_stack = new QStackedLayout(this);
+    m_stack->addWidget(buildContent());
+    auto *loading = new QWidget(this);
+    auto *loadingLayout = new QVBoxLayout(loading);
+    loadingLayout->addWidget(new CommonCircleLoading(loading), 0, Qt::AlignCenter);
+    m_stack->addWidget(loading);
+    m_stack->addWidget(buildFailed());
+    connect(m_vm, &InviteViewModel::changed, this, &InvitePage::refresh);
+    connect(m_vm, &InviteViewModel::message, this,
+            [this](const QString &text) { showPageMessage(this, text); });
+    refresh();
+    runDetached(m_vm->start(), QStringLiteral("invitations"));
+}
+
+QWidget *InvitePage::buildContent()
+{
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(16, 16, 16, 24);
+    column->setSpacing(16);
+
+    // Header: the invitation and the code with its copy button.
+    auto *header = new QWidget(content);
+    auto *headerColumn = cardColumn(header);
+    auto *titleLine = new QHBoxLayout;
+    titleLine->setSpacing(12);
+    titleLine->addWidget(new GlyphIcon(
+        glyph::redeem, 32, [] { return theme().colors().primary; }, header));
+    auto *titles = new QVBoxLayout;
+    titles->addWidget(
+        roleLabel(appLocalizations.referInviteTitle(), TextRole::titleLarge, header, true));
+    titles->addWidget(roleLabel(appLocalizations.referInviteSubtitle(), TextRole::bodyMedium,
+                                header, false, [] { return theme().colors().onSurfaceVariant; }));
+    titleLine->addLayout(titles, 1);
+    headerColumn->addLayout(titleLine);
+    auto *codeLine = new QHBoxLayout;
+    m_codeLabel = roleLabel(QString(), TextRole::titleMedium, header, true);
+    m_codeLabel->setObjectName(QStringLiteral("inviteCode"));
+    m_codeLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    codeLine->addWidget(m_codeLabel, 1);
+    auto *copyCode = new FilledButton(appLocalizations.copy(), FilledButton::Style::text, header);
+    copyCode->setObjectName(QStringLiteral("inviteCopyCode"));
+    connect(copyCode, &QAbstractButton::clicked, this,
+            [this] { copy(m_vm->code(), appLocalizations.referCodeCopied()); });
+    codeLine->addWidget(copyCode);
+    headerColumn->addLayout(codeLine);
+    headerColumn->addWidget(roleLabel(appLocalizations.referShareHint(), TextRole::bodySmall,
+                                      header, false,
+                                      [] { return theme().colors().onSurfaceVariant; }));
+    column->addWidget(sectionCard(header));
+
+    // The QR card.
+    auto *qrCard = new QWidget(content);
+    auto *qrColumn = cardColumn(qrCard);
+    auto *qrTitle = new QHBoxLayout;
+    qrTitle->addWidget(
+        roleLabel(appLocalizations.referQrShareTitle(), TextRole::titleMedium, qrCard, true), 1);
+    qrTitle->addWidget(roleLabel(appLocalizations.referQrScanHint(), TextRole::bodySmall, qrCard,
+                                 false, [] { return theme().colors().onSurfaceVariant; }));
+    qrColumn->addLayout(qrTitle);
+    m_qr = new QrCodeView(qrCard);
+    m_qr->setObjectName(QStringLiteral("inviteQr"));
+    connect(m_qr, &QrCodeView::optionsRequested, this, &InvitePage::showQrOptions);
+    qrColumn->addWidget(m_qr, 0, Qt::AlignHCenter);
+    auto *qrActions = new QHBoxLayout;
+    qrActions->setSpacing(8);
+    auto *share =
+        new FilledButton(appLocalizations.referShareQr(), FilledButton::Style::tonal, qrCard);
+    share->setObjectName(QStringLiteral("inviteShareQr"));
+    connect(share, &QAbstractButton::clicked, this, &InvitePage::shareQrCode);
+    auto *save =
+        new FilledButton(appLocalizations.referSaveQr(), FilledButton::Style::tonal, qrCard);
+    save->setObjectName(QStringLiteral("inviteSaveQr"));
+    connect(save, &QAbstractButton::clicked, this, &InvitePage::saveQrCode);
+    auto *copyLink =
+        new FilledButton(appLocalizations.copyLink(), FilledButton::Style::filled, qrCard);
+    copyLink->setObjectName(QStringLiteral("inviteCopyLink"));
+    connect(copyLink, &QAbstractButton::clicked, this,
+            [this] { copy(m_vm->link(), appLocalizations.referLinkCopied()); });
+    qrActions->addStretch(1);
+    qrActions->addWidget(share);
+    qrActions->addWidget(save);
+    qrActions->addWidget(copyLink);
+    qrActions->addStretch(1);
+    qrColumn->addLayout(qrActions);
+    column->addWidget(sectionCard(qrCard));
+
+    // Statistics.
+    auto *stats = new QWidget(content);
+    auto *statsColumn = cardColumn(stats);
+    statsColumn->addWidget(
+        roleLabel(appLocalizations.referStatTitle(), TextRole::titleMedium, stats, true));
+    auto *tiles = new QHBoxLayout;
+    tiles->addWidget(inviteStatTile(appLocalizations.referInvitedCount(), &m_invited, stats), 1);
+    tiles->addWidget(inviteStatTile(appLocalizations.referTotalCommission(), &m_commission, stats),
+                     1);
+    m_invited->setObjectName(QStringLiteral("inviteCount"));
+    m_commission->setObjectName(QStringLiteral("inviteCommission"));
+    statsColumn->addLayout(tiles);
+    column->addWidget(sectionCard(stats));
+
+    // Rules.
+    auto *rules = new QWidget(content);
+    auto *rulesColumn = cardColumn(rules);
+    rulesColumn->addWidget(
+        roleLabel(appLocalizations.referRuleTitle(), TextRole::titleMedium, rules, true));
+    rulesColumn->addWidget(
+        inviteRuleRow(1, roleLabel(appLocalizations.referRule1(), TextRole::bodyMedium), rules));
+    m_rule2 = roleLabel(QString(), TextRole::bodyMedium);
+    rulesColumn->addWidget(inviteRuleRow(2, m_rule2, rules));
+    rulesColumn->addWidget(
+        inviteRuleRow(3, roleLabel(appLocalizations.referRule3(), TextRole::bodyMedium), rules));
+    rulesColumn->addWidget(roleLabel(appLocalizations.referRuleNote(), TextRole::bodySmall, rules,
+                                     false, [] { return theme().colors().onSurfaceVariant; }));
+    column->addWidget(sectionCard(rules));
+
+    auto *refer =
+        new FilledButton(appLocalizations.referFriend(), FilledButton::Style::filled, content);
+    refer->setObjectName(QStringLiteral("inviteReferFriend"));
+    refer->setMinimumHeight(52);
+    connect(refer, &QAbstractButton::clicked, this, &InvitePage::showInvitationSheet);
+    column->addWidget(refer);
+    column->addStretch(1);
+
+    auto *scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(content);
+    scroll->viewport()->setAutoFillBackground(false);
+    content->setAutoFillBackground(false);
+    return scroll;
+}
+
+QWidget *InvitePage::buildFailed()
+{
+    auto *box = new QWidget(this);
+    box->setObjectName(QStringLiteral("inviteFailed"));
+    auto *column = new QVBoxLayout(box);
+    column->addStretch(1);
+    column->addWidget(new GlyphIcon(glyph::cloudOff, 56, {}, box), 0, Qt::AlignHCenter);
+    auto *text = roleLabel(appLocalizations.referLoadFailed(), TextRole::bodyLarge, box);
+    text->setAlignment(Qt::AlignCenter);
+    column->addWidget(text);
+    auto *retry = new FilledButton(appLocalizations.retry(), FilledButton::Style::filled, box);
+    retry->setObjectName(QStringLiteral("inviteRetry"));
+    connect(retry, &QAbstractButton::clicked, this,
+            [this] { runDetached(m_vm->retry(), QStringLiteral("invitations retry")); });
+    column->addWidget(retry, 0, Qt::AlignHCenter);
+    column->addStretch(2);
+    return box;
+}
+
+void InvitePage::refresh()
+{
+    switch (m_vm->view()) {
+    case InviteViewModel::View::content:
+        m_stack->setCurrentIndex(0);
+        break;
+    case InviteViewModel::View::loading:
+        m_stack->setCurrentIndex(1);
+        return;
+    case InviteViewModel::View::failed:
+        m_stack->setCurrentIndex(2);
+        return;
+    }
+    m_codeLabel->setText(appLocalizations.referCodeLabel(m_vm->code()));
+    m_invited->setText(m_vm->invitedCount());
+    m_commission->setText(m_vm->totalCommission());
+    m_rule2->setText(appLocalizations.referRule2(m_vm->code()));
+    m_qr->setText(m_vm->link());
+}
+
+void InvitePage::copy(const QString &text, const QString &message)
+{
+    QGuiApplication::clipboard()->setText(text);
+    showPageMessage(this, message);
+}
+
+QByteArray InvitePage::qrPicturePng() const
+{
+    const QImage drawn = m_qr ? m_qr->picture() : QImage();
+    if (drawn.isNull()) {
+        showPageMessage(const_cast<InvitePage *>(this), appLocalizations.referQrCaptureFailed());
+        return {};
+    }
+    QImage picture(drawn.size(), QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    QPainter(&picture).drawImage(0, 0, drawn);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (!picture.save(&buffer, "PNG"))
+        return {};
+    return png;
+}
+
+void InvitePage::saveQrCode()
+{
+    m_vm->saveQrPicture(qrPicturePng());
+}
+
+void InvitePage::shareQrCode()
+{
+    m_vm->shareQrPicture(qrPicturePng());
+}
+
+void InvitePage::showQrOptions()
+{
+    QPointer<InvitePage> self(this);
+    showSheet(this, [self](QWidget *, SheetType) -> QWidget * {
+        auto *box = new QWidget;
+        auto *column = new QVBoxLayout(box);
+        column->setContentsMargins(8, 8, 8, 16);
+        auto *share =
+            new EntryRow(glyph::share, appLocalizations.referShareQr(), QString(), 0, box);
+        auto *save =
+            new EntryRow(glyph::save, appLocalizations.referSaveToDesktop(), QString(), 0, box);
+        column->addWidget(share);
+        column->addWidget(save);
+        QObject::connect(share, &QAbstractButton::clicked, box, [self, box] {
+            Navigator::popOf(box, RouteResult::none());
+            if (self)
+                self->shareQrCode();
+        });
+        QObject::connect(save, &QAbstractButton::clicked, box, [self, box] {
+            Navigator::popOf(box, RouteResult::none());
+            if (self)
+                self->saveQrCode();
+        });
+        return box;
+    });
+}
+
+void InvitePage::showInvitationSheet()
+{
+    QPointer<InvitePage> self(this);
+    SheetProps props;
+    props.isScrollControlled = true;
+    showSheet(
+        this,
+        [self](QWidget *, SheetType) -> QWidget * {
+            auto *box = new QWidget;
+            auto *column = new QVBoxLayout(box);
+            column->setContentsMargins(16, 8, 16, 16);
+            column->setSpacing(10);
+            if (!self)
+                return box;
+            InviteViewModel *vm = self->m_vm;
+            column->addWidget(
+                roleLabel(appLocalizations.invitationTextTitle(), TextRole::titleLarge, box, true));
+            column->addWidget(roleLabel(appLocalizations.referInvitationHint(), TextRole::bodySmall,
+                                        box, false,
+                                        [] { return theme().colors().onSurfaceVariant; }));
+            auto *text = new QPlainTextEdit(vm->invitationText(), box);
+            text->setObjectName(QStringLiteral("invitationText"));
+            text->setReadOnly(true);
+            text->setMaximumHeight(240);
+            theme().bodyMedium().applyTo(text);
+            column->addWidget(text);
+            auto *buttons = new QHBoxLayout;
+            auto *copyText =
+                new FilledButton(appLocalizations.copyText(), FilledButton::Style::tonal, box);
+            auto *shareNow =
+                new FilledButton(appLocalizations.shareNow(), FilledButton::Style::filled, box);
+            buttons->addWidget(copyText, 1);
+            buttons->addWidget(shareNow, 1);
+            column->addLayout(buttons);
+            auto *links = new QHBoxLayout;
+            auto *copyCode =
+                new FilledButton(appLocalizations.referCopyCode(), FilledButton::Style::text, box);
+            auto *copyLink =
+                new FilledButton(appLocalizations.referCopyLink(), FilledButton::Style::text, box);
+            links->addWidget(copyCode, 1);
+            links->addWidget(copyLink, 1);
+            column->addLayout(links);
+            QObject::connect(copyText, &QAbstractButton::clicked, box, [self, box] {
+                QGuiApplication::clipboard()->setText(self ? self->m_vm->invitationText()
+                                                           : QString());
+                Navigator::popOf(box, RouteResult::none());
+                if (self)
+                    showPageMessage(self, appLocalizations.copiedInvitationText());
+            });
+            QObject::connect(shareNow, &QAbstractButton::clicked, box, [self] {
+                if (self)
+                    self->m_vm->shareInvitationText();
+            });
+            QObject::connect(copyCode, &QAbstractButton::clicked, box, [self] {
+                if (self)
+                    self->copy(self->m_vm->code(), appLocalizations.referCodeCopied());
+            });
+            QObject::connect(copyLink, &QAbstractButton::clicked, box, [self] {
+                if (self)
+                    self->copy(self->m_vm->link(), appLocalizations.referLinkCopied());
+            });
+            return box;
+        },
+        props);
+}
+
+} // namespace ovra::ui

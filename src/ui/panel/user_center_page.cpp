@@ -1,0 +1,416 @@
+#include "ui/panel/user_center_page.h"
+
+#include <QDesktopServices>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QPointer>
+#include <QScrollArea>
+#include <QStackedLayout>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "common/async.h"
+#include "l10n/app_localizations.h"
+#include "panel/account_session.h"
+#include "ui/panel/account_parts.h"
+#include "ui/shell/page_registry.h"
+#include "ui/widgets/common_switch.h"
+#include "ui/widgets/dialog.h"
+#include "ui/widgets/filled_button.h"
+#include "ui/widgets/loading.h"
+#include "ui/widgets/pull_to_refresh.h"
+#include "ui/widgets/scaffold_navigator.h"
+
+namespace ovra::ui {
+namespace {
+
+using namespace account_parts;
+
+PaymentPageOpener &paymentOpener()
+{
+    static PaymentPageOpener opener;
+    return opener;
+}
+
+// A rounded tag on the account card header.
+QLabel *userCenterTag(QWidget *parent)
+{
+    auto *tag = new QLabel(parent);
+    tag->setTextFormat(Qt::PlainText);
+    const auto style = [tag] {
+        const SchemeColors &c = theme().colors();
+        theme().labelMedium().withColor(c.onSecondaryContainer).applyTo(tag);
+        tag->setStyleSheet(
+            QStringLiteral("QLabel{background:%1;border-radius:6px;padding:2px 8px;}")
+                .arg(c.secondaryContainer.name()));
+    };
+    style();
+    QObject::connect(&theme(), &Theme::changed, tag, style);
+    return tag;
+}
+
+// A figure tile: icon, label and value on a tinted ground.
+QWidget *userCenterTile(char16_t icon, const QString &label, QLabel **value)
+{
+    auto *tile = new QWidget;
+    tile->setObjectName(QStringLiteral("userCenterTile"));
+    tile->setAttribute(Qt::WA_StyledBackground);
+    const auto style = [tile] {
+        tile->setStyleSheet(QStringLiteral("#userCenterTile{background:%1;border-radius:12px;}")
+                                .arg(theme().colors().surfaceContainerHigh.name()));
+    };
+    style();
+    QObject::connect(&theme(), &Theme::changed, tile, style);
+    auto *column = new QVBoxLayout(tile);
+    column->setContentsMargins(12, 12, 12, 12);
+    column->setSpacing(4);
+    auto *head = new QHBoxLayout;
+    head->setSpacing(6);
+    head->addWidget(new GlyphIcon(
+        icon, 18, [] { return theme().colors().primary; }, tile));
+    head->addWidget(roleLabel(label, TextRole::labelMedium, tile, false,
+                              [] { return theme().colors().onSurfaceVariant; }),
+                    1);
+    column->addLayout(head);
+    *value = roleLabel(QString(), TextRole::titleMedium, tile, true);
+    column->addWidget(*value);
+    return tile;
+}
+
+// A switch row; the switch asks `onChanged` and shows only what the page sets.
+QWidget *switchRow(const QString &title, CommonSwitch **out, std::function<void(bool)> onChanged,
+                   QWidget *extra = nullptr)
+{
+    auto *row = new QWidget;
+    auto *line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 4, 0, 4);
+    line->addWidget(roleLabel(title, TextRole::bodyLarge, row), 1);
+    if (extra)
+        line->addWidget(extra);
+    *out = new CommonSwitch(false, std::move(onChanged), row);
+    (*out)->setAccessibleName(title);
+    line->addWidget(*out);
+    return row;
+}
+
+// A link button: icon above the label.
+QAbstractButton *linkButton(char16_t icon, const QString &label, const QString &url,
+                            QWidget *parent)
+{
+    auto *button = new EntryRow(icon, label, QString(), 0, parent);
+    button->setMinimumWidth(120);
+    QObject::connect(button, &QAbstractButton::clicked, button,
+                     [url] { QDesktopServices::openUrl(QUrl(url)); });
+    return button;
+}
+
+} // namespace
+
+void setPaymentPageOpener(PaymentPageOpener opener)
+{
+    paymentOpener() = std::move(opener);
+}
+
+UserCenterPage::UserCenterPage(AccountSession &session, PageRegistry &registry, QWidget *parent)
+    : QWidget(parent)
+    , m_vm(new UserCenterViewModel(session, this))
+    , m_registry(registry)
+{
+    setObjectName(QStringLiteral("userCenterPage"));
+    m_stack = new QStackedLayout(this);
+    auto *loadingBox = new QWidget(this);
+    auto *loadingLayout = new QVBoxLayout(loadingBox);
+    loadingLayout->addWidget(new CommonCircleLoading(loadingBox), 0, Qt::AlignCenter);
+    m_stack->addWidget(loadingBox);
+    m_stack->addWidget(buildSignIn());
+    m_stack->addWidget(buildAccount());
+
+    connect(m_vm, &UserCenterViewModel::changed, this, &UserCenterPage::refresh);
+    connect(m_vm, &UserCenterViewModel::message, this,
+            [this](const QString &text) { showPageMessage(this, text); });
+    connect(m_vm, &UserCenterViewModel::paymentRequested, this,
+            [this](const PaymentRequest &request) {
+                if (paymentOpener())
+                    paymentOpener()(this, request);
+            });
+    refresh();
+    m_vm->start();
+}
+
+QWidget *UserCenterPage::buildSignIn()
+{
+    auto *box = new QWidget(this);
+    box->setObjectName(QStringLiteral("userCenterSignIn"));
+    auto *column = new QVBoxLayout(box);
+    column->addStretch(1);
+    auto *icon = new GlyphIcon(
+        0xe853, 64, [] { return theme().colors().primary; }, box);
+    column->addWidget(icon, 0, Qt::AlignHCenter);
+    auto *title = roleLabel(appLocalizations.appSignInNow(), TextRole::titleLarge, box, true);
+    title->setAlignment(Qt::AlignCenter);
+    column->addWidget(title);
+    auto *button =
+        new FilledButton(appLocalizations.loginButton(), FilledButton::Style::filled, box);
+    button->setObjectName(QStringLiteral("userCenterSignInButton"));
+    connect(button, &QAbstractButton::clicked, this,
+            [this] { openSubPage(QStringLiteral("login")); });
+    column->addWidget(button, 0, Qt::AlignHCenter);
+    column->addStretch(2);
+    return box;
+}
+
+QWidget *UserCenterPage::buildAccount()
+{
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(16, 16, 16, 24);
+    column->setSpacing(16);
+    column->addWidget(buildAccountCard());
+    column->addWidget(buildHelpCard());
+    auto *logout = new FilledButton(appLocalizations.logoutConfirmAction(),
+                                    FilledButton::Style::text, content);
+    logout->setObjectName(QStringLiteral("userCenterLogout"));
+    logout->setForeground(theme().colors().error);
+    connect(&theme(), &Theme::changed, logout,
+            [logout] { logout->setForeground(theme().colors().error); });
+    connect(logout, &QAbstractButton::clicked, this, &UserCenterPage::confirmAndLogout);
+    column->addWidget(logout, 0, Qt::AlignHCenter);
+    column->addStretch(1);
+
+    auto *scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("userCenterScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(content);
+    content->setAutoFillBackground(false);
+    scroll->viewport()->setAutoFillBackground(false);
+    new PullToRefresh(scroll, [vm = QPointer<UserCenterViewModel>(m_vm)]() -> QCoro::Task<void> {
+        if (vm)
+            co_await vm->syncUserDataFromRemote();
+    });
+    return scroll;
+}
+
+QWidget *UserCenterPage::buildAccountCard()
+{
+    auto *content = new QWidget;
+    auto *column = cardColumn(content);
+    column->setSpacing(12);
+
+    // The header (avatar, e-mail, tags) opens and closes the switches.
+    auto *headerLine = new QHBoxLayout;
+    headerLine->setSpacing(12);
+    m_avatar = new QLabel(content);
+    m_avatar->setFixedSize(44, 44);
+    m_avatar->setAlignment(Qt::AlignCenter);
+    const auto avatarStyle = [avatar = m_avatar] {
+        const SchemeColors &c = theme().colors();
+        theme().titleMedium().toBold().withColor(c.onPrimary).applyTo(avatar);
+        avatar->setStyleSheet(
+            QStringLiteral("QLabel{background:%1;border-radius:22px;}").arg(c.primary.name()));
+    };
+    avatarStyle();
+    connect(&theme(), &Theme::changed, m_avatar, avatarStyle);
+    headerLine->addWidget(m_avatar);
+    auto *names = new QVBoxLayout;
+    names->setSpacing(6);
+    m_email = roleLabel(QString(), TextRole::titleMedium, content, true);
+    m_email->setObjectName(QStringLiteral("userCenterEmail"));
+    names->addWidget(m_email);
+    auto *tags = new QHBoxLayout;
+    tags->setSpacing(6);
+    m_planTag = userCenterTag(content);
+    m_planTag->setObjectName(QStringLiteral("userCenterPlanTag"));
+    m_expiryTag = userCenterTag(content);
+    m_expiryTag->setObjectName(QStringLiteral("userCenterExpiryTag"));
+    tags->addWidget(m_planTag);
+    tags->addWidget(m_expiryTag);
+    tags->addStretch(1);
+    names->addLayout(tags);
+    headerLine->addLayout(names, 1);
+    m_detailsIcon = new GlyphIcon(glyph::expandMore, 24, {}, content);
+    headerLine->addWidget(m_detailsIcon);
+    auto *headerButton = new QPushButton(content);
+    headerButton->setObjectName(QStringLiteral("userCenterHeaderButton"));
+    headerButton->setFlat(true);
+    headerButton->setCursor(Qt::PointingHandCursor);
+    headerButton->setLayout(headerLine);
+    headerButton->setMinimumHeight(60);
+    headerButton->setStyleSheet(QStringLiteral("QPushButton{border:none;text-align:left;}"));
+    connect(headerButton, &QAbstractButton::clicked, this, [this] {
+        m_details->setVisible(!m_details->isVisible());
+        m_detailsIcon->setCode(m_details->isVisible() ? glyph::expandLess : glyph::expandMore);
+    });
+    column->addWidget(headerButton);
+
+    auto *tiles = new QHBoxLayout;
+    tiles->setSpacing(12);
+    tiles->addWidget(
+        userCenterTile(glyph::wallet, appLocalizations.userCenterBalanceCommission(), &m_balance),
+        1);
+    tiles->addWidget(userCenterTile(glyph::dataUsage, appLocalizations.trafficUsage(), &m_traffic),
+                     1);
+    m_balance->setObjectName(QStringLiteral("userCenterBalance"));
+    m_traffic->setObjectName(QStringLiteral("userCenterTraffic"));
+    column->addLayout(tiles);
+
+    m_details = new QWidget(content);
+    m_details->setObjectName(QStringLiteral("userCenterDetails"));
+    auto *details = new QVBoxLayout(m_details);
+    details->setContentsMargins(0, 0, 0, 0);
+    details->setSpacing(0);
+    auto *help = new FilledButton(MaterialIcon::info, FilledButton::Style::text, m_details);
+    help->setAccessibleName(appLocalizations.userCenterAutoRenewalHelpTitle());
+    connect(help, &QAbstractButton::clicked, this, &UserCenterPage::showAutoRenewHelp);
+    // The switch shows the held value; only refreshed information moves it.
+    const auto sender = [this](const QString &key) {
+        return [this, key](bool wanted) {
+            runDetached(m_vm->updateSetting(key, wanted), QStringLiteral("account setting"));
+        };
+    };
+    details->addWidget(switchRow(appLocalizations.userCenterAutoRenewal(), &m_autoRenewal,
+                                 sender(QStringLiteral("auto_renewal")), help));
+    details->addWidget(switchRow(appLocalizations.userCenterRemindExpire(), &m_remindExpire,
+                                 sender(QStringLiteral("remind_expire"))));
+    details->addWidget(switchRow(appLocalizations.userCenterRemindTraffic(), &m_remindTraffic,
+                                 sender(QStringLiteral("remind_traffic"))));
+    m_autoRenewal->setObjectName(QStringLiteral("auto_renewal"));
+    m_remindExpire->setObjectName(QStringLiteral("remind_expire"));
+    m_remindTraffic->setObjectName(QStringLiteral("remind_traffic"));
+    m_details->setVisible(false);
+    column->addWidget(m_details);
+    return sectionCard(content);
+}
+
+QWidget *UserCenterPage::buildHelpCard()
+{
+    auto *content = new QWidget;
+    auto *column = cardColumn(content);
+    column->setSpacing(4);
+    column->addWidget(
+        roleLabel(appLocalizations.userCenterHelpSupport(), TextRole::titleMedium, content, true));
+
+    auto *cards =
+        new EntryRow(glyph::giftCard, appLocalizations.rechargeCardTitle(),
+                     appLocalizations.rechargeCardEntrySubtitle(), glyph::chevronRight, content);
+    cards->setObjectName(QStringLiteral("userCenterCards"));
+    connect(cards, &QAbstractButton::clicked, this,
+            [this] { openSubPage(QStringLiteral("giftCard")); });
+    column->addWidget(cards);
+
+    m_depositTile =
+        new EntryRow(glyph::wallet, appLocalizations.userCenterDeposit(),
+                     appLocalizations.userCenterDepositSubtitle(), glyph::expandMore, content);
+    m_depositTile->setObjectName(QStringLiteral("userCenterDepositTile"));
+    column->addWidget(m_depositTile);
+    m_depositPanel = new QWidget(content);
+    auto *deposit = new QVBoxLayout(m_depositPanel);
+    deposit->setContentsMargins(8, 4, 8, 8);
+    m_depositAmount = textField(appLocalizations.userCenterDepositHint(), m_depositPanel);
+    m_depositAmount->setObjectName(QStringLiteral("userCenterDepositAmount"));
+    m_depositAmount->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    deposit->addWidget(m_depositAmount);
+    m_depositButton =
+        new BusyButton(appLocalizations.userCenterDepositAction(), true, m_depositPanel);
+    m_depositButton->setObjectName(QStringLiteral("userCenterDepositButton"));
+    deposit->addWidget(m_depositButton);
+    const auto onRecharge = [this] {
+        runDetached(m_vm->recharge(m_depositAmount->text()), QStringLiteral("top-up"));
+    };
+    connect(m_depositButton, &BusyButton::clicked, this, onRecharge);
+    connect(m_depositAmount, &QLineEdit::returnPressed, this, onRecharge);
+    m_depositPanel->setVisible(false);
+    column->addWidget(m_depositPanel);
+    connect(m_depositTile, &QAbstractButton::clicked, this, [this] {
+        const bool open = !m_depositPanel->isVisible();
+        m_depositPanel->setVisible(open);
+        m_depositTile->setTrailing(open ? glyph::expandLess : glyph::expandMore);
+        if (open)
+            m_depositAmount->setFocus();
+    });
+
+    auto *faq =
+        new EntryRow(glyph::quiz, appLocalizations.userCenterFaqTitle(),
+                     appLocalizations.userCenterFaqSubtitle(), glyph::chevronRight, content);
+    faq->setObjectName(QStringLiteral("userCenterFaq"));
+    connect(faq, &QAbstractButton::clicked, this, [this] { openSubPage(QStringLiteral("faq")); });
+    column->addWidget(faq);
+    auto *chat = new EntryRow(glyph::chat, appLocalizations.userCenterOnlineSupport(),
+                              appLocalizations.userCenterOnlineSupportSubtitle(),
+                              glyph::chevronRight, content);
+    chat->setObjectName(QStringLiteral("userCenterChat"));
+    connect(chat, &QAbstractButton::clicked, this, [this] { openSubPage(QStringLiteral("chat")); });
+    column->addWidget(chat);
+
+    auto *links = new QHBoxLayout;
+    links->setSpacing(8);
+    links->addWidget(linkButton(glyph::publicGlobe, appLocalizations.userCenterOfficialWebsite(),
+                                UserCenterViewModel::officialWebsiteUrl(), content));
+    links->addWidget(linkButton(glyph::send, appLocalizations.userCenterJoinGroup(),
+                                UserCenterViewModel::groupInviteUrl(), content));
+    links->addWidget(linkButton(glyph::cloudDownload, appLocalizations.userCenterClientDownload(),
+                                UserCenterViewModel::clientDownloadUrl(), content));
+    column->addLayout(links);
+    return sectionCard(content);
+}
+
+void UserCenterPage::refresh()
+{
+    switch (m_vm->view()) {
+    case UserCenterViewModel::View::loading:
+        m_stack->setCurrentIndex(0);
+        return;
+    case UserCenterViewModel::View::signIn:
+        m_stack->setCurrentIndex(1);
+        return;
+    case UserCenterViewModel::View::account:
+        m_stack->setCurrentIndex(2);
+        break;
+    }
+    m_avatar->setText(m_vm->avatarLetter());
+    if (auto *header = findChild<QPushButton *>(QStringLiteral("userCenterHeaderButton")))
+        header->setAccessibleName(m_vm->email());
+    m_email->setText(m_vm->email());
+    m_planTag->setText(m_vm->planTag());
+    m_expiryTag->setText(m_vm->expiryTag());
+    m_balance->setText(m_vm->balanceText());
+    m_traffic->setText(m_vm->trafficText());
+    const bool busy = m_vm->updatingSetting();
+    for (auto [box, value] : {std::pair{m_autoRenewal, m_vm->autoRenewal()},
+                              std::pair{m_remindExpire, m_vm->remindExpire()},
+                              std::pair{m_remindTraffic, m_vm->remindTraffic()}}) {
+        box->setValue(value);
+        box->setEnabled(!busy);
+    }
+    m_depositButton->setBusy(m_vm->depositing());
+}
+
+void UserCenterPage::openSubPage(const QString &id)
+{
+    if (Navigator *navigator = Navigator::of(this))
+        m_registry.pushSubPage(navigator, id);
+}
+
+void UserCenterPage::confirmAndLogout()
+{
+    auto run = [](QPointer<UserCenterPage> self) -> QCoro::Task<void> {
+        const DialogResult<bool> answer = co_await showMessageDialog(
+            self, appLocalizations.logoutConfirmMessage(), appLocalizations.logoutConfirmTitle(),
+            appLocalizations.logoutConfirmAction());
+        if (!self || !answer.hasValue() || !answer.value())
+            co_return;
+        co_await self->m_vm->logout();
+    };
+    runDetached(run(this), QStringLiteral("sign-out"));
+}
+
+void UserCenterPage::showAutoRenewHelp()
+{
+    runDetached(showMessageDialog(this, appLocalizations.userCenterAutoRenewalHelpBody(),
+                                  appLocalizations.userCenterAutoRenewalHelpTitle(),
+                                  appLocalizations.confirm(), false),
+                QStringLiteral("auto-renewal help"));
+}
+
+} // namespace ovra::ui

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <functional>
+
+#include <QWidget>
+
+#include "panel/user_center_view_model.h"
+
+class QLabel;
+class QLineEdit;
+class QStackedLayout;
+
+namespace ovra {
+class AccountSession;
+class PageRegistry;
+} // namespace ovra
+
+namespace ovra::ui {
+
+class CommonSwitch;
+namespace account_parts {
+class BusyButton;
+class EntryRow;
+class GlyphIcon;
+} // namespace account_parts
+
+// Opens the payment page for a top-up order; installed by the purchase pages.
+using PaymentPageOpener = std::function<void(QWidget *context, const PaymentRequest &request)>;
+void setPaymentPageOpener(PaymentPageOpener opener);
+
+// The user centre: the sign-in prompt while nobody is signed in, otherwise the account card,
+// the help and support card and the sign-out button.
+class UserCenterPage : public QWidget
+{
+    Q_OBJECT
+
+public:
+    UserCenterPage(AccountSession &session, PageRegistry &registry, QWidget *parent = nullptr);
+
+    UserCenterViewModel &viewModel() { return *m_vm; }
+
+private:
+    QWidget *buildSignIn();
+    QWidget *buildAccount();
+    QWidget *buildAccountCard();
+    QWidget *buildHelpCard();
+    void refresh();
+    void openSubPage(const QString &id);
+    void confirmAndLogout();
+    void showAutoRenewHelp();
+
+    UserCenterViewModel *m_vm;
+    PageRegistry &m_registry;
+    QStackedLayout *m_stack = nullptr;
+    QLabel *m_avatar = nullptr;
+    QLabel *m_email = nullptr;
+    QLabel *m_planTag = nullptr;
+    QLabel *m_expiryTag = nullptr;
+    QLabel *m_balance = nullptr;
+    QLabel *m_traffic = nullptr;
+    account_parts::GlyphIcon *m_detailsIcon = nullptr;
+    QWidget *m_details = nullptr;
+    CommonSwitch *m_autoRenewal = nullptr;
+    CommonSwitch *m_remindExpire = nullptr;
+    CommonSwitch *m_remindTraffic = nullptr;
+    account_parts::EntryRow *m_depositTile = nullptr;
+    QWidget *m_depositPanel = nullptr;
+    QLineEdit *m_depositAmount = nullptr;
+    account_parts::BusyButton *m_depositButton = nullptr;
+};
+
+} // namespace ovra::ui

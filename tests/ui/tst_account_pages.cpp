@@ -1,0 +1,189 @@
+#include <QAbstractButton>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QStackedLayout>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+#include "app/global_state.h"
+#include "fakes/fake_account_session.h"
+#include "fakes/fake_panel.h"
+#include "panel/http_service.h"
+#include "panel/support_pages.h"
+#include "platform/fakes/fake_platform.h"
+#include "services/deployment_settings.h"
+#include "state/notifiers.h"
+#include "support/navigator_window.h"
+#include "ui/panel/card_page.h"
+#include "ui/panel/help_pages.h"
+#include "ui/panel/invite_page.h"
+#include "ui/panel/qr_code.h"
+#include "ui/panel/user_center_page.h"
+#include "ui/shell/page_registry.h"
+#include "ui/widgets/theme.h"
+#include "viewmodel/view_model_context.h"
+
+using namespace ovra;
+using namespace ovra::test;
+
+namespace {
+
+QString decodeAccountQr(const QString &pngPath)
+{
+    QProcess scanner;
+    scanner.start(QStringLiteral("zbarimg"),
+                  {QStringLiteral("--raw"), QStringLiteral("-q"), pngPath});
+    scanner.waitForFinished(60000);
+    return QString::fromUtf8(scanner.readAllStandardOutput()).trimmed();
+}
+
+// The account pages over the scripted panel, in a shown navigator.
+struct AccountWindow : NavigatorWindow
+{
+    FakePanel panel;
+    FakeAccountSession session;
+    GlobalState store{GlobalStateServices{}};
+    SharedState shared{store};
+    PageRegistry registry{shared.context()};
+
+    AccountWindow()
+        : NavigatorWindow(QSize(1000, 760))
+    {
+        DeploymentSettings settings;
+        settings.panelCandidateListUrl = panel.url(QStringLiteral("/config.json"));
+        settings.panelWebsiteUrl = QStringLiteral("https://site.ovra.test");
+        test::setDeploymentSettings(settings);
+        test::resetPanelBaseUrl();
+        session.apiBase = panel.baseUrl();
+    }
+    ~AccountWindow() { test::resetDeploymentSettings(); }
+
+    void signIn()
+    {
+        bool done = false;
+        auto run = [&]() -> QCoro::Task<void> {
+            co_await HttpService::initialize();
+            co_await session.signIn(FakePanel::kAccessToken);
+            done = true;
+        };
+        auto task = run();
+        QTRY_VERIFY_WITH_TIMEOUT(done, 30000);
+    }
+
+    template <class Page> Page *show(Page *page)
+    {
+        nav.push(new ui::PageRoute(page));
+        return page;
+    }
+
+    // Saves a picture of the window when OVRA_SHOT_DIR names a folder (looked at by hand).
+    void shot(const QString &name)
+    {
+        const QString dir = qEnvironmentVariable("OVRA_SHOT_DIR");
+        if (dir.isEmpty())
+            return;
+        QTest::qWait(300);
+        nav.grab().save(QDir(dir).filePath(name + QStringLiteral(".png")));
+    }
+};
+
+template <class T> T *named(QWidget *root, const char *name)
+{
+    return root->findChild<T *>(QString::fromLatin1(name));
+}
+
+} // namespace
+
+class TestAccountPages : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { ui::theme().apply(ui::ThemeSettings{}); }
+
+    void userCenterShowsTheSignInPromptThenTheAccount()
+    {
+        AccountWindow window;
+        auto *page = window.show(new ui::UserCenterPage(window.session, window.registry));
+        QTRY_VERIFY(named<QWidget>(page, "userCenterSignIn")->isVisible());
+
+        window.signIn();
+        QTRY_VERIFY(named<QLabel>(page, "userCenterEmail")->isVisible());
+        QTRY_COMPARE(named<QLabel>(page, "userCenterEmail")->text(), FakePanel::kEmail);
+        QTRY_COMPARE(named<QLabel>(page, "userCenterPlanTag")->text(),
+                     QStringLiteral("Plan: Standard"));
+        QCOMPARE(named<QLabel>(page, "userCenterBalance")->text(), QStringLiteral("¥12.5 / 3"));
+        named<QAbstractButton>(page, "userCenterHeaderButton")->click();
+        auto *renewal = named<QAbstractButton>(page, "auto_renewal");
+        QVERIFY(renewal->isVisible());
+        QVERIFY(!renewal->isChecked());
+        renewal->click(); // asks the panel; shows the refetched value
+        QTRY_VERIFY(renewal->isChecked());
+        QCOMPARE(window.panel.requestsTo(QStringLiteral("/api/v1/user/update")).size(), 1);
+        named<QAbstractButton>(page, "userCenterDepositTile")->click();
+        window.shot(QStringLiteral("user_centre_light"));
+        ui::ThemeSettings dark;
+        dark.mode = ThemeMode::dark;
+        ui::theme().apply(dark);
+        window.shot(QStringLiteral("user_centre_dark"));
+    }
+
+    void invitePageSavesAQrPictureThatReadsBackAsTheLink()
+    {
+        fake::ScopedUserShare share;
+        QTemporaryDir desktop;
+        share->desktop = desktop.path();
+        AccountWindow window;
+        window.signIn();
+        auto *page = window.show(new ui::InvitePage(window.session));
+        const QString link = QStringLiteral("https://site.ovra.test/#/register?code=DEMOINVITE");
+        QTRY_COMPARE(page->qrCode()->text(), link);
+        QTRY_VERIFY(page->qrCode()->isVisible());
+        window.shot(QStringLiteral("invite"));
+
+        named<QAbstractButton>(page, "inviteSaveQr")->click();
+        const QStringList saved =
+            QDir(desktop.path()).entryList({QStringLiteral("qr_code_*.png")}, QDir::Files);
+        QCOMPARE(saved.size(), 1);
+        QCOMPARE(decodeAccountQr(QDir(desktop.path()).filePath(saved[0])), link);
+        QCOMPARE(named<QLabel>(page, "inviteCount")->text(), QStringLiteral("2"));
+    }
+
+    void cardPageCapitalisesTheCodeAndListsCards()
+    {
+        AccountWindow window;
+        window.signIn();
+        auto *page = window.show(new ui::CardPage(window.session));
+        auto *code = named<QLineEdit>(page, "cardCode");
+        QTest::keyClicks(code, QStringLiteral("rcab"));
+        QCOMPARE(code->text(), QStringLiteral("RCAB"));
+        QTRY_COMPARE(page->findChildren<QWidget *>(QStringLiteral("cardRow")).size(), 1);
+        window.shot(QStringLiteral("cards_light"));
+        ui::ThemeSettings dark;
+        dark.mode = ThemeMode::dark;
+        ui::theme().apply(dark);
+        window.shot(QStringLiteral("cards_dark"));
+    }
+
+    void faqOpensOneAnswerAtATime()
+    {
+        AccountWindow window;
+        auto *page = window.show(new ui::FaqPage(window.registry));
+        const auto questions = page->findChildren<QAbstractButton *>(QStringLiteral("faqQuestion"));
+        const auto answers = page->findChildren<QLabel *>(QStringLiteral("faqAnswer"));
+        QCOMPARE(questions.size(), 9);
+        QTRY_VERIFY(questions[0]->isVisible());
+        QVERIFY(!answers[0]->isVisible());
+        questions[0]->click();
+        QVERIFY(answers[0]->isVisible());
+        QVERIFY(!answers[1]->isVisible());
+        window.shot(QStringLiteral("faq"));
+    }
+};
+
+QTEST_MAIN(TestAccountPages)
+#include "tst_account_pages.moc"

@@ -1,0 +1,62 @@
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "ui/panel/qr_code.h"
+
+using namespace ovra;
+
+namespace {
+
+// Reads a QR code back with zbar's command-line scanner (Debian zbar-tools).
+QString decodeQr(const QString &pngPath)
+{
+    QProcess scanner;
+    scanner.start(QStringLiteral("zbarimg"),
+                  {QStringLiteral("--raw"), QStringLiteral("-q"), pngPath});
+    if (!scanner.waitForFinished(60000))
+        return QStringLiteral("<zbarimg did not finish>");
+    return QString::fromUtf8(scanner.readAllStandardOutput()).trimmed();
+}
+
+} // namespace
+
+// The invitation QR picture decodes back to the link it was made from.
+class TestInviteQr : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("zbarimg")).isEmpty())
+            QFAIL("zbarimg is missing: scripts/setup.sh installs zbar-tools");
+    }
+
+    void pictureDecodesToTheText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("invite link") << "https://site.ovra.test/#/register?code=DEMOINVITE";
+        QTest::newRow("long link, higher version")
+            << "https://a-rather-long-provider-domain.example/#/register?code=" +
+                   QString(120, u'Z');
+        QTest::newRow("non-ASCII") << "https://ovra.example/#/register?code=邀请码";
+    }
+    void pictureDecodesToTheText()
+    {
+        QFETCH(QString, text);
+        const QImage picture = ui::qrCodeImage(text);
+        QCOMPARE(picture.size(), QSize(200, 200));
+        // White margin around black modules.
+        QCOMPARE(picture.pixelColor(3, 3), QColor(Qt::white));
+        QCOMPARE(picture.pixelColor(196, 196), QColor(Qt::white));
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("qr.png"));
+        QVERIFY(picture.save(path, "PNG"));
+        QCOMPARE(decodeQr(path), text);
+    }
+};
+
+QTEST_MAIN(TestInviteQr)
+#include "tst_invite_qr.moc"
