@@ -86,7 +86,7 @@ struct AccountWindow : NavigatorWindow
         const QString dir = qEnvironmentVariable("OVRA_SHOT_DIR");
         if (dir.isEmpty())
             return;
-        QTest::qWait(300);
+        QTest::qWait(800);
         nav.grab().save(QDir(dir).filePath(name + QStringLiteral(".png")));
     }
 };
@@ -103,7 +103,13 @@ class TestAccountPages : public QObject
     Q_OBJECT
 
 private slots:
-    void init() { ui::theme().apply(ui::ThemeSettings{}); }
+    void init()
+    {
+        ui::ThemeSettings light;
+        light.mode = ThemeMode::light;
+        ui::theme().apply(light);
+    }
+    void cleanup() { ui::theme().apply(ui::ThemeSettings{}); }
 
     void userCenterShowsTheSignInPromptThenTheAccount()
     {
@@ -112,6 +118,8 @@ private slots:
         QTRY_VERIFY(named<QWidget>(page, "userCenterSignIn")->isVisible());
 
         window.signIn();
+        // A sign-in fetches the account; the page follows the account state.
+        auto fetching = page->viewModel().syncUserDataFromRemote();
         QTRY_VERIFY(named<QLabel>(page, "userCenterEmail")->isVisible());
         QTRY_COMPARE(named<QLabel>(page, "userCenterEmail")->text(), FakePanel::kEmail);
         QTRY_COMPARE(named<QLabel>(page, "userCenterPlanTag")->text(),
@@ -130,6 +138,9 @@ private slots:
         dark.mode = ThemeMode::dark;
         ui::theme().apply(dark);
         window.shot(QStringLiteral("user_centre_dark"));
+        dark.textScale = 1.4;
+        ui::theme().apply(dark);
+        window.shot(QStringLiteral("user_centre_dark_large"));
     }
 
     void invitePageSavesAQrPictureThatReadsBackAsTheLink()

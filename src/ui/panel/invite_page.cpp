@@ -127,8 +127,10 @@ QWidget *InvitePage::buildContent()
     auto *qrTitle = new QHBoxLayout;
     qrTitle->addWidget(
         roleLabel(appLocalizations.referQrShareTitle(), TextRole::titleMedium, qrCard, true), 1);
-    qrTitle->addWidget(roleLabel(appLocalizations.referQrScanHint(), TextRole::bodySmall, qrCard,
-                                 false, [] { return theme().colors().onSurfaceVariant; }));
+    auto *scanHint = roleLabel(appLocalizations.referQrScanHint(), TextRole::bodySmall, qrCard,
+                               false, [] { return theme().colors().onSurfaceVariant; });
+    scanHint->setWordWrap(false);
+    qrTitle->addWidget(scanHint);
     qrColumn->addLayout(qrTitle);
     m_qr = new QrCodeView(qrCard);
     m_qr->setObjectName(QStringLiteral("inviteQr"));
