@@ -106,12 +106,14 @@ EntryRow::EntryRow(char16_t icon, const QString &title, const QString &subtitle,
     }
     row->addLayout(texts, 1);
     m_trailing = new GlyphIcon(trailing, 22, {}, this);
+    m_trailing->setVisible(trailing != 0);
     row->addWidget(m_trailing);
 }
 
 void EntryRow::setTrailing(char16_t code)
 {
     m_trailing->setCode(code);
+    m_trailing->setVisible(code != 0);
 }
 
 QSize EntryRow::sizeHint() const

@@ -207,8 +207,8 @@ QWidget *UserCenterPage::buildAccountCard()
     const auto avatarStyle = [avatar = m_avatar] {
         const SchemeColors &c = theme().colors();
         theme().titleMedium().toBold().withColor(c.onPrimary).applyTo(avatar);
-        avatar->setStyleSheet(
-            QStringLiteral("QLabel{background:%1;border-radius:22px;}").arg(c.primary.name()));
+        avatar->setStyleSheet(QStringLiteral("QLabel{background:%1;color:%2;border-radius:22px;}")
+                                  .arg(c.primary.name(), c.onPrimary.name()));
     };
     avatarStyle();
     connect(&theme(), &Theme::changed, m_avatar, avatarStyle);
