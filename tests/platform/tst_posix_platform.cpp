@@ -3,6 +3,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
@@ -16,6 +17,7 @@
 #include "platform/process_memory.h"
 #include "platform/service_control.h"
 #include "platform/system_proxy.h"
+#include "platform/user_share.h"
 #include "platform/window_events.h"
 
 using namespace ovra;
@@ -28,7 +30,7 @@ class TestPosixPlatform : public QObject
 private slots:
     void init()
     {
-        for (const char *name : {"system_proxy", "elevation", "services"})
+        for (const char *name : {"system_proxy", "elevation", "services", "share"})
             QFile::remove(posix::stateFilePath(QString::fromLatin1(name)));
     }
 
@@ -90,6 +92,22 @@ private slots:
         QCOMPARE(state["requests"][0]["arguments"].get<std::string>(),
                  std::string("/c sc start X"));
         QCOMPARE(state["requests"][1]["program"].get<std::string>(), std::string("\"a b.exe\""));
+    }
+
+    void shareRecordsWhatWasHandedOverAndSavesIntoDocuments()
+    {
+        auto share = createPlatformUserShare();
+        const QString folder = share->desktopDirectory();
+        QCOMPARE(folder, QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+        QVERIFY(QFileInfo(folder).isDir());
+        share->shareText(QStringLiteral("Join me"), QStringLiteral("VPN Invitation"));
+        share->shareFiles({QStringLiteral("/tmp/qr_code_1.png")}, QStringLiteral("My QR"));
+        const auto state = posix::readStateFile(QStringLiteral("share"));
+        QCOMPARE(state["shares"].size(), std::size_t(2));
+        QCOMPARE(state["shares"][0]["subject"].get<std::string>(), std::string("VPN Invitation"));
+        QCOMPARE(state["shares"][1]["files"][0].get<std::string>(),
+                 std::string("/tmp/qr_code_1.png"));
+        QCOMPARE(state["shares"][1]["text"].get<std::string>(), std::string("My QR"));
     }
 
     void serviceControlReadsServiceStates()
