@@ -302,6 +302,7 @@ private slots:
 
         m_session->logout();
         QTRY_VERIFY(!vm.refreshTimerActive());
+        QTRY_VERIFY(!vm.syncing()); // a refresh begun before the sign-out has ended
         m_panel->clearLog();
         QTest::qWait(100);
         QCOMPARE(requests(QStringLiteral("/api/v1/user/info")), 0);
