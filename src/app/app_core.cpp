@@ -125,6 +125,16 @@ QCoro::Task<QString> CoreControllerAppCore::sideLoadExternalProvider(QString pro
     return m_controller.sideLoadExternalProvider(std::move(providerName), std::move(data));
 }
 
+QCoro::Task<qint64> CoreControllerAppCore::getMemory()
+{
+    return m_controller.getMemory();
+}
+
+QCoro::Task<> CoreControllerAppCore::requestGc()
+{
+    return m_controller.requestGc();
+}
+
 QCoro::Task<Delay> AppCore::getDelay(QString, QString)
 {
     throw CoreError("getDelay is not available");
@@ -141,6 +151,18 @@ QCoro::Task<QString> AppCore::sideLoadExternalProvider(QString, QString)
 {
     throw CoreError("sideLoadExternalProvider is not available");
     co_return QString();
+}
+
+QCoro::Task<qint64> AppCore::getMemory()
+{
+    throw CoreError("getMemory is not available");
+    co_return 0;
+}
+
+QCoro::Task<> AppCore::requestGc()
+{
+    throw CoreError("requestGc is not available");
+    co_return;
 }
 
 } // namespace ovra

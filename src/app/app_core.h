@@ -63,6 +63,12 @@ public:
     // Empty on success, else the core's text.
     virtual QCoro::Task<QString> updateExternalProvider(QString name);
     virtual QCoro::Task<QString> sideLoadExternalProvider(QString providerName, QString data);
+
+    // The dashboard's calls, failing the same way when missing.
+    // The core's memory in use in bytes; 0 for an empty answer; throws when it does not read.
+    virtual QCoro::Task<qint64> getMemory();
+    // Asks the core to collect garbage; completes with its answer.
+    virtual QCoro::Task<> requestGc();
 };
 
 class CoreControllerAppCore : public AppCore
@@ -97,6 +103,8 @@ public:
     QCoro::Task<Delay> getDelay(QString url, QString proxyName) override;
     QCoro::Task<QString> updateExternalProvider(QString name) override;
     QCoro::Task<QString> sideLoadExternalProvider(QString providerName, QString data) override;
+    QCoro::Task<qint64> getMemory() override;
+    QCoro::Task<> requestGc() override;
 
 private:
     CoreController &m_controller;

@@ -1,5 +1,6 @@
 #include "ui/dashboard/dashboard_pages.h"
 
+#include "ui/dashboard/dashboard_page.h"
 #include "ui/shell/page_registry.h"
 
 namespace ovra {
@@ -7,7 +8,9 @@ namespace ovra {
 void registerDashboardPages(PageRegistry &registry, const PageContext &)
 {
     // Built anew each time it shows: its widgets start from the current figures.
-    registry.add({PageLabel::dashboard, QStringLiteral("dashboard"), ShellIcon::dashboard, false, {}});
+    registry.add(
+        {PageLabel::dashboard, QStringLiteral("dashboard"), ShellIcon::dashboard, false,
+         [](const PageContext &context) -> QWidget * { return new ui::DashboardPage(context); }});
 }
 
 } // namespace ovra

@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QTextDocument>
 #include <QTextLayout>
 #include <QTimer>
 #include <QToolTip>
@@ -16,6 +17,13 @@
 namespace ovra::ui {
 
 namespace {
+
+// Qt reads a tooltip that looks like markup as rich text; names and addresses from the core
+// are shown as the text they are.
+QString plainToolTip(const QString &text)
+{
+    return Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal);
+}
 
 // Between a long-press tooltip and its text.
 constexpr int kTooltipGap = 8;
@@ -201,7 +209,7 @@ TooltipText::TooltipText(const QString &text, QWidget *parent)
     connect(m_longPress, &QTimer::timeout, this, [this] {
         if (!hasTooltip())
             return;
-        QToolTip::showText(mapToGlobal(QPoint(0, 0)), m_full, this);
+        QToolTip::showText(mapToGlobal(QPoint(0, 0)), plainToolTip(m_full), this);
         // The tip prefers the place above the text; below only when there is no room above.
         for (QWidget *tip : QApplication::topLevelWidgets()) {
             if (tip->objectName() != QLatin1String("qtooltip_label") || !tip->isVisible())
@@ -261,7 +269,7 @@ void TooltipText::relayout()
         return;
     }
     setText(metrics.elidedText(m_full, Qt::ElideRight, std::max(0, available)));
-    setToolTip(m_full);
+    setToolTip(plainToolTip(m_full));
 }
 
 void TooltipText::mousePressEvent(QMouseEvent *event)

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QWidget>
+
+#include "model/enums.h"
+#include "viewmodel/dashboard/status_cards_view_model.h"
+
+namespace ovra::ui {
+
+// What the cards are built over besides the shared state.
+struct DashboardCardServices
+{
+    ViewModelContext state;
+    // The public-IP check the detection card shows.
+    DetectionState *detection = nullptr;
+    // The program's own memory (none: the platform's figure).
+    MemoryViewModel::ClientMemory clientMemory;
+};
+
+// A new card of the member, at its own height.
+QWidget *buildDashboardCard(DashboardWidget widget, const DashboardCardServices &services);
+
+} // namespace ovra::ui
