@@ -37,8 +37,10 @@ DashboardCard::DashboardCard(QWidget *content, Options options, QWidget *parent)
     auto *holder = new QWidget;
     auto *inner = new QVBoxLayout(holder);
     const int pad = qRound(NumExt::ap(16));
-    inner->setContentsMargins(options.padding.value_or(
-        QMargins(pad, options.info ? qRound(NumExt::ap(8)) : pad, pad, pad)));
+    // Under a header a one-row card has little room left: the content sits close to it.
+    const int top = options.info ? (m_rows == 1 ? 0 : qRound(NumExt::ap(8))) : pad;
+    const int bottom = options.info && m_rows == 1 ? qRound(NumExt::ap(8)) : pad;
+    inner->setContentsMargins(options.padding.value_or(QMargins(pad, top, pad, bottom)));
     inner->setSpacing(0);
     if (content)
         inner->addWidget(content, 1);

@@ -22,7 +22,15 @@ namespace {
 
 QString modeLabel(Mode mode)
 {
-    return appLocalizations.byName(QString::fromStdString(enumName(mode)));
+    switch (mode) {
+    case Mode::rule:
+        return appLocalizations.rule();
+    case Mode::global:
+        break;
+    case Mode::direct:
+        break;
+    }
+    return appLocalizations.byName(mode);
 }
 
 void fill(QWidget *owner, QWidget *child)
@@ -87,8 +95,14 @@ OutboundModeV2Card::OutboundModeV2Card(const ViewModelContext &context, QWidget 
     };
     options.padding = QMargins(4, 4, 4, 4);
     m_bar = new CommonTabBar(options);
-    m_bar->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    auto *frame = new DashboardCard(m_bar, {1, std::nullopt, {}, QMargins(8, 8, 8, 8)});
+    // The bar's segments keep their own height: it spans the card's width, centred in height.
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addStretch(1);
+    column->addWidget(m_bar);
+    column->addStretch(1);
+    auto *frame = new DashboardCard(content, {1, std::nullopt, {}, QMargins(12, 8, 12, 8)});
     fill(this, frame);
     applyMode();
     connect(m_model, &OutboundModeViewModel::modeChanged, this, [this] { applyMode(); });
@@ -152,7 +166,7 @@ void SwitchCard::openSheet()
     const SwitchCardViewModel::Kind kind = m_model->kind();
     const ViewModelContext context = m_context;
     showSheet(this, [kind, context](QWidget *, SheetType type) -> QWidget * {
-        auto *network = new NetworkViewModel(SettingsState{context.store, context.notifiers});
+        auto *network = new NetworkViewModel(context);
         QList<QWidget *> rows;
         QString title;
         switch (kind) {

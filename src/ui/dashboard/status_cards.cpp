@@ -354,7 +354,7 @@ NetworkDetectionCard::NetworkDetectionCard(const ViewModelContext &context,
     m_leadingBox = new QWidget;
     auto *leadingLayout = new QHBoxLayout(m_leadingBox);
     leadingLayout->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(m_leadingBox);
+    row->addWidget(m_leadingBox, 0, Qt::AlignVCenter);
     auto *title = new TooltipText(appLocalizations.networkDetection());
     theme().titleSmall().applyTo(title);
     connect(&theme(), &Theme::changed, title, [title] { theme().titleSmall().applyTo(title); });
@@ -387,8 +387,9 @@ void NetworkDetectionCard::refresh()
     const NetworkDetectionState &state = m_model->state();
     delete m_leading;
     if (state.ipInfo) {
-        auto *flag = new EmojiText(m_model->flag(), theme().titleSmall());
+        auto *flag = new EmojiText(m_model->flag(), theme().titleSmall().withPixelSize(18));
         flag->setMaxLines(1);
+        flag->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         m_leading = flag;
     } else {
         m_leading = new IconView(dashboardIcon(dashboard_icons::networkCheck), 20);
