@@ -459,6 +459,7 @@ private slots:
             QTest::addRow("%s-edit-400", dark ? "dark" : "light") << 400 << dark << true;
             QTest::addRow("%s-edit-1200", dark ? "dark" : "light") << 1200 << dark << true;
         }
+        QTest::addRow("light-800-text-1.4") << 800 << false << false;
     }
 
     void screenshots()
@@ -470,6 +471,9 @@ private slots:
         QFETCH(bool, dark);
         QFETCH(bool, edit);
         applyUiTheme(dark ? UiTheme::dark : UiTheme::light);
+        const bool scaled = QByteArray(QTest::currentDataTag()).endsWith("1.4");
+        if (scaled)
+            applyTextScale(1.4);
         PageFixture f(width);
         f.state->config.appSetting.dashboardWidgets = defaults() << W::memoryInfo;
         f.state->appState.coreStatus = CoreStatus::connected;
@@ -488,10 +492,14 @@ private slots:
             f.openSheet();
             QTest::qWait(800);
         }
-        const QString name = QStringLiteral("%1/dashboard-%2%3-%4.png")
+        const QString name = QStringLiteral("%1/dashboard-%2%3-%4%5.png")
                                  .arg(folder, dark ? "dark" : "light", edit ? "-edit" : "")
-                                 .arg(width);
-        QVERIFY(f.window.nav.grab().save(name));
+                                 .arg(width)
+                                 .arg(scaled ? "-text-1.4" : "");
+        const bool saved = f.window.nav.grab().save(name);
+        if (scaled)
+            applyTextScale(1.0);
+        QVERIFY(saved);
     }
 
 private:
