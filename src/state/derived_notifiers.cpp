@@ -51,11 +51,14 @@ DerivedNotifiers::DerivedNotifiers(GlobalState &store, RuntimeNotifiers &rt, Set
     , proxiesTabState([&store] { return ovra::proxiesTabState(proxiesInputs(store)); },
                       rt.query(QueryTag::proxies), currentGroupsState, currentProfile,
                       st.proxiesStyleSetting, proxiesColumns)
+    // Follows the tab state's inputs rather than the tab state, which would otherwise always
+    // have a listener and never stay unread.
     , proxiesTabControllerState(
           [&store] {
               return ovra::proxiesTabControllerState(ovra::proxiesTabState(proxiesInputs(store)));
           },
-          proxiesTabState)
+          rt.query(QueryTag::proxies), currentGroupsState, currentProfile, st.proxiesStyleSetting,
+          proxiesColumns)
     , dashboardState(
           [&store] {
               return ovra::dashboardState(store.config.appSetting, storeContentWidth(store));

@@ -33,9 +33,11 @@ public:
     Derived<GroupsState> currentGroupsState;
     Derived<double> contentWidth;
     Derived<qint64> proxiesColumns;
-    Derived<ProxiesListState> proxiesListState;
-    Derived<ProxiesTabState> proxiesTabState;
-    Derived<ProxiesTabControllerState> proxiesTabControllerState;
+    // The page builds its own model of the groups; these are worked out only when read or
+    // listened to (each is a filtering of every name).
+    LazyDerived<ProxiesListState> proxiesListState;
+    LazyDerived<ProxiesTabState> proxiesTabState;
+    LazyDerived<ProxiesTabControllerState> proxiesTabControllerState;
 
     // ---- Layout and navigation ----
     Derived<DashboardState> dashboardState;

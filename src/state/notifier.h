@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QList>
 #include <QMap>
+#include <QMetaMethod>
 #include <QObject>
 
 #include "app/app_state.h"
@@ -198,6 +199,67 @@ public:
 private:
     std::function<T()> m_compute;
     T m_value;
+};
+
+// A derived value that may have no listener: while nothing is connected to changed(), an input's
+// signal only marks it stale and value() computes it when read, so an unread value costs nothing
+// however often its inputs change. A new listener brings it up to date as it connects; from then
+// on it recomputes and signals as Derived does.
+template <class T> class LazyDerived : public Observable
+{
+public:
+    using ValueType = T;
+
+    template <class... Inputs>
+    explicit LazyDerived(std::function<T()> compute, Inputs &...inputs)
+        : m_compute(std::move(compute))
+    {
+        (QObject::connect(&inputs, &Observable::changed, this, [this] { inputChanged(); }), ...);
+    }
+
+    const T &value() const
+    {
+        if (m_stale) {
+            m_value = m_compute();
+            m_stale = false;
+        }
+        return m_value;
+    }
+
+    // Whether the next read computes the value afresh.
+    bool isStale() const { return m_stale; }
+
+protected:
+    void connectNotify(const QMetaMethod &signal) override
+    {
+        if (signal == changedSignal())
+            value();
+    }
+
+private:
+    static QMetaMethod changedSignal()
+    {
+        static const QMetaMethod method = QMetaMethod::fromSignal(&Observable::changed);
+        return method;
+    }
+
+    void inputChanged()
+    {
+        if (!isSignalConnected(changedSignal())) {
+            m_stale = true;
+            return;
+        }
+        T next = m_compute();
+        if (!m_stale && next == m_value)
+            return;
+        m_value = std::move(next);
+        m_stale = false;
+        emit changed();
+    }
+
+    std::function<T()> m_compute;
+    mutable T m_value{};
+    mutable bool m_stale = true;
 };
 
 // Calls `callback(previous, next)` whenever the observable's value() differs (operator==) from

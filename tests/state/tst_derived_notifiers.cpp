@@ -60,6 +60,7 @@ private slots:
     void navigationFollowsInitGroupsAndMode();
     void checkIpCounterAndCard();
     void searchTextFiltersTheProxiesPage();
+    void unreadValuesAreWorkedOutOnRead();
     void perArgumentReads();
 };
 
@@ -295,6 +296,44 @@ void TestDerivedNotifiers::searchTextFiltersTheProxiesPage()
     QVERIFY(f.derived->proxiesListState.value().groups.isEmpty());
     QCOMPARE(tabs.count(), 1);
     QCOMPARE(f.derived->proxiesColumns.value(), qint64(4)); // ceil(800 / 250)
+}
+
+void TestDerivedNotifiers::unreadValuesAreWorkedOutOnRead()
+{
+    Fixture f;
+    int computed = 0;
+    LazyDerived<qsizetype> length(
+        [&] {
+            ++computed;
+            return f.store.appState.queryMap.value(QueryTag::proxies).size();
+        },
+        f.runtime->query(QueryTag::proxies));
+    auto &query = f.runtime->query(QueryTag::proxies);
+    for (const char *text : {"a", "ab", "abc"})
+        query.setValue(QString::fromLatin1(text));
+    QCOMPARE(computed, 0);
+    QCOMPARE(length.value(), qsizetype(3));
+    QCOMPARE(length.value(), qsizetype(3));
+    QCOMPARE(computed, 1);
+
+    // A listener gets what a plain derived value gives: a signal only for a new value.
+    query.setValue(QStringLiteral("abcd"));
+    QSignalSpy spy(&length, &Observable::changed);
+    QCOMPARE(length.value(), qsizetype(4));
+    query.setValue(QStringLiteral("dcba"));
+    QCOMPARE(spy.count(), 0);
+    query.setValue(QStringLiteral("d"));
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(length.value(), qsizetype(1));
+
+    // The page's own search no longer filters every name three times over in the state layer.
+    f.runtime->groups.setValue({group("G", "A"), group("H", "A")});
+    query.setValue(QStringLiteral("b"));
+    QVERIFY(f.derived->proxiesListState.isStale());
+    QVERIFY(f.derived->proxiesTabState.isStale());
+    QVERIFY(f.derived->proxiesTabControllerState.isStale());
+    QCOMPARE(f.derived->proxiesListState.value().groups[1].all.size(), 1);
+    QCOMPARE(f.derived->proxiesTabControllerState.value().a, (QList<QString>{"G", "H"}));
 }
 
 void TestDerivedNotifiers::perArgumentReads()
