@@ -5,9 +5,12 @@
 // proxies, 300 groups, 50,000 rules) is made with it. `--shots DIR` also saves screenshots,
 // `--dark` uses the dark theme.
 
+#include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <fstream>
+#include <vector>
 
 #include <QApplication>
 #include <QDir>
@@ -40,6 +43,24 @@ namespace {
 double ms(Clock::duration d)
 {
     return std::chrono::duration<double, std::milli>(d).count();
+}
+
+// The CPU time of this thread: on a loaded machine the wall clock also counts the time other
+// processes hold the core, this only our own work.
+double threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
+}
+
+double percentile(std::vector<double> values, double p)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const auto at = std::size_t(std::min(double(values.size() - 1), p * double(values.size())));
+    return values[at];
 }
 
 nlohmann::json yamlToJson(const YAML::Node &node)
@@ -247,25 +268,34 @@ int main(int argc, char **argv)
     navigator.show();
     settle();
 
+    const bool detail = qEnvironmentVariableIsSet("OVRA_BENCH_DETAIL");
+    const double buildCpuStart = threadCpuMs();
     const auto buildStart = Clock::now();
     auto *page = new ui::ProxiesPage(state, notifiers, derived, home);
     page->setGeometry(0, 0, 1280, 800);
     page->show();
     page->repaint();
     const double buildMs = ms(Clock::now() - buildStart);
+    const double buildCpuMs = threadCpuMs() - buildCpuStart;
     settle();
 
     ui::ProxiesItemsView *list = page->listView();
     // Scroll through the whole list, one frame per step.
     double scrollMax = 0;
+    std::vector<double> frames;
+    std::vector<double> frameCpu;
     const double step = 97;
     for (double y = 0; y <= list->maxPosition(); y += step) {
+        const double cpuStart = threadCpuMs();
         const auto start = Clock::now();
         list->jumpTo(y);
         list->viewport()->repaint();
         const double frame = ms(Clock::now() - start);
-        if (qEnvironmentVariableIsSet("OVRA_BENCH_DETAIL") && frame > 16)
-            std::printf("  slow frame at %.0f: %.1f ms\n", y, frame);
+        frames.push_back(frame);
+        frameCpu.push_back(threadCpuMs() - cpuStart);
+        if (detail && frame > 16)
+            std::printf("  slow frame at %.0f: %.1f ms (cpu %.1f ms)\n", y, frame,
+                        frameCpu.back());
         scrollMax = std::max(scrollMax, frame);
     }
     list->jumpTo(0);
@@ -315,23 +345,21 @@ int main(int argc, char **argv)
 
     // One keystroke after another; the slowest counts.
     double keystrokeMax = 0;
+    double keystrokeCpuMax = 0;
     for (const QString &query : {QStringLiteral("h"), QStringLiteral("hk"), QStringLiteral("h"),
                                  QString(), QStringLiteral("0"), QStringLiteral("01"),
                                  QString()}) {
+        const double cpuStart = threadCpuMs();
         const auto start = Clock::now();
         page->viewModel()->setQuery(query);
+        const double queryCpu = threadCpuMs() - cpuStart;
         list->viewport()->repaint();
         keystrokeMax = std::max(keystrokeMax, ms(Clock::now() - start));
-        if (qEnvironmentVariableIsSet("OVRA_BENCH_DETAIL")) {
-            const auto a = Clock::now();
-            notifiers.runtime.query(QueryTag::proxies).setValue(query + QStringLiteral("x"));
-            const auto b = Clock::now();
-            page->viewModel()->model()->setQuery(query + QStringLiteral("x"));
-            const auto c = Clock::now();
-            list->viewport()->repaint();
-            std::printf("  detail: store %.1f model %.1f paint %.1f\n", ms(b - a), ms(c - b),
-                        ms(Clock::now() - c));
-        }
+        keystrokeCpuMax = std::max(keystrokeCpuMax, threadCpuMs() - cpuStart);
+        if (detail)
+            std::printf("  keystroke \"%s\": %.1f ms, cpu: query %.1f paint %.1f ms\n",
+                        qPrintable(query), ms(Clock::now() - start), queryCpu,
+                        threadCpuMs() - cpuStart - queryCpu);
     }
     settle();
     const double rss = residentMb();
@@ -342,6 +370,16 @@ int main(int argc, char **argv)
     std::printf("proxies_delay_storm_max_stall_ms: %.1f ms\n", stallMax);
     std::printf("proxies_search_keystroke_ms: %.1f ms\n", keystrokeMax);
     std::printf("proxies_rss_mb: %.1f MB\n", rss);
+    if (detail) {
+        std::printf("  build cpu %.1f ms\n", buildCpuMs);
+        std::printf("  scroll frames %zu: wall p50 %.1f p95 %.1f p99 %.1f max %.1f ms; cpu p50 %.1f "
+                    "p95 %.1f p99 %.1f max %.1f ms\n",
+                    frames.size(), percentile(frames, 0.5), percentile(frames, 0.95),
+                    percentile(frames, 0.99), scrollMax, percentile(frameCpu, 0.5),
+                    percentile(frameCpu, 0.95), percentile(frameCpu, 0.99),
+                    percentile(frameCpu, 1.0));
+        std::printf("  keystroke cpu max %.1f ms\n", keystrokeCpuMax);
+    }
 
     if (!shots.isEmpty()) {
         QDir().mkpath(shots);

@@ -1,10 +1,12 @@
 #include <QDir>
 #include <QFile>
+#include <QSignalSpy>
 #include <QTest>
 
 #include "support/proxies_fakes.h"
 
 #include "l10n/app_localizations.h"
+#include "viewmodel/view_model_context.h"
 #include "viewmodel/proxies/providers_view_model.h"
 
 using namespace ovra;
@@ -26,7 +28,8 @@ ExternalProvider provider(const QString &name, const QString &type = QStringLite
 
 struct ProvidersFixture : ProxiesFixture
 {
-    ProvidersViewModel vm{*state};
+    SharedState shared{*state};
+    ProvidersViewModel vm{shared.context()};
 
     QString home() const { return vm.homeDir(); }
     void setProviders(const QList<ExternalProvider> &list)
@@ -94,6 +97,26 @@ private slots:
         QVERIFY(!f.stored("gone").isUpdating);
         for (const QString name : {"a", "b", "c"})
             QVERIFY(!f.stored(name).isUpdating);
+    }
+
+    void listFollowsTheProvidersOnly()
+    {
+        ProvidersFixture f;
+        QSignalSpy changed(&f.vm, &ProvidersViewModel::providersChanged);
+        f.setProviders({provider("a"), provider("r", "Rule", "File")});
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(f.vm.proxyProviders().size(), 1);
+        QCOMPARE(f.vm.ruleProviders().size(), 1);
+        // Another field of the store: no rebuild of the rows.
+        f.state->appState.sortNum += 1;
+        f.state->notifyChanged();
+        QCOMPARE(changed.count(), 1);
+        // A provider written by the controller (an update's record).
+        ExternalProvider a = provider("a");
+        a.count = 9;
+        f.controller->setProvider(a);
+        QTRY_COMPARE(changed.count(), 2);
+        QCOMPARE(f.vm.proxyProviders().value(0).count, 9);
     }
 
     void updateOneShowsTheCoreText()

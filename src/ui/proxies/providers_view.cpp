@@ -147,9 +147,9 @@ void ProviderItem::handleSideLoadProvider()
     runDetached(m_vm->sideLoadProvider(m_provider.name, bytes), QStringLiteral("sideLoadProvider"));
 }
 
-ProvidersView::ProvidersView(GlobalState &store, SheetType type, QWidget *parent)
+ProvidersView::ProvidersView(const ViewModelContext &context, SheetType type, QWidget *parent)
     : QWidget(parent)
-    , m_vm(new ProvidersViewModel(store, this))
+    , m_vm(new ProvidersViewModel(context, this))
 {
     auto *body = new QWidget;
     m_list = new QVBoxLayout(body);

@@ -8,11 +8,11 @@
 
 #include "core/external_provider.h"
 #include "ui/widgets/sheet.h"
+#include "viewmodel/view_model_context.h"
 
 class QVBoxLayout;
 
 namespace ovra {
-class GlobalState;
 class ProvidersViewModel;
 } // namespace ovra
 
@@ -55,7 +55,7 @@ class ProvidersView : public QWidget
     Q_OBJECT
 
 public:
-    ProvidersView(GlobalState &store, SheetType type, QWidget *parent = nullptr);
+    ProvidersView(const ViewModelContext &context, SheetType type, QWidget *parent = nullptr);
 
     ProvidersViewModel *viewModel() const { return m_vm; }
     QList<ProviderItem *> items() const;

@@ -33,6 +33,8 @@ ProxiesItemsView::ProxiesItemsView(ProxiesViewModel *viewModel, Mode mode, QWidg
     , m_mode(mode)
     , m_delegate(new ProxyCardDelegate(this))
     , m_animation(new QVariantAnimation(this))
+    , m_headerTitles(std::make_unique<ElidedTextCache>(1))
+    , m_headerLines(std::make_unique<ElidedTextCache>(1))
 {
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -63,6 +65,8 @@ ProxiesItemsView::ProxiesItemsView(ProxiesViewModel *viewModel, Mode mode, QWidg
     connect(&theme(), &Theme::changed, viewport(), qOverload<>(&QWidget::update));
     rebuild();
 }
+
+ProxiesItemsView::~ProxiesItemsView() = default;
 
 void ProxiesItemsView::setGroupRow(int row)
 {
@@ -409,8 +413,8 @@ void ProxiesItemsView::paintHeader(QPainter &painter, const QRectF &rect, int gr
     const double textRight = (buttons.adjust ? buttons.adjust->left() : buttons.expand.left()) - 8;
     const QRectF textRect(x, top, std::max(0.0, textRight - x), contentHeight);
     const TextStyle title = theme().titleMedium();
-    drawElidedText(painter, QRectF(textRect.left(), top, textRect.width(), h.titleMedium), name,
-                   title.font, c.onSurface, 1);
+    m_headerTitles->draw(painter, QRectF(textRect.left(), top, textRect.width(), h.titleMedium),
+                        name, title.font, c.onSurface);
     QString line = model->group(group).type == GroupType::Selector
                        ? QStringLiteral("Selector")
                        : QString::fromStdString(enumName(model->group(group).type));
@@ -418,9 +422,9 @@ void ProxiesItemsView::paintHeader(QPainter &painter, const QRectF &rect, int gr
     if (!selected.isEmpty())
         line += QStringLiteral(" · ") + selected;
     const TextStyle body = theme().bodyMedium();
-    drawElidedText(painter,
-                   QRectF(textRect.left(), top + h.titleMedium + 2, textRect.width(), h.bodyMedium),
-                   line, body.font, withAlpha(c.onSurfaceVariant, 204), 1);
+    m_headerLines->draw(
+        painter, QRectF(textRect.left(), top + h.titleMedium + 2, textRect.width(), h.bodyMedium),
+        line, body.font, withAlpha(c.onSurfaceVariant, 204));
 
     const auto button = [&](const QRectF &box, Hit::Kind kind) {
         if (m_hovered.group == group && m_hovered.pinned == pinned && m_hovered.kind == kind) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -16,6 +17,7 @@ class ProxiesViewModel;
 namespace ovra::ui {
 
 class ProxyCardDelegate;
+class ElidedTextCache;
 
 // The pinned header of the list: which group and how far it is pushed up.
 struct PinnedHeaderState
@@ -64,6 +66,7 @@ public:
     };
 
     ProxiesItemsView(ProxiesViewModel *viewModel, Mode mode, QWidget *parent = nullptr);
+    ~ProxiesItemsView() override;
 
     Mode mode() const { return m_mode; }
     // Grid mode: the group row shown (-1: none).
@@ -160,6 +163,8 @@ private:
     Hit m_pressed;
     Hit m_hovered;
     QVariantAnimation *m_animation;
+    std::unique_ptr<ElidedTextCache> m_headerTitles;
+    std::unique_ptr<ElidedTextCache> m_headerLines;
     QTimer m_spin;
     double m_spinPhase = 0;
 };

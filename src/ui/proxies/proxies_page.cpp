@@ -243,9 +243,9 @@ void ProxiesPage::openSettings()
 
 void ProxiesPage::openProviders()
 {
-    GlobalState *store = &m_vm->store();
-    showExtend(this, [store](QWidget *, SheetType type) -> QWidget * {
-        return new ProvidersView(*store, type);
+    const ViewModelContext context = m_vm->context();
+    showExtend(this, [context](QWidget *, SheetType type) -> QWidget * {
+        return new ProvidersView(context, type);
     });
 }
 
@@ -259,33 +259,6 @@ void ProxiesPage::hideEvent(QHideEvent *event)
 {
     m_vm->setActive(false);
     QWidget::hideEvent(event);
-}
-
-namespace {
-// The notifiers a page made over a store of its own.
-class PageState : public QObject
-{
-public:
-    PageState(GlobalState &store, Notifiers *shared, QObject *parent)
-        : QObject(parent)
-        , own(shared ? nullptr : std::make_unique<Notifiers>(store))
-        , notifiers(shared ? shared : own.get())
-        , derived(std::make_unique<DerivedNotifiers>(store, notifiers->runtime,
-                                                     notifiers->settings))
-    {}
-    std::unique_ptr<Notifiers> own;
-    Notifiers *notifiers;
-    std::unique_ptr<DerivedNotifiers> derived;
-};
-} // namespace
-
-QWidget *buildProxiesPage(GlobalState &store, Notifiers *shared, QWidget *parent)
-{
-    auto *state = new PageState(store, shared, nullptr);
-    auto *page = new ProxiesPage(store, *state->notifiers, *state->derived, parent);
-    // The last child: gone after everything of the page that listens to it.
-    state->setParent(page);
-    return page;
 }
 
 } // namespace ovra::ui

@@ -113,7 +113,4 @@ private:
     DelayTestButton *m_fab;
 };
 
-// The page over a store: owns notifiers of its own unless the store is the process-wide one.
-QWidget *buildProxiesPage(GlobalState &store, Notifiers *shared, QWidget *parent = nullptr);
-
 } // namespace ovra::ui

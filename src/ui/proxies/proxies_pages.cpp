@@ -9,7 +9,8 @@ void registerProxiesPages(PageRegistry &registry, const PageContext &)
 {
     registry.add({PageLabel::proxies, QStringLiteral("proxies"), ShellIcon::article, true,
                   [](const PageContext &context) -> QWidget * {
-                      return ui::buildProxiesPage(context.state.store, &context.state.notifiers);
+                      return new ui::ProxiesPage(context.state.store, context.state.notifiers,
+                                                 context.state.derived);
                   }});
 }
 

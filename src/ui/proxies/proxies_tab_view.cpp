@@ -19,6 +19,7 @@
 #include "state/derived_groups.h"
 #include "ui/proxies/proxies_icons.h"
 #include "ui/proxies/proxies_items_view.h"
+#include "ui/proxies/proxy_card_delegate.h"
 #include "ui/widgets/null_status.h"
 #include "ui/widgets/scaffold_navigator.h"
 #include "ui/widgets/setting.h"
@@ -43,6 +44,7 @@ std::map<QString, double> &scrollPositions()
 
 GroupTabStrip::GroupTabStrip(QWidget *parent)
     : QWidget(parent)
+    , m_labels(std::make_unique<ElidedTextCache>(0))
 {
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
@@ -52,6 +54,8 @@ GroupTabStrip::GroupTabStrip(QWidget *parent)
         update();
     });
 }
+
+GroupTabStrip::~GroupTabStrip() = default;
 
 QSize GroupTabStrip::sizeHint() const
 {
@@ -68,6 +72,8 @@ void GroupTabStrip::setMobile(bool mobile)
 
 void GroupTabStrip::setTabs(const QStringList &names, int current)
 {
+    if (names == m_names && current == m_current)
+        return;
     m_names = names;
     m_current = current;
     m_hovered = -1;
@@ -78,12 +84,12 @@ void GroupTabStrip::setTabs(const QStringList &names, int current)
 
 void GroupTabStrip::relayout()
 {
-    const QFontMetricsF metrics(theme().titleSmall().font);
+    const QFont font = theme().titleSmall().font;
     m_lefts.clear();
     m_widths.clear();
     double x = kTabPadding;
     for (const QString &name : m_names) {
-        const double width = metrics.horizontalAdvance(name) + 32;
+        const double width = m_labels->textWidth(name, font, 0) + 32;
         m_lefts.push_back(x);
         m_widths.push_back(width);
         x += width;
@@ -155,10 +161,10 @@ void GroupTabStrip::paintEvent(QPaintEvent *)
         const bool current = i == m_current;
         if (i == m_hovered && !current)
             painter.fillRect(r, withAlpha(c.onSurface, 12));
-        painter.setPen(current ? c.primary : c.onSurfaceVariant);
-        painter.drawText(r, int(Qt::AlignCenter) | Qt::TextSingleLine, m_names[i]);
+        m_labels->draw(painter, r, m_names[i], font, current ? c.primary : c.onSurfaceVariant,
+                       Qt::AlignHCenter);
         if (current) {
-            const double w = QFontMetricsF(font).horizontalAdvance(m_names[i]);
+            const double w = m_labels->textWidth(m_names[i], font, 0);
             painter.setPen(Qt::NoPen);
             painter.setBrush(c.primary);
             painter.drawRoundedRect(

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include <QPointer>
 #include <QStringList>
 #include <QWidget>
@@ -16,6 +18,7 @@ class ProxiesViewModel;
 namespace ovra::ui {
 
 class ProxiesItemsView;
+class ElidedTextCache;
 
 // The strip of group tabs: one tab per shown group, scrolled sideways when wider than the view,
 // with a more button over its right end while it overflows.
@@ -25,6 +28,7 @@ class GroupTabStrip : public QWidget
 
 public:
     explicit GroupTabStrip(QWidget *parent = nullptr);
+    ~GroupTabStrip() override;
 
     void setTabs(const QStringList &names, int current);
     QStringList tabs() const { return m_names; }
@@ -57,6 +61,8 @@ private:
     void setScroll(double scroll);
     int hitTab(const QPointF &point) const;
 
+    // The labels, shaped once per name (measured for the layout and drawn from the same).
+    std::unique_ptr<ElidedTextCache> m_labels;
     QStringList m_names;
     QList<double> m_lefts;
     QList<double> m_widths;

@@ -1,5 +1,7 @@
 #include "ui/proxies/proxy_card_delegate.h"
 
+#include <limits>
+
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
@@ -24,7 +26,19 @@ double lineHeight(const TextStyle &style)
 
 ProxyCardDelegate::ProxyCardDelegate(QObject *parent)
     : QStyledItemDelegate(parent)
-{}
+{
+    connect(&theme(), &Theme::changed, this, [this] { m_styles.reset(); });
+}
+
+const ProxyCardDelegate::Styles &ProxyCardDelegate::styles() const
+{
+    if (!m_styles) {
+        Theme &t = theme();
+        m_styles = Styles{measure(), t.bodyMedium().font, t.bodySmall().font,
+                          t.labelSmall().font};
+    }
+    return *m_styles;
+}
 
 TextHeights ProxyCardDelegate::measure()
 {
@@ -51,12 +65,16 @@ QColor ProxyCardDelegate::delayColor(int delay)
 
 QSize ProxyCardDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
 {
-    return QSize(option.rect.width(), int(getItemHeight(m_cardType, measure())));
+    return QSize(option.rect.width(), int(getItemHeight(m_cardType, styles().heights)));
 }
 
 QRectF ProxyCardDelegate::delayRect(const QRectF &card) const
 {
-    const TextHeights h = measure();
+    return delayRect(card, styles().heights);
+}
+
+QRectF ProxyCardDelegate::delayRect(const QRectF &card, const TextHeights &h) const
+{
     const QRectF content = card.adjusted(kPadding, 0, -kPadding, 0);
     const double nameHeight = m_cardType == ProxyCardType::min ? h.bodyMedium : h.bodyMedium * 2;
     double columnHeight = nameHeight + 8 + h.bodySmall;
@@ -76,7 +94,8 @@ void ProxyCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
                               const QModelIndex &index) const
 {
     const SchemeColors &c = theme().colors();
-    const TextHeights h = measure();
+    const Styles &s = styles();
+    const TextHeights &h = s.heights;
     const QRectF card = QRectF(option.rect).adjusted(0.5, 0.5, -0.5, -0.5);
     const bool selected = index.data(ProxiesModel::SelectedRole).toBool();
     const bool hovered = option.state.testFlag(QStyle::State_MouseOver);
@@ -101,23 +120,22 @@ void ProxyCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
         columnHeight += 6 + h.labelSmall;
     double y = content.top() + (content.height() - columnHeight) / 2;
 
-    const TextStyle body = theme().bodyMedium();
-    drawElidedText(*painter, QRectF(content.left(), y, content.width(), nameHeight),
-                   index.data(ProxiesModel::NameRole).toString(), body.font, foreground,
-                   min ? 1 : 2);
+    const QString name = index.data(ProxiesModel::NameRole).toString();
+    ElidedTextCache &names = min ? m_shortNames : m_names;
+    names.draw(*painter, QRectF(content.left(), y, content.width(), nameHeight), name, s.body,
+               foreground);
     y += nameHeight + 8;
 
-    const TextStyle small = theme().bodySmall();
     const QColor lighter = withAlpha(foreground, 204);
     const QVariant delay = index.data(ProxiesModel::DelayRole);
-    const QRectF delayBox = delayRect(option.rect);
+    const QRectF delayBox = delayRect(option.rect, h);
     if (m_cardType == ProxyCardType::expand) {
-        drawElidedText(*painter, QRectF(content.left(), y, content.width(), h.bodySmall),
-                       index.data(ProxiesModel::DescRole).toString(), small.font, lighter, 1);
+        m_seconds.draw(*painter, QRectF(content.left(), y, content.width(), h.bodySmall),
+                       index.data(ProxiesModel::DescRole).toString(), s.small, lighter);
     } else {
         const double typeWidth = std::max(0.0, delayBox.left() - content.left() - 4);
-        drawElidedText(*painter, QRectF(content.left(), y, typeWidth, h.bodySmall),
-                       index.data(ProxiesModel::TypeRole).toString(), small.font, lighter, 1);
+        m_seconds.draw(*painter, QRectF(content.left(), y, typeWidth, h.bodySmall),
+                       index.data(ProxiesModel::TypeRole).toString(), s.small, lighter);
     }
 
     const Qt::Alignment align = m_cardType == ProxyCardType::expand ? Qt::AlignLeft : Qt::AlignRight;
@@ -132,8 +150,7 @@ void ProxyCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
                      m_spinPhase);
     } else {
         const int value = delay.toInt();
-        drawElidedText(*painter, delayBox, delayText(value), theme().labelSmall().font,
-                       delayColor(value), 1, align);
+        m_delays.draw(*painter, delayBox, delayText(value), s.label, delayColor(value), align);
     }
 
     if (index.data(ProxiesModel::PinnedRole).toBool()) {
@@ -147,46 +164,155 @@ void ProxyCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
     painter->restore();
 }
 
+QStringList elidedLines(const QString &text, const QFont &font, double width, int maxLines)
+{
+    if (width <= 0 || text.isEmpty())
+        return {};
+    const QFontMetricsF metrics(font);
+    if (maxLines <= 1)
+        return {metrics.elidedText(text, Qt::ElideRight, width)};
+    QTextLayout layout(text, font);
+    QTextOption textOption;
+    textOption.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(textOption);
+    layout.beginLayout();
+    QList<QPair<int, int>> spans;
+    while (spans.size() < maxLines) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(width);
+        spans.append({line.textStart(), line.textLength()});
+    }
+    layout.endLayout();
+    QStringList lines;
+    for (int i = 0; i < spans.size(); ++i) {
+        const bool last = i + 1 == spans.size();
+        QString part = text.mid(spans[i].first, last ? -1 : spans[i].second);
+        // The last line keeps the rest of the text; cut only when it does not fit.
+        if (last && (spans[i].first + spans[i].second < text.size() ||
+                     metrics.horizontalAdvance(part) > width))
+            part = metrics.elidedText(part.simplified(), Qt::ElideRight, width);
+        lines.append(part.trimmed());
+    }
+    return lines;
+}
+
+ElidedTextCache::Line ElidedTextCache::layLine(const QString &text, const QFont &font)
+{
+    Line line;
+    line.text = text;
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine laid = layout.createLine();
+    layout.endLayout();
+    if (!laid.isValid())
+        return line;
+    line.width = laid.naturalTextWidth();
+    line.runs = laid.glyphRuns();
+    return line;
+}
+
+const ElidedTextCache::Entry &ElidedTextCache::entry(const QString &text, const QFont &font,
+                                                    double width)
+{
+    if (m_maxLines == 0)
+        width = std::numeric_limits<double>::infinity();
+    if (width != m_width || font != m_font) {
+        m_entries.clear();
+        m_width = width;
+        m_font = font;
+    }
+    auto it = m_entries.constFind(text);
+    if (it != m_entries.cend())
+        return *it;
+    // A few screens of cards; past that the oldest screens are not coming back soon.
+    constexpr qsizetype kMaxEntries = 2048;
+    if (m_entries.size() >= kMaxEntries)
+        m_entries.clear();
+    Entry made;
+    made.lineHeight = QFontMetricsF(font).height();
+    // Most texts fit on their line: shaped once, and that shaping is what is drawn.
+    Line whole = layLine(text, font);
+    if (whole.width <= width && !text.contains(u'\n') && !text.contains(QChar::LineSeparator)) {
+        made.lines.append(std::move(whole));
+    } else {
+        for (const QString &part : elidedLines(text, font, width, m_maxLines))
+            made.lines.append(layLine(part, font));
+    }
+    return *m_entries.insert(text, made);
+}
+
+QStringList ElidedTextCache::lines(const QString &text, const QFont &font, double width)
+{
+    QStringList out;
+    for (const Line &line : entry(text, font, width).lines)
+        out.append(line.text);
+    return out;
+}
+
+double ElidedTextCache::textWidth(const QString &text, const QFont &font, double width)
+{
+    double widest = 0;
+    for (const Line &line : entry(text, font, width).lines)
+        widest = std::max(widest, line.width);
+    return widest;
+}
+
+void ElidedTextCache::draw(QPainter &painter, const QRectF &rect, const QString &text,
+                           const QFont &font, const QColor &color, Qt::Alignment align)
+{
+    if (rect.width() <= 0 || text.isEmpty())
+        return;
+    const Entry &e = entry(text, font, rect.width());
+    if (e.lines.isEmpty())
+        return;
+    painter.setPen(color);
+    const double total = e.lineHeight * double(e.lines.size());
+    double y = rect.top() + (rect.height() - total) / 2;
+    if (e.lines.size() > 1)
+        y = std::max(rect.top(), y);
+    for (const Line &line : e.lines) {
+        double x = rect.left();
+        if (align.testFlag(Qt::AlignRight))
+            x = rect.right() - line.width;
+        else if (align.testFlag(Qt::AlignHCenter))
+            x = rect.left() + (rect.width() - line.width) / 2;
+        for (const QGlyphRun &run : line.runs)
+            painter.drawGlyphRun(QPointF(x, y), run);
+        y += e.lineHeight;
+    }
+}
+
+void drawTextLines(QPainter &painter, const QRectF &rect, const QStringList &lines,
+                   const QFont &font, const QColor &color, Qt::Alignment align)
+{
+    if (lines.isEmpty() || rect.width() <= 0)
+        return;
+    painter.setFont(font);
+    painter.setPen(color);
+    const double lineHeight = QFontMetricsF(font).height();
+    const double total = lineHeight * double(lines.size());
+    double y = lines.size() == 1 ? rect.top() : rect.top() + std::max(0.0, (rect.height() - total) / 2);
+    const double height = lines.size() == 1 ? rect.height() : lineHeight;
+    for (const QString &line : lines) {
+        painter.drawText(QRectF(rect.left(), y, rect.width(), height),
+                         int(align | Qt::AlignVCenter) | Qt::TextSingleLine, line);
+        y += height;
+    }
+}
+
 void drawElidedText(QPainter &painter, const QRectF &rect, const QString &text, const QFont &font,
                     const QColor &color, int maxLines, Qt::Alignment align)
 {
     if (rect.width() <= 0 || text.isEmpty())
         return;
     painter.save();
-    painter.setFont(font);
-    painter.setPen(color);
-    const QFontMetricsF metrics(font);
-    if (maxLines <= 1) {
-        const QString shown = metrics.elidedText(text, Qt::ElideRight, rect.width());
-        painter.drawText(rect, int(align | Qt::AlignVCenter) | Qt::TextSingleLine, shown);
-        painter.restore();
-        return;
-    }
-    QTextLayout layout(text, font);
-    QTextOption textOption;
-    textOption.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(textOption);
-    layout.beginLayout();
-    QList<QPair<int, int>> lines;
-    while (lines.size() < maxLines) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid())
-            break;
-        line.setLineWidth(rect.width());
-        lines.append({line.textStart(), line.textLength()});
-    }
-    layout.endLayout();
-    const double lineHeight = metrics.height();
-    const double total = lineHeight * double(lines.size());
-    double y = rect.top() + std::max(0.0, (rect.height() - total) / 2);
-    for (int i = 0; i < lines.size(); ++i) {
-        QString part = text.mid(lines[i].first, i + 1 == lines.size() ? -1 : lines[i].second);
-        if (i + 1 == lines.size())
-            part = metrics.elidedText(part.simplified(), Qt::ElideRight, rect.width());
-        painter.drawText(QRectF(rect.left(), y, rect.width(), lineHeight),
-                         int(align | Qt::AlignVCenter) | Qt::TextSingleLine, part.trimmed());
-        y += lineHeight;
-    }
+    drawTextLines(painter, rect, elidedLines(text, font, rect.width(), maxLines), font, color,
+                  align);
     painter.restore();
 }
 

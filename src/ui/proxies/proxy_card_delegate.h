@@ -1,13 +1,62 @@
 #pragma once
 
+#include <optional>
+
+#include <QFont>
+#include <QHash>
+#include <QGlyphRun>
+#include <QStringList>
 #include <QStyledItemDelegate>
 
 #include "model/enums.h"
 #include "viewmodel/proxies/proxies_common.h"
 
-class QTextLayout;
-
 namespace ovra::ui {
+
+// Text cut to fit a width in at most a number of lines, the last one ending in an ellipsis.
+QStringList elidedLines(const QString &text, const QFont &font, double width, int maxLines);
+
+// The cut lines of texts drawn again and again with one font in one width (the names of the
+// cards as they scroll by), shaped once and kept as glyph runs: shaping a name (its emoji are
+// decoded for their advances) costs far more than drawing its glyphs. A new font or width starts afresh; the cache is
+// emptied when it grows past a few screens' worth.
+class ElidedTextCache
+{
+public:
+    // With no line limit (0) a text is one line never cut, whatever the width.
+    explicit ElidedTextCache(int maxLines)
+        : m_maxLines(maxLines)
+    {}
+
+    // Draws the text's lines as drawTextLines does.
+    void draw(QPainter &painter, const QRectF &rect, const QString &text, const QFont &font,
+              const QColor &color, Qt::Alignment align = Qt::AlignLeft);
+    QStringList lines(const QString &text, const QFont &font, double width);
+    // The width of the text's widest line.
+    double textWidth(const QString &text, const QFont &font, double width);
+    qsizetype size() const { return m_entries.size(); }
+
+private:
+    struct Line
+    {
+        QString text;
+        // Positions relative to the line's top left.
+        QList<QGlyphRun> runs;
+        double width = 0;
+    };
+    struct Entry
+    {
+        QList<Line> lines;
+        double lineHeight = 0;
+    };
+    static Line layLine(const QString &text, const QFont &font);
+    const Entry &entry(const QString &text, const QFont &font, double width);
+
+    int m_maxLines;
+    QFont m_font;
+    double m_width = -1;
+    QHash<QString, Entry> m_entries;
+};
 
 // Paints one proxy card (a child index of the proxies model) into the option's rectangle: the
 // name, the type or description line, the delay (a test button, a running mark, "Timeout" or
@@ -23,6 +72,8 @@ public:
     ProxyCardType cardType() const { return m_cardType; }
     // The phase of the running-test mark, 0..1.
     void setSpinPhase(double phase) { m_spinPhase = phase; }
+    // Cut lines kept for the names and second lines.
+    qsizetype cachedTexts() const { return m_names.size() + m_shortNames.size() + m_seconds.size(); }
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
                const QModelIndex &index) const override;
@@ -38,14 +89,33 @@ public:
     static QColor delayColor(int delay);
 
 private:
+    // The theme's fonts and line heights, read once per theme change.
+    struct Styles
+    {
+        TextHeights heights;
+        QFont body;
+        QFont small;
+        QFont label;
+    };
+    const Styles &styles() const;
+    QRectF delayRect(const QRectF &card, const TextHeights &h) const;
+
     ProxyCardType m_cardType = ProxyCardType::expand;
     double m_spinPhase = 0;
+    mutable std::optional<Styles> m_styles;
+    mutable ElidedTextCache m_names{2};
+    mutable ElidedTextCache m_shortNames{1};
+    mutable ElidedTextCache m_seconds{1};
+    mutable ElidedTextCache m_delays{1};
 };
 
 // Draws text in at most `maxLines` lines inside the rectangle, the last one cut with an
 // ellipsis. Plain text: nothing in it is markup or a mnemonic.
 void drawElidedText(QPainter &painter, const QRectF &rect, const QString &text, const QFont &font,
                     const QColor &color, int maxLines, Qt::Alignment align = Qt::AlignLeft);
+// Draws lines already cut, centred as a block in the rectangle's height.
+void drawTextLines(QPainter &painter, const QRectF &rect, const QStringList &lines,
+                   const QFont &font, const QColor &color, Qt::Alignment align = Qt::AlignLeft);
 
 // A running-test mark: an arc turning with the phase.
 void paintSpinner(QPainter &painter, const QRectF &box, const QColor &color, double phase);

@@ -16,6 +16,7 @@
 #include "app/global_state.h"
 #include "common/async.h"
 #include "l10n/app_localizations.h"
+#include "state/notifiers.h"
 
 namespace ovra {
 
@@ -94,18 +95,12 @@ std::optional<QString> decodeUtf8Strict(const QByteArray &bytes)
     return text;
 }
 
-ProvidersViewModel::ProvidersViewModel(GlobalState &store, QObject *parent)
+ProvidersViewModel::ProvidersViewModel(const ViewModelContext &context, QObject *parent)
     : QObject(parent)
-    , m_store(store)
-    , m_seen(store.appState.providers)
+    , m_store(context.store)
 {
-    connect(&store, &GlobalState::changed, this, [this] {
-        const QList<ExternalProvider> &now = m_store.appState.providers;
-        if (now.isSharedWith(m_seen) || now == m_seen)
-            return;
-        m_seen = now;
-        emit providersChanged();
-    });
+    connect(&context.notifiers.runtime.providers, &Observable::changed, this,
+            &ProvidersViewModel::providersChanged);
 }
 
 QList<ExternalProvider> ProvidersViewModel::providers() const

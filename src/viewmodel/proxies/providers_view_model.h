@@ -11,6 +11,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "core/external_provider.h"
+#include "viewmodel/view_model_context.h"
 
 namespace ovra {
 
@@ -38,7 +39,7 @@ class ProvidersViewModel : public QObject
     Q_OBJECT
 
 public:
-    explicit ProvidersViewModel(GlobalState &store, QObject *parent = nullptr);
+    explicit ProvidersViewModel(const ViewModelContext &context, QObject *parent = nullptr);
 
     QList<ExternalProvider> providers() const;
     QList<ExternalProvider> proxyProviders() const;
@@ -60,6 +61,7 @@ public:
     QString homeDir() const;
 
 signals:
+    // The core's providers changed (another list, even with equal records).
     void providersChanged();
 
 private:
@@ -69,7 +71,6 @@ private:
     void refreshGroups();
 
     GlobalState &m_store;
-    QList<ExternalProvider> m_seen;
 };
 
 } // namespace ovra

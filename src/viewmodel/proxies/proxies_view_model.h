@@ -12,6 +12,7 @@
 #include "model/config.h"
 #include "viewmodel/proxies/proxies_common.h"
 #include "viewmodel/proxies/proxies_model.h"
+#include "viewmodel/view_model_context.h"
 
 namespace ovra {
 
@@ -32,6 +33,8 @@ public:
                      QObject *parent = nullptr);
 
     GlobalState &store() const { return m_store; }
+    // What the page's other view models are made with.
+    ViewModelContext context() const { return {m_store, m_notifiers, m_derived}; }
     ProxiesModel *model() const { return m_model; }
 
     const ProxiesStyle &style() const;
