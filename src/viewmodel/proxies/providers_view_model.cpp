@@ -3,6 +3,7 @@
 #include <exception>
 #include <memory>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include <QDir>
@@ -111,7 +112,7 @@ QList<ExternalProvider> ProvidersViewModel::providers() const
 QList<ExternalProvider> ProvidersViewModel::proxyProviders() const
 {
     QList<ExternalProvider> list;
-    for (const ExternalProvider &p : m_store.appState.providers)
+    for (const ExternalProvider &p : std::as_const(m_store.appState.providers))
         if (p.type == QStringLiteral("Proxy"))
             list.push_back(p);
     return list;
@@ -120,7 +121,7 @@ QList<ExternalProvider> ProvidersViewModel::proxyProviders() const
 QList<ExternalProvider> ProvidersViewModel::ruleProviders() const
 {
     QList<ExternalProvider> list;
-    for (const ExternalProvider &p : m_store.appState.providers)
+    for (const ExternalProvider &p : std::as_const(m_store.appState.providers))
         if (p.type == QStringLiteral("Rule"))
             list.push_back(p);
     return list;
@@ -133,7 +134,7 @@ QString ProvidersViewModel::homeDir() const
 
 std::optional<ExternalProvider> ProvidersViewModel::find(const QString &name) const
 {
-    for (const ExternalProvider &p : m_store.appState.providers)
+    for (const ExternalProvider &p : std::as_const(m_store.appState.providers))
         if (p.name == name)
             return p;
     return std::nullopt;
