@@ -241,7 +241,7 @@ void FakePanel::respond(std::shared_ptr<Held> held, const Reply &reply)
 FakePanel::Reply FakePanel::authorised(const Request &request,
                                        const std::function<Reply()> &answer) const
 {
-    if (request.header("Authorization") != kAccessToken.toUtf8())
+    if (!isSessionToken(request.header("Authorization")))
         return Reply::failure(403, QStringLiteral("Not signed in, or the session has expired"));
     return answer();
 }
@@ -271,18 +271,8 @@ FakePanel::Reply FakePanel::demoReply(const Request &request)
     if (key == QLatin1String("GET /api/v1/guest/comm/config"))
         return Reply::success(guestConfig);
 
-    if (key == QLatin1String("POST /api/v1/passport/auth/login")) {
-        if (field("email") != text(kEmail) || field("password") != text(kPassword))
-            return Reply::failure(400, QStringLiteral("Incorrect email or password"));
-        return Reply::success(Json::object(
-            {{"token", text(kUserToken)}, {"is_admin", 0}, {"auth_data", text(kAccessToken)}}));
-    }
-    if (key == QLatin1String("POST /api/v1/passport/auth/register"))
-        return Reply::success(Json::object(
-            {{"token", text(kUserToken)}, {"is_admin", 0}, {"auth_data", text(kAccessToken)}}));
-    if (key == QLatin1String("POST /api/v1/passport/auth/forget") ||
-        key == QLatin1String("POST /api/v1/passport/comm/sendEmailVerify"))
-        return Reply::success(true);
+    if (std::optional<Reply> reply = accountReply(request))
+        return *reply;
 
     if (key == QLatin1String("GET /api/v1/client/subscribe")) {
         const QString token = QUrlQuery(request.query).queryItemValue(QStringLiteral("token"));
@@ -450,6 +440,7 @@ void FakePanel::seedDemo()
 {
     const qint64 t = now();
     candidates = {baseUrl()};
+    accounts = {{kEmail, kPassword}};
     guestConfig = Json::object({{"tos_url", text(url(QStringLiteral("/tos")))},
                                 {"is_email_verify", 0},
                                 {"is_invite_force", 0},

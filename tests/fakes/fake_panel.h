@@ -125,8 +125,16 @@ public:
     // "upload=...; download=...; total=...; expire=..."
     QByteArray subscriptionUserInfo;
 
+    // The accounts that can sign in, e-mail to password: the demo account, then every
+    // registration. A password reset changes them.
+    std::map<QString, QString> accounts;
+    // The verification code last sent to each address (used up by a reset).
+    std::map<QString, QString> verificationCodes;
+
 signals:
     void requestReceived(const QString &path);
+    // A line for the person running the demo, such as a verification code "sent" by e-mail.
+    void notice(const QString &line);
 
 private:
     struct Route
@@ -139,6 +147,10 @@ private:
     Reply demoReply(const Request &request);
     // The routes of the user centre, invitation, card and support chat pages, or none.
     std::optional<Reply> accountPagesReply(const Request &request);
+    // The passport routes and the own data of registered accounts; none for other requests.
+    std::optional<Reply> accountReply(const Request &request);
+    // The access token of the demo account or of a registered account's sign-in.
+    bool isSessionToken(const std::optional<QByteArray> &token) const;
     Reply authorised(const Request &request, const std::function<Reply()> &answer) const;
     void respond(std::shared_ptr<Held> held, const Reply &reply);
     void seedDemo();
@@ -149,6 +161,8 @@ private:
     QList<Request> m_log;
     QList<std::shared_ptr<Held>> m_held;
     int m_nextOrder = 1;
+    // Access tokens of registered accounts' sign-ins, to their e-mail.
+    std::map<QString, QString> m_sessions;
 };
 
 } // namespace ovra::test

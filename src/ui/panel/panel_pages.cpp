@@ -8,6 +8,7 @@
 #include "ui/panel/card_page.h"
 #include "ui/panel/help_pages.h"
 #include "ui/panel/invite_page.h"
+#include "ui/panel/sign_in_pages.h"
 #include "ui/panel/user_center_page.h"
 #include "ui/shell/page_registry.h"
 
@@ -28,7 +29,7 @@ template <class Build> PageFactory withAccountSession(Build build)
 
 } // namespace
 
-void registerPanelPages(PageRegistry &registry, const PageContext &)
+void registerPanelPages(PageRegistry &registry, const PageContext &context)
 {
     registry.add({PageLabel::purchase, QStringLiteral("purchase"), ShellIcon::giftCard, true, {}});
 
@@ -59,6 +60,9 @@ void registerPanelPages(PageRegistry &registry, const PageContext &)
     registry.addSubPage(QStringLiteral("chat"), [](const PageContext &) -> QWidget * {
         return new ui::ChatPage(intl::currentLocale());
     });
+
+    // Sign-in, registration and password reset.
+    registerSignInPages(registry, context);
 }
 
 } // namespace ovra

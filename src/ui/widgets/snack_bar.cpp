@@ -136,13 +136,21 @@ void SnackBar::dismiss()
     m_slide->start();
 }
 
+void SnackBar::setErrorTone(bool error)
+{
+    m_error = error;
+    const SchemeColors &c = theme().colors();
+    theme().bodyMedium().withColor(error ? c.onError : c.inverseOnSurface).applyTo(m_label);
+    update();
+}
+
 void SnackBar::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     QPainterPath shape;
     shape.addRoundedRect(QRectF(rect()), kRadius, kRadius);
-    p.fillPath(shape, theme().colors().inverseSurface);
+    p.fillPath(shape, m_error ? theme().colors().error : theme().colors().inverseSurface);
 }
 
 bool SnackBar::eventFilter(QObject *watched, QEvent *event)

@@ -43,6 +43,9 @@ public:
     bool isLeaving() const { return m_leaving; }
     // Starts leaving (the action, the timer and Escape end here).
     void dismiss();
+    // Shows the message in the error colours (a failed operation).
+    void setErrorTone(bool error);
+    bool isErrorTone() const { return m_error; }
 
     QSize sizeHint() const override;
 
@@ -68,6 +71,7 @@ private:
     QTimer *m_timer;
     QVariantAnimation *m_slide;
     bool m_leaving = false;
+    bool m_error = false;
 };
 
 } // namespace ovra::ui

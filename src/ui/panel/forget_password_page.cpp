@@ -1,0 +1,132 @@
+#include "ui/panel/forget_password_page.h"
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPointer>
+#include <QVBoxLayout>
+
+#include "l10n/app_localizations.h"
+#include "panel/forget_password_view_model.h"
+#include "panel/panel_answer.h"
+#include "ui/panel/account_form_kit.h"
+
+namespace ovra {
+
+namespace {
+constexpr int kSendCodeButtonWidth = 100;
+} // namespace
+
+ForgetPasswordPage::ForgetPasswordPage(ForgetPasswordViewModel &model, QWidget *parent)
+    : QWidget(parent)
+    , m_model(model)
+{
+    setAutoFillBackground(true);
+    auto *card = new ui::AccountFormCard;
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(card);
+    QVBoxLayout *column = card->column();
+    column->addWidget(ui::formTitle(appLocalizations.forgetPwdTitle()));
+    column->addWidget(ui::formSubtitle(appLocalizations.forgetPwdSubtitle()));
+    column->addSpacing(12);
+
+    m_email = new ui::AccountField(appLocalizations.forgetPwdEmailLabel(), ui::account_icons::email);
+    m_email->setObjectName(QStringLiteral("forgetPwdEmail"));
+    column->addWidget(m_email);
+
+    m_code = new ui::AccountField(appLocalizations.forgetPwdEmailCodeLabel(),
+                                  ui::account_icons::verifiedUser);
+    m_code->setObjectName(QStringLiteral("forgetPwdCode"));
+    m_send = new ui::BusyButton(appLocalizations.forgetPwdSendCode());
+    m_send->setObjectName(QStringLiteral("forgetPwdSendCode"));
+    m_send->setFixedWidth(kSendCodeButtonWidth);
+    auto *codeRow = new QHBoxLayout;
+    codeRow->setSpacing(8);
+    codeRow->addWidget(m_code, 1);
+    codeRow->addWidget(m_send, 0, Qt::AlignTop);
+    column->addLayout(codeRow);
+
+    m_password = new ui::AccountField(appLocalizations.forgetPwdNewPasswordLabel(),
+                                      ui::account_icons::lock, true);
+    m_password->setObjectName(QStringLiteral("forgetPwdNewPassword"));
+    column->addWidget(m_password);
+
+    m_reset = new ui::BusyButton(appLocalizations.forgetPwdResetButton());
+    m_reset->setObjectName(QStringLiteral("forgetPwdResetButton"));
+    m_reset->setKeepLabelWhileBusy(true);
+    column->addWidget(m_reset);
+    m_back = new ui::LinkButton(appLocalizations.forgetPwdBackToLogin());
+    m_back->setObjectName(QStringLiteral("forgetPwdBackToLogin"));
+    column->addWidget(m_back, 0, Qt::AlignHCenter);
+    column->addStretch(1);
+
+    // The texts live in the model: a page opened again shows them as they were left.
+    m_email->setText(m_model.email());
+    m_code->setText(m_model.code());
+    m_password->setText(m_model.newPassword());
+    connect(m_email, &ui::AccountField::textChanged, &m_model, &ForgetPasswordViewModel::setEmail);
+    connect(m_code, &ui::AccountField::textChanged, &m_model, &ForgetPasswordViewModel::setCode);
+    connect(m_password, &ui::AccountField::textChanged, &m_model,
+            &ForgetPasswordViewModel::setNewPassword);
+    connect(m_password, &ui::AccountField::hideToggled, &m_model,
+            &ForgetPasswordViewModel::togglePasswordVisibility);
+    connect(m_send, &QAbstractButton::clicked, this, &ForgetPasswordPage::sendCode);
+    connect(m_reset, &QAbstractButton::clicked, this, &ForgetPasswordPage::resetPassword);
+    connect(m_back, &QAbstractButton::clicked, this, [this] { ui::closeFormPage(this); });
+    connect(&m_model, &ForgetPasswordViewModel::changed, this, &ForgetPasswordPage::showModel);
+    showModel();
+}
+
+void ForgetPasswordPage::showModel()
+{
+    m_send->setText(m_model.sendButtonText());
+    m_send->setAccessibleName(m_model.sendButtonText());
+    m_send->setEnabled(m_model.canSendCode());
+    m_reset->setBusy(m_model.isBusy());
+    m_password->setTextHidden(m_model.isPasswordHidden());
+    m_send->update();
+}
+
+void ForgetPasswordPage::sendCode()
+{
+    if (!m_model.canSendCode())
+        return;
+    [](QPointer<ForgetPasswordPage> self, ForgetPasswordViewModel &model) -> QCoro::Task<void> {
+        try {
+            auto send = model.sendVerificationCode();
+            co_await std::move(send);
+        } catch (const std::exception &error) {
+            if (self)
+                ui::showErrorMessage(
+                    self, refusalToMessage(error, appLocalizations.forgetPwdCodeSendFailedRetry()));
+        }
+    }(this, m_model);
+}
+
+void ForgetPasswordPage::resetPassword()
+{
+    if (m_model.isBusy())
+        return;
+    const ForgetPasswordViewModel::Errors errors = m_model.validate();
+    m_email->setError(errors.email.value_or(QString()));
+    m_code->setError(errors.code.value_or(QString()));
+    m_password->setError(errors.newPassword.value_or(QString()));
+    if (!errors.ok())
+        return;
+    [](QPointer<ForgetPasswordPage> self, ForgetPasswordViewModel &model) -> QCoro::Task<void> {
+        try {
+            auto reset = model.resetPassword();
+            co_await std::move(reset);
+            if (self)
+                ui::closeFormPage(self, appLocalizations.forgetPwdResetSuccess());
+        } catch (const std::exception &error) {
+            if (self)
+                ui::showErrorMessage(
+                    self, refusalToMessage(error, appLocalizations.forgetPwdResetFailedRetry()));
+        }
+    }(this, m_model);
+}
+
+} // namespace ovra
+
+#include "moc_forget_password_page.cpp"
