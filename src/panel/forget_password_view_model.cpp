@@ -94,12 +94,11 @@ QCoro::Task<void> ForgetPasswordViewModel::sendVerificationCode()
         if (!self)
             co_return;
         --m_countdown;
+        // The last step ends the sending in the same change: 0 is never shown.
+        if (m_countdown == 0)
+            m_sending = false;
         notify();
     }
-    if (!self)
-        co_return;
-    m_sending = false;
-    notify();
 }
 
 QCoro::Task<void> ForgetPasswordViewModel::resetPassword()

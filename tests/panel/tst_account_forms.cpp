@@ -200,16 +200,16 @@ private slots:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("shown");
         QTest::newRow("escaped text decoded")
-            << QByteArray(R"({"status":"fail","message":"\\u8d26\\u53f7 locked"})")
+            << QByteArray("{\"status\":\"fail\",\"message\":\"\\\\u8d26\\\\u53f7 locked\"}")
             << QStringLiteral("账号 locked");
-        QTest::newRow("bare double quote") << QByteArray(R"({"status":"fail","message":"a\"b"})")
+        QTest::newRow("bare double quote") << QByteArray("{\"status\":\"fail\",\"message\":\"a\\\"b\"}")
                                            << appLocalizations.loginFailedRetry();
-        QTest::newRow("no message") << QByteArray(R"({"status":"fail"})")
+        QTest::newRow("no message") << QByteArray("{\"status\":\"fail\"}")
                                     << appLocalizations.loginFailed();
-        QTest::newRow("success without data") << QByteArray(R"({"status":"success"})")
+        QTest::newRow("success without data") << QByteArray("{\"status\":\"success\"}")
                                               << appLocalizations.loginFailed();
         QTest::newRow("tokens not texts")
-            << QByteArray(R"({"status":"success","data":{"token":1,"auth_data":2}})")
+            << QByteArray("{\"status\":\"success\",\"data\":{\"token\":1,\"auth_data\":2}}")
             << appLocalizations.loginFailedRetry();
     }
     void refusalMessages()
@@ -406,13 +406,13 @@ private slots:
     {
         QTest::addColumn<Reply>("reply");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("escaped text") << Reply(200, R"({"status":"fail","message":"\\u90ae"})")
+        QTest::newRow("escaped text") << Reply(200, "{\"status\":\"fail\",\"message\":\"\\\\u90ae\"}")
                                       << QStringLiteral("邮");
-        QTest::newRow("not a string body") << Reply(200, R"({"status":"fail","message":"a\"b"})")
+        QTest::newRow("not a string body") << Reply(200, "{\"status\":\"fail\",\"message\":\"a\\\"b\"}")
                                            << QStringLiteral("a\"b");
-        QTest::newRow("no message") << Reply(200, R"({"status":"fail"})")
+        QTest::newRow("no message") << Reply(200, "{\"status\":\"fail\"}")
                                     << appLocalizations.registerFailed();
-        QTest::newRow("message not a text") << Reply(200, R"({"status":"fail","message":5})")
+        QTest::newRow("message not a text") << Reply(200, "{\"status\":\"fail\",\"message\":5}")
                                             << appLocalizations.registerFailedRetry();
         QTest::newRow("http error") << Reply::failure(500, QStringLiteral("Email already exists"))
                                     << QStringLiteral("Email already exists");
@@ -490,7 +490,7 @@ private slots:
         for (int left = 60; left >= 1; --left)
             expected << appLocalizations.forgetPwdCountdownSeconds(left);
         expected << appLocalizations.forgetPwdSendCode();
-        QCOMPARE(labels, expected);
+        QVERIFY2(labels == expected, qPrintable(labels.join(u'|')));
         QCOMPARE(model.countdown(), 0);
         QVERIFY(model.canSendCode());
         const auto sent = m_panel->requestsTo(QStringLiteral("/api/v1/passport/comm/sendEmailVerify"));
@@ -503,9 +503,9 @@ private slots:
         QTest::addColumn<Reply>("reply");
         QTest::addColumn<QString>("shown");
         QTest::newRow("fail with message")
-            << Reply(200, R"({"status":"fail","message":"Too many requests"})")
+            << Reply(200, "{\"status\":\"fail\",\"message\":\"Too many requests\"}")
             << QStringLiteral("Too many requests");
-        QTest::newRow("fail without message") << Reply(200, R"({"status":"fail"})")
+        QTest::newRow("fail without message") << Reply(200, "{\"status\":\"fail\"}")
                                               << appLocalizations.forgetPwdCodeSendFailedRetry();
         QTest::newRow("http error") << Reply::failure(500, QStringLiteral("Mail server down"))
                                     << QStringLiteral("Mail server down");
@@ -589,7 +589,7 @@ private slots:
 
         // {"status":"fail"} with HTTP 200 is no success either.
         m_panel->queueReply("POST", QStringLiteral("/api/v1/passport/auth/forget"),
-                            Reply(200, R"({"status":"fail"})"));
+                            Reply(200, "{\"status\":\"fail\"}"));
         model.setCode(QStringLiteral(" ") + code + QStringLiteral(" "));
         const std::exception_ptr refused = errorOf(model.resetPassword());
         QVERIFY(refused);

@@ -1,0 +1,308 @@
+#include <QTest>
+
+#include <memory>
+
+#include <QLineEdit>
+#include <QTemporaryDir>
+
+#include "app/app_controller.h"
+#include "fakes/fake_panel.h"
+#include "l10n/app_localizations.h"
+#include "panel/account_state.h"
+#include "panel/auth_response_handler.h"
+#include "panel/forget_password_view_model.h"
+#include "panel/http_service.h"
+#include "panel/login_view_model.h"
+#include "panel/panel_app_bridge.h"
+#include "panel/panel_keys.h"
+#include "panel/register_view_model.h"
+#include "panel/sign_in_host.h"
+#include "platform/secret_store.h"
+#include "services/deployment_settings.h"
+#include "services/preferences.h"
+#include "support/navigator_window.h"
+#include "support/test_support.h"
+#include "support/ui_test_support.h"
+#include "ui/panel/account_form_kit.h"
+#include "ui/panel/forget_password_page.h"
+#include "ui/panel/login_fragment.h"
+#include "ui/panel/register_page.h"
+#include "ui/widgets/common_check_box.h"
+#include "ui/widgets/dropdown_field.h"
+#include "ui/widgets/snack_bar.h"
+
+using namespace ovra;
+using namespace ovra::test;
+using Reply = FakePanel::Reply;
+
+namespace {
+
+// The application side of the panel: nothing to stop, no profiles.
+class PagesQuietBridge : public PanelAppBridge
+{
+public:
+    QCoro::Task<void> stopProxy() override { co_return; }
+    void signOut() override {}
+    void showNotifier(const QString &) override {}
+    QString apiBaseUrl() const override { return {}; }
+    QStringList profileUrls() const override { return {}; }
+    QCoro::Task<bool> autoAddProfileFromURL() override { co_return false; }
+    QCoro::Task<bool> replaceProfileFromSubscription(UserSubscribe) override { co_return false; }
+    QCoro::Task<void> recordSyncedPlanId(qint64) override { co_return; }
+};
+
+class PagesRecordingHost : public SignInHost
+{
+public:
+    std::optional<QString> token;
+    QList<PageLabel> pages;
+
+    void login(const QString &accessToken) override { token = accessToken; }
+    std::optional<QString> accessToken() const override { return token; }
+    QCoro::Task<void> showReloginPromptIfNeeded(QString) override { co_return; }
+    QCoro::Task<bool> autoAddProfileFromURL() override { co_return true; }
+    bool isSubscriptionValid(const AccountSubscription &subscription) const override
+    {
+        return AppController::isSubscriptionValid(subscription);
+    }
+    bool isTrialSubscription(const AccountSubscription &subscription) const override
+    {
+        return AppController::isTrialSubscription(subscription);
+    }
+    void toPage(PageLabel label) override { pages << label; }
+    void showNotifier(const QString &) override {}
+};
+
+void typeInto(ui::AccountField *field, const QString &text)
+{
+    field->editor()->clear();
+    QTest::keyClicks(field->editor(), text);
+}
+
+} // namespace
+
+// The sign-in form, the registration page and the password-reset page on screen, over the
+// scripted panel.
+class TestSignInPages : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<FakePanel> m_panel;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::shared_ptr<InMemorySecretStore> m_secrets;
+    std::unique_ptr<Preferences> m_prefs;
+    PagesQuietBridge m_bridge;
+    std::unique_ptr<UserInfoNotifier> m_info;
+    std::unique_ptr<UserSubscribeNotifier> m_subscribe;
+    PagesRecordingHost m_host;
+    std::unique_ptr<LoginViewModel> m_login;
+    QStringList m_opened;
+
+    std::unique_ptr<LoginFragment> makeLogin()
+    {
+        auto form = std::make_unique<LoginFragment>(
+            *m_login, [this](const QString &id) { m_opened << id; });
+        form->resize(600, 700);
+        form->show();
+        return form;
+    }
+
+private slots:
+    void initTestCase() { applyUiTheme(UiTheme::light); }
+
+    void init()
+    {
+        m_panel = std::make_unique<FakePanel>();
+        DeploymentSettings settings;
+        settings.panelCandidateListUrl = m_panel->url(QStringLiteral("/config.json"));
+        settings.panelFallbackUrl = m_panel->baseUrl();
+        test::setDeploymentSettings(settings);
+        test::resetPanelBaseUrl();
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_secrets = std::make_shared<InMemorySecretStore>();
+        m_prefs = std::make_unique<Preferences>(
+            m_dir->filePath(QStringLiteral("shared_preferences.json")), m_secrets);
+        m_info = std::make_unique<UserInfoNotifier>(*m_prefs);
+        m_subscribe = std::make_unique<UserSubscribeNotifier>(*m_prefs, m_bridge);
+        m_host = {};
+        m_login = std::make_unique<LoginViewModel>(*m_prefs, *m_info, *m_subscribe, m_host);
+        m_opened.clear();
+    }
+    void cleanup()
+    {
+        m_login.reset();
+        m_subscribe.reset();
+        m_info.reset();
+        m_prefs.reset();
+        test::resetDeploymentSettings();
+        test::resetPanelBaseUrl();
+        m_panel.reset();
+    }
+
+    void signInFormShowsFieldAndPanelErrors()
+    {
+        auto form = makeLogin();
+        form->submit();
+        QCOMPARE(form->emailField()->errorText(), appLocalizations.loginEmailRequired());
+        QVERIFY(m_panel->requestsTo(QStringLiteral("/api/v1/passport/auth/login")).isEmpty());
+
+        m_panel->setRoute("POST", QStringLiteral("/api/v1/passport/auth/login"),
+                          Reply::failure(400, QStringLiteral("Incorrect email or password"))
+                              .withDelay(std::chrono::milliseconds(300)));
+        typeInto(form->emailField(), FakePanel::kEmail);
+        typeInto(form->passwordField(), QStringLiteral("wrong"));
+        // Enter in the password field submits; the button turns busy until the answer.
+        QTest::keyClick(form->passwordField()->editor(), Qt::Key_Return);
+        QVERIFY(form->emailField()->errorText().isEmpty());
+        QVERIFY(form->signInButton()->isBusy());
+        QVERIFY(!form->signInButton()->isEnabled());
+        QTRY_VERIFY(!form->signInButton()->isBusy());
+        QVERIFY(form->errorText()->isVisible());
+        QCOMPARE(form->errorText()->text(), QStringLiteral("Incorrect email or password"));
+        QCOMPARE(form->errorText()->textFormat(), Qt::PlainText);
+    }
+
+    void signInFormSignsInAndRemembers()
+    {
+        auto form = makeLogin();
+        typeInto(form->emailField(), FakePanel::kEmail);
+        typeInto(form->passwordField(), FakePanel::kPassword);
+        form->rememberBox()->toggle();
+        QCOMPARE(form->rememberBox()->value(), std::optional<bool>(true));
+        QTest::mouseClick(form->signInButton(), Qt::LeftButton);
+        QTRY_COMPARE(m_host.pages, QList<PageLabel>{PageLabel::dashboard});
+        QVERIFY(form->errorText()->text().isEmpty());
+        QVERIFY(!form->signInButton()->isBusy());
+
+        // The next form opens with the remembered address, the box ticked.
+        auto next = makeLogin();
+        QTRY_COMPARE(next->emailField()->text(), FakePanel::kEmail);
+        QCOMPARE(next->rememberBox()->value(), std::optional<bool>(true));
+        QVERIFY(next->passwordField()->text().isEmpty());
+        QVERIFY(next->passwordField()->isTextHidden());
+    }
+
+    void signInLinksOpenTheirPages()
+    {
+        auto form = makeLogin();
+        QTest::mouseClick(form->registerLink(), Qt::LeftButton);
+        QTest::mouseClick(form->forgotLink(), Qt::LeftButton);
+        QCOMPARE(m_opened, (QStringList{"register", "forgotPassword"}));
+    }
+
+    void passwordEyeShowsAndHides()
+    {
+        auto form = makeLogin();
+        ui::AccountField *password = form->passwordField();
+        QCOMPARE(password->editor()->echoMode(), QLineEdit::Password);
+        QTest::mouseClick(password->toggle(), Qt::LeftButton);
+        QCOMPARE(password->editor()->echoMode(), QLineEdit::Normal);
+        QTest::mouseClick(password->toggle(), Qt::LeftButton);
+        QCOMPARE(password->editor()->echoMode(), QLineEdit::Password);
+    }
+
+    void registerPageFollowsTheGuestConfiguration()
+    {
+        m_panel->guestConfig["email_whitelist_suffix"] = FakePanel::Json::array({"ovra.test"});
+        m_panel->guestConfig["is_invite_force"] = 1;
+        GuestConfigProvider config;
+        NavigatorWindow window(600, 700);
+        auto *page = new RegisterPage(config);
+        window.nav.push(new ui::PageRoute(page));
+        // A progress indicator until the configuration is known.
+        QVERIFY(!page->prefixField());
+        QTRY_VERIFY(page->prefixField());
+        QCOMPARE(page->suffixField()->options(), QStringList{"@ovra.test"});
+        QCOMPARE(page->suffixField()->currentText(), QStringLiteral("@ovra.test"));
+        QCOMPARE(page->inviteField()->label(), appLocalizations.registerInviteCodeRequiredLabel());
+
+        typeInto(page->prefixField(), QStringLiteral("fresh"));
+        typeInto(page->passwordField(), QStringLiteral("short"));
+        QTest::mouseClick(page->registerButton(), Qt::LeftButton);
+        QCOMPARE(page->passwordField()->errorText(), appLocalizations.registerPasswordTooShort());
+        QCOMPARE(page->inviteField()->errorText(), appLocalizations.registerInviteCodeRequired());
+        QVERIFY(m_panel->requestsTo(QStringLiteral("/api/v1/passport/auth/register")).isEmpty());
+
+        // A refusal keeps the page and its texts, in a red message.
+        typeInto(page->passwordField(), QStringLiteral("long-enough"));
+        typeInto(page->inviteField(), QStringLiteral("NOSUCHCODE"));
+        QTest::mouseClick(page->registerButton(), Qt::LeftButton);
+        QTRY_VERIFY(ui::SnackBar::current(page));
+        QCOMPARE(ui::SnackBar::current(page)->message(), QStringLiteral("Invalid invitation code"));
+        QVERIFY(ui::SnackBar::current(page)->isErrorTone());
+        QCOMPARE(page->prefixField()->text(), QStringLiteral("fresh"));
+        QTRY_VERIFY(!page->registerButton()->isBusy());
+
+        // Success closes the page; the message is read on what is below.
+        typeInto(page->inviteField(), QStringLiteral("DEMOINVITE"));
+        QTest::mouseClick(page->registerButton(), Qt::LeftButton);
+        QTRY_COMPARE(window.nav.routes().size(), 1);
+        QVERIFY(ui::SnackBar::current(&window.nav));
+        QCOMPARE(ui::SnackBar::current(&window.nav)->message(), appLocalizations.registerSuccess());
+        QCOMPARE(m_panel->accounts[QStringLiteral("fresh@ovra.test")],
+                 QStringLiteral("long-enough"));
+    }
+
+    void resetPageCountsDownAndKeepsItsState()
+    {
+        ScopedTimeScale scale(0.2);
+        ForgetPasswordViewModel model;
+        NavigatorWindow window(600, 700);
+        auto *page = new ForgetPasswordPage(model);
+        ui::Route *route = window.nav.push(new ui::PageRoute(page));
+        QVERIFY(!page->sendButton()->isEnabled());
+        typeInto(page->emailField(), QStringLiteral("demo@ovra"));
+        QVERIFY(!page->sendButton()->isEnabled());
+        QTest::keyClicks(page->emailField()->editor(), QStringLiteral(".test"));
+        QVERIFY(page->sendButton()->isEnabled());
+
+        m_panel->setRoute("POST", QStringLiteral("/api/v1/passport/comm/sendEmailVerify"),
+                          Reply::success(true));
+        QTest::mouseClick(page->sendButton(), Qt::LeftButton);
+        QCOMPARE(page->sendButton()->text(), appLocalizations.forgetPwdCountdownSeconds(60));
+        QVERIFY(!page->sendButton()->isEnabled());
+        QTRY_COMPARE(page->sendButton()->text(), appLocalizations.forgetPwdCountdownSeconds(59));
+
+        // Closed and opened again: the address and the running countdown are still there.
+        route->pop();
+        QTRY_COMPARE(window.nav.routes().size(), 1);
+        auto *again = new ForgetPasswordPage(model);
+        window.nav.push(new ui::PageRoute(again));
+        QCOMPARE(again->emailField()->text(), FakePanel::kEmail);
+        QVERIFY(again->sendButton()->text() != appLocalizations.forgetPwdSendCode());
+        QVERIFY(!again->sendButton()->isEnabled());
+
+        // A refused reset keeps the page and shows the panel's text in red.
+        typeInto(again->codeField(), QStringLiteral("000000"));
+        typeInto(again->passwordField(), QStringLiteral("new-secret"));
+        QTest::mouseClick(again->resetButton(), Qt::LeftButton);
+        QTRY_VERIFY(ui::SnackBar::current(again));
+        QCOMPARE(ui::SnackBar::current(again)->message(),
+                 QStringLiteral("Incorrect email verification code"));
+        QCOMPARE(window.nav.routes().size(), 2);
+        QTRY_VERIFY(!again->resetButton()->isBusy());
+    }
+
+    void formCardWidth_data()
+    {
+        QTest::addColumn<int>("available");
+        QTest::addColumn<int>("width");
+        QTest::newRow("wide") << 800 << 400;
+        QTest::newRow("just over") << 461 << 400;
+        QTest::newRow("narrow") << 460 << 428;
+    }
+    void formCardWidth()
+    {
+        QFETCH(int, available);
+        QFETCH(int, width);
+        ui::AccountFormCard card;
+        card.resize(available, 500);
+        card.show();
+        QTRY_COMPARE(card.card()->width(), ui::AccountFormCard::cardWidth(card.viewport()->width()));
+        QCOMPARE(ui::AccountFormCard::cardWidth(available), width);
+    }
+};
+
+QTEST_MAIN(TestSignInPages)
+#include "tst_sign_in_pages.moc"
