@@ -44,7 +44,13 @@ OVRA_HELPER_PORT=0 OVRA_HELPER_WATCH_PARENT=1 \
     start_standin "$run/helper.log" "$bin/KorvenaHelperService"
 helper_port=${address##*:}
 
-# Points the program at the stand-ins instead of the real services.
+# Points the program at the stand-ins instead of the real services: every address of the
+# deployment file is on this machine, so the demo makes no outside request. The IP check's
+# services all go to the demo panel (its one plain-HTTP shape answers there; the HTTPS shapes
+# fail at once on loopback).
+panel_host=${panel#http://}
+ip_hosts=$(printf '"%s",' "$panel_host" "$panel_host" "$panel_host" "$panel_host" \
+    "$panel_host" "$panel_host" "$panel_host")
 cat >"$run/deployment.json" <<JSON
 {
   "panelBaseUrl": "$panel",
@@ -52,7 +58,11 @@ cat >"$run/deployment.json" <<JSON
   "panelCandidateListUrl": "$panel/config.json",
   "panelWebsiteUrl": "$panel",
   "updateManifestUrl": "$panel/update.json",
+  "downloadUrl": "$panel/download",
+  "alternateDownloadUrl": "$panel/download",
   "supportChatHost": "$panel",
+  "supportChatId": "demo",
+  "ipCheckHosts": [${ip_hosts%,}],
   "helperPort": $helper_port
 }
 JSON
@@ -61,5 +71,6 @@ JSON
 if [ "$(id -u)" = 0 ]; then export QTWEBENGINE_DISABLE_SANDBOX=1; fi
 
 echo "Demo panel at $panel (log: $run/panel.log); helper service on port $helper_port."
-echo "Sign in with demo@ovra.test / demo-password."
+echo "Sign in with demo@ovra.test / demo-password, or register an account of your own."
+echo "Verification codes for a password reset are printed in $run/panel.log (\"panel: ...\")."
 OVRA_DEPLOYMENT_FILE="$run/deployment.json" "$bin/ovra" "$@"

@@ -29,6 +29,7 @@
 #include "ui/panel/register_page.h"
 #include "ui/widgets/common_check_box.h"
 #include "ui/widgets/dropdown_field.h"
+#include "ui/widgets/filled_button.h"
 #include "ui/widgets/snack_bar.h"
 
 using namespace ovra;
@@ -105,6 +106,8 @@ private:
             *m_login, [this](const QString &id) { m_opened << id; });
         form->resize(600, 700);
         form->show();
+        // The form resets the sign-in state after its first frame.
+        QTest::qWait(1);
         return form;
     }
 
@@ -282,6 +285,50 @@ private slots:
                  QStringLiteral("Incorrect email verification code"));
         QCOMPARE(window.nav.routes().size(), 2);
         QTRY_VERIFY(!again->resetButton()->isBusy());
+    }
+
+    // Each page draws in light and dark; with OVRA_SCREENSHOT_DIR set the pictures are kept
+    // there for a person to look at.
+    void pagesRenderInBothThemes_data()
+    {
+        addThemeComponentRows({"login", "register", "forgotPassword"});
+    }
+    void pagesRenderInBothThemes()
+    {
+        QFETCH(int, theme);
+        QFETCH(int, component);
+        // The page's entrance runs fast.
+        ScopedTimeScale scale(0.1);
+        applyUiTheme(UiTheme(theme));
+        m_panel->guestConfig["is_invite_force"] = 1;
+        GuestConfigProvider config;
+        ForgetPasswordViewModel reset;
+        reset.setEmail(FakePanel::kEmail);
+        NavigatorWindow window(520, 640);
+        QWidget *page = nullptr;
+        if (component == 0) {
+            auto *form = new LoginFragment(*m_login, {});
+            form->emailField()->setText(QStringLiteral("demo@ovra"));
+            form->submit();
+            page = form;
+        } else if (component == 1) {
+            auto *registration = new RegisterPage(config);
+            page = registration;
+        } else {
+            page = new ForgetPasswordPage(reset);
+        }
+        page->setAutoFillBackground(true);
+        window.nav.push(new ui::PageRoute(page));
+        if (auto *registration = qobject_cast<RegisterPage *>(page))
+            QTRY_VERIFY(registration->prefixField());
+        QTest::qWait(60);
+        OVRA_VERIFY_RENDERS(page);
+        const QString dir = qEnvironmentVariable("OVRA_SCREENSHOT_DIR");
+        if (!dir.isEmpty())
+            window.nav.grab().save(
+                QStringLiteral("%1/%2.png")
+                    .arg(dir, QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-')));
+        applyUiTheme(UiTheme::light);
     }
 
     void formCardWidth_data()
