@@ -316,8 +316,9 @@ void BusyButton::paintEvent(QPaintEvent *)
         const QFontMetrics metrics(style.font);
         const int iconSize = m_icon ? 20 : 0;
         const int gap = m_icon ? 6 : 0;
-        const int textWidth = std::min(metrics.horizontalAdvance(text()),
-                                       width() - 32 - iconSize - gap);
+        // A pixel of slack: the rounded advance may be a fraction short of the drawn text.
+        const int textWidth = std::min(metrics.horizontalAdvance(text()) + 2,
+                                       width() - 16 - iconSize - gap);
         const double left = (width() - textWidth - gap - iconSize) / 2.0;
         // A kept label is invisible under the arc but holds its place.
         p.setOpacity(m_busy ? 0.0 : 1.0);
@@ -379,7 +380,8 @@ void LinkButton::paintEvent(QPaintEvent *)
     const QFontMetrics metrics(style.font);
     const int iconSize = m_icon ? 18 : 0;
     const int gap = m_icon ? 6 : 0;
-    const int textWidth = std::min(metrics.horizontalAdvance(text()), width() - 24 - iconSize - gap);
+    const int textWidth =
+        std::min(metrics.horizontalAdvance(text()) + 2, width() - 16 - iconSize - gap);
     const double left = (width() - textWidth - gap - iconSize) / 2.0;
     if (m_icon)
         material_icons::paint(p, *m_icon,
