@@ -87,7 +87,11 @@ QCoro::Task<bool> ScriptsViewModel::save(QString title, QString text,
     candidate.content = text;
     QPointer<ScriptsViewModel> self(this);
     if (candidate.label.isEmpty()) {
-        const std::optional<QString> name = askName ? co_await askName() : std::nullopt;
+        std::optional<QString> name;
+        // Not a conditional expression: a co_await inside one destroys its temporary twice
+        // with this compiler.
+        if (askName)
+            name = co_await askName();
         if (!self || !name || name->isEmpty())
             co_return false;
         candidate.label = *name;
