@@ -141,7 +141,10 @@ CodeEditor::CodeEditor(const QList<Language> &languages, QWidget *parent)
     : QsciScintilla(parent)
 {
     setUtf8(true);
-    const QFont font = app_fonts::monospace(fontPixelSize());
+    // Scintilla sizes its styles by point size; a pixel-sized font reads as size -1 there.
+    QFont font = app_fonts::monospace(fontPixelSize());
+    const double dpi = logicalDpiY() > 0 ? logicalDpiY() : 96.0;
+    font.setPointSizeF(fontPixelSize() * 72.0 / dpi);
     setFont(font);
     if (!languages.isEmpty())
         m_lexer = lexerFor(languages.first(), font, this);

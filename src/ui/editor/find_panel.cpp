@@ -1,6 +1,7 @@
 #include "ui/editor/find_panel.h"
 
 #include <QBoxLayout>
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -76,9 +77,8 @@ FindPanel::FindPanel(EditorFind *find, QWidget *parent)
     const TextStyle body = theme().bodyMedium();
     m_query->setFont(body.font);
     m_query->setTextMargins(12, 0, 12, 0);
-    m_query->setFixedHeight(int(std::ceil(body.lineHeight > 0 ? body.lineHeight
-                                                               : body.font.pixelSize() * 1.4)) +
-                            16);
+    m_query->setFixedHeight(
+        int(std::ceil(std::max(body.lineHeight, QFontMetricsF(body.font).height()))) + 16);
     const SchemeColors &c = theme().colors();
     m_query->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid %1; border-radius: 4px; "
                                           "background: transparent; color: %2; }"
@@ -152,8 +152,9 @@ void FindPanel::relayout()
     delete layout();
     QBoxLayout *outer = m_narrow ? static_cast<QBoxLayout *>(new QVBoxLayout(this))
                                  : static_cast<QBoxLayout *>(new QHBoxLayout(this));
-    // 16 left and right, 12 above and below, and the 8 of margin under the strip.
-    outer->setContentsMargins(16, 12, 16, 12 + kFindMarginBelow);
+    // 16 left and right and the 8 of margin under the strip; the content is centred in the
+    // strip (the query, one line plus 16, is taller than what 12 above and below would leave).
+    outer->setContentsMargins(16, 0, 16, kFindMarginBelow);
     if (m_narrow) {
         outer->setSpacing(4);
         outer->addWidget(m_buttonsRow);

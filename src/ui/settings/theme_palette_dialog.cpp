@@ -1,5 +1,7 @@
 #include "ui/settings/theme_palette_dialog.h"
 
+#include <QPainter>
+#include <QPainterPath>
 #include <QVBoxLayout>
 
 #include "common/color_ext.h"
@@ -8,9 +10,33 @@
 #include "ui/widgets/color_value.h"
 #include "ui/widgets/filled_button.h"
 #include "ui/widgets/palette.h"
+#include "ui/widgets/theme.h"
 
 namespace ovra::ui {
 namespace {
+
+// The preview: a filled button in the primary colours of the scheme around it (the one the
+// PrimaryColorBox seeds), not the application's.
+class PalettePreviewButton : public FilledButton
+{
+public:
+    using FilledButton::FilledButton;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        const SchemeColors &c = schemeColorsOf(this);
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        QPainterPath shape;
+        shape.addRoundedRect(box, box.height() / 2, box.height() / 2);
+        p.fillPath(shape, c.primary);
+        p.setFont(theme().labelLarge().font);
+        p.setPen(c.onPrimary);
+        p.drawText(rect(), Qt::AlignCenter, text());
+    }
+};
 
 // "#RRGGBB", the alpha left out.
 QString paletteHex(const QColor &color)
@@ -85,7 +111,7 @@ void ThemePaletteDialog::updatePreview()
     // The preview wears the scheme the colour seeds; a new colour builds a new box.
     delete m_preview;
     const QColor color = m_color->value();
-    m_previewButton = new FilledButton(paletteHex(color), FilledButton::Style::filled);
+    m_previewButton = new PalettePreviewButton(paletteHex(color), FilledButton::Style::filled);
     m_previewButton->setFocusPolicy(Qt::NoFocus);
     m_preview = new PrimaryColorBox(Argb(color.rgba()), m_previewButton);
     m_previewSlot->layout()->addWidget(m_preview);

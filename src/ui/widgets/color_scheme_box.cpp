@@ -25,8 +25,13 @@ public:
     explicit SchemeSwatch(QWidget *parent)
         : QWidget(parent)
     {
-        setFixedSize(72, 72);
+        // 72 across, smaller when the tile is: a grid of many columns gives less.
+        setMinimumSize(16, 16);
+        setMaximumSize(72, 72);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     }
+
+    QSize sizeHint() const override { return {72, 72}; }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -34,11 +39,13 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const SchemeColors &c = schemeColorsOf(this);
-        p.setClipPath(roundedSuperellipse(QRectF(rect()), 36));
-        const double w = width(), h = height();
-        p.fillRect(QRectF(0, 0, w / 2, h), c.primary);
-        p.fillRect(QRectF(w / 2, 0, w - w / 2, h / 2), c.secondary);
-        p.fillRect(QRectF(w / 2, h / 2, w - w / 2, h - h / 2), c.tertiary);
+        const double side = std::min(width(), height());
+        const QRectF box((width() - side) / 2, (height() - side) / 2, side, side);
+        p.setClipPath(roundedSuperellipse(box, side / 2));
+        const double x = box.x(), y = box.y();
+        p.fillRect(QRectF(x, y, side / 2, side), c.primary);
+        p.fillRect(QRectF(x + side / 2, y, side - side / 2, side / 2), c.secondary);
+        p.fillRect(QRectF(x + side / 2, y + side / 2, side - side / 2, side - side / 2), c.tertiary);
     }
 };
 
