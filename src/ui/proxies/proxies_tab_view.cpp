@@ -85,11 +85,19 @@ void GroupTabStrip::setTabs(const QStringList &names, int current)
 void GroupTabStrip::relayout()
 {
     const QFont font = theme().titleSmall().font;
+    if (font != m_measuredFont) {
+        m_textWidths.clear();
+        m_measuredFont = font;
+    }
+    const QFontMetricsF metrics(font);
     m_lefts.clear();
     m_widths.clear();
     double x = kTabPadding;
     for (const QString &name : m_names) {
-        const double width = m_labels->textWidth(name, font, 0) + 32;
+        auto measured = m_textWidths.constFind(name);
+        if (measured == m_textWidths.cend())
+            measured = m_textWidths.insert(name, metrics.horizontalAdvance(name));
+        const double width = *measured + 32;
         m_lefts.push_back(x);
         m_widths.push_back(width);
         x += width;
@@ -164,7 +172,7 @@ void GroupTabStrip::paintEvent(QPaintEvent *)
         m_labels->draw(painter, r, m_names[i], font, current ? c.primary : c.onSurfaceVariant,
                        Qt::AlignHCenter);
         if (current) {
-            const double w = m_labels->textWidth(m_names[i], font, 0);
+            const double w = m_widths[i] - 32;
             painter.setPen(Qt::NoPen);
             painter.setBrush(c.primary);
             painter.drawRoundedRect(

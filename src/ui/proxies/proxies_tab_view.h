@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include <QFont>
+#include <QHash>
 #include <QPointer>
 #include <QStringList>
 #include <QWidget>
@@ -61,8 +63,11 @@ private:
     void setScroll(double scroll);
     int hitTab(const QPointF &point) const;
 
-    // The labels, shaped once per name (measured for the layout and drawn from the same).
+    // The labels shaped once per name for drawing, and their widths measured once per name
+    // (the layout needs every tab's width, the drawing only the visible ones).
     std::unique_ptr<ElidedTextCache> m_labels;
+    QHash<QString, double> m_textWidths;
+    QFont m_measuredFont;
     QStringList m_names;
     QList<double> m_lefts;
     QList<double> m_widths;
