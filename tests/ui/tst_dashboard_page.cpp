@@ -99,7 +99,7 @@ struct PageFixture
     {
         page->showAddSheet();
         AddCardsSheet *sheet = nullptr;
-        QTest::qWaitFor([&] {
+        (void)QTest::qWaitFor([&] {
             sheet = window.nav.findChild<AddCardsSheet *>();
             return sheet != nullptr;
         });
