@@ -6,6 +6,8 @@
 #include <QSignalSpy>
 #include <QStringListModel>
 #include <QPainter>
+#include <QRawFont>
+#include <QTextLayout>
 #include <QScopeGuard>
 #include <QTest>
 
@@ -266,6 +268,37 @@ private slots:
         QCOMPARE(material_icons::fromName(QStringLiteral("arrow_drop_down")),
                  std::optional(MaterialIcon::arrowDropDown));
         QVERIFY(!material_icons::fromName(QStringLiteral("no_such_icon")));
+    }
+
+    // Each icon's code point is the glyph the font itself gives for the icon's name (the font
+    // turns the name into its icon by ligature): a wrong code point shows another picture.
+    void iconCodePointsAreTheNamedGlyphs_data()
+    {
+        QTest::addColumn<int>("codePoint");
+#define OVRA_TEST_ICON_ROW(member, codepoint, text) QTest::newRow(text) << int(codepoint);
+        OVRA_MATERIAL_ICONS(OVRA_TEST_ICON_ROW)
+#undef OVRA_TEST_ICON_ROW
+    }
+
+    void iconCodePointsAreTheNamedGlyphs()
+    {
+        QFETCH(int, codePoint);
+        if (!material_icons::available())
+            QSKIP("the Material icon font is not installed (scripts/setup.sh installs it)");
+        const QFont font = material_icons::font(24);
+        const QRawFont raw = QRawFont::fromFont(font);
+        const QList<quint32> byCodePoint =
+            raw.glyphIndexesForString(QString(QChar(char16_t(codePoint))));
+        QCOMPARE(byCodePoint.size(), 1);
+        QVERIFY2(byCodePoint.first() != 0, "the font has no glyph at this code point");
+
+        QTextLayout layout(QString::fromLatin1(QTest::currentDataTag()), font);
+        layout.beginLayout();
+        layout.createLine();
+        layout.endLayout();
+        const QList<QGlyphRun> runs = layout.glyphRuns();
+        QCOMPARE(runs.size(), 1);
+        QCOMPARE(runs.first().glyphIndexes(), byCodePoint);
     }
 };
 

@@ -12,7 +12,7 @@
 #include "common/async.h"
 #include "common/date_time_ext.h"
 #include "l10n/app_localizations.h"
-#include "ui/proxies/proxies_icons.h"
+#include "ui/widgets/material_icon.h"
 #include "ui/proxies/proxies_page.h"
 #include "ui/widgets/chip.h"
 #include "ui/widgets/list.h"
@@ -82,8 +82,8 @@ QString ProviderItem::providerDesc(const ExternalProvider &provider)
         return {};
     QString text = DateTimeExtension::lastUpdateTimeDesc(provider.updateAt, ageText);
     if (provider.count != 0)
-        text += QStringLiteral("  ·  ") + QString::number(provider.count) +
-                appLocalizations.entries();
+        text +=
+            QStringLiteral("  ·  ") + QString::number(provider.count) + appLocalizations.entries();
     return text;
 }
 
@@ -106,8 +106,9 @@ ProviderItem::ProviderItem(ProvidersViewModel *viewModel, const ExternalProvider
     chips->setContentsMargins(0, 4, 0, 4);
     chips->setSpacing(8);
     const QColor iconColor = theme().colors().onSurfaceVariant;
-    auto *upload = new CommonChip(appLocalizations.upload(), [this] { handleSideLoadProvider(); },
-                                  ChipType::action, proxiesIcon(ProxiesIcon::upload, iconColor));
+    auto *upload = new CommonChip(
+        appLocalizations.upload(), [this] { handleSideLoadProvider(); }, ChipType::action,
+        material_icons::icon(MaterialIcon::upload, iconColor));
     m_upload = upload;
     chips->addWidget(upload);
     if (provider.vehicleType == QStringLiteral("HTTP")) {
@@ -117,9 +118,9 @@ ProviderItem::ProviderItem(ProvidersViewModel *viewModel, const ExternalProvider
             m_progress = progress;
             chips->addWidget(progress);
         } else {
-            auto *sync = new CommonChip(appLocalizations.sync(), [this] { handleUpdateProvider(); },
-                                        ChipType::action,
-                                        proxiesIcon(ProxiesIcon::sync, iconColor));
+            auto *sync = new CommonChip(
+                appLocalizations.sync(), [this] { handleUpdateProvider(); }, ChipType::action,
+                material_icons::icon(MaterialIcon::sync, iconColor));
             m_sync = sync;
             chips->addWidget(sync);
         }
@@ -161,12 +162,12 @@ ProvidersView::ProvidersView(const ViewModelContext &context, SheetType type, QW
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidget(body);
-    auto *updateAll = new ProxiesIconButton(ProxiesIcon::sync, appLocalizations.sync());
-    connect(updateAll, &QAbstractButton::clicked, this, [this] {
-        runDetached(m_vm->updateProviders(), QStringLiteral("updateProviders"));
-    });
+    auto *updateAll = new ProxiesIconButton(MaterialIcon::sync, appLocalizations.sync());
+    connect(updateAll, &QAbstractButton::clicked, this,
+            [this] { runDetached(m_vm->updateProviders(), QStringLiteral("updateProviders")); });
     m_updateAll = updateAll;
-    auto *sheet = new AdaptiveSheetScaffold(type, scroll, appLocalizations.providers(), {updateAll});
+    auto *sheet =
+        new AdaptiveSheetScaffold(type, scroll, appLocalizations.providers(), {updateAll});
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(sheet);

@@ -9,10 +9,10 @@
 #include <QVariantAnimation>
 
 #include "common/async.h"
-#include "ui/proxies/proxies_icons.h"
 #include "ui/proxies/proxy_card_delegate.h"
 #include "ui/widgets/card.h"
 #include "ui/widgets/icon.h"
+#include "ui/widgets/material_icon.h"
 #include "ui/widgets/theme.h"
 #include "viewmodel/proxies/proxies_view_model.h"
 
@@ -359,7 +359,8 @@ void ProxiesItemsView::activate(const Hit &hit)
         m_vm->changeProxy(group, model->proxy(hit.group, hit.proxy).name);
         break;
     case Hit::delay: {
-        const QVariant delay = model->proxyIndex(hit.group, hit.proxy).data(ProxiesModel::DelayRole);
+        const QVariant delay =
+            model->proxyIndex(hit.group, hit.proxy).data(ProxiesModel::DelayRole);
         if (!delay.isValid() || delay.toInt() != 0)
             m_vm->testProxy(group, model->proxy(hit.group, hit.proxy).name);
         break;
@@ -388,8 +389,8 @@ void ProxiesItemsView::paintHeader(QPainter &painter, const QRectF &rect, int gr
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     const QPainterPath shape = roundedSuperellipse(rect, 14);
-    const bool hovered = m_hovered.group == group && m_hovered.pinned == pinned &&
-                         m_hovered.kind == Hit::header;
+    const bool hovered =
+        m_hovered.group == group && m_hovered.pinned == pinned && m_hovered.kind == Hit::header;
     painter.fillPath(shape, hovered ? c.surfaceContainerHighest : c.surfaceContainerHigh);
 
     const TextHeights h = m_vm->textHeights();
@@ -414,11 +415,12 @@ void ProxiesItemsView::paintHeader(QPainter &painter, const QRectF &rect, int gr
     const QRectF textRect(x, top, std::max(0.0, textRight - x), contentHeight);
     const TextStyle title = theme().titleMedium();
     m_headerTitles->draw(painter, QRectF(textRect.left(), top, textRect.width(), h.titleMedium),
-                        name, title.font, c.onSurface);
+                         name, title.font, c.onSurface);
     QString line = model->group(group).type == GroupType::Selector
                        ? QStringLiteral("Selector")
                        : QString::fromStdString(enumName(model->group(group).type));
-    const QString selected = model->groupIndex(group).data(ProxiesModel::SelectedNameRole).toString();
+    const QString selected =
+        model->groupIndex(group).data(ProxiesModel::SelectedNameRole).toString();
     if (!selected.isEmpty())
         line += QStringLiteral(" · ") + selected;
     const TextStyle body = theme().bodyMedium();
@@ -435,17 +437,16 @@ void ProxiesItemsView::paintHeader(QPainter &painter, const QRectF &rect, int gr
     };
     if (buttons.adjust) {
         button(*buttons.adjust, Hit::headerAdjust);
-        paintProxiesIcon(painter, ProxiesIcon::adjust, buttons.adjust->adjusted(8, 8, -8, -8),
-                         c.onSurfaceVariant);
+        material_icons::paint(painter, MaterialIcon::adjust, buttons.adjust->adjusted(8, 8, -8, -8),
+                              c.onSurfaceVariant);
     }
     if (buttons.test) {
         button(*buttons.test, Hit::headerTest);
         if (m_vm->isTesting(name))
-            paintSpinner(painter, buttons.test->adjusted(10, 10, -10, -10), c.primary,
-                         m_spinPhase);
+            paintSpinner(painter, buttons.test->adjusted(10, 10, -10, -10), c.primary, m_spinPhase);
         else
-            paintProxiesIcon(painter, ProxiesIcon::networkPing,
-                             buttons.test->adjusted(8, 8, -8, -8), c.onSurfaceVariant);
+            material_icons::paint(painter, MaterialIcon::networkPing,
+                                  buttons.test->adjusted(8, 8, -8, -8), c.onSurfaceVariant);
     }
     painter.setPen(Qt::NoPen);
     painter.setBrush(c.secondaryContainer);
@@ -455,8 +456,8 @@ void ProxiesItemsView::paintHeader(QPainter &painter, const QRectF &rect, int gr
     painter.translate(buttons.expand.center());
     if (unfolded)
         painter.rotate(180);
-    paintProxiesIcon(painter, ProxiesIcon::expandMore, QRectF(-10, -10, 20, 20),
-                     c.onSecondaryContainer);
+    material_icons::paint(painter, MaterialIcon::expandMore, QRectF(-10, -10, 20, 20),
+                          c.onSecondaryContainer);
     painter.restore();
     painter.restore();
 }

@@ -25,7 +25,7 @@
 
 namespace ovra::ui {
 
-ProxiesIconButton::ProxiesIconButton(ProxiesIcon icon, const QString &name, QWidget *parent)
+ProxiesIconButton::ProxiesIconButton(MaterialIcon icon, const QString &name, QWidget *parent)
     : QAbstractButton(parent)
     , m_icon(icon)
 {
@@ -52,7 +52,7 @@ void ProxiesIconButton::paintEvent(QPaintEvent *)
         painter.setBrush(withAlpha(c.onSurface, isDown() ? 31 : 20));
         painter.drawEllipse(box);
     }
-    paintProxiesIcon(painter, m_icon, box.adjusted(9, 9, -9, -9), c.onSurfaceVariant);
+    material_icons::paint(painter, m_icon, box.adjusted(9, 9, -9, -9), c.onSurfaceVariant);
 }
 
 void ProxiesIconButton::enterEvent(QEnterEvent *event)
@@ -129,8 +129,8 @@ void DelayTestButton::paintEvent(QPaintEvent *)
     painter.drawRoundedRect(box.translated(0, 2), 16, 16);
     painter.setBrush(c.primaryContainer);
     painter.drawRoundedRect(box, 16, 16);
-    paintProxiesIcon(painter, ProxiesIcon::networkPing, QRectF(-12, -12, 24, 24),
-                     c.onPrimaryContainer);
+    material_icons::paint(painter, MaterialIcon::networkPing, QRectF(-12, -12, 24, 24),
+                          c.onPrimaryContainer);
 }
 
 ProxiesPage::ProxiesPage(GlobalState &store, Notifiers &notifiers, DerivedNotifiers &derived,
@@ -157,23 +157,27 @@ ProxiesPage::ProxiesPage(GlobalState &store, Notifiers &notifiers, DerivedNotifi
     connect(m_vm->model(), &ProxiesModel::layoutReset, this, syncListEmpty);
     syncListEmpty();
 
-    m_adjust = new ProxiesIconButton(ProxiesIcon::adjust, appLocalizations.proxyGroup());
+    m_adjust = new ProxiesIconButton(MaterialIcon::adjust, appLocalizations.proxyGroup());
     connect(m_adjust, &QAbstractButton::clicked, this,
             [this] { m_tabView->scrollToGroupSelected(); });
     m_menu = new CommonPopupBox(
         [this](CommonPopupBox::Open open) -> QWidget * {
-            auto *button = new ProxiesIconButton(ProxiesIcon::moreVert, appLocalizations.more());
+            auto *button = new ProxiesIconButton(MaterialIcon::moreVert, appLocalizations.more());
             connect(button, &QAbstractButton::clicked, button, [open] { open(QPointF(0, 20)); });
             return button;
         },
         [this]() -> QWidget * {
             const SchemeColors &c = theme().colors();
             QList<PopupMenuItemData> items;
-            items.append({appLocalizations.settings(), [this] { openSettings(); },
-                          proxiesIcon(ProxiesIcon::tune, c.onSurface), {}});
+            items.append({appLocalizations.settings(),
+                          [this] { openSettings(); },
+                          material_icons::icon(MaterialIcon::tune, c.onSurface),
+                          {}});
             if (m_vm->hasProviders())
-                items.append({appLocalizations.providers(), [this] { openProviders(); },
-                              proxiesIcon(ProxiesIcon::poll, c.onSurface), {}});
+                items.append({appLocalizations.providers(),
+                              [this] { openProviders(); },
+                              material_icons::icon(MaterialIcon::poll, c.onSurface),
+                              {}});
             return new CommonPopupMenu(items);
         });
     m_fab = new DelayTestButton([this]() -> QCoro::Task<> {
@@ -186,8 +190,8 @@ ProxiesPage::ProxiesPage(GlobalState &store, Notifiers &notifiers, DerivedNotifi
     props.body = body;
     props.title = appLocalizations.proxies();
     props.floatingActionButton = m_fab;
-    props.searchState = AppBarSearchState{ViewCallback<const QString &>(this, &ProxiesPage::onSearch),
-                                          true, std::nullopt};
+    props.searchState = AppBarSearchState{
+        ViewCallback<const QString &>(this, &ProxiesPage::onSearch), true, std::nullopt};
     props.avoidBottomInset = false;
     m_scaffold = new CommonScaffold(props, this);
     auto *layout = new QVBoxLayout(this);

@@ -8,7 +8,7 @@
 
 #include <qcoro/qcorotask.h>
 
-#include "ui/proxies/proxies_icons.h"
+#include "ui/widgets/material_icon.h"
 
 class QStackedLayout;
 class QVariantAnimation;
@@ -32,7 +32,7 @@ class ProxiesIconButton : public QAbstractButton
     Q_OBJECT
 
 public:
-    ProxiesIconButton(ProxiesIcon icon, const QString &name, QWidget *parent = nullptr);
+    ProxiesIconButton(MaterialIcon icon, const QString &name, QWidget *parent = nullptr);
     QSize sizeHint() const override;
 
 protected:
@@ -41,7 +41,7 @@ protected:
     void leaveEvent(QEvent *event) override;
 
 private:
-    ProxiesIcon m_icon;
+    MaterialIcon m_icon;
     bool m_hovered = false;
 };
 

@@ -7,7 +7,7 @@
 #include <QVBoxLayout>
 
 #include "l10n/app_localizations.h"
-#include "ui/proxies/proxies_icons.h"
+#include "ui/widgets/material_icon.h"
 #include "ui/widgets/list.h"
 #include "ui/widgets/setting.h"
 #include "ui/widgets/theme.h"
@@ -36,9 +36,9 @@ QWidget *cardRow(const QList<QWidget *> &cards)
     return scroll;
 }
 
-QIcon icon(ProxiesIcon which)
+QIcon icon(MaterialIcon which)
 {
-    return proxiesIcon(which, theme().colors().onSurfaceVariant);
+    return material_icons::icon(which, theme().colors().onSurfaceVariant);
 }
 } // namespace
 
@@ -87,24 +87,25 @@ void ProxiesSetting::rebuild()
     const AppLocalizations &l = appLocalizations;
 
     section(l.style(),
-            {new SettingInfoCard(Info{l.byName(ProxiesType::tab), icon(ProxiesIcon::viewCarousel)},
+            {new SettingInfoCard(Info{l.byName(ProxiesType::tab), icon(MaterialIcon::viewCarousel)},
                                  style.type == ProxiesType::tab,
                                  update([](ProxiesStyle &s) { s.type = ProxiesType::tab; })),
-             new SettingInfoCard(Info{l.byName(ProxiesType::list), icon(ProxiesIcon::viewList)},
+             new SettingInfoCard(Info{l.byName(ProxiesType::list), icon(MaterialIcon::viewList)},
                                  style.type == ProxiesType::list,
                                  update([](ProxiesStyle &s) { s.type = ProxiesType::list; }))},
             true);
-    section(l.sort(),
-            {new SettingInfoCard(Info{l.defaultText(), icon(ProxiesIcon::sort)},
-                                 style.sortType == ProxiesSortType::none,
-                                 update([](ProxiesStyle &s) { s.sortType = ProxiesSortType::none; })),
-             new SettingInfoCard(Info{l.delay(), icon(ProxiesIcon::networkPing)},
-                                 style.sortType == ProxiesSortType::delay,
-                                 update([](ProxiesStyle &s) { s.sortType = ProxiesSortType::delay; })),
-             new SettingInfoCard(Info{l.name(), icon(ProxiesIcon::sortByAlpha)},
-                                 style.sortType == ProxiesSortType::name,
-                                 update([](ProxiesStyle &s) { s.sortType = ProxiesSortType::name; }))},
-            false);
+    section(
+        l.sort(),
+        {new SettingInfoCard(Info{l.defaultText(), icon(MaterialIcon::sort)},
+                             style.sortType == ProxiesSortType::none,
+                             update([](ProxiesStyle &s) { s.sortType = ProxiesSortType::none; })),
+         new SettingInfoCard(Info{l.delay(), icon(MaterialIcon::networkPing)},
+                             style.sortType == ProxiesSortType::delay,
+                             update([](ProxiesStyle &s) { s.sortType = ProxiesSortType::delay; })),
+         new SettingInfoCard(Info{l.name(), icon(MaterialIcon::sortByAlpha)},
+                             style.sortType == ProxiesSortType::name,
+                             update([](ProxiesStyle &s) { s.sortType = ProxiesSortType::name; }))},
+        false);
     const auto layoutCard = [&](const QString &label, ProxiesLayout layout) -> QWidget * {
         return new SettingTextCard(label, style.layout == layout,
                                    update([layout](ProxiesStyle &s) { s.layout = layout; }));

@@ -17,7 +17,7 @@
 #include "l10n/app_localizations.h"
 #include "state/app_state_record.h"
 #include "state/derived_groups.h"
-#include "ui/proxies/proxies_icons.h"
+#include "ui/widgets/material_icon.h"
 #include "ui/proxies/proxies_items_view.h"
 #include "ui/proxies/proxy_card_delegate.h"
 #include "ui/widgets/null_status.h"
@@ -175,8 +175,7 @@ void GroupTabStrip::paintEvent(QPaintEvent *)
             const double w = m_widths[i] - 32;
             painter.setPen(Qt::NoPen);
             painter.setBrush(c.primary);
-            painter.drawRoundedRect(
-                QRectF(r.center().x() - w / 2, r.bottom() - 3, w, 3), 1.5, 1.5);
+            painter.drawRoundedRect(QRectF(r.center().x() - w / 2, r.bottom() - 3, w, 3), 1.5, 1.5);
         }
     }
     if (hasFocus() && m_current >= 0) {
@@ -190,8 +189,9 @@ void GroupTabStrip::paintEvent(QPaintEvent *)
         fade.setColorAt(0, withAlpha(c.surface, 0));
         fade.setColorAt(1, c.surface);
         painter.fillRect(QRectF(more.left() - 24, 0, more.width() + 24, height()), fade);
-        paintProxiesIcon(painter, m_mobile ? ProxiesIcon::expandMore : ProxiesIcon::chevronRight,
-                         more.adjusted(12, 12, -12, -12), c.onSurfaceVariant);
+        material_icons::paint(painter,
+                              m_mobile ? MaterialIcon::expandMore : MaterialIcon::chevronRight,
+                              more.adjusted(12, 12, -12, -12), c.onSurfaceVariant);
     }
 }
 
@@ -367,17 +367,18 @@ void ProxiesTabView::showMoreMenu()
         if (self) {
             const std::optional<QString> current = self->m_vm->currentGroupName();
             for (const QString &name : self->m_names) {
-                auto *card = new SettingTextCard(name, current && *current == name, [self, name, list] {
-                    if (!self)
-                        return;
-                    const int index = int(self->m_names.indexOf(name));
-                    if (index < 0)
-                        return;
-                    self->showGroup(index);
-                    self->m_vm->setCurrentGroupName(name);
-                    if (Navigator *navigator = Navigator::of(list))
-                        navigator->pop();
-                });
+                auto *card =
+                    new SettingTextCard(name, current && *current == name, [self, name, list] {
+                        if (!self)
+                            return;
+                        const int index = int(self->m_names.indexOf(name));
+                        if (index < 0)
+                            return;
+                        self->showGroup(index);
+                        self->m_vm->setCurrentGroupName(name);
+                        if (Navigator *navigator = Navigator::of(list))
+                            navigator->pop();
+                    });
                 column->addWidget(card);
             }
         }

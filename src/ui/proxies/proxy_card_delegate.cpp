@@ -7,7 +7,7 @@
 #include <QPainterPath>
 #include <QTextLayout>
 
-#include "ui/proxies/proxies_icons.h"
+#include "ui/widgets/material_icon.h"
 #include "ui/widgets/card.h"
 #include "ui/widgets/theme.h"
 #include "viewmodel/proxies/proxies_model.h"
@@ -34,8 +34,7 @@ const ProxyCardDelegate::Styles &ProxyCardDelegate::styles() const
 {
     if (!m_styles) {
         Theme &t = theme();
-        m_styles = Styles{measure(), t.bodyMedium().font, t.bodySmall().font,
-                          t.labelSmall().font};
+        m_styles = Styles{measure(), t.bodyMedium().font, t.bodySmall().font, t.labelSmall().font};
     }
     return *m_styles;
 }
@@ -138,12 +137,13 @@ void ProxyCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
                        index.data(ProxiesModel::TypeRole).toString(), s.small, lighter);
     }
 
-    const Qt::Alignment align = m_cardType == ProxyCardType::expand ? Qt::AlignLeft : Qt::AlignRight;
+    const Qt::Alignment align =
+        m_cardType == ProxyCardType::expand ? Qt::AlignLeft : Qt::AlignRight;
     const double ls = h.labelSmall;
     if (!delay.isValid()) {
         const double x = align == Qt::AlignLeft ? delayBox.left() : delayBox.right() - ls;
-        paintProxiesIcon(*painter, ProxiesIcon::bolt,
-                         QRectF(x, delayBox.center().y() - ls / 2, ls, ls), foreground);
+        material_icons::paint(*painter, MaterialIcon::bolt,
+                              QRectF(x, delayBox.center().y() - ls / 2, ls, ls), foreground);
     } else if (delay.toInt() == 0) {
         const double x = align == Qt::AlignLeft ? delayBox.left() : delayBox.right() - ls;
         paintSpinner(*painter, QRectF(x, delayBox.center().y() - ls / 2, ls, ls), c.primary,
@@ -159,7 +159,8 @@ void ProxyCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
         painter->setPen(Qt::NoPen);
         painter->setBrush(c.primary);
         painter->drawEllipse(badge);
-        paintProxiesIcon(*painter, ProxiesIcon::check, badge.adjusted(3, 3, -3, -3), c.onPrimary);
+        material_icons::paint(*painter, MaterialIcon::check, badge.adjusted(3, 3, -3, -3),
+                              c.onPrimary);
     }
     painter->restore();
 }
@@ -217,7 +218,7 @@ ElidedTextCache::Line ElidedTextCache::layLine(const QString &text, const QFont 
 }
 
 const ElidedTextCache::Entry &ElidedTextCache::entry(const QString &text, const QFont &font,
-                                                    double width)
+                                                     double width)
 {
     if (m_maxLines == 0)
         width = std::numeric_limits<double>::infinity();
@@ -296,7 +297,8 @@ void drawTextLines(QPainter &painter, const QRectF &rect, const QStringList &lin
     painter.setPen(color);
     const double lineHeight = QFontMetricsF(font).height();
     const double total = lineHeight * double(lines.size());
-    double y = lines.size() == 1 ? rect.top() : rect.top() + std::max(0.0, (rect.height() - total) / 2);
+    double y =
+        lines.size() == 1 ? rect.top() : rect.top() + std::max(0.0, (rect.height() - total) / 2);
     const double height = lines.size() == 1 ? rect.height() : lineHeight;
     for (const QString &line : lines) {
         painter.drawText(QRectF(rect.left(), y, rect.width(), height),

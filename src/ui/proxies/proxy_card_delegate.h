@@ -18,8 +18,8 @@ QStringList elidedLines(const QString &text, const QFont &font, double width, in
 
 // The cut lines of texts drawn again and again with one font in one width (the names of the
 // cards as they scroll by), shaped once and kept as glyph runs: shaping a name (its emoji are
-// decoded for their advances) costs far more than drawing its glyphs. A new font or width starts afresh; the cache is
-// emptied when it grows past a few screens' worth.
+// decoded for their advances) costs far more than drawing its glyphs. A new font or width starts
+// afresh; the cache is emptied when it grows past a few screens' worth.
 class ElidedTextCache
 {
 public:
@@ -73,7 +73,10 @@ public:
     // The phase of the running-test mark, 0..1.
     void setSpinPhase(double phase) { m_spinPhase = phase; }
     // Cut lines kept for the names and second lines.
-    qsizetype cachedTexts() const { return m_names.size() + m_shortNames.size() + m_seconds.size(); }
+    qsizetype cachedTexts() const
+    {
+        return m_names.size() + m_shortNames.size() + m_seconds.size();
+    }
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
                const QModelIndex &index) const override;

@@ -89,7 +89,14 @@ namespace ovra::ui {
     X(brightness6, 0xe3ab, "brightness_6")                                                         \
     X(brightnessAuto, 0xe1ab, "brightness_auto")                                                   \
     X(contrast, 0xeb37, "contrast")                                                                \
-    X(textFields, 0xe262, "text_fields")
+    X(textFields, 0xe262, "text_fields")                                                           \
+    X(networkPing, 0xebca, "network_ping")                                                         \
+    X(adjust, 0xe39e, "adjust")                                                                    \
+    X(poll, 0xe801, "poll")                                                                        \
+    X(sync, 0xe627, "sync")                                                                        \
+    X(viewCarousel, 0xe8eb, "view_carousel")                                                       \
+    X(viewList, 0xe8ef, "view_list")                                                               \
+    X(sortByAlpha, 0xe053, "sort_by_alpha")
 
 enum class MaterialIcon : char16_t
 {
