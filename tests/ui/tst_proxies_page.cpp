@@ -1,9 +1,13 @@
 #include <QAbstractButton>
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <qcoro/qcorotask.h>
 
 #include "support/navigator_window.h"
 #include "support/ui_test_support.h"
@@ -18,7 +22,9 @@
 #include "ui/proxies/proxies_setting.h"
 #include "ui/proxies/proxies_tab_view.h"
 #include "ui/proxies/proxy_card_delegate.h"
+#include "ui/widgets/icon.h"
 #include "ui/widgets/scaffold.h"
+#include "ui/widgets/target_icon_cache.h"
 #include "viewmodel/proxies/providers_view_model.h"
 #include "viewmodel/proxies/proxies_view_model.h"
 
@@ -60,7 +66,8 @@ QList<Group> twoGroups(int firstCount = 5)
     QStringList names;
     for (int i = 0; i < firstCount; ++i)
         names << QStringLiteral("a%1").arg(i);
-    return {makeGroup("A", GroupType::Selector, names), makeGroup("B", GroupType::Selector, {"b0"})};
+    return {makeGroup("A", GroupType::Selector, names),
+            makeGroup("B", GroupType::Selector, {"b0"})};
 }
 
 // Types into the page's search field as a user does (replacing what is there).
@@ -74,6 +81,20 @@ void search(ProxiesPage *page, const QString &text)
         QTest::keyClick(field, Qt::Key_Backspace);
     else
         QTest::keyClicks(field, text);
+}
+
+// Pixels of the list's header of `group` that are (nearly) pure red.
+int redPixelsInHeader(ProxiesItemsView *list, int group)
+{
+    const QImage image = list->viewport()->grab().toImage();
+    const QRect area = list->headerRect(group).toAlignedRect() & image.rect();
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            count += c.red() > 230 && c.green() < 30 && c.blue() < 30;
+        }
+    return count;
 }
 
 void click(ProxiesItemsView *view, const QRectF &rect)
@@ -209,6 +230,59 @@ private slots:
         list->activate(hit);
         QVERIFY(!f.vm()->isUnfolded("A"));
         QCOMPARE(list->headerOffsets().at(1), H + 8);
+    }
+
+    void groupIconsFromDataAndUrls()
+    {
+        QImage red(8, 8, QImage::Format_ARGB32);
+        red.fill(Qt::red);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        red.save(&buffer, "PNG");
+        QList<Group> groups;
+        for (const char *name : {"data", "url", "failing", "none", "junk"})
+            groups << makeGroup(QString::fromLatin1(name), GroupType::Selector, {"p"});
+        groups[0].icon =
+            QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64());
+        groups[1].icon = QStringLiteral("https://icons.test/red.png");
+        groups[2].icon = QStringLiteral("https://icons.test/missing.png");
+        groups[4].icon = QStringLiteral("data:image/png;base64,") +
+                         QString::fromLatin1(QByteArray("no picture").toBase64());
+        PageFixture f(groups);
+        f.setStyle(ProxiesType::list);
+        ProxiesItemsView *list = f.page->listView();
+
+        QTemporaryDir dir;
+        DownloadCache cache(dir.path());
+        QStringList fetched;
+        cache.setFetcher([&](QString url) -> QCoro::Task<QByteArray> {
+            fetched << url;
+            if (url.endsWith(QStringLiteral("missing.png")))
+                throw std::runtime_error("404");
+            co_return png;
+        });
+        list->iconCache()->setDownloadCache(&cache);
+        for (const ProxiesIconStyle style : {ProxiesIconStyle::standard, ProxiesIconStyle::icon}) {
+            f.vm()->updateStyle([style](ProxiesStyle s) {
+                s.iconStyle = style;
+                return s;
+            });
+            QVERIFY(redPixelsInHeader(list, 0) > 20);
+            QTRY_VERIFY(redPixelsInHeader(list, 1) > 20);
+            for (int plain : {2, 3, 4})
+                QCOMPARE(redPixelsInHeader(list, plain), 0);
+        }
+        // Each URL is asked for once however often the headers are painted; the downloaded one
+        // is kept in the cache.
+        QCOMPARE(fetched,
+                 (QStringList{"https://icons.test/red.png", "https://icons.test/missing.png"}));
+        QVERIFY(cache.lookup(QStringLiteral("https://icons.test/red.png")).has_value());
+        f.vm()->updateStyle([](ProxiesStyle s) {
+            s.iconStyle = ProxiesIconStyle::none;
+            return s;
+        });
+        QCOMPARE(redPixelsInHeader(list, 0), 0);
     }
 
     void settingsSheetSections()

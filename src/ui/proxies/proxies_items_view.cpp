@@ -13,6 +13,7 @@
 #include "ui/widgets/card.h"
 #include "ui/widgets/icon.h"
 #include "ui/widgets/material_icon.h"
+#include "ui/widgets/target_icon_cache.h"
 #include "ui/widgets/theme.h"
 #include "viewmodel/proxies/proxies_view_model.h"
 
@@ -32,6 +33,7 @@ ProxiesItemsView::ProxiesItemsView(ProxiesViewModel *viewModel, Mode mode, QWidg
     , m_vm(viewModel)
     , m_mode(mode)
     , m_delegate(new ProxyCardDelegate(this))
+    , m_icons(new TargetIconCache(this))
     , m_animation(new QVariantAnimation(this))
     , m_headerTitles(std::make_unique<ElidedTextCache>(1))
     , m_headerLines(std::make_unique<ElidedTextCache>(1))
@@ -63,6 +65,7 @@ ProxiesItemsView::ProxiesItemsView(ProxiesViewModel *viewModel, Mode mode, QWidg
     if (mode == Mode::list)
         connect(m_vm, &ProxiesViewModel::unfoldChanged, this, &ProxiesItemsView::rebuild);
     connect(&theme(), &Theme::changed, viewport(), qOverload<>(&QWidget::update));
+    connect(m_icons, &TargetIconCache::changed, viewport(), qOverload<>(&QWidget::update));
     rebuild();
 }
 
@@ -400,13 +403,14 @@ void ProxiesItemsView::paintHeader(QPainter &painter, const QRectF &rect, int gr
     const ProxiesIconStyle iconStyle = m_vm->style().iconStyle;
     if (iconStyle != ProxiesIconStyle::none) {
         const QRectF box(x, top, contentHeight, contentHeight);
+        const QString &icon = model->group(group).icon;
         if (iconStyle == ProxiesIconStyle::standard) {
             painter.setPen(Qt::NoPen);
             painter.setBrush(c.secondaryContainer);
             painter.drawRoundedRect(box, 8, 8);
-            paintGlyph(painter, Glyph::target, box.adjusted(8, 8, -8, -8), c.onSecondaryContainer);
+            paintGroupIcon(painter, box.adjusted(8, 8, -8, -8), icon, c.onSecondaryContainer);
         } else {
-            paintGlyph(painter, Glyph::target, box, c.onSurfaceVariant);
+            paintGroupIcon(painter, box, icon, c.onSurfaceVariant);
         }
         x += contentHeight + 12;
     }
@@ -460,6 +464,21 @@ void ProxiesItemsView::paintHeader(QPainter &painter, const QRectF &rect, int gr
                           c.onSecondaryContainer);
     painter.restore();
     painter.restore();
+}
+
+void ProxiesItemsView::paintGroupIcon(QPainter &painter, const QRectF &box, const QString &src,
+                                      const QColor &color)
+{
+    const QPixmap picture = m_icons->picture(
+        src, int(std::ceil(std::min(box.width(), box.height()))), devicePixelRatioF());
+    if (picture.isNull()) {
+        paintDefaultTargetIcon(painter, box, color);
+        return;
+    }
+    const QSizeF size = QSizeF(picture.size()) / picture.devicePixelRatioF();
+    painter.drawPixmap(
+        QPointF(box.center().x() - size.width() / 2, box.center().y() - size.height() / 2),
+        picture);
 }
 
 bool ProxiesItemsView::anyVisibleTesting() const

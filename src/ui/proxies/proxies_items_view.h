@@ -18,6 +18,7 @@ namespace ovra::ui {
 
 class ProxyCardDelegate;
 class ElidedTextCache;
+class TargetIconCache;
 
 // The pinned header of the list: which group and how far it is pushed up.
 struct PinnedHeaderState
@@ -100,6 +101,8 @@ public:
     Hit hitAt(const QPointF &point) const;
     // Runs what a press at the point does.
     void activate(const Hit &hit);
+    // The group icons drawn in the list headers.
+    TargetIconCache *iconCache() const { return m_icons; }
 
 signals:
     void rebuilt();
@@ -139,6 +142,8 @@ private:
     void updateScrollRange();
     void adjustHeader();
     void paintHeader(QPainter &painter, const QRectF &rect, int group, bool pinned);
+    void paintGroupIcon(QPainter &painter, const QRectF &box, const QString &src,
+                        const QColor &color);
     struct HeaderButtons
     {
         std::optional<QRectF> adjust;
@@ -155,6 +160,7 @@ private:
     QPointer<ProxiesViewModel> m_vm;
     Mode m_mode;
     ProxyCardDelegate *m_delegate;
+    TargetIconCache *m_icons;
     int m_groupRow = -1;
     std::vector<Item> m_items;
     std::vector<double> m_headerOffsets;

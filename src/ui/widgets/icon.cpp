@@ -263,11 +263,7 @@ QCoro::Task<DownloadCache::Entry> DownloadCache::download(QString url)
 
 // ---------------------------------------------------------------------------------------------
 
-namespace {
-
-// A picture from a file: SVG when the URL says so, else a raster image; null when it cannot
-// be drawn.
-QPixmap loadPicture(const QString &url, const QString &file, QSize size, qreal dpr)
+QPixmap loadIconPicture(const QString &url, const QString &file, QSize size, qreal dpr)
 {
     if (file.isEmpty() || size.isEmpty())
         return {};
@@ -296,6 +292,8 @@ QPixmap loadPicture(const QString &url, const QString &file, QSize size, qreal d
     pixmap.setDevicePixelRatio(dpr);
     return pixmap;
 }
+
+namespace {
 
 void drawCentred(QPainter &p, const QRect &area, const QPixmap &pixmap)
 {
@@ -358,7 +356,7 @@ QCoro::Task<void> ImageCacheWidget::getImageFromCache()
 void ImageCacheWidget::setFile(const QString &path)
 {
     m_file = path;
-    m_picture = loadPicture(m_url, m_file, size(), devicePixelRatioF());
+    m_picture = loadIconPicture(m_url, m_file, size(), devicePixelRatioF());
     if (m_fallback)
         m_fallback->setVisible(m_picture.isNull());
     update();
@@ -371,7 +369,7 @@ void ImageCacheWidget::resizeEvent(QResizeEvent *event)
     if (m_fallback)
         m_fallback->setGeometry(rect());
     if (!m_file.isEmpty()) {
-        m_picture = loadPicture(m_url, m_file, size(), devicePixelRatioF());
+        m_picture = loadIconPicture(m_url, m_file, size(), devicePixelRatioF());
         if (m_fallback)
             m_fallback->setVisible(m_picture.isNull());
     }
@@ -401,17 +399,25 @@ QSize DefaultTargetIcon::sizeHint() const
 void DefaultTargetIcon::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    const QColor color = palette().color(QPalette::WindowText);
+    const double side = std::min<double>({m_size, double(width()), double(height())});
+    const QRectF box(QPointF(width() - side, height() - side) / 2, QSizeF(side, side));
+    paintDefaultTargetIcon(p, box, palette().color(QPalette::WindowText));
+}
+
+void paintDefaultTargetIcon(QPainter &painter, const QRectF &box, const QColor &color)
+{
     static const bool hasIconFont = QFontDatabase::families().contains(QStringLiteral("Icons"));
     if (hasIconFont) {
         QFont font(QStringLiteral("Icons"));
-        font.setPixelSize(std::max(1, int(m_size)));
-        p.setFont(font);
-        p.setPen(color);
-        p.drawText(rect(), Qt::AlignCenter, QString(QChar(0xE900)));
+        font.setPixelSize(std::max(1, int(std::min(box.width(), box.height()))));
+        painter.save();
+        painter.setFont(font);
+        painter.setPen(color);
+        painter.drawText(box, Qt::AlignCenter, QString(QChar(0xE900)));
+        painter.restore();
         return;
     }
-    paintGlyph(p, Glyph::target, QRectF(rect()), color);
+    paintGlyph(painter, Glyph::target, box, color);
 }
 
 CommonTargetIcon::CommonTargetIcon(const QString &src, double size, QWidget *parent,

@@ -74,6 +74,14 @@ private:
 // Draws a QIcon as a one-colour silhouette.
 void paintTintedIcon(QPainter &painter, const QIcon &icon, const QRectF &box, const QColor &color);
 
+// A picture from a downloaded file at the size (device pixels from `dpr`): SVG when the URL ends
+// in ".svg", else a raster image; null when it cannot be drawn.
+QPixmap loadIconPicture(const QString &url, const QString &file, QSize size, qreal dpr);
+
+// The default group icon: the glyph at 0xE900 of the "Icons" font, or a drawn target when the
+// font is not installed.
+void paintDefaultTargetIcon(QPainter &painter, const QRectF &box, const QColor &color);
+
 // The files kept for downloaded pictures, keyed by their URL. Downloads go through the program's
 // HTTP layer (proxy rule, trusted roots), only over http or https, within a time and size cap.
 class DownloadCache
