@@ -89,6 +89,60 @@ private slots:
         QCOMPARE(painter.curve().boundingRect().top(), 0.0);
     }
 
+    // A dense line is drawn as one span per pixel column: it must stay one unbroken line,
+    // also where the data jumps or leaves columns out, and keep its spike.
+    void denseLineIsUnbroken_data()
+    {
+        QTest::addColumn<QList<Point>>("raw");
+        QList<Point> wave, gap, backwards;
+        for (int i = 0; i < 10000; ++i)
+            wave.push_back({double(i), std::sin(i / 50.0) + (i == 4321 ? 5.0 : 0.0)});
+        // Two dense runs far apart in x, at different heights: the columns between them are
+        // crossed by one long piece.
+        for (int i = 0; i < 500; ++i)
+            gap.push_back({i / 2500.0, 0.0});
+        for (int i = 0; i < 500; ++i)
+            gap.push_back({0.8 + i / 2500.0, 1.0});
+        // x running right to left.
+        for (int i = 0; i < 3000; ++i)
+            backwards.push_back({double(3000 - i), double(i % 7)});
+        QTest::newRow("wave with a spike") << wave;
+        QTest::newRow("gap between runs") << gap;
+        QTest::newRow("right to left") << backwards;
+    }
+
+    void denseLineIsUnbroken()
+    {
+        QFETCH(QList<Point>, raw);
+        const QList<Point> points = line_chart::renderPoints(raw);
+        QImage image(100, 50, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        {
+            QPainter p(&image);
+            LineChartPainter painter;
+            painter.paint(p, QSizeF(100, 50), Qt::red, points, points, 1.0);
+        }
+        // The fill under the line is translucent (alpha 97 at most); the line is opaque (a
+        // pixel it fully covers may come out at 254).
+        auto opaqueRowsOf = [&image](int x) {
+            QList<int> rows;
+            for (int y = 0; y < image.height(); ++y)
+                if (qAlpha(image.pixel(x, y)) >= 250)
+                    rows.push_back(y);
+            return rows;
+        };
+        for (int x = 0; x < image.width(); ++x)
+            QVERIFY2(!opaqueRowsOf(x).isEmpty(), qPrintable(QStringLiteral("column %1").arg(x)));
+        // Neighbouring columns touch: no step of the line leaves a hole between them.
+        for (int x = 1; x < image.width(); ++x) {
+            const QList<int> a = opaqueRowsOf(x - 1), b = opaqueRowsOf(x);
+            QVERIFY2(a.first() <= b.last() + 1 && b.first() <= a.last() + 1,
+                     qPrintable(QStringLiteral("columns %1 and %2").arg(x - 1).arg(x)));
+        }
+        if (QTest::currentDataTag() == QByteArray("wave with a spike"))
+            QCOMPARE(opaqueRowsOf(43).first(), 0); // the spike's column reaches the top
+    }
+
     void extraPointsAppearAtTheirPlace()
     {
         const QList<Point> out =

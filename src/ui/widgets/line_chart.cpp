@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include <QPainter>
 #include <QVariantAnimation>
@@ -113,6 +114,70 @@ QPolygonF line_chart::decimated(const QList<Point> &points, const QSizeF &size)
     return out;
 }
 
+QList<QRectF> line_chart::columnSpans(const QList<Point> &points, const QSizeF &size,
+                                     double stroke, double columnWidth)
+{
+    const double w = size.width(), h = size.height();
+    if (points.isEmpty() || !(columnWidth > 0) || !(w >= columnWidth))
+        return {};
+    const qsizetype columns = qsizetype(std::ceil(w / columnWidth));
+    struct Span
+    {
+        double low = std::numeric_limits<double>::max();
+        double high = std::numeric_limits<double>::lowest();
+    };
+    std::vector<Span> spans(static_cast<size_t>(columns));
+    auto columnOf = [columns, columnWidth](double x) {
+        return std::clamp<qsizetype>(qsizetype(std::floor(x / columnWidth)), 0, columns - 1);
+    };
+    auto add = [&spans](qsizetype column, double y) {
+        Span &s = spans[size_t(column)];
+        s.low = std::min(s.low, y);
+        s.high = std::max(s.high, y);
+    };
+    QPointF previous;
+    for (qsizetype i = 0; i < points.size(); ++i) {
+        const QPointF p(points[i].x * w, (1 - points[i].y) * h);
+        const qsizetype column = columnOf(p.x());
+        add(column, p.y());
+        const qsizetype from = i > 0 ? columnOf(previous.x()) : column;
+        if (from != column) {
+            // The piece from the previous point crosses from its column into this one (and
+            // every column between): each gets the heights the piece has at its edges.
+            const double dx = p.x() - previous.x();
+            const qsizetype step = column > from ? 1 : -1;
+            for (qsizetype k = from;; k += step) {
+                for (double edge : {double(k) * columnWidth, double(k + 1) * columnWidth}) {
+                    const double t = std::clamp((edge - previous.x()) / dx, 0.0, 1.0);
+                    add(k, previous.y() + (p.y() - previous.y()) * t);
+                }
+                if (k == column)
+                    break;
+            }
+        }
+        previous = p;
+    }
+    // A stroke is as wide across a steep piece as along a flat one: each column also takes the
+    // heights of the columns within half the stroke of it.
+    const qsizetype reach = std::max<long>(0, std::lround(stroke / 2 / columnWidth - 0.5));
+    QList<QRectF> out;
+    out.reserve(columns);
+    for (qsizetype k = 0; k < columns; ++k) {
+        if (spans[size_t(k)].low > spans[size_t(k)].high)
+            continue;
+        Span s;
+        for (qsizetype j = std::max<qsizetype>(0, k - reach);
+             j <= std::min(columns - 1, k + reach); ++j) {
+            s.low = std::min(s.low, spans[size_t(j)].low);
+            s.high = std::max(s.high, spans[size_t(j)].high);
+        }
+        const double left = double(k) * columnWidth;
+        out.push_back(QRectF(left, s.low - stroke / 2, std::min(columnWidth, w - left),
+                             s.high - s.low + stroke));
+    }
+    return out;
+}
+
 void LineChartPainter::paint(QPainter &painter, const QSizeF &size, const QColor &color,
                              const QList<Point> &previous, const QList<Point> &current, double t)
 {
@@ -126,8 +191,7 @@ void LineChartPainter::paint(QPainter &painter, const QSizeF &size, const QColor
     const QSizeF curveBox(w, kCurveShare * h);
     const bool dense = points.size() > 2 * w;
     if (dense) {
-        // Denser than the pixels: straight pieces between the kept points look the same, and a
-        // polyline is far cheaper to stroke than a path of curves.
+        // Denser than the pixels: straight pieces between the kept points look the same.
         m_curve.addPolygon(line_chart::decimated(points, curveBox));
     } else {
         m_curve = line_chart::path(points, curveBox);
@@ -148,7 +212,19 @@ void LineChartPainter::paint(QPainter &painter, const QSizeF &size, const QColor
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.fillPath(m_fill, m_shader);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.strokePath(m_curve, QPen(color, kStrokeWidth));
+    if (dense) {
+        // A stroked polyline that turns in every column costs several milliseconds per frame;
+        // the same pixels as one span per column are a handful of rectangles.
+        // Columns of device pixels: on a scaled screen a logical column would show steps.
+        const double scale = std::abs(painter.combinedTransform().m11());
+        const QList<QRectF> spans = line_chart::columnSpans(points, curveBox, kStrokeWidth,
+                                                            scale > 0 ? 1 / scale : 1.0);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(color);
+        painter.drawRects(spans.constData(), int(spans.size()));
+    } else {
+        painter.strokePath(m_curve, QPen(color, kStrokeWidth));
+    }
     painter.restore();
 }
 

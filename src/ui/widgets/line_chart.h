@@ -37,6 +37,12 @@ QPainterPath path(const QList<Point> &points, const QSizeF &size);
 // that falls in one column its first, lowest, highest and last point, in order. What is drawn
 // does not change; the work per frame follows the width, not the data.
 QPolygonF decimated(const QList<Point> &points, const QSizeF &size);
+// The same dense line as one span per column of `columnWidth` (a pixel): the column's lowest and
+// highest point and where the line enters it from its neighbours, widened by `stroke` (columns
+// the line does not touch have none). Filling these draws the stroked line far cheaper than
+// stroking it.
+QList<QRectF> columnSpans(const QList<Point> &points, const QSizeF &size, double stroke,
+                          double columnWidth = 1.0);
 } // namespace line_chart
 
 // Paints one frame; keeps its fill gradient for repeated paints of the same size and colour.
