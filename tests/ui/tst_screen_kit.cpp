@@ -1,4 +1,5 @@
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
@@ -14,6 +15,7 @@
 #include <qcoro/qcorotimer.h>
 
 #include "common/timing.h"
+#include "l10n/app_localizations.h"
 #include "support/navigator_window.h"
 #include "support/test_support.h"
 #include "support/ui_test_support.h"
@@ -132,6 +134,16 @@ private slots:
         QTest::mouseClick(field.toggle(), Qt::LeftButton);
         QVERIFY(!field.isTextVisible());
         QCOMPARE(field.text(), QStringLiteral("s3cret"));
+        // Read out as a "Show" toggle of this field, pressed while the text shows.
+        QAccessibleInterface *toggle = QAccessible::queryAccessibleInterface(field.toggle());
+        QVERIFY(toggle);
+        QCOMPARE(toggle->text(QAccessible::Name), appLocalizations.show());
+        QCOMPARE(toggle->text(QAccessible::Description), QStringLiteral("Password"));
+        QVERIFY(toggle->state().checkable);
+        QVERIFY(!toggle->state().checked);
+        field.setTextVisible(true);
+        QVERIFY(toggle->state().checked);
+        QCOMPARE(toggle->text(QAccessible::Name), appLocalizations.show());
         OVRA_VERIFY_RENDERS(&field);
     }
 

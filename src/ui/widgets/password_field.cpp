@@ -8,6 +8,7 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
+#include "l10n/app_localizations.h"
 #include "ui/widgets/filled_button.h"
 #include "ui/widgets/theme.h"
 
@@ -27,6 +28,7 @@ PasswordField::PasswordField(const QString &label, QWidget *parent)
     m_edit->installEventFilter(this);
     m_toggle->setCheckable(true);
     m_toggle->setFocusPolicy(Qt::TabFocus);
+    m_toggle->setAccessibleDescription(label);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(12, 6, 4, 6);
     column->setSpacing(0);
@@ -62,6 +64,8 @@ void PasswordField::setTextVisible(bool visible)
     m_toggle->setChecked(visible);
     // The icon shows what a press does next.
     m_toggle->setMaterialIcon(visible ? MaterialIcon::visibilityOff : MaterialIcon::visibility);
+    // Read out as a "Show" toggle, pressed while the text shows (the icon's name is no word).
+    m_toggle->setAccessibleName(appLocalizations.show());
 }
 
 QSize PasswordField::sizeHint() const
