@@ -1,4 +1,5 @@
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
@@ -25,6 +26,7 @@
 #include "ui/widgets/icon.h"
 #include "ui/widgets/scaffold.h"
 #include "ui/widgets/target_icon_cache.h"
+#include "ui/widgets/theme.h"
 #include "viewmodel/proxies/providers_view_model.h"
 #include "viewmodel/proxies/proxies_view_model.h"
 
@@ -95,6 +97,44 @@ int redPixelsInHeader(ProxiesItemsView *list, int group)
             count += c.red() > 230 && c.green() < 30 && c.blue() < 30;
         }
     return count;
+}
+
+// Pixels in the band just around `rect` drawn in the theme's primary colour (the focus mark).
+int primaryPixelsAround(ProxiesItemsView *view, const QRectF &rect)
+{
+    const QImage image = view->viewport()->grab().toImage();
+    const QColor primary = theme().colors().primary;
+    const QRect outer = rect.adjusted(-3, -3, 3, 3).toAlignedRect() & image.rect();
+    const QRect inner = rect.adjusted(2, 2, -2, -2).toAlignedRect();
+    int count = 0;
+    for (int y = outer.top(); y <= outer.bottom(); ++y)
+        for (int x = outer.left(); x <= outer.right(); ++x) {
+            if (inner.contains(x, y))
+                continue;
+            const QColor c = image.pixelColor(x, y);
+            count += std::abs(c.red() - primary.red()) + std::abs(c.green() - primary.green()) +
+                         std::abs(c.blue() - primary.blue()) <
+                     40;
+        }
+    return count;
+}
+
+using Hit = ProxiesItemsView::Hit;
+Hit cardAt(int group, int proxy)
+{
+    return Hit{Hit::card, group, proxy};
+}
+Hit headerOf(int group)
+{
+    return Hit{Hit::header, group};
+}
+
+void focusWithTab(NavigatorWindow &window, QWidget *widget)
+{
+    window.nav.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window.nav));
+    widget->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(widget->hasFocus());
 }
 
 void click(ProxiesItemsView *view, const QRectF &rect)
@@ -283,6 +323,134 @@ private slots:
             return s;
         });
         QCOMPARE(redPixelsInHeader(list, 0), 0);
+    }
+
+    void keyboardMovesBetweenCards()
+    {
+        PageFixture f(twoGroups(5)); // two columns: a0 a1 / a2 a3 / a4
+        QTRY_COMPARE(f.vm()->currentGroupName(), std::optional<QString>("A"));
+        ProxiesItemsView *grid = f.page->tabView()->grid();
+        focusWithTab(f.window, grid);
+        QCOMPARE(grid->focusItem(), cardAt(0, 0));
+        QVERIFY(grid->showsFocusMark());
+        QVERIFY(primaryPixelsAround(grid, grid->cardRect(0, 0)) > 30);
+
+        const QList<std::pair<Qt::Key, Hit>> steps{
+            {Qt::Key_Right, cardAt(0, 1)}, {Qt::Key_Down, cardAt(0, 3)},
+            {Qt::Key_Down, cardAt(0, 4)},  {Qt::Key_Down, cardAt(0, 4)},
+            {Qt::Key_Left, cardAt(0, 3)},  {Qt::Key_Up, cardAt(0, 1)},
+            {Qt::Key_Up, cardAt(0, 1)},    {Qt::Key_Left, cardAt(0, 0)},
+            {Qt::Key_Left, cardAt(0, 0)}};
+        for (const auto &[key, expected] : steps) {
+            QTest::keyClick(grid, key);
+            QCOMPARE(grid->focusItem(), expected);
+        }
+        QCOMPARE(primaryPixelsAround(grid, grid->cardRect(0, 4)), 0);
+
+        QTest::keyClick(grid, Qt::Key_Right);
+        QTest::keyClick(grid, Qt::Key_Return);
+        QCOMPARE(*f.state->config.profiles[0].selectedMap.find("A"), QStringLiteral("a1"));
+        QTest::keyClick(grid, Qt::Key_Down);
+        QTest::keyClick(grid, Qt::Key_Space);
+        QCOMPARE(*f.state->config.profiles[0].selectedMap.find("A"), QStringLiteral("a3"));
+
+        // A press moves the focus without the mark; the keys bring the mark back.
+        click(grid, grid->cardRect(0, 2));
+        QCOMPARE(grid->focusItem(), cardAt(0, 2));
+        QVERIFY(!grid->showsFocusMark());
+        QTest::keyClick(grid, Qt::Key_Right);
+        QCOMPARE(grid->focusItem(), cardAt(0, 3));
+        QVERIFY(grid->showsFocusMark());
+    }
+
+    void keyboardInTheListCrossesHeaders()
+    {
+        PageFixture f(twoGroups(5));
+        f.setStyle(ProxiesType::list);
+        f.vm()->toggleUnfold("A");
+        ProxiesItemsView *list = f.page->listView();
+        focusWithTab(f.window, list);
+        QCOMPARE(list->focusItem(), headerOf(0));
+        const QList<std::pair<Qt::Key, Hit>> steps{
+            {Qt::Key_Down, cardAt(0, 0)}, {Qt::Key_Up, headerOf(0)},
+            {Qt::Key_Down, cardAt(0, 0)}, {Qt::Key_Right, cardAt(0, 1)},
+            {Qt::Key_Down, cardAt(0, 3)}, {Qt::Key_Down, cardAt(0, 4)},
+            {Qt::Key_Down, headerOf(1)},  {Qt::Key_Left, cardAt(0, 4)},
+            {Qt::Key_Right, headerOf(1)}, {Qt::Key_Down, headerOf(1)}};
+        for (const auto &[key, expected] : steps) {
+            QTest::keyClick(list, key);
+            QCOMPARE(list->focusItem(), expected);
+        }
+        // Enter on a header unfolds it; folding a group whose card has the focus keeps the
+        // focus on its header.
+        QTest::keyClick(list, Qt::Key_Return);
+        QVERIFY(f.vm()->isUnfolded("B"));
+        QTest::keyClick(list, Qt::Key_Down);
+        QCOMPARE(list->focusItem(), cardAt(1, 0));
+        f.vm()->toggleUnfold("B");
+        QCOMPARE(list->focusItem(), headerOf(1));
+        QVERIFY(primaryPixelsAround(list, list->headerRect(1)) > 30);
+    }
+
+    void cardsAndTabsHaveAccessibleNames()
+    {
+        QList<Group> groups = twoGroups(3);
+        groups[1].name = QStringLiteral("R&D");
+        PageFixture f(groups);
+        QTRY_COMPARE(f.vm()->currentGroupName(), std::optional<QString>("A"));
+
+        GroupTabStrip *strip = f.page->tabView()->strip();
+        QAccessibleInterface *tabs = QAccessible::queryAccessibleInterface(strip);
+        QCOMPARE(tabs->role(), QAccessible::PageTabList);
+        QCOMPARE(tabs->childCount(), 2);
+        QCOMPARE(tabs->child(0)->role(), QAccessible::PageTab);
+        QCOMPARE(tabs->child(1)->text(QAccessible::Name), QStringLiteral("R&D"));
+        QVERIFY(tabs->child(0)->state().selected);
+        QVERIFY(!tabs->child(1)->state().selected);
+        QCOMPARE(tabs->indexOfChild(tabs->child(1)), 1);
+
+        ProxiesItemsView *grid = f.page->tabView()->grid();
+        QAccessibleInterface *cards = QAccessible::queryAccessibleInterface(grid);
+        QCOMPARE(cards->role(), QAccessible::List);
+        QCOMPARE(cards->childCount(), 3);
+        QAccessibleInterface *a1 = cards->child(1);
+        QCOMPARE(a1->role(), QAccessible::ListItem);
+        QCOMPARE(a1->text(QAccessible::Name), QStringLiteral("a1"));
+        QVERIFY(!a1->state().selected);
+        QVERIFY(a1->rect().intersects(
+            QRect(grid->viewport()->mapToGlobal(QPoint()), grid->viewport()->size())));
+        a1->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(*f.state->config.profiles[0].selectedMap.find("A"), QStringLiteral("a1"));
+        QVERIFY(a1->state().selected);
+        const QPoint centre =
+            grid->viewport()->mapToGlobal(grid->cardRect(0, 2).center().toPoint());
+        QCOMPARE(cards->childAt(centre.x(), centre.y()), cards->child(2));
+        focusWithTab(f.window, grid);
+        QTest::keyClick(grid, Qt::Key_Right);
+        QCOMPARE(cards->focusChild(), cards->child(grid->focusableIndex(grid->focusItem())));
+        QVERIFY(cards->focusChild()->state().focused);
+
+        // Pressing the second tab shows its group; the tab list follows.
+        tabs->child(1)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QTRY_COMPARE(f.vm()->currentGroupName(), std::optional<QString>("R&D"));
+        QVERIFY(tabs->child(1)->state().selected);
+        QCOMPARE(cards->childCount(), 1);
+        QCOMPARE(cards->child(0)->text(QAccessible::Name), QStringLiteral("b0"));
+        QVERIFY(!cards->child(2)); // past the end
+
+        // List mode: headers are expandable items named after their groups.
+        f.setStyle(ProxiesType::list);
+        ProxiesItemsView *list = f.page->listView();
+        QAccessibleInterface *items = QAccessible::queryAccessibleInterface(list);
+        QCOMPARE(items->childCount(), 2);
+        QCOMPARE(items->child(1)->text(QAccessible::Name), QStringLiteral("R&D"));
+        QVERIFY(items->child(1)->state().expandable);
+        QVERIFY(items->child(1)->state().collapsed);
+        items->child(1)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QVERIFY(f.vm()->isUnfolded("R&D"));
+        QCOMPARE(items->childCount(), 3);
+        QVERIFY(items->child(1)->state().expanded);
+        QCOMPARE(items->child(2)->text(QAccessible::Name), QStringLiteral("b0"));
     }
 
     void settingsSheetSections()

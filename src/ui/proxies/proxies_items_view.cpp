@@ -9,6 +9,7 @@
 #include <QVariantAnimation>
 
 #include "common/async.h"
+#include "ui/proxies/proxies_accessible.h"
 #include "ui/proxies/proxy_card_delegate.h"
 #include "ui/widgets/card.h"
 #include "ui/widgets/icon.h"
@@ -22,7 +23,6 @@ namespace ovra::ui {
 namespace {
 constexpr double kPadding = 16;
 constexpr double kGap = 8;
-constexpr double kButton = 36;
 // Room under the last grid row for the floating test button.
 constexpr double kFabRoom = 72;
 constexpr int kSpinInterval = 50;
@@ -44,6 +44,7 @@ ProxiesItemsView::ProxiesItemsView(ProxiesViewModel *viewModel, Mode mode, QWidg
     viewport()->setMouseTracking(true);
     viewport()->setAutoFillBackground(false);
     setFocusPolicy(Qt::StrongFocus);
+    installProxiesAccessible();
     verticalScrollBar()->setSingleStep(48);
     m_animation->setDuration(300);
     m_animation->setEasingCurve(QEasingCurve::InCubic);
@@ -97,6 +98,7 @@ void ProxiesItemsView::rebuild()
     const int columns = m_vm->columns();
     const double cardHeight = m_vm->itemHeight();
     m_delegate->setCardType(m_vm->cardType());
+    m_focusStarts.clear();
     double y = 0;
     const auto addRows = [&](int group, bool separated) {
         const int count = model->proxyCount(group);
@@ -112,12 +114,16 @@ void ProxiesItemsView::rebuild()
     if (m_mode == Mode::grid) {
         if (m_groupRow >= model->groupCount())
             m_groupRow = -1;
-        if (m_groupRow >= 0)
+        if (m_groupRow >= 0) {
             addRows(m_groupRow, true);
+            m_focusStarts = {0, model->proxyCount(m_groupRow)};
+        }
     } else {
         const OrderedSet<QString> unfolded = m_vm->unfoldSet();
         const double headerHeight = m_vm->headerHeight();
+        int focusables = 0;
         for (int g = 0; g < model->groupCount(); ++g) {
+            m_focusStarts.push_back(focusables++);
             m_headerOffsets.push_back(y);
             m_items.push_back(Item{Item::header, g, 0, y, headerHeight});
             y += headerHeight;
@@ -125,14 +131,17 @@ void ProxiesItemsView::rebuild()
             y += kGap;
             if (!unfolded.contains(model->groupName(g)))
                 continue;
+            focusables += model->proxyCount(g);
             addRows(g, true);
             m_items.push_back(Item{Item::spacer, g, 0, y, kGap});
             y += kGap;
         }
+        m_focusStarts.push_back(focusables);
     }
     m_contentHeight = topPadding() + y + bottomPadding();
     updateScrollRange();
     adjustHeader();
+    keepFocusAfterRebuild();
     viewport()->update();
     emit rebuilt();
 }
@@ -280,38 +289,6 @@ int ProxiesItemsView::firstItemAt(double y) const
     return std::max(0, int(it - m_items.begin()) - 1);
 }
 
-ProxiesItemsView::HeaderButtons ProxiesItemsView::headerButtons(const QRectF &rect,
-                                                                bool unfolded) const
-{
-    HeaderButtons buttons;
-    const double y = rect.center().y() - kButton / 2;
-    double x = rect.right() - 8 - kButton;
-    buttons.expand = QRectF(x, y, kButton, kButton);
-    if (unfolded) {
-        x -= kButton + 2;
-        buttons.test = QRectF(x, y, kButton, kButton);
-        x -= kButton + 2;
-        buttons.adjust = QRectF(x, y, kButton, kButton);
-    }
-    return buttons;
-}
-
-ProxiesItemsView::Hit ProxiesItemsView::hitHeader(const QRectF &rect, int group,
-                                                  const QPointF &point, bool pinned) const
-{
-    if (!rect.contains(point))
-        return {};
-    const bool unfolded = m_vm->isUnfolded(m_vm->model()->groupName(group));
-    const HeaderButtons buttons = headerButtons(rect, unfolded);
-    if (buttons.expand.contains(point))
-        return {Hit::headerExpand, group, -1, pinned};
-    if (buttons.test && buttons.test->contains(point))
-        return {Hit::headerTest, group, -1, pinned};
-    if (buttons.adjust && buttons.adjust->contains(point))
-        return {Hit::headerAdjust, group, -1, pinned};
-    return {Hit::header, group, -1, pinned};
-}
-
 ProxiesItemsView::Hit ProxiesItemsView::hitRow(const Item &item, const QPointF &point) const
 {
     const int columns = m_vm->columns();
@@ -383,109 +360,6 @@ void ProxiesItemsView::activate(const Hit &hit)
     }
 }
 
-void ProxiesItemsView::paintHeader(QPainter &painter, const QRectF &rect, int group, bool pinned)
-{
-    const SchemeColors &c = theme().colors();
-    ProxiesModel *model = m_vm->model();
-    const QString name = model->groupName(group);
-    const bool unfolded = m_vm->isUnfolded(name);
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QPainterPath shape = roundedSuperellipse(rect, 14);
-    const bool hovered =
-        m_hovered.group == group && m_hovered.pinned == pinned && m_hovered.kind == Hit::header;
-    painter.fillPath(shape, hovered ? c.surfaceContainerHighest : c.surfaceContainerHigh);
-
-    const TextHeights h = m_vm->textHeights();
-    const double contentHeight = h.titleMedium + 2 + h.bodyMedium;
-    double x = rect.left() + 16;
-    const double top = rect.center().y() - contentHeight / 2;
-    const ProxiesIconStyle iconStyle = m_vm->style().iconStyle;
-    if (iconStyle != ProxiesIconStyle::none) {
-        const QRectF box(x, top, contentHeight, contentHeight);
-        const QString &icon = model->group(group).icon;
-        if (iconStyle == ProxiesIconStyle::standard) {
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(c.secondaryContainer);
-            painter.drawRoundedRect(box, 8, 8);
-            paintGroupIcon(painter, box.adjusted(8, 8, -8, -8), icon, c.onSecondaryContainer);
-        } else {
-            paintGroupIcon(painter, box, icon, c.onSurfaceVariant);
-        }
-        x += contentHeight + 12;
-    }
-    const HeaderButtons buttons = headerButtons(rect, unfolded);
-    const double textRight = (buttons.adjust ? buttons.adjust->left() : buttons.expand.left()) - 8;
-    const QRectF textRect(x, top, std::max(0.0, textRight - x), contentHeight);
-    const TextStyle title = theme().titleMedium();
-    m_headerTitles->draw(painter, QRectF(textRect.left(), top, textRect.width(), h.titleMedium),
-                         name, title.font, c.onSurface);
-    QString line = model->group(group).type == GroupType::Selector
-                       ? QStringLiteral("Selector")
-                       : QString::fromStdString(enumName(model->group(group).type));
-    const QString selected =
-        model->groupIndex(group).data(ProxiesModel::SelectedNameRole).toString();
-    if (!selected.isEmpty())
-        line += QStringLiteral(" · ") + selected;
-    const TextStyle body = theme().bodyMedium();
-    m_headerLines->draw(
-        painter, QRectF(textRect.left(), top + h.titleMedium + 2, textRect.width(), h.bodyMedium),
-        line, body.font, withAlpha(c.onSurfaceVariant, 204));
-
-    const auto button = [&](const QRectF &box, Hit::Kind kind) {
-        if (m_hovered.group == group && m_hovered.pinned == pinned && m_hovered.kind == kind) {
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(withAlpha(c.onSurface, 20));
-            painter.drawEllipse(box);
-        }
-    };
-    if (buttons.adjust) {
-        button(*buttons.adjust, Hit::headerAdjust);
-        material_icons::paint(painter, MaterialIcon::adjust, buttons.adjust->adjusted(8, 8, -8, -8),
-                              c.onSurfaceVariant);
-    }
-    if (buttons.test) {
-        button(*buttons.test, Hit::headerTest);
-        if (m_vm->isTesting(name))
-            paintSpinner(painter, buttons.test->adjusted(10, 10, -10, -10), c.primary, m_spinPhase);
-        else
-            material_icons::paint(painter, MaterialIcon::networkPing,
-                                  buttons.test->adjusted(8, 8, -8, -8), c.onSurfaceVariant);
-    }
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(c.secondaryContainer);
-    painter.drawEllipse(buttons.expand);
-    button(buttons.expand, Hit::headerExpand);
-    painter.save();
-    painter.translate(buttons.expand.center());
-    if (unfolded)
-        painter.rotate(180);
-    material_icons::paint(painter, MaterialIcon::expandMore, QRectF(-10, -10, 20, 20),
-                          c.onSecondaryContainer);
-    painter.restore();
-    painter.restore();
-}
-
-void ProxiesItemsView::paintGroupIcon(QPainter &painter, const QRectF &box, const QString &src,
-                                      const QColor &color)
-{
-    const QPixmap picture = m_icons->picture(
-        src, int(std::ceil(std::min(box.width(), box.height()))), devicePixelRatioF());
-    if (picture.isNull()) {
-        paintDefaultTargetIcon(painter, box, color);
-        return;
-    }
-    const QSizeF size = QSizeF(picture.size()) / picture.devicePixelRatioF();
-    painter.drawPixmap(
-        QPointF(box.center().x() - size.width() / 2, box.center().y() - size.height() / 2),
-        picture);
-}
-
-bool ProxiesItemsView::anyVisibleTesting() const
-{
-    return false;
-}
-
 void ProxiesItemsView::paintEvent(QPaintEvent *)
 {
     QPainter painter(viewport());
@@ -507,6 +381,8 @@ void ProxiesItemsView::paintEvent(QPaintEvent *)
             break;
         if (item.kind == Item::header) {
             paintHeader(painter, headerRect(item.group), item.group, false);
+            if (showsFocusMark() && m_focus == Hit{Hit::header, item.group})
+                paintFocusMark(painter, headerRect(item.group), 14);
             testing = testing || m_vm->isTesting(model->groupName(item.group));
         } else if (item.kind == Item::row) {
             const int count = model->proxyCount(item.group);
@@ -518,6 +394,8 @@ void ProxiesItemsView::paintEvent(QPaintEvent *)
                     (m_hovered.kind == Hit::card || m_hovered.kind == Hit::delay))
                     option.state |= QStyle::State_MouseOver;
                 m_delegate->paint(&painter, option, index);
+                if (showsFocusMark() && m_focus == Hit{Hit::card, item.group, p})
+                    paintFocusMark(painter, option.rect, 14);
                 const QVariant delay = index.data(ProxiesModel::DelayRole);
                 testing = testing || (delay.isValid() && delay.toInt() == 0);
             }
@@ -559,6 +437,12 @@ void ProxiesItemsView::mousePressEvent(QMouseEvent *event)
     if (event->button() != Qt::LeftButton)
         return QAbstractScrollArea::mousePressEvent(event);
     m_pressed = hitAt(event->position());
+    // A press moves the focus without its mark; the arrows go on from there.
+    m_focusVisible = false;
+    if (m_pressed.kind == Hit::card || m_pressed.kind == Hit::delay)
+        m_focus = Hit{Hit::card, m_pressed.group, m_pressed.proxy};
+    else if (m_pressed.kind != Hit::none && m_mode == Mode::list)
+        m_focus = Hit{Hit::header, m_pressed.group};
     event->accept();
 }
 
@@ -589,20 +473,6 @@ void ProxiesItemsView::leaveEvent(QEvent *event)
     m_hovered = {};
     viewport()->update();
     QAbstractScrollArea::leaveEvent(event);
-}
-
-void ProxiesItemsView::keyPressEvent(QKeyEvent *event)
-{
-    switch (event->key()) {
-    case Qt::Key_Home:
-        jumpTo(0);
-        return;
-    case Qt::Key_End:
-        jumpTo(maxPosition());
-        return;
-    default:
-        QAbstractScrollArea::keyPressEvent(event);
-    }
 }
 
 bool ProxiesItemsView::viewportEvent(QEvent *event)

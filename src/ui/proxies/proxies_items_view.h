@@ -104,8 +104,30 @@ public:
     // The group icons drawn in the list headers.
     TargetIconCache *iconCache() const { return m_icons; }
 
+    // Keyboard focus: one item at a time, a header (list mode, kind header) or a card (kind
+    // card), in reading order. The arrows move it, Enter or Space presses it.
+    int focusableCount() const;
+    // Kind none when out of range.
+    Hit focusableAt(int index) const;
+    // -1 when the item is not shown.
+    int focusableIndex(const Hit &item) const;
+    Hit focusItem() const { return m_focus; }
+    // Moves the focus to the item (scrolled into view) and tells assistive tools.
+    void setFocusItem(const Hit &item);
+    // Whether the focus mark is drawn (the focus came from the keyboard).
+    bool showsFocusMark() const { return m_focusVisible && hasFocus(); }
+    // What assistive tools say for a header or card, and where it is (viewport coordinates).
+    QString itemName(const Hit &item) const;
+    QString itemDescription(const Hit &item) const;
+    QRectF itemRect(const Hit &item) const;
+    bool isItemSelected(const Hit &item) const;
+    bool isItemExpanded(const Hit &item) const;
+    // What Enter does on the item: a card chooses its proxy, a header folds or unfolds.
+    void pressItem(const Hit &item);
+
 signals:
     void rebuilt();
+    void focusItemChanged();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -116,6 +138,8 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void leaveEvent(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
     bool viewportEvent(QEvent *event) override;
 
 private:
@@ -155,7 +179,12 @@ private:
     Hit hitRow(const Item &item, const QPointF &point) const;
     int firstItemAt(double y) const;
     void scrollToMakeVisibleWithPadding(double start, double end);
-    bool anyVisibleTesting() const;
+    void keepFocusAfterRebuild();
+    Hit firstVisibleFocusable() const;
+    Hit focusTargetFor(int key) const;
+    void ensureVisible(const Hit &item);
+    void paintFocusMark(QPainter &painter, const QRectF &rect, double radius) const;
+    double pinnedBandHeight() const;
 
     QPointer<ProxiesViewModel> m_vm;
     Mode m_mode;
@@ -167,6 +196,10 @@ private:
     double m_contentHeight = 0;
     PinnedHeaderState m_pinned;
     Hit m_pressed;
+    Hit m_focus;
+    bool m_focusVisible = false;
+    // First focusable index of each group shown, then the count.
+    std::vector<int> m_focusStarts;
     Hit m_hovered;
     QVariantAnimation *m_animation;
     std::unique_ptr<ElidedTextCache> m_headerTitles;

@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include <QAccessible>
 #include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QLinearGradient>
@@ -18,6 +19,7 @@
 #include "state/app_state_record.h"
 #include "state/derived_groups.h"
 #include "ui/widgets/material_icon.h"
+#include "ui/proxies/proxies_accessible.h"
 #include "ui/proxies/proxies_items_view.h"
 #include "ui/proxies/proxy_card_delegate.h"
 #include "ui/widgets/null_status.h"
@@ -49,6 +51,7 @@ GroupTabStrip::GroupTabStrip(QWidget *parent)
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
     setAccessibleName(appLocalizations.proxyGroup());
+    installProxiesAccessible();
     connect(&theme(), &Theme::changed, this, [this] {
         relayout();
         update();
@@ -114,9 +117,23 @@ void GroupTabStrip::setScroll(double scroll)
     update();
 }
 
+void GroupTabStrip::pressTab(int index)
+{
+    if (index == kMoreButton && m_overflow)
+        emit moreClicked();
+    else if (index >= 0 && index < m_names.size())
+        emit tabClicked(index);
+}
+
 void GroupTabStrip::setCurrentIndex(int index)
 {
+    const bool changed = index != m_current;
     m_current = index;
+    if (changed && hasFocus() && index >= 0 && QAccessible::isActive()) {
+        QAccessibleEvent event(this, QAccessible::Focus);
+        event.setChild(index);
+        QAccessible::updateAccessibility(&event);
+    }
     if (index >= 0 && index < m_names.size()) {
         const double left = m_lefts[index];
         const double right = left + m_widths[index];
@@ -146,7 +163,7 @@ QRectF GroupTabStrip::moreButtonRect() const
 int GroupTabStrip::hitTab(const QPointF &point) const
 {
     if (m_overflow && moreButtonRect().contains(point))
-        return -2;
+        return kMoreButton;
     for (int i = 0; i < m_names.size(); ++i) {
         if (tabRect(i).contains(point))
             return i;
@@ -212,16 +229,14 @@ void GroupTabStrip::mousePressEvent(QMouseEvent *event)
 {
     const int hit = hitTab(event->position());
     m_pressed = hit;
-    m_pressedMore = hit == -2;
+    m_pressedMore = hit == kMoreButton;
 }
 
 void GroupTabStrip::mouseReleaseEvent(QMouseEvent *event)
 {
     const int hit = hitTab(event->position());
-    if (hit == -2 && m_pressedMore)
-        emit moreClicked();
-    else if (hit >= 0 && hit == m_pressed)
-        emit tabClicked(hit);
+    if ((hit == kMoreButton && m_pressedMore) || (hit >= 0 && hit == m_pressed))
+        pressTab(hit);
     m_pressed = -1;
     m_pressedMore = false;
 }

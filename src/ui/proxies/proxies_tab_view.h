@@ -29,6 +29,8 @@ class GroupTabStrip : public QWidget
     Q_OBJECT
 
 public:
+    static constexpr int kMoreButton = -2;
+
     explicit GroupTabStrip(QWidget *parent = nullptr);
     ~GroupTabStrip() override;
 
@@ -40,6 +42,8 @@ public:
     bool hasMoreButton() const { return m_overflow; }
     QRectF tabRect(int index) const;
     QRectF moreButtonRect() const;
+    // What a click on the tab (or on the more button, kMoreButton) does.
+    void pressTab(int index);
     void setMobile(bool mobile);
 
     QSize sizeHint() const override;
