@@ -57,6 +57,7 @@ PanelAccount::PanelAccount(GlobalState &state, QObject *parent)
     , m_bridge(state)
     , m_userInfo(state.preferences())
     , m_userSubscribe(state.preferences(), m_bridge)
+    , m_orders([&state] { return state.accessToken; })
 {
     installSessionEndHandler(AuthResponseHandler::instance(), m_bridge, state.preferences());
     // The account may be created after the choice has run; the state then takes it now.
@@ -141,6 +142,19 @@ void PanelAccount::clearUserSession()
 {
     m_userInfo.clearUserInfo();
     m_userSubscribe.clearSubscription();
+    m_orders.clear();
+}
+
+PurchaseContext PanelAccount::purchaseContext()
+{
+    GlobalState &state = m_state;
+    return {state.preferences(),
+            m_userInfo,
+            m_userSubscribe,
+            m_bridge,
+            m_orders,
+            [&state] { return state.isLoggedIn; },
+            [&state] { return state.accessToken; }};
 }
 
 void PanelAccount::reportProfileFetchFailure()

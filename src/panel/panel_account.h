@@ -10,6 +10,8 @@
 #include "app/app_account.h"
 #include "panel/account_state.h"
 #include "panel/global_state_bridge.h"
+#include "panel/orders_holder.h"
+#include "panel/purchase_context.h"
 #include "state/first_connection_account.h"
 
 namespace ovra {
@@ -35,6 +37,10 @@ public:
     PanelAppBridge &bridge() { return m_bridge; }
     UserInfoNotifier &userInfo() { return m_userInfo; }
     UserSubscribeNotifier &userSubscribe() { return m_userSubscribe; }
+    // The orders held for the run; dropped at every sign-out.
+    OrdersHolder &orders() { return m_orders; }
+    // What the purchase pages work with.
+    PurchaseContext purchaseContext();
 
     // What the root view starts at launch, without waiting: the base-URL choice and the cached
     // subscription.
@@ -59,6 +65,7 @@ private:
     GlobalStateBridge m_bridge;
     UserInfoNotifier m_userInfo;
     UserSubscribeNotifier m_userSubscribe;
+    OrdersHolder m_orders;
     std::optional<UserSubscribe> m_announced;
     QPointer<FirstConnectNotifier> m_firstConnect;
     Notifiers *m_notifiers = nullptr;

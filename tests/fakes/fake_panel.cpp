@@ -290,6 +290,11 @@ FakePanel::Reply FakePanel::demoReply(const Request &request)
     if (request.path.startsWith(QLatin1String("/chat/")))
         if (auto reply = accountPagesReply(request))
             return *reply;
+
+    if (request.path.startsWith(QLatin1String("/pay/")) ||
+        request.path.startsWith(QLatin1String("/order/")))
+        return gatewayReply(request);
+
     if (!request.path.startsWith(QLatin1String("/api/v1/user/")))
         return Reply::failure(404, QStringLiteral("Not found"));
 
@@ -328,6 +333,9 @@ FakePanel::Reply FakePanel::demoReply(const Request &request)
                 if (plan.contains(period) && plan[period].is_number())
                     total = plan[period].get<double>();
             }
+            // The demo coupon takes ten percent off, as its check says.
+            if (field("coupon_code") == text(kCouponCode))
+                total = total * 0.9;
             const std::string tradeNo = "DEMO" + std::to_string(1000 + m_nextOrder++);
             orders.push_back(Json::object({{"plan_id", planId},
                                            {"trade_no", tradeNo},
@@ -366,20 +374,8 @@ FakePanel::Reply FakePanel::demoReply(const Request &request)
         if (key == QLatin1String("GET /api/v1/user/comm/config"))
             return Reply::success(Json::object(
                 {{"currency", "CNY"}, {"currency_symbol", "¥"}, {"payment_min_amount", 200}}));
-        if (key == QLatin1String("POST /api/v1/user/order/checkout")) {
-            const std::string tradeNo =
-                field("trade_no").is_string() ? field("trade_no").get<std::string>() : "";
-            Json *found = order(tradeNo);
-            if (!found)
-                return Reply::failure(400, QStringLiteral("Order not found"));
-            if (field("method") == "0" && field("use_balance") == true) {
-                (*found)["status"] = 3;
-                return Reply::json(Json::object({{"type", -1}, {"data", true}}));
-            }
-            return Reply::json(Json::object(
-                {{"type", 1},
-                 {"data", text(url(QStringLiteral("/pay/") + QString::fromStdString(tradeNo)))}}));
-        }
+        if (key == QLatin1String("POST /api/v1/user/order/checkout"))
+            return checkoutReply(body);
         if (key == QLatin1String("GET /api/v1/user/invite/save"))
             return Reply::success(true);
         if (key == QLatin1String("GET /api/v1/user/invite/fetch"))

@@ -124,6 +124,13 @@ public:
     QByteArray subscriptionYaml;
     // "upload=...; download=...; total=...; expire=..."
     QByteArray subscriptionUserInfo;
+    // The gateway page presses Pay by itself once loaded (for runs without a person).
+    bool gatewayAutoPay = false;
+
+    // Marks the order paid as its gateway would: a plan order moves the subscription to its
+    // plan and extends the expiry, a top-up adds its amount to the balance. False for an
+    // unknown or settled order.
+    bool payOrder(const QString &tradeNo);
 
     // The accounts that can sign in, e-mail to password: the demo account, then every
     // registration. A password reset changes them.
@@ -151,6 +158,10 @@ private:
     std::optional<Reply> accountReply(const Request &request);
     // The access token of the demo account or of a registered account's sign-in.
     bool isSessionToken(const std::optional<QByteArray> &token) const;
+    // The demo payment gateway ("/pay/<trade>" with Pay and Cancel) and its return page.
+    Reply gatewayReply(const Request &request);
+    Reply checkoutReply(const Json &body);
+    Json *findOrder(const std::string &tradeNo);
     Reply authorised(const Request &request, const std::function<Reply()> &answer) const;
     void respond(std::shared_ptr<Held> held, const Reply &reply);
     void seedDemo();
