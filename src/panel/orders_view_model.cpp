@@ -162,8 +162,8 @@ PaymentRequest OrdersViewModel::paymentRequest(const Order &order)
     PaymentRequest request;
     request.tradeNo = order.tradeNo.value_or(QString());
     request.amountYuan = order.totalAmount ? *order.totalAmount / 100 : 0;
-    request.description = appLocalizations.orderPurchasePlan(planLabel(order));
-    request.balanceAllowed = order.period != kDepositPeriod;
+    request.title = appLocalizations.orderPurchasePlan(planLabel(order));
+    request.allowBalance = order.period != kDepositPeriod;
     return request;
 }
 

@@ -114,7 +114,7 @@ BalancePayment PaymentViewModel::balance() const
     payment.availableFunds = availableFunds();
     payment.gatewayMinimum = m_gatewayMinimum;
     payment.useBalance = m_useBalance;
-    payment.balanceAllowed = m_request.balanceAllowed;
+    payment.allowBalance = m_request.allowBalance;
     return payment;
 }
 

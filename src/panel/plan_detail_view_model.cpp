@@ -196,8 +196,8 @@ QCoro::Task<void> PlanDetailViewModel::purchase()
             PaymentRequest request;
             request.tradeNo = QString::fromStdString(data.get<std::string>());
             request.amountYuan = amountYuan;
-            request.description = appLocalizations.planDetailOrderDescription(planName);
-            request.balanceAllowed = true;
+            request.title = appLocalizations.planDetailOrderDescription(planName);
+            request.allowBalance = true;
             emit paymentRequested(request);
         } else {
             emit snackBar(appLocalizations.planDetailOrderCreateFailed());

@@ -20,9 +20,9 @@ struct PaymentRequest
     QString tradeNo;
     // The order's amount in yuan (80 for ¥80).
     double amountYuan = 0;
-    QString description;
+    QString title;
     // Whether the account's funds may pay for the order.
-    bool balanceAllowed = false;
+    bool allowBalance = false;
 
     bool operator==(const PaymentRequest &) const = default;
 };

@@ -168,7 +168,7 @@ bool BalancePayment::belowMinimum() const
 
 bool BalancePayment::canUseBalance() const
 {
-    return balanceAllowed && availableFunds > 0 && !belowMinimum();
+    return allowBalance && availableFunds > 0 && !belowMinimum();
 }
 
 qint64 BalancePayment::amountDueCents() const

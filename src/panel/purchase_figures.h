@@ -72,7 +72,7 @@ struct BalancePayment
     // The smallest remainder a gateway may be left with after the funds.
     qint64 gatewayMinimum = 200;
     bool useBalance = false;
-    bool balanceAllowed = false;
+    bool allowBalance = false;
 
     qint64 appliedCents() const;
     qint64 remainderCents() const;

@@ -10,6 +10,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "common/timing.h"
+#include "panel/purchase_context.h"
 
 namespace ovra {
 
@@ -23,16 +24,7 @@ inline constexpr Interval kUserCenterRefresh{std::chrono::seconds(1800)};
 // The smallest top-up, in yuan.
 inline constexpr int kMinimumDepositYuan = 10;
 
-// What the page opens for a top-up order: the payment page with these arguments.
-struct PaymentRequest
-{
-    QString tradeNo;
-    double amountYuan = 0;
-    QString title;
-    bool allowBalance = false;
-
-    bool operator==(const PaymentRequest &) const = default;
-};
+// A top-up order opens the payment page with a PaymentRequest (panel/purchase_context.h).
 
 // The user centre: the account figures and tags, the three account switches, the top-up, the
 // timed refresh and the sign-out. One per shown page; destroying it ends every operation's
@@ -114,4 +106,3 @@ private:
 
 } // namespace ovra
 
-Q_DECLARE_METATYPE(ovra::PaymentRequest)

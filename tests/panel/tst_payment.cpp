@@ -99,12 +99,12 @@ private:
                 order["status"] = status;
     }
     std::unique_ptr<PaymentViewModel> paymentPage(const QString &tradeNo, double yuan,
-                                                  bool balanceAllowed = true)
+                                                  bool allowBalance = true)
     {
         auto model = std::make_unique<PaymentViewModel>(
             m_world->context(),
             PaymentRequest{tradeNo, yuan, QStringLiteral("Plan purchase: Standard"),
-                           balanceAllowed});
+                           allowBalance});
         [&] { QTRY_VERIFY(!model->isLoadingMethods()); }();
         return model;
     }

@@ -454,8 +454,8 @@ private slots:
         const auto request = payments[0][0].value<PaymentRequest>();
         QCOMPARE(request.tradeNo, QString::fromStdString(panel().orders.back()["trade_no"].get<std::string>()));
         QCOMPARE(request.amountYuan, 150.0);
-        QCOMPARE(request.description, QStringLiteral("Plan purchase: Standard"));
-        QVERIFY(request.balanceAllowed);
+        QCOMPARE(request.title, QStringLiteral("Plan purchase: Standard"));
+        QVERIFY(request.allowBalance);
         QVERIFY(!model.isBuying());
         QVERIFY(panel().orders[1]["status"] == Json(0)); // the top-up stays pending
     }
@@ -681,9 +681,9 @@ private slots:
             Json::object({{"trade_no", "T"}, {"period", "deposit"}, {"status", 0}}));
         QCOMPARE(OrdersViewModel::planLabel(topUp), QStringLiteral("Top-up"));
         const PaymentRequest topUpPayment = OrdersViewModel::paymentRequest(topUp);
-        QVERIFY(!topUpPayment.balanceAllowed);
+        QVERIFY(!topUpPayment.allowBalance);
         QCOMPARE(topUpPayment.amountYuan, 0.0);
-        QCOMPARE(topUpPayment.description, QStringLiteral("Buy plan: Top-up"));
+        QCOMPARE(topUpPayment.title, QStringLiteral("Buy plan: Top-up"));
         QCOMPARE(OrdersViewModel::amountText(std::nullopt), QStringLiteral("¥--"));
         QCOMPARE(OrdersViewModel::amountText(1200), QStringLiteral("¥12"));
         QCOMPARE(OrdersViewModel::amountText(1250), QStringLiteral("¥12.5"));
