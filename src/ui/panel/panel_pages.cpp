@@ -10,6 +10,7 @@
 #include "ui/panel/invite_page.h"
 #include "ui/panel/sign_in_pages.h"
 #include "ui/panel/user_center_page.h"
+#include "ui/panel/purchase_pages.h"
 #include "ui/shell/page_registry.h"
 
 namespace ovra {
@@ -63,6 +64,9 @@ void registerPanelPages(PageRegistry &registry, const PageContext &context)
 
     // Sign-in, registration and password reset.
     registerSignInPages(registry, context);
+
+    // Plans, plan detail, payment and orders.
+    registerPurchasePages(registry, context);
 }
 
 } // namespace ovra

@@ -1,0 +1,327 @@
+#include "ui/panel/plan_detail_page.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "common/num_ext.h"
+#include "l10n/app_localizations.h"
+#include "panel/plan_detail_view_model.h"
+#include "ui/panel/purchase_pages.h"
+#include "ui/panel/purchase_widgets.h"
+#include "ui/widgets/filled_button.h"
+#include "ui/widgets/scaffold.h"
+#include "ui/widgets/snack_bar.h"
+
+namespace ovra {
+
+using namespace ui;
+
+namespace {
+
+void clearLayout(QLayout *layout)
+{
+    while (QLayoutItem *item = layout->takeAt(0)) {
+        if (QWidget *widget = item->widget())
+            widget->deleteLater();
+        else if (QLayout *inner = item->layout())
+            clearLayout(inner);
+        delete item;
+    }
+}
+
+// A period tile: a focusable panel that selects its period.
+class PeriodTile : public RoundedPanel
+{
+public:
+    PeriodTile(std::function<void()> onSelect, QWidget *parent = nullptr)
+        : RoundedPanel(parent)
+        , m_onSelect(std::move(onSelect))
+    {
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::StrongFocus);
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        if (rect().contains(event->position().toPoint()))
+            m_onSelect();
+    }
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return ||
+            event->key() == Qt::Key_Enter) {
+            m_onSelect();
+            return;
+        }
+        RoundedPanel::keyPressEvent(event);
+    }
+
+private:
+    std::function<void()> m_onSelect;
+};
+
+// A header row that opens and closes a section.
+class ToggleRow : public QWidget
+{
+public:
+    explicit ToggleRow(std::function<void()> onToggle, QWidget *parent = nullptr)
+        : QWidget(parent)
+        , m_onToggle(std::move(onToggle))
+    {
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::StrongFocus);
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        if (rect().contains(event->position().toPoint()))
+            m_onToggle();
+    }
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return ||
+            event->key() == Qt::Key_Enter) {
+            m_onToggle();
+            return;
+        }
+        QWidget::keyPressEvent(event);
+    }
+
+private:
+    std::function<void()> m_onToggle;
+};
+
+QString yuanText(double cents)
+{
+    return QStringLiteral("¥") + cenToYuanStr(cents);
+}
+
+} // namespace
+
+PlanDetailPage::PlanDetailPage(PageRegistry &registry, PurchaseContext context, shop::Plan plan,
+                               QWidget *parent)
+    : QWidget(parent)
+    , m_registry(registry)
+    , m_model(new PlanDetailViewModel(std::move(context), std::move(plan), this))
+{
+    Theme &theme = Theme::instance();
+    const SchemeColors &colors = theme.colors();
+    const shop::Plan &shown = m_model->plan();
+
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(16, 8, 16, 16);
+    column->setSpacing(12);
+
+    auto *planCard = new RoundedPanel;
+    planCard->setFill(colors.primaryContainer);
+    planCard->column()->addWidget(
+        plainLabel(shown.name, theme.titleLarge().toBold().withColor(colors.onPrimaryContainer)));
+    planCard->column()->addWidget(
+        plainLabel(m_model->planLine(), theme.bodyMedium().withColor(colors.onPrimaryContainer)));
+    column->addWidget(planCard);
+
+    auto *periodCard = new RoundedPanel;
+    periodCard->column()->addWidget(
+        plainLabel(appLocalizations.planDetailSelectPeriod(), theme.titleMedium().toBold()));
+    m_periodsBox = new QVBoxLayout;
+    m_periodsBox->setSpacing(12);
+    periodCard->column()->addLayout(m_periodsBox);
+    column->addWidget(periodCard);
+
+    auto *couponCard = new RoundedPanel;
+    auto *toggle = new ToggleRow([this] {
+        m_couponSection->setVisible(!m_couponSection->isVisible());
+        m_couponArrow->setText(m_couponSection->isVisible() ? QStringLiteral("▲")
+                                                            : QStringLiteral("▼"));
+    });
+    toggle->setObjectName(QStringLiteral("couponToggle"));
+    toggle->setAccessibleName(appLocalizations.planDetailUseCoupon());
+    auto *toggleRow = new QHBoxLayout(toggle);
+    toggleRow->setContentsMargins(0, 0, 0, 0);
+    toggleRow->addWidget(plainLabel(appLocalizations.planDetailUseCoupon(), theme.titleMedium()));
+    toggleRow->addStretch(1);
+    m_couponArrow = plainLabel(QStringLiteral("▼"), theme.labelLarge());
+    toggleRow->addWidget(m_couponArrow);
+    couponCard->column()->addWidget(toggle);
+    m_couponSection = new QWidget;
+    auto *sectionColumn = new QVBoxLayout(m_couponSection);
+    sectionColumn->setContentsMargins(0, 0, 0, 0);
+    auto *fieldRow = new QHBoxLayout;
+    m_couponField = new QLineEdit;
+    m_couponField->setObjectName(QStringLiteral("couponField"));
+    m_couponField->setPlaceholderText(appLocalizations.planDetailCouponHint());
+    m_couponField->setMinimumHeight(36);
+    connect(m_couponField, &QLineEdit::textChanged, m_model, &PlanDetailViewModel::setCouponText);
+    fieldRow->addWidget(m_couponField, 1);
+    m_verify = new FilledButton(appLocalizations.planDetailVerify(), FilledButton::Style::tonal);
+    m_verify->setObjectName(QStringLiteral("couponVerify"));
+    connect(m_verify, &QAbstractButton::clicked, m_model, [this] { m_model->verifyCoupon(); });
+    connect(m_couponField, &QLineEdit::returnPressed, m_model,
+            [this] { m_model->verifyCoupon(); });
+    fieldRow->addWidget(m_verify);
+    sectionColumn->addLayout(fieldRow);
+    m_couponApplied = plainLabel(QString(), theme.bodyMedium().withColor(colors.primary));
+    sectionColumn->addWidget(m_couponApplied);
+    m_couponSection->hide();
+    couponCard->column()->addWidget(m_couponSection);
+    column->addWidget(couponCard);
+
+    auto *summaryCard = new RoundedPanel;
+    summaryCard->column()->addWidget(
+        plainLabel(appLocalizations.planDetailPaymentSummary(), theme.titleMedium().toBold()));
+    m_summaryBox = new QVBoxLayout;
+    summaryCard->column()->addLayout(m_summaryBox);
+    column->addWidget(summaryCard);
+    column->addStretch(1);
+
+    auto *bottom = new RoundedPanel;
+    bottom->setObjectName(QStringLiteral("planDetailBottom"));
+    bottom->setRadius(0);
+    bottom->setFill(colors.surfaceContainerHigh);
+    auto *bottomRow = new QHBoxLayout;
+    m_bottomText = new QVBoxLayout;
+    m_bottomText->setSpacing(2);
+    bottomRow->addLayout(m_bottomText, 1);
+    m_buy = new FilledButton(appLocalizations.planDetailBuyNow(), FilledButton::Style::filled);
+    m_buy->setObjectName(QStringLiteral("buyNow"));
+    m_buy->setMinimumSize(120, 44);
+    connect(m_buy, &QAbstractButton::clicked, m_model, [this] { m_model->purchase(); });
+    bottomRow->addWidget(m_buy);
+    bottom->column()->addLayout(bottomRow);
+
+    auto *body = new QWidget;
+    auto *bodyColumn = new QVBoxLayout(body);
+    bodyColumn->setContentsMargins(0, 0, 0, 0);
+    bodyColumn->setSpacing(0);
+    bodyColumn->addWidget(scrollColumn(content), 1);
+    bodyColumn->addWidget(bottom);
+
+    auto *scaffold = new BaseScaffold(appLocalizations.planDetailTitle(), body);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(scaffold);
+
+    connect(m_model, &PlanDetailViewModel::changed, this, &PlanDetailPage::refresh);
+    connect(m_model, &PlanDetailViewModel::snackBar, this,
+            [this](const QString &text) { SnackBar::show(this, text); });
+    connect(m_model, &PlanDetailViewModel::paymentRequested, this,
+            [this](const PaymentRequest &request) { openPayment(this, m_registry, request); });
+    refresh();
+}
+
+void PlanDetailPage::refresh()
+{
+    rebuildPeriods();
+    rebuildCoupon();
+    rebuildSummary();
+    rebuildBottom();
+}
+
+void PlanDetailPage::rebuildPeriods()
+{
+    clearLayout(m_periodsBox);
+    Theme &theme = Theme::instance();
+    const SchemeColors &colors = theme.colors();
+    const std::vector<PlanPeriod> periods = m_model->periods();
+    auto *grid = new QGridLayout;
+    grid->setHorizontalSpacing(12);
+    grid->setVerticalSpacing(12);
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(1, 1);
+    for (size_t i = 0; i < periods.size(); ++i) {
+        const PlanPeriod &period = periods[i];
+        const bool selected = m_model->selectedPeriod() == period.key;
+        auto *tile = new PeriodTile([this, key = period.key] { m_model->selectPeriod(key); });
+        tile->setObjectName(QStringLiteral("period_") + period.key);
+        tile->setAccessibleName(period.labelText());
+        tile->setFill(selected ? colors.primaryContainer : colors.surfaceContainerLow);
+        tile->setBorder(selected ? colors.primary : colors.outlineVariant, selected ? 2 : 1);
+        const QColor text = selected ? colors.onPrimaryContainer : colors.onSurface;
+        auto *labelRow = new QHBoxLayout;
+        labelRow->addWidget(plainLabel(period.labelText(), theme.titleSmall().withColor(text)));
+        if (period.key == QLatin1String("year_price"))
+            labelRow->addWidget(new Pill(appLocalizations.planDetailRecommended(), std::nullopt,
+                                         colors.onTertiaryContainer, colors.tertiaryContainer));
+        labelRow->addStretch(1);
+        tile->column()->addLayout(labelRow);
+        const double price = periodPrice(m_model->plan(), period.key).value_or(0);
+        tile->column()->addWidget(plainLabel(periodPriceText(period.key, price),
+                                             theme.titleMedium().toBold().withColor(text)));
+        grid->addWidget(tile, int(i / 2), int(i % 2));
+    }
+    m_periodsBox->addLayout(grid);
+}
+
+void PlanDetailPage::rebuildCoupon()
+{
+    const QString name = m_model->appliedCouponName();
+    const bool applied = m_model->appliedCoupon().has_value();
+    m_couponApplied->setVisible(applied);
+    m_couponApplied->setText(QStringLiteral("✓ ") + appLocalizations.planDetailCouponApplied(name));
+    m_verify->setEnabled(!m_model->isCheckingCoupon());
+    m_verify->setText(m_model->isCheckingCoupon() ? appLocalizations.planDetailVerifying()
+                                                  : appLocalizations.planDetailVerify());
+}
+
+void PlanDetailPage::rebuildSummary()
+{
+    clearLayout(m_summaryBox);
+    Theme &theme = Theme::instance();
+    const bool chosen = m_model->selectedPeriod().has_value();
+    const PaymentSummary summary = m_model->summary();
+    auto line = [&](const QString &label, const QString &value, bool strong) {
+        auto *row = new QHBoxLayout;
+        const TextStyle style = strong ? theme.titleMedium().toBold() : theme.bodyMedium();
+        row->addWidget(plainLabel(label, style));
+        row->addStretch(1);
+        auto *shown = plainLabel(value, style);
+        shown->setObjectName(strong ? QStringLiteral("summaryPayable") : QString());
+        row->addWidget(shown);
+        m_summaryBox->addLayout(row);
+    };
+    const QString none = QStringLiteral("--");
+    line(appLocalizations.planDetailOrderAmount(),
+         chosen ? yuanText(summary.originalCents) : none, false);
+    line(appLocalizations.planDetailDiscount(), chosen ? yuanText(summary.discountCents) : none,
+         false);
+    auto *divider = new QFrame;
+    divider->setFrameShape(QFrame::HLine);
+    divider->setStyleSheet(
+        QStringLiteral("color: %1").arg(Theme::instance().colors().outlineVariant.name()));
+    m_summaryBox->addWidget(divider);
+    line(appLocalizations.amountPayable(),
+         chosen ? QStringLiteral("¥") + priceFormat(summary.finalPriceYuan) : none, true);
+}
+
+void PlanDetailPage::rebuildBottom()
+{
+    clearLayout(m_bottomText);
+    Theme &theme = Theme::instance();
+    const SchemeColors &colors = theme.colors();
+    const bool chosen = m_model->selectedPeriod().has_value();
+    const PaymentSummary summary = m_model->summary();
+    m_bottomText->addWidget(plainLabel(chosen ? appLocalizations.amountPayable()
+                                              : appLocalizations.planDetailSelectPeriodHint(),
+                                       theme.labelMedium().toLight()));
+    auto *amount = plainLabel(chosen ? QStringLiteral("¥") + priceFormat(summary.finalPriceYuan)
+                                     : QStringLiteral("--"),
+                              theme.titleLarge().toBold().withColor(colors.primary));
+    amount->setObjectName(QStringLiteral("bottomAmount"));
+    m_bottomText->addWidget(amount);
+    if (chosen && summary.discountCents > 0)
+        m_bottomText->addWidget(
+            plainLabel(appLocalizations.planDetailSaved(cenToYuanStr(summary.discountCents)),
+                       theme.labelSmall().withColor(colors.tertiary)));
+    m_buy->setEnabled(m_model->canBuy());
+    m_buy->setText(m_model->isBuying() ? QStringLiteral("…") : appLocalizations.planDetailBuyNow());
+}
+
+} // namespace ovra

@@ -1,0 +1,138 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+
+#include <QColor>
+#include <QFrame>
+#include <QString>
+#include <QWidget>
+
+#include "ui/widgets/material_icon.h"
+#include "ui/widgets/theme.h"
+
+class QLabel;
+class QScrollArea;
+class QVBoxLayout;
+
+// Small pieces the purchase pages share: styled plain-text labels, rounded panels, pills with an
+// optional icon, an icon drawn from the icon font, and a scrolling column.
+
+namespace ovra::ui {
+
+// Icons of the icon font the purchase pages use beyond the shared set.
+namespace purchase_icons {
+inline constexpr MaterialIcon dataUsage = MaterialIcon(0xe1af);
+inline constexpr MaterialIcon calendarToday = MaterialIcon(0xe935);
+inline constexpr MaterialIcon lock = MaterialIcon(0xe897);
+inline constexpr MaterialIcon wallet = MaterialIcon(0xe850);
+inline constexpr MaterialIcon payment = MaterialIcon(0xe8a1);
+inline constexpr MaterialIcon checkCircle = MaterialIcon(0xe86c);
+inline constexpr MaterialIcon radioUnchecked = MaterialIcon(0xe836);
+inline constexpr MaterialIcon cloudOff = MaterialIcon(0xe2c1);
+inline constexpr MaterialIcon personOff = MaterialIcon(0xe510);
+inline constexpr MaterialIcon verifiedUser = MaterialIcon(0xe8e8);
+} // namespace purchase_icons
+
+// A label that shows its text as plain text (panel texts are never rich text), styled by role.
+QLabel *plainLabel(const QString &text, const TextStyle &style, QWidget *parent = nullptr);
+
+// A rounded panel in a surface colour with an optional border; holds a vertical layout.
+class RoundedPanel : public QFrame
+{
+    Q_OBJECT
+
+public:
+    explicit RoundedPanel(QWidget *parent = nullptr);
+
+    QVBoxLayout *column() const { return m_column; }
+    // None: the surface container colour.
+    void setFill(std::optional<QColor> fill);
+    void setBorder(std::optional<QColor> border, double width = 1);
+    void setRadius(double radius);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QVBoxLayout *m_column = nullptr;
+    std::optional<QColor> m_fill;
+    std::optional<QColor> m_border;
+    double m_borderWidth = 1;
+    double m_radius = 14;
+};
+
+// A pill: optional icon and a short text on a faint tint, with an optional border.
+class Pill : public QWidget
+{
+    Q_OBJECT
+
+public:
+    Pill(const QString &text, std::optional<MaterialIcon> icon, QColor foreground,
+         QColor background, std::optional<QColor> border = std::nullopt,
+         QWidget *parent = nullptr);
+
+    QString text() const { return m_text; }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QFont pillFont() const;
+
+    QString m_text;
+    std::optional<MaterialIcon> m_icon;
+    QColor m_foreground;
+    QColor m_background;
+    std::optional<QColor> m_border;
+};
+
+// One icon of the icon font, at a fixed size.
+class GlyphView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    GlyphView(MaterialIcon icon, QColor color, int size, QWidget *parent = nullptr);
+    void setColor(QColor color);
+    QSize sizeHint() const override { return {m_size, m_size}; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    MaterialIcon m_icon;
+    QColor m_color;
+    int m_size;
+};
+
+// A flow of widgets that wraps to the next line when the width runs out.
+class FlowBox : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit FlowBox(int spacing = 8, QWidget *parent = nullptr);
+    void addWidget(QWidget *widget);
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    int place(int width, bool apply) const;
+
+    QList<QWidget *> m_items;
+    int m_spacing;
+};
+
+// A vertically scrolling area without a frame whose content fills its width.
+QScrollArea *scrollColumn(QWidget *content, QWidget *parent = nullptr);
+
+} // namespace ovra::ui

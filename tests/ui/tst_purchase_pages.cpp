@@ -1,0 +1,286 @@
+#include <QAbstractButton>
+#include <QDir>
+#include <QLabel>
+#include <QTest>
+
+#include "fakes/fake_panel.h"
+#include "panel/orders_view_model.h"
+#include "panel/payment_view_model.h"
+#include "panel/plan_detail_view_model.h"
+#include "support/panel_launch.h"
+#include "support/test_support.h"
+#include "support/ui_test_support.h"
+#include "ui/panel/orders_page.h"
+#include "ui/panel/panel_pages.h"
+#include "ui/panel/payment_page.h"
+#include "ui/panel/plan_detail_page.h"
+#include "ui/panel/plans_page.h"
+#include "ui/shell/page_registry.h"
+#include "ui/widgets/scaffold_navigator.h"
+#include "viewmodel/view_model_context.h"
+
+// The plans, plan detail, payment and orders pages in a window over the program's account road
+// (scripted panel, stand-in core): buying with the balance and through the gateway's web page,
+// the orders page's actions, and pictures of every page in light and dark.
+
+using namespace ovra;
+using namespace ovra::test;
+
+namespace {
+
+// A window with the registered account pages over a launch.
+struct PurchaseWindow
+{
+    explicit PurchaseWindow(PurchaseLaunch &launch)
+        : shared(*launch.state, launch.notifiers.get())
+        , registry(shared.context())
+    {
+        registerPanelPages(registry, registry.context());
+        nav.resize(900, 720);
+        nav.push(new ui::PageRoute(home));
+        nav.show();
+    }
+
+    template <class Page> Page *top() const
+    {
+        ui::Route *route = nav.topRoute();
+        return route && route->widget() ? route->widget()->findChild<Page *>(
+                                              QString(), Qt::FindDirectChildrenOnly)
+                                        : nullptr;
+    }
+    template <class Page> Page *shown() const
+    {
+        const QList<Page *> pages = nav.findChildren<Page *>();
+        return pages.isEmpty() ? nullptr : pages.last();
+    }
+    QAbstractButton *button(QWidget *in, const QString &name) const
+    {
+        return in ? in->findChild<QAbstractButton *>(name) : nullptr;
+    }
+
+    SharedState shared;
+    PageRegistry registry;
+    ui::Navigator nav;
+    QWidget *home = new QWidget;
+};
+
+void click(QWidget *widget)
+{
+    QVERIFY(widget);
+    QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+}
+
+} // namespace
+
+class TestPurchasePages : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<FakePanel> m_panel;
+
+private slots:
+    void initTestCase()
+    {
+        if (!QFile::exists(QDir(binDir()).filePath(QStringLiteral("KorvenaCore"))))
+            QSKIP("the stand-in core is not built");
+    }
+    void init()
+    {
+        m_panel = std::make_unique<FakePanel>();
+        usePurchasePanel(*m_panel);
+        applyUiTheme(UiTheme::light);
+    }
+    void cleanup()
+    {
+        resetPurchasePanel();
+        m_panel.reset();
+    }
+
+    void buyingWithTheBalance()
+    {
+        ScopedTimeScale scale(0.05);
+        m_panel->userInfo["balance"] = 100000;
+        PurchaseLaunch launch;
+        launch.signIn();
+        QVERIFY(launch.currentProfile().contains("Demo Loopback A"));
+        PurchaseWindow window(launch);
+
+        QWidget *plans = window.registry.pushSubPage(&window.nav, QStringLiteral("plans"));
+        QVERIFY(plans);
+        QTRY_COMPARE(plans->findChildren<QWidget *>(QStringLiteral("planCard")).size(), 2);
+        // The trial is the second card: its only price is one-time ¥0.
+        QWidget *trial = plans->findChildren<QWidget *>(QStringLiteral("planCard"))[1];
+        click(window.button(trial, QStringLiteral("choosePlan")));
+        QTRY_VERIFY(window.shown<PlanDetailPage>());
+        PlanDetailPage *detail = window.shown<PlanDetailPage>();
+        QVERIFY(!window.button(detail, QStringLiteral("buyNow"))->isEnabled());
+        click(detail->findChild<QWidget *>(QStringLiteral("period_onetime_price")));
+        QTRY_VERIFY(window.button(detail, QStringLiteral("buyNow"))->isEnabled());
+        click(window.button(detail, QStringLiteral("buyNow")));
+
+        QTRY_VERIFY(window.shown<PaymentPage>());
+        PaymentPage *payment = window.shown<PaymentPage>();
+        QTRY_VERIFY(payment->findChild<QAbstractButton *>(QStringLiteral("useBalance")));
+        click(payment->findChild<QAbstractButton *>(QStringLiteral("useBalance")));
+        QTRY_VERIFY(payment->viewModel()->useBalance());
+        QTRY_COMPARE(payment->findChild<QLabel *>(QStringLiteral("amountDue"))->text(),
+                     QStringLiteral("¥0"));
+        click(window.button(payment, QStringLiteral("payNow")));
+
+        // The sync finds the new plan, the window returns to its first page.
+        QTRY_COMPARE_WITH_TIMEOUT(window.nav.routes().size(), 1, 20000);
+        QTRY_VERIFY(launch.ui.notifiers.contains(QStringLiteral("Plan activated")));
+        QTRY_VERIFY_WITH_TIMEOUT(launch.currentProfile().contains("Trial Loopback A"), 20000);
+        QCOMPARE(launch.account->userSubscribe().state().subscription->planId, qint64(2));
+        const Json checkout =
+            m_panel->requestsTo(QStringLiteral("/api/v1/user/order/checkout"))[0].json();
+        QVERIFY(checkout["method"] == Json("0"));
+        QVERIFY(checkout["use_balance"] == Json(true));
+    }
+
+    void ordersPage()
+    {
+        ScopedTimeScale scale(0.05);
+        PurchaseLaunch launch;
+        launch.signIn();
+        for (const char *trade : {"PEND1", "PEND2"})
+            m_panel->orders.push_back(Json::object({{"trade_no", trade},
+                                                    {"total_amount", 1500},
+                                                    {"period", "month_price"},
+                                                    {"status", 0},
+                                                    {"created_at", 1700000000},
+                                                    {"plan", {{"id", 1}, {"name", "Standard"}}}}));
+        PurchaseWindow window(launch);
+        QWidget *orders = window.registry.pushSubPage(&window.nav, QStringLiteral("orders"));
+        QVERIFY(orders);
+        QTRY_COMPARE(orders->findChildren<QWidget *>(QStringLiteral("orderCard")).size(), 2);
+
+        click(orders->findChildren<QAbstractButton *>(QStringLiteral("orderCancel"))[0]);
+        QTRY_COMPARE(orders->findChildren<QAbstractButton *>(QStringLiteral("orderCancel")).size(),
+                     1);
+        QVERIFY(m_panel->orders[0]["status"] == Json(2));
+
+        click(orders->findChildren<QAbstractButton *>(QStringLiteral("orderPay"))[0]);
+        QTRY_VERIFY(window.shown<PaymentPage>());
+        const PaymentRequest &request = window.shown<PaymentPage>()->viewModel()->request();
+        QCOMPARE(request.tradeNo, QStringLiteral("PEND2"));
+        QCOMPARE(request.amountYuan, 15.0);
+        QCOMPARE(request.title, QStringLiteral("Buy plan: Standard"));
+        QVERIFY(request.allowBalance);
+
+        // Signed out, the held orders are gone and the page says so.
+        launch.state->logout();
+        window.nav.popToFirst();
+        QWidget *signedOut = window.registry.pushSubPage(&window.nav, QStringLiteral("orders"));
+        QCOMPARE(signedOut->findChildren<QWidget *>(QStringLiteral("orderCard")).size(), 0);
+        QCOMPARE(signedOut->findChild<QLabel *>(QStringLiteral("ordersMessage"))->text(),
+                 QStringLiteral("You are not signed in"));
+        QVERIFY(launch.account->orders().orders().empty());
+    }
+
+    void buyingThroughTheGatewayPage()
+    {
+        const QString helper = QDir(binDir()).filePath(QStringLiteral("ovra-webview"));
+        if (!QFile::exists(helper))
+            QSKIP("the web view helper is not built");
+        ScopedTimeScale scale(0.05);
+        m_panel->gatewayAutoPay = true;
+        m_panel->plans[1]["month_price"] = 990; // the trial, monthly ¥9.9
+        PurchaseLaunch launch;
+        launch.signIn();
+        PurchaseWindow window(launch);
+
+        QWidget *plans = window.registry.pushSubPage(&window.nav, QStringLiteral("plans"));
+        QTRY_COMPARE(plans->findChildren<QWidget *>(QStringLiteral("planCard")).size(), 2);
+        click(window.button(plans->findChildren<QWidget *>(QStringLiteral("planCard"))[1],
+                            QStringLiteral("choosePlan")));
+        QTRY_VERIFY(window.shown<PlanDetailPage>());
+        PlanDetailPage *detail = window.shown<PlanDetailPage>();
+        click(detail->findChild<QWidget *>(QStringLiteral("period_month_price")));
+        click(window.button(detail, QStringLiteral("buyNow")));
+        QTRY_VERIFY(window.shown<PaymentPage>());
+        PaymentPage *payment = window.shown<PaymentPage>();
+        QTRY_VERIFY(payment->findChild<QWidget *>(QStringLiteral("method_1")));
+        click(payment->findChild<QWidget *>(QStringLiteral("method_1")));
+        click(window.button(payment, QStringLiteral("payNow")));
+
+        // The gateway's page opens in the web view, presses Pay and comes back.
+        QTRY_VERIFY(window.nav.routeNamed(PaymentPage::webViewRouteName()));
+        const QString tradeNo = payment->viewModel()->request().tradeNo;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !m_panel->requestsTo(QStringLiteral("/pay/") + tradeNo + QStringLiteral("/pay"))
+                 .isEmpty(),
+            90000);
+        // The watcher sees the payment, the sync the new plan; back on the first page.
+        QTRY_COMPARE_WITH_TIMEOUT(window.nav.routes().size(), 1, 30000);
+        QTRY_VERIFY(launch.ui.notifiers.contains(QStringLiteral("Plan activated")));
+        QTRY_VERIFY_WITH_TIMEOUT(launch.currentProfile().contains("Trial Loopback A"), 20000);
+        QVERIFY(!m_panel->requestsTo(QStringLiteral("/pay/") + tradeNo).isEmpty());
+        QVERIFY(!m_panel->requestsTo(QStringLiteral("/api/v1/user/order/detail")).isEmpty());
+    }
+
+    // Pictures of the pages for a person to look at: set OVRA_PURCHASE_SHOTS to a folder.
+    void pictures()
+    {
+        const QString folder = qEnvironmentVariable("OVRA_PURCHASE_SHOTS");
+        if (folder.isEmpty())
+            QSKIP("OVRA_PURCHASE_SHOTS is not set");
+        QDir().mkpath(folder);
+        ScopedTimeScale scale(0.05);
+        m_panel->orders = Json::array(
+            {Json::object({{"trade_no", "DEMO1001"},
+                           {"total_amount", 1500},
+                           {"period", "month_price"},
+                           {"status", 0},
+                           {"created_at", 1700000000},
+                           {"plan", {{"id", 1}, {"name", "Standard"}}}}),
+             Json::object({{"trade_no", "DEMO1000"},
+                           {"total_amount", 5000},
+                           {"period", "deposit"},
+                           {"status", 3},
+                           {"created_at", 1690000000}})});
+        PurchaseLaunch launch;
+        launch.signIn();
+        for (UiTheme theme : {UiTheme::light, UiTheme::dark}) {
+            applyUiTheme(theme);
+            const QString suffix = uiThemeName(theme);
+            PurchaseWindow window(launch);
+            auto save = [&](const QString &name) {
+                QTest::qWait(400);
+                window.nav.grab().save(folder + u'/' + name + u'_' + suffix +
+                                       QStringLiteral(".png"));
+            };
+            QWidget *plans = window.registry.pushSubPage(&window.nav, QStringLiteral("plans"));
+            QTRY_COMPARE(plans->findChildren<QWidget *>(QStringLiteral("planCard")).size(), 2);
+            save(QStringLiteral("plans"));
+            click(window.button(plans->findChildren<QWidget *>(QStringLiteral("planCard"))[0],
+                                QStringLiteral("choosePlan")));
+            QTRY_VERIFY(window.shown<PlanDetailPage>());
+            PlanDetailPage *detail = window.shown<PlanDetailPage>();
+            click(detail->findChild<QWidget *>(QStringLiteral("couponToggle")));
+            detail->viewModel()->setCouponText(FakePanel::kCouponCode);
+            awaitTask(detail->viewModel()->verifyCoupon());
+            save(QStringLiteral("plan_detail"));
+            window.nav.popToFirst();
+            QWidget *orders = window.registry.pushSubPage(&window.nav, QStringLiteral("orders"));
+            QTRY_COMPARE(orders->findChildren<QWidget *>(QStringLiteral("orderCard")).size(), 2);
+            save(QStringLiteral("orders"));
+            click(orders->findChildren<QAbstractButton *>(QStringLiteral("orderPay"))[0]);
+            QTRY_VERIFY(window.shown<PaymentPage>());
+            PaymentPage *payment = window.shown<PaymentPage>();
+            QTRY_VERIFY(payment->findChild<QWidget *>(QStringLiteral("method_1")));
+            click(payment->findChild<QWidget *>(QStringLiteral("method_1")));
+            if (QAbstractButton *useBalance =
+                    payment->findChild<QAbstractButton *>(QStringLiteral("useBalance")))
+                click(useBalance);
+            save(QStringLiteral("payment"));
+            window.nav.popToFirst();
+            QTest::qWait(400);
+        }
+        applyUiTheme(UiTheme::light);
+    }
+};
+
+QTEST_MAIN(TestPurchasePages)
+#include "tst_purchase_pages.moc"
