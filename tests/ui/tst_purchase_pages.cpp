@@ -13,6 +13,7 @@
 #include "ui/panel/orders_page.h"
 #include "ui/panel/panel_pages.h"
 #include "ui/panel/payment_page.h"
+#include "ui/panel/payment_web_view_page.h"
 #include "ui/panel/plan_detail_page.h"
 #include "ui/panel/plans_page.h"
 #include "ui/shell/page_registry.h"
@@ -132,6 +133,9 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(window.nav.routes().size(), 1, 20000);
         QTRY_VERIFY(launch.ui.notifiers.contains(QStringLiteral("Plan activated")));
         QTRY_VERIFY_WITH_TIMEOUT(launch.currentProfile().contains("Trial Loopback A"), 20000);
+        // The new plan's profile is what the core is given.
+        QTRY_VERIFY_WITH_TIMEOUT(launch.coreConfig().contains("Trial Loopback A"), 20000);
+        launch.settle();
         QCOMPARE(launch.account->userSubscribe().state().subscription->planId, qint64(2));
         const Json checkout =
             m_panel->requestsTo(QStringLiteral("/api/v1/user/order/checkout"))[0].json();
@@ -184,6 +188,7 @@ private slots:
         const QString helper = QDir(binDir()).filePath(QStringLiteral("ovra-webview"));
         if (!QFile::exists(helper))
             QSKIP("the web view helper is not built");
+        PaymentWebViewPage::setHelperPath(helper);
         ScopedTimeScale scale(0.05);
         m_panel->gatewayAutoPay = true;
         m_panel->plans[1]["month_price"] = 990; // the trial, monthly ¥9.9
@@ -216,6 +221,9 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(window.nav.routes().size(), 1, 30000);
         QTRY_VERIFY(launch.ui.notifiers.contains(QStringLiteral("Plan activated")));
         QTRY_VERIFY_WITH_TIMEOUT(launch.currentProfile().contains("Trial Loopback A"), 20000);
+        // The new plan's profile is what the core is given.
+        QTRY_VERIFY_WITH_TIMEOUT(launch.coreConfig().contains("Trial Loopback A"), 20000);
+        launch.settle();
         QVERIFY(!m_panel->requestsTo(QStringLiteral("/pay/") + tradeNo).isEmpty());
         QVERIFY(!m_panel->requestsTo(QStringLiteral("/api/v1/user/order/detail")).isEmpty());
     }

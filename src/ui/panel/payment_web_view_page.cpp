@@ -15,6 +15,21 @@ namespace ovra {
 
 using namespace ui;
 
+namespace {
+
+QString &paymentHelperPath()
+{
+    static QString path;
+    return path;
+}
+
+} // namespace
+
+void PaymentWebViewPage::setHelperPath(const QString &path)
+{
+    paymentHelperPath() = path;
+}
+
 PaymentWebViewPage::PaymentWebViewPage(QUrl url, QList<QUrl> resultUrls, QWidget *parent)
     : QWidget(parent)
     , m_url(std::move(url))
@@ -49,6 +64,8 @@ PaymentWebViewPage::PaymentWebViewPage(QUrl url, QList<QUrl> resultUrls, QWidget
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(scaffold);
 
+    if (!paymentHelperPath().isEmpty())
+        m_webView->setHelperPath(paymentHelperPath());
     connect(m_webView, &WebView::resultReached, this, &PaymentWebViewPage::leave);
     connect(m_webView, &WebView::closed, this, &PaymentWebViewPage::leave);
     connect(m_webView, &WebView::failed, this, &PaymentWebViewPage::leave);

@@ -21,6 +21,8 @@ public:
     ~PaymentWebViewPage() override;
 
     WebView *webView() const { return m_webView; }
+    // The helper program of the pages opened from now on (empty: the one beside the program).
+    static void setHelperPath(const QString &path);
 
 private:
     void open();

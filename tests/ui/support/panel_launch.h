@@ -163,6 +163,13 @@ struct PurchaseLaunch
         settle();
     }
 
+    // The configuration written for the core.
+    QByteArray coreConfig() const
+    {
+        QFile file(paths.configFilePath());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
     QByteArray currentProfile() const
     {
         if (!state->config.currentProfileId)
