@@ -211,13 +211,16 @@ void PaymentPage::rebuild()
         const bool on = m_model->useBalance();
         row->setFill(on ? colors.primaryContainer : colors.surfaceContainerLow);
         row->setBorder(on ? std::optional<QColor>(colors.primary) : std::nullopt, 2);
+        // Text on the highlighted row takes the colour made for its fill.
+        const QColor ink = on ? colors.onPrimaryContainer : colors.onSurface;
         auto *line = new QHBoxLayout;
-        line->addWidget(new GlyphView(purchase_icons::wallet, colors.primary, 28));
+        line->addWidget(new GlyphView(purchase_icons::wallet, on ? ink : colors.primary, 28));
         auto *texts = new QVBoxLayout;
-        texts->addWidget(plainLabel(appLocalizations.balanceUseBalance(), theme.titleSmall()));
+        texts->addWidget(
+            plainLabel(appLocalizations.balanceUseBalance(), theme.titleSmall().withColor(ink)));
         texts->addWidget(plainLabel(appLocalizations.balanceAvailableLabel() + QStringLiteral(" ") +
                                         centsText(payment.availableFunds),
-                                    theme.bodySmall().toLight()));
+                                    theme.bodySmall().withColor(ink).toLight()));
         line->addLayout(texts, 1);
         auto *toggle = new CommonSwitch(on, [this](bool value) { m_model->setUseBalance(value); });
         toggle->setObjectName(QStringLiteral("useBalance"));
@@ -228,12 +231,12 @@ void PaymentPage::rebuild()
             const bool partial = payment.availableFunds < payment.orderAmount;
             auto *note = new QHBoxLayout;
             note->addWidget(new GlyphView(partial ? MaterialIcon::info : purchase_icons::checkCircle,
-                                          colors.primary, 18));
+                                          ink, 18));
             auto *text = plainLabel(partial ? appLocalizations.balancePartialHint() +
                                                   QStringLiteral(" ") +
                                                   centsText(payment.remainderCents())
                                             : appLocalizations.balanceCoversAll(),
-                                    theme.bodySmall());
+                                    theme.bodySmall().withColor(ink));
             text->setWordWrap(true);
             note->addWidget(text, 1);
             row->column()->addLayout(note);
@@ -273,7 +276,10 @@ void PaymentPage::rebuild()
             auto *line = new QHBoxLayout;
             // Method icons come from the panel as remote images; the generic icon stands in.
             line->addWidget(new GlyphView(purchase_icons::payment, colors.primary, 32));
-            line->addWidget(plainLabel(method.name, theme.bodyLarge()), 1);
+            line->addWidget(plainLabel(method.name, theme.bodyLarge().withColor(
+                                                        selected ? colors.onSecondaryContainer
+                                                                 : colors.onSurface)),
+                            1);
             line->addWidget(new GlyphView(selected ? purchase_icons::checkCircle
                                                    : purchase_icons::radioUnchecked,
                                           selected ? colors.primary : colors.outline, 24));
