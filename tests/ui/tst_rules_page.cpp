@@ -1,5 +1,6 @@
 #include <functional>
 
+#include <QApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -232,6 +233,10 @@ private slots:
                                                         : appLocalizations.content();
             QCOMPARE(failing->errorText(), appLocalizations.emptyTip(word));
             QCOMPARE(other->errorText(), QString());
+            // The dialog grows for the message; the outline keeps its height.
+            const QWidget *box = failing->editor()->parentWidget();
+            QTRY_VERIFY2(box->height() >= box->minimumSizeHint().height(),
+                         qPrintable(QStringLiteral("outline squeezed to %1").arg(box->height())));
             return;
         }
         QTRY_VERIFY(shown.result);
@@ -244,6 +249,28 @@ private slots:
             QVERIFY(!rule->id.isEmpty());
     }
 
+    // Enter submits from either field, as Confirm does.
+    void enterSubmits_data()
+    {
+        QTest::addColumn<bool>("inTarget");
+        QTest::newRow("content") << false;
+        QTest::newRow("target") << true;
+    }
+
+    void enterSubmits()
+    {
+        QFETCH(bool, inTarget);
+        RulesWindow w;
+        ShownDialog shown(w, std::nullopt);
+        QTRY_VERIFY(w.topDialog<RuleDialog>());
+        typeInto(shown.dialog->contentField(), "ads");
+        FormTextField *field = inTarget ? shown.dialog->targetField() : shown.dialog->contentField();
+        field->editor()->setFocus();
+        QTest::keyClick(field->editor(), Qt::Key_Return);
+        QTRY_VERIFY(shown.result);
+        QCOMPARE(shown.rule()->value, QStringLiteral("DOMAIN,ads,DIRECT"));
+    }
+
     // Nothing is validated while typing; a dismissed dialog gives no rule.
     void dialogChecksOnlyOnSubmitAndDismisses()
     {
@@ -251,6 +278,16 @@ private slots:
         ShownDialog shown(w, std::nullopt);
         QTRY_VERIFY(w.topDialog<RuleDialog>());
         QCOMPARE(shown.dialog->title(), appLocalizations.addRule());
+        // Typed into at once; the target list opens from an arrow inside the target's outline,
+        // centred on it.
+        QTRY_COMPARE(QApplication::focusWidget(),
+                     static_cast<QWidget *>(shown.dialog->contentField()->editor()));
+        const QWidget *box = shown.dialog->targetField()->editor()->parentWidget();
+        const QRect arrow = shown.dialog->targetMenuButton()->geometry();
+        QCOMPARE(shown.dialog->targetMenuButton()->parentWidget(), box);
+        QVERIFY(box->rect().contains(arrow));
+        QVERIFY(qAbs(arrow.top() - (box->height() - arrow.bottom() - 1)) <= 1);
+        QVERIFY(shown.dialog->targetField()->editor()->geometry().right() < arrow.left());
         typeInto(shown.dialog->contentField(), "x");
         typeInto(shown.dialog->contentField(), QString());
         QCOMPARE(shown.dialog->contentField()->errorText(), QString());

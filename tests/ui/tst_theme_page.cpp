@@ -213,6 +213,44 @@ private slots:
         QVERIFY(w.store.config.themeProps.textScale.enable);
     }
 
+    // The page is where the theme and the language change: its own texts and icons follow at
+    // once, without leaving the page.
+    void followsThemeAndLanguage()
+    {
+        test::applyUiTheme(test::UiTheme::light);
+        ThemeWindow w;
+        w.open();
+        const auto modeLabel = [&w](const QString &text) -> QLabel * {
+            for (QLabel *label : w.page->modeCards()[1]->findChildren<QLabel *>())
+                if (label->text() == text)
+                    return label;
+            return nullptr;
+        };
+        QVERIFY(modeLabel(appLocalizations.light()));
+        test::applyUiTheme(test::UiTheme::dark);
+        QTRY_COMPARE(modeLabel(appLocalizations.light())->palette().color(QPalette::WindowText),
+                     theme().colors().onSurface);
+        QCOMPARE(w.page->textScaleLabel()->palette().color(QPalette::WindowText),
+                 theme().titleMedium().color);
+
+        // A marked colour and the stored values survive the new texts.
+        w.page->model()->setMarkedColor(0xFF03A9F4);
+        AppLocalizations::load(l10n::Locale{QStringLiteral("ru"), std::nullopt, std::nullopt});
+        QCoreApplication::postEvent(QCoreApplication::instance(), new QEvent(QEvent::LanguageChange));
+        QTRY_VERIFY(modeLabel(appLocalizations.light()));
+        QVERIFY(appLocalizations.light() != QStringLiteral("Light"));
+        QCOMPARE(w.page->deleteButtons().size(), 1);
+        QCOMPARE(w.page->cancelButton()->text(), appLocalizations.cancel());
+        bool titled = false;
+        for (QLabel *label : w.page->findChildren<QLabel *>())
+            titled = titled || label->text() == appLocalizations.theme();
+        QVERIFY(titled);
+        AppLocalizations::load(l10n::Locale{QStringLiteral("en"), std::nullopt, std::nullopt});
+        QCoreApplication::postEvent(QCoreApplication::instance(), new QEvent(QEvent::LanguageChange));
+        QTRY_VERIFY(modeLabel(QStringLiteral("Light")));
+        test::applyUiTheme(test::UiTheme::light);
+    }
+
     // Every page of these screens draws in light and dark, at text scale 1 and 1.4; with
     // OVRA_SHOT_DIR set the pictures are kept there for a look.
     void pagesRender_data()

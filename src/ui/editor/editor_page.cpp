@@ -1,6 +1,7 @@
 #include "ui/editor/editor_page.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QShortcut>
@@ -33,6 +34,9 @@ constexpr int kEditorNarrowWidth = 600;
 // The system's open-file dialog, shown without a nested event loop.
 QCoro::Task<std::optional<QString>> chooseFileWithDialog(QString startDir)
 {
+    // A folder that is not there would be offered as a file name to open.
+    if (!QDir(startDir).exists())
+        startDir = QDir::homePath();
     QPointer<QFileDialog> dialog = new QFileDialog(QApplication::activeWindow(), QString(),
                                                    startDir);
     dialog->setFileMode(QFileDialog::ExistingFile);

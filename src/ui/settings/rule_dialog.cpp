@@ -79,17 +79,19 @@ struct RuleDialog::Parts
         target.validator = [armed](const QString &text) -> std::optional<QString> {
             return *armed ? validateRuleTarget(text) : std::nullopt;
         };
-        auto *targetBox = new QWidget(parts.content);
-        targetBox->setFixedWidth(kRuleTargetFieldWidth);
-        auto *targetRow = new QHBoxLayout(targetBox);
-        targetRow->setContentsMargins(0, 0, 0, 0);
-        targetRow->setSpacing(0);
-        parts.target = new FormTextField(target, targetBox);
+        parts.target = new FormTextField(target, parts.content);
+        parts.target->setFixedWidth(kRuleTargetFieldWidth);
+        // The list of built-in targets opens from the arrow inside the field's end.
         parts.targetMenu = new FilledButton(MaterialIcon::arrowDropDown, FilledButton::Style::text);
         parts.targetMenu->setAccessibleName(appLocalizations.ruleTarget());
-        targetRow->addWidget(parts.target, 1);
-        targetRow->addWidget(parts.targetMenu, 0, Qt::AlignTop);
-        column->addWidget(targetBox, 0, Qt::AlignLeft);
+        parts.target->setTrailing(parts.targetMenu);
+        // In a row with a stretch, not aligned in the column: the column then asks the field's
+        // height at its own width, so a wrapped message makes the dialog grow.
+        auto *targetRow = new QHBoxLayout;
+        targetRow->setSpacing(0);
+        targetRow->addWidget(parts.target);
+        targetRow->addStretch(1);
+        column->addLayout(targetRow);
 
         parts.flags = new QWidget(parts.content);
         auto *flagsColumn = new QVBoxLayout(parts.flags);
@@ -138,10 +140,12 @@ RuleDialog::RuleDialog(std::optional<Rule> rule, RuleDraft draft, const Parts &p
         *armed = true;
         submit();
     });
-    connect(m_content, &FormTextField::submitted, this, [this, armed] {
-        *armed = true;
-        submit();
-    });
+    // Enter in either field submits.
+    for (FormTextField *field : {m_content, m_target})
+        connect(field, &FormTextField::submitted, this, [this, armed] {
+            *armed = true;
+            submit();
+        });
     connect(m_action, &QAbstractButton::clicked, this, [this] { chooseAction(); });
     connect(m_targetMenu, &QAbstractButton::clicked, this, &RuleDialog::openTargetMenu);
     m_srcCard->setOnPressed([this] {
@@ -234,7 +238,9 @@ void RuleDialog::openTargetMenu()
             m_target->editor()->setFocus();
         });
     }
-    menu->popup(m_target->mapToGlobal(QPoint(0, m_target->height())));
+    // Right under the outline (not under the error line).
+    const QWidget *box = m_target->editor()->parentWidget();
+    menu->popup(box->mapToGlobal(QPoint(0, box->height())));
 }
 
 std::optional<Rule> RuleDialog::ruleOf(const QVariant &result)

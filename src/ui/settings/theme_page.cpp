@@ -5,7 +5,9 @@
 #include <QLabel>
 #include <QPointer>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSlider>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "common/enum_table.h"
@@ -52,17 +54,15 @@ QWidget *themeItemCard(const QString &label, MaterialIcon icon, QWidget *content
 
 // One theme-mode card: the icon and the label, 8 apart.
 CommonCard *themeModeCard(MaterialIcon icon, const QString &label, bool selected,
-                          std::function<void()> onPressed)
+                          std::function<void()> onPressed, QLabel **glyphOut, QLabel **textOut)
 {
     auto *content = new QWidget;
     auto *row = new QHBoxLayout(content);
     row->setContentsMargins(16, 0, 16, 0);
     row->setSpacing(8);
     auto *glyph = new QLabel;
-    glyph->setPixmap(material_icons::icon(icon, theme().colors().onSurface, 24).pixmap(24, 24));
     auto *text = new QLabel(label);
     text->setTextFormat(Qt::PlainText);
-    theme().bodyMedium().applyTo(text);
     row->addWidget(glyph);
     row->addWidget(text);
     CommonCard::Options options;
@@ -71,7 +71,15 @@ CommonCard *themeModeCard(MaterialIcon icon, const QString &label, bool selected
     options.onPressed = std::move(onPressed);
     auto *card = new CommonCard(content, options);
     card->setAccessibleName(label);
+    *glyphOut = glyph;
+    *textOut = text;
     return card;
+}
+
+// A 24-pixel icon drawn in a colour of the scheme now in use.
+void setThemeIcon(QLabel *label, MaterialIcon icon, QColor SchemeColors::*role)
+{
+    label->setPixmap(material_icons::icon(icon, theme().colors().*role, 24).pixmap(24, 24));
 }
 
 QString themeSliderStyle(const SchemeColors &c)
@@ -164,6 +172,29 @@ ThemePage::ThemePage(const ViewModelContext &context, QWidget *parent)
     : QWidget(parent)
     , m_model(new ThemeViewModel(context, this))
 {
+    m_scroll = new QScrollArea;
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scaffold = new BaseScaffold(appLocalizations.theme(), m_scroll);
+    auto *scope =
+        CommonPopScope::withAnswer([this] { return m_model->handleBack(); }, m_scaffold, this);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(scope);
+    buildContent();
+
+    connect(m_model, &ThemeViewModel::themeModeChanged, this, &ThemePage::refreshModes);
+    connect(m_model, &ThemeViewModel::colorsChanged, this, &ThemePage::refreshColors);
+    connect(m_model, &ThemeViewModel::markChanged, this, &ThemePage::refreshColors);
+    connect(m_model, &ThemeViewModel::textScaleChanged, this, &ThemePage::refreshTextScale);
+    // The page is where the theme changes: its own texts and icons follow at once.
+    connect(&theme(), &Theme::changed, this, &ThemePage::applyStyle);
+}
+
+void ThemePage::buildContent()
+{
+    m_stylers.clear();
+    m_modeCards.clear();
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
@@ -177,22 +208,36 @@ ThemePage::ThemePage(const ViewModelContext &context, QWidget *parent)
     column->addWidget(buildTextScaleRow());
     column->addSpacing(32);
     column->addStretch(1);
-    auto *scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(content);
+    const int scrolled = m_scroll->verticalScrollBar()->value();
+    // Replaces (and deletes) the rows built before.
+    m_scroll->setWidget(content);
+    m_scroll->verticalScrollBar()->setValue(scrolled);
+}
 
-    auto *scaffold = new BaseScaffold(appLocalizations.theme(), scroll);
-    auto *scope =
-        CommonPopScope::withAnswer([this] { return m_model->handleBack(); }, scaffold, this);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(scope);
+void ThemePage::styled(std::function<void()> apply)
+{
+    apply();
+    m_stylers.push_back(std::move(apply));
+}
 
-    connect(m_model, &ThemeViewModel::themeModeChanged, this, &ThemePage::refreshModes);
-    connect(m_model, &ThemeViewModel::colorsChanged, this, &ThemePage::refreshColors);
-    connect(m_model, &ThemeViewModel::markChanged, this, &ThemePage::refreshColors);
-    connect(m_model, &ThemeViewModel::textScaleChanged, this, &ThemePage::refreshTextScale);
+void ThemePage::applyStyle()
+{
+    for (const auto &apply : m_stylers)
+        apply();
+}
+
+void ThemePage::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    // Every widget of the page gets the event: one rebuild, after it has passed.
+    if (event->type() == QEvent::LanguageChange && !m_rebuildPending) {
+        m_rebuildPending = true;
+        QTimer::singleShot(0, this, [this] {
+            m_rebuildPending = false;
+            m_scaffold->setTitle(appLocalizations.theme());
+            buildContent();
+        });
+    }
 }
 
 QWidget *ThemePage::buildModeRow()
@@ -208,8 +253,15 @@ QWidget *ThemePage::buildModeRow()
         {ThemeMode::dark, MaterialIcon::darkMode, l.dark()},
     };
     for (const auto &[mode, icon, label] : modes) {
-        auto *card = themeModeCard(icon, label, m_model->themeMode() == mode,
-                                   [this, mode = mode] { m_model->setThemeMode(mode); });
+        QLabel *glyph = nullptr;
+        QLabel *text = nullptr;
+        auto *card = themeModeCard(
+            icon, label, m_model->themeMode() == mode,
+            [this, mode = mode] { m_model->setThemeMode(mode); }, &glyph, &text);
+        styled([glyph, text, icon = icon] {
+            setThemeIcon(glyph, icon, &SchemeColors::onSurface);
+            theme().bodyMedium().applyTo(text);
+        });
         card->setFixedHeight(56);
         m_modeCards << card;
         row->addWidget(card);
@@ -262,13 +314,13 @@ QWidget *ThemePage::buildPureBlackRow()
 {
     ListItemOptions options;
     auto *icon = new QLabel;
-    icon->setPixmap(material_icons::icon(MaterialIcon::contrast, theme().colors().onSurfaceVariant,
-                                         24)
-                        .pixmap(24, 24));
     options.leading = icon;
     auto *title = new QLabel(appLocalizations.pureBlackMode());
     title->setTextFormat(Qt::PlainText);
-    theme().titleSmall().withColor(theme().colors().onSurfaceVariant).applyTo(title);
+    styled([icon, title] {
+        setThemeIcon(icon, MaterialIcon::contrast, &SchemeColors::onSurfaceVariant);
+        theme().titleSmall().withColor(theme().colors().onSurfaceVariant).applyTo(title);
+    });
     options.title = title;
     options.padding = QMargins(16, 0, 8, 0);
     auto make = [this] {
@@ -289,13 +341,13 @@ QWidget *ThemePage::buildTextScaleRow()
 
     ListItemOptions options;
     auto *icon = new QLabel;
-    icon->setPixmap(material_icons::icon(MaterialIcon::textFields,
-                                         theme().colors().onSurfaceVariant, 24)
-                        .pixmap(24, 24));
     options.leading = icon;
     auto *title = new QLabel(appLocalizations.textScale());
     title->setTextFormat(Qt::PlainText);
-    theme().titleSmall().withColor(theme().colors().onSurfaceVariant).applyTo(title);
+    styled([icon, title] {
+        setThemeIcon(icon, MaterialIcon::textFields, &SchemeColors::onSurfaceVariant);
+        theme().titleSmall().withColor(theme().colors().onSurfaceVariant).applyTo(title);
+    });
     options.title = title;
     options.padding = QMargins(16, 0, 8, 0);
     m_textScaleRow = new ListItem(
@@ -312,7 +364,7 @@ QWidget *ThemePage::buildTextScaleRow()
     m_slider->setRange(int(ThemeViewModel::kMinTextScale * kThemeSliderSteps),
                        int(ThemeViewModel::kMaxTextScale * kThemeSliderSteps));
     m_slider->setAccessibleName(appLocalizations.textScale());
-    m_slider->setStyleSheet(themeSliderStyle(theme().colors()));
+
     m_slider->setTracking(true);
     connect(m_slider, &QSlider::valueChanged, this, [this](int value) {
         // Every move while dragging is written, so the text follows the thumb.
@@ -321,7 +373,10 @@ QWidget *ThemePage::buildTextScaleRow()
     });
     m_scaleLabel = new QLabel;
     m_scaleLabel->setTextFormat(Qt::PlainText);
-    theme().titleMedium().applyTo(m_scaleLabel);
+    styled([slider = m_slider, label = m_scaleLabel] {
+        slider->setStyleSheet(themeSliderStyle(theme().colors()));
+        theme().titleMedium().applyTo(label);
+    });
     m_scaleLabel->setContentsMargins(0, 0, 4, 0);
     row->addWidget(m_slider, 1);
     row->addWidget(m_scaleLabel);

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <functional>
+#include <vector>
+
 #include <QList>
 #include <QWidget>
 
@@ -8,8 +11,9 @@
 #include "common/color_ext.h"
 #include "viewmodel/view_model_context.h"
 
-class QLabel;
 class QAbstractButton;
+class QLabel;
+class QScrollArea;
 class QSlider;
 
 // The theme page: theme mode cards, the primary colour grid (with the scheme variant, a long
@@ -22,6 +26,7 @@ class ThemeViewModel;
 
 namespace ovra::ui {
 
+class BaseScaffold;
 class CommonCard;
 class ColorSchemeBox;
 class FilledButton;
@@ -79,7 +84,15 @@ public:
     // The variant chooser.
     QCoro::Task<void> chooseVariant();
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
+    // Builds the rows (again, in the language now loaded).
+    void buildContent();
+    // Runs `apply` now and again whenever the theme changes (colours, text scale).
+    void styled(std::function<void()> apply);
+    void applyStyle();
     QWidget *buildModeRow();
     QWidget *buildColorRow();
     QWidget *buildPureBlackRow();
@@ -89,6 +102,10 @@ private:
     void refreshTextScale();
 
     ThemeViewModel *m_model;
+    BaseScaffold *m_scaffold = nullptr;
+    QScrollArea *m_scroll = nullptr;
+    std::vector<std::function<void()>> m_stylers;
+    bool m_rebuildPending = false;
     QList<CommonCard *> m_modeCards;
     ThemeColorGrid *m_grid = nullptr;
     QList<ColorSchemeBox *> m_colorTiles;

@@ -2,13 +2,17 @@
 
 #include <algorithm>
 
+#include <QApplication>
 #include <QEnterEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "l10n/app_localizations.h"
@@ -189,6 +193,36 @@ void CommonDialog::paintEvent(QPaintEvent *)
     p.setPen(Qt::NoPen);
     p.setBrush(theme().colors().surfaceContainerHigh);
     p.drawRoundedRect(QRectF(rect()), kDialogRadius, kDialogRadius);
+}
+
+void CommonDialog::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_focusGiven)
+        return;
+    m_focusGiven = true;
+    // Once shown in its route (the overlay takes the focus first).
+    QTimer::singleShot(0, this, &CommonDialog::focusFirstField);
+}
+
+void CommonDialog::focusFirstField()
+{
+    // A dialog that asks for text is typed into at once, as desktop dialogs are.
+    if (!m_child || !isVisible())
+        return;
+    const auto isTextField = [](const QWidget *w) {
+        return qobject_cast<const QPlainTextEdit *>(w) || qobject_cast<const QLineEdit *>(w);
+    };
+    const QWidget *focused = QApplication::focusWidget();
+    if (focused && isAncestorOf(focused) && isTextField(focused))
+        return;
+    for (QWidget *w : m_child->findChildren<QWidget *>()) {
+        if (isTextField(w) && w->isVisibleTo(this) && w->isEnabled() &&
+            (w->focusPolicy() & Qt::TabFocus)) {
+            w->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
 }
 
 bool CommonDialog::eventFilter(QObject *watched, QEvent *event)

@@ -68,13 +68,16 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void applyTheme();
     void updateContentSize();
+    void focusFirstField();
 
     QLabel *m_title = nullptr;
+    bool m_focusGiven = false;
     QScrollArea *m_scroll = nullptr;
     QPointer<QWidget> m_child;
     QSize m_viewSize;

@@ -25,6 +25,7 @@ constexpr int kFieldPaddingV = 14;
 FormTextField::FormTextField(Options options, QWidget *parent)
     : QWidget(parent)
     , m_options(std::move(options))
+    , m_box(new QWidget(this))
     , m_edit(new QPlainTextEdit(this))
     , m_error(new QLabel(this))
 {
@@ -32,8 +33,9 @@ FormTextField::FormTextField(Options options, QWidget *parent)
     // Room above for the floating label, which sits on the outline.
     column->setContentsMargins(0, 8, 0, 0);
     column->setSpacing(4);
-    auto *box = new QWidget(this);
+    QWidget *box = m_box;
     box->setObjectName(QStringLiteral("fieldBox"));
+    box->installEventFilter(this);
     auto *row = new QHBoxLayout(box);
     row->setContentsMargins(kFieldPaddingH, kFieldPaddingV, kFieldPaddingH, kFieldPaddingV);
     row->setSpacing(8);
@@ -100,6 +102,40 @@ bool FormTextField::validate()
     return !error;
 }
 
+void FormTextField::setTrailing(QWidget *widget)
+{
+    delete m_trailing;
+    m_trailing = widget;
+    const int room = widget ? widget->sizeHint().width() + 4 : 0;
+    m_box->layout()->setContentsMargins(kFieldPaddingH, kFieldPaddingV,
+                                        widget ? room : kFieldPaddingH, kFieldPaddingV);
+    if (widget) {
+        widget->setParent(m_box);
+        widget->show();
+    }
+    placeTrailing();
+}
+
+QSize FormTextField::sizeHint() const
+{
+    QSize hint = QWidget::sizeHint();
+    // A field of fixed width wraps its message at that width, not at the width it would like.
+    if (minimumWidth() == maximumWidth() && layout()->hasHeightForWidth())
+        hint.setHeight(std::max(hint.height(), layout()->totalHeightForWidth(minimumWidth())));
+    return hint;
+}
+
+void FormTextField::placeTrailing()
+{
+    if (!m_trailing)
+        return;
+    // Laid over the box rather than in its row, so a button taller than a line of text
+    // neither stretches the field nor sits off its centre.
+    const QSize size = m_trailing->sizeHint();
+    m_trailing->setGeometry(m_box->width() - size.width() - 4,
+                            (m_box->height() - size.height()) / 2, size.width(), size.height());
+}
+
 QString FormTextField::errorText() const
 {
     return m_error->isHidden() ? QString() : m_error->text();
@@ -142,6 +178,8 @@ bool FormTextField::eventFilter(QObject *watched, QEvent *event)
     }
     if (watched == m_edit && event->type() == QEvent::Resize)
         QTimer::singleShot(0, this, [this] { fitHeight(); });
+    if (watched == m_box && event->type() == QEvent::Resize)
+        placeTrailing();
     if (watched == m_edit &&
         (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
         update();
@@ -153,9 +191,7 @@ void FormTextField::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const SchemeColors &c = schemeColorsOf(this);
-    const QWidget *box = findChild<QWidget *>(QStringLiteral("fieldBox"));
-    if (!box)
-        return;
+    const QWidget *box = m_box;
     const bool error = !m_error->isHidden();
     const bool focused = m_edit->hasFocus();
     const QColor line = error ? c.error : focused ? c.primary : c.outline;

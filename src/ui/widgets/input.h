@@ -47,6 +47,12 @@ public:
     // The message shown, empty when none.
     QString errorText() const;
     QPlainTextEdit *editor() const { return m_edit; }
+    // Places a widget (a drop-down button, say) inside the outline at its end, centred on the
+    // field's height; the text keeps clear of it.
+    void setTrailing(QWidget *widget);
+    QWidget *trailing() const { return m_trailing; }
+
+    QSize sizeHint() const override;
 
 signals:
     void submitted();
@@ -59,10 +65,13 @@ protected:
 private:
     void showError(const std::optional<QString> &error);
     void fitHeight();
+    void placeTrailing();
 
     Options m_options;
+    QWidget *m_box;
     QPlainTextEdit *m_edit;
     QLabel *m_suffix = nullptr;
+    QWidget *m_trailing = nullptr;
     QLabel *m_error;
     bool m_interacted = false;
 };

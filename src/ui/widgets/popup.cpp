@@ -1,6 +1,7 @@
 #include "ui/widgets/popup.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <QAbstractButton>
 #include <QEvent>
@@ -67,7 +68,9 @@ public:
     QSize sizeHint() const override
     {
         const QFontMetrics fm(labelFont());
-        int w = kItemPadding + fm.horizontalAdvance(m_item.label) + 64;
+        // Rounded up, and a pixel more: the painter elides at the fractional width.
+        const int label = int(std::ceil(QFontMetricsF(labelFont()).horizontalAdvance(m_item.label)));
+        int w = kItemPadding + label + 1 + 64;
         if (m_item.icon)
             w += kIconSize + 16;
         const int h = kItemPadding * 2 + std::max(fm.height(), m_item.icon ? kIconSize : 0);
