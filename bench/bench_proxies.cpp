@@ -3,13 +3,14 @@
 // keystroke and the resident memory. The first argument may name a profile as make-profile.py
 // writes it (YAML, or JSON with --json); otherwise one of the tool's default size (5,000
 // proxies, 300 groups, 50,000 rules) is made with it. `--shots DIR` also saves screenshots,
-// `--dark` uses the dark theme.
+// `--dark` uses the dark theme, `--scale F` the text scale F (0.8 to 1.4).
 
 #include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <cstdio>
 #include <fstream>
+#include <malloc.h>
 #include <vector>
 
 #include <QApplication>
@@ -167,8 +168,8 @@ QList<Group> groupsOf(const nlohmann::json &profile)
         }
         if (!group.all.isEmpty())
             group.now = group.all.first().name;
-        global.all.push_back(Proxy{group.name, QString::fromStdString(enumName(group.type)),
-                                   std::nullopt});
+        global.all.push_back(
+            Proxy{group.name, QString::fromStdString(enumName(group.type)), std::nullopt});
         groups.push_back(group);
     }
     groups.prepend(global);
@@ -211,12 +212,15 @@ int main(int argc, char **argv)
     QString profilePath;
     QString shots;
     bool dark = false;
+    double textScale = 1.0;
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
         if (args[i] == QStringLiteral("--shots") && i + 1 < args.size())
             shots = args[++i];
         else if (args[i] == QStringLiteral("--dark"))
             dark = true;
+        else if (args[i] == QStringLiteral("--scale") && i + 1 < args.size())
+            textScale = args[++i].toDouble();
         else
             profilePath = args[i];
     }
@@ -230,6 +234,7 @@ int main(int argc, char **argv)
     AppLocalizations::load(l10n::Locale{QStringLiteral("en"), std::nullopt, std::nullopt});
     ui::ThemeSettings themeSettings;
     themeSettings.mode = dark ? ThemeMode::dark : ThemeMode::light;
+    themeSettings.textScale = std::clamp(textScale, 0.8, 1.4);
     ui::Theme::instance().apply(themeSettings);
 
     const QList<Group> groups = groupsOf(loadProfile(profilePath));
@@ -269,6 +274,11 @@ int main(int argc, char **argv)
     settle();
 
     const bool detail = qEnvironmentVariableIsSet("OVRA_BENCH_DETAIL");
+    // Give back the heap the profile's parse left free (yaml-cpp's nodes for 50,000 rules): the
+    // figure is the page's, not that of this bench's own loading.
+    const double rssAfterLoading = residentMb();
+    malloc_trim(0);
+    const double rssBeforePage = residentMb();
     const double buildCpuStart = threadCpuMs();
     const auto buildStart = Clock::now();
     auto *page = new ui::ProxiesPage(state, notifiers, derived, home);
@@ -294,8 +304,7 @@ int main(int argc, char **argv)
         frames.push_back(frame);
         frameCpu.push_back(threadCpuMs() - cpuStart);
         if (detail && frame > 16)
-            std::printf("  slow frame at %.0f: %.1f ms (cpu %.1f ms)\n", y, frame,
-                        frameCpu.back());
+            std::printf("  slow frame at %.0f: %.1f ms (cpu %.1f ms)\n", y, frame, frameCpu.back());
         scrollMax = std::max(scrollMax, frame);
     }
     list->jumpTo(0);
@@ -347,8 +356,7 @@ int main(int argc, char **argv)
     double keystrokeMax = 0;
     double keystrokeCpuMax = 0;
     for (const QString &query : {QStringLiteral("h"), QStringLiteral("hk"), QStringLiteral("h"),
-                                 QString(), QStringLiteral("0"), QStringLiteral("01"),
-                                 QString()}) {
+                                 QString(), QStringLiteral("0"), QStringLiteral("01"), QString()}) {
         const double cpuStart = threadCpuMs();
         const auto start = Clock::now();
         page->viewModel()->setQuery(query);
@@ -372,18 +380,23 @@ int main(int argc, char **argv)
     std::printf("proxies_rss_mb: %.1f MB\n", rss);
     if (detail) {
         std::printf("  build cpu %.1f ms\n", buildCpuMs);
-        std::printf("  scroll frames %zu: wall p50 %.1f p95 %.1f p99 %.1f max %.1f ms; cpu p50 %.1f "
-                    "p95 %.1f p99 %.1f max %.1f ms\n",
-                    frames.size(), percentile(frames, 0.5), percentile(frames, 0.95),
-                    percentile(frames, 0.99), scrollMax, percentile(frameCpu, 0.5),
-                    percentile(frameCpu, 0.95), percentile(frameCpu, 0.99),
-                    percentile(frameCpu, 1.0));
+        std::printf(
+            "  scroll frames %zu: wall p50 %.1f p95 %.1f p99 %.1f max %.1f ms; cpu p50 %.1f "
+            "p95 %.1f p99 %.1f max %.1f ms\n",
+            frames.size(), percentile(frames, 0.5), percentile(frames, 0.95),
+            percentile(frames, 0.99), scrollMax, percentile(frameCpu, 0.5),
+            percentile(frameCpu, 0.95), percentile(frameCpu, 0.99), percentile(frameCpu, 1.0));
         std::printf("  keystroke cpu max %.1f ms\n", keystrokeCpuMax);
+        std::printf("  rss before the page %.1f MB (%.1f MB before the loading's free heap was "
+                    "given back)\n",
+                    rssBeforePage, rssAfterLoading);
     }
 
     if (!shots.isEmpty()) {
         QDir().mkpath(shots);
-        const QString suffix = dark ? QStringLiteral("-dark") : QStringLiteral("-light");
+        QString suffix = dark ? QStringLiteral("-dark") : QStringLiteral("-light");
+        if (textScale != 1.0)
+            suffix += QStringLiteral("-x%1").arg(textScale);
         list->jumpTo(list->headerOffsets().size() > 3 ? list->headerOffsets()[2] + 150 : 200);
         waitMs(300);
         navigator.grab().save(shots + QStringLiteral("/list") + suffix + QStringLiteral(".png"));
