@@ -4,6 +4,9 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QScopeGuard>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -25,6 +28,7 @@
 #include "ui/proxies/proxy_card_delegate.h"
 #include "ui/widgets/icon.h"
 #include "ui/widgets/scaffold.h"
+#include "ui/widgets/setting.h"
 #include "ui/widgets/target_icon_cache.h"
 #include "ui/widgets/theme.h"
 #include "viewmodel/proxies/providers_view_model.h"
@@ -463,6 +467,29 @@ private slots:
         QCOMPARE(sheet.sectionTitles().last(), appLocalizations.iconStyle());
         f.setStyle(ProxiesType::tab);
         QCOMPARE(sheet.sectionTitles().size(), 4);
+    }
+
+    // At the largest text scale in a narrow sheet the option cards keep their natural width
+    // (their rows scroll) and the rows make room for their scroll bar.
+    void settingsCardsAreNotSqueezed()
+    {
+        PageFixture f;
+        applyTextScale(1.4);
+        auto restore = qScopeGuard([] { applyTextScale(1.0); });
+        ProxiesSetting sheet(f.vm());
+        sheet.resize(300, 700);
+        sheet.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+        const QList<SettingInfoCard *> cards = sheet.findChildren<SettingInfoCard *>();
+        QCOMPARE(cards.size(), 5);
+        for (SettingInfoCard *card : cards) {
+            QTRY_VERIFY(card->width() >= card->sizeHint().width());
+            auto *row =
+                qobject_cast<QScrollArea *>(card->parentWidget()->parentWidget()->parentWidget());
+            QVERIFY(row);
+            if (row->horizontalScrollBar()->maximum() > 0)
+                QTRY_VERIFY(row->viewport()->height() >= card->geometry().bottom());
+        }
     }
 
     void delayTexts_data()

@@ -4,6 +4,7 @@
 
 #include <QHBoxLayout>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "l10n/app_localizations.h"
@@ -23,8 +24,11 @@ QWidget *cardRow(const QList<QWidget *> &cards)
     auto *row = new QHBoxLayout(inner);
     row->setContentsMargins(16, 4, 16, 4);
     row->setSpacing(16);
-    for (QWidget *card : cards)
+    // The cards keep their natural width; the row scrolls instead of squeezing them.
+    for (QWidget *card : cards) {
+        card->setSizePolicy(QSizePolicy::Fixed, card->sizePolicy().verticalPolicy());
         row->addWidget(card);
+    }
     row->addStretch(1);
     auto *scroll = new QScrollArea;
     scroll->setFrameShape(QFrame::NoFrame);
@@ -32,7 +36,13 @@ QWidget *cardRow(const QList<QWidget *> &cards)
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidgetResizable(true);
     scroll->setWidget(inner);
-    scroll->setFixedHeight(inner->sizeHint().height() + 8);
+    // Room for the scroll bar only while the row overflows, so it never covers the cards.
+    const int height = inner->sizeHint().height() + 8;
+    scroll->setFixedHeight(height);
+    QScrollBar *bar = scroll->horizontalScrollBar();
+    QObject::connect(bar, &QScrollBar::rangeChanged, scroll, [scroll, bar, height](int, int max) {
+        scroll->setFixedHeight(height + (max > 0 ? bar->sizeHint().height() : 0));
+    });
     return scroll;
 }
 

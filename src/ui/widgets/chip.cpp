@@ -45,8 +45,10 @@ CommonChip::CommonChip(const QString &label, std::function<void()> onPressed, Ch
 
 QSize CommonChip::sizeHint() const
 {
-    const QFontMetrics metrics(theme().labelLarge().font);
-    int w = kEdge + kLabelPadding + metrics.horizontalAdvance(m_label) + kLabelPadding + kEdge;
+    // Rounded up: a label a fraction of a pixel wider than its rounded advance would be elided.
+    const QFontMetricsF metrics(theme().labelLarge().font);
+    int w = kEdge + kLabelPadding + int(std::ceil(metrics.horizontalAdvance(m_label))) +
+            kLabelPadding + kEdge;
     if (m_avatar)
         w += kIcon;
     if (m_type == ChipType::delete_)
