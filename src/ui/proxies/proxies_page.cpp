@@ -129,6 +129,11 @@ void DelayTestButton::paintEvent(QPaintEvent *)
     painter.drawRoundedRect(box.translated(0, 2), 16, 16);
     painter.setBrush(c.primaryContainer);
     painter.drawRoundedRect(box, 16, 16);
+    if (hasFocus()) {
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(c.primary, 2));
+        painter.drawRoundedRect(box.adjusted(1, 1, -1, -1), 15, 15);
+    }
     material_icons::paint(painter, MaterialIcon::networkPing, QRectF(-12, -12, 24, 24),
                           c.onPrimaryContainer);
 }
