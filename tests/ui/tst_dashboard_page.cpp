@@ -1,4 +1,6 @@
 #include <QAbstractButton>
+#include <QAccessible>
+#include <QApplication>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
@@ -19,11 +21,14 @@
 #include "ui/dashboard/start_button.h"
 #include "ui/dashboard/status_cards.h"
 #include "ui/shell/page_registry.h"
+#include "ui/widgets/common_radio.h"
 #include "ui/widgets/common_switch.h"
 #include "ui/widgets/common_tab_bar.h"
 #include "ui/widgets/donut_chart.h"
 #include "ui/widgets/grid.h"
 #include "ui/widgets/line_chart.h"
+#include "ui/widgets/list_item.h"
+#include "ui/widgets/list_tile.h"
 #include "ui/widgets/radio_group.h"
 #include "ui/widgets/render_grid.h"
 #include "ui/widgets/super_grid.h"
@@ -445,6 +450,72 @@ private slots:
         });
         emit button.model()->openPlansRequested();
         QTRY_VERIFY(built);
+    }
+
+    // The radios follow the mode whoever changed it: a tap on a row, or a change from elsewhere
+    // (the tray, another card).
+    void modeRowsFollowTheMode()
+    {
+        PageFixture f;
+        OutboundModeCard card(f.shared->context());
+        card.resize(300, 200);
+        card.show();
+        const QList<ListItem *> rows = card.findChildren<ListItem *>();
+        QCOMPARE(rows.size(), 2);
+        const auto checked = [&] {
+            QList<bool> states;
+            for (ListItem *row : rows)
+                states << row->findChild<CommonRadio *>()->isChecked();
+            return states;
+        };
+        QCOMPARE(checked(), (QList<bool>{true, false}));
+        ListTile *global = rows[1]->tile();
+        QTest::mouseClick(global, Qt::LeftButton, {}, global->rect().center());
+        QCOMPARE(f.state->config.patchClashConfig.mode, Mode::global);
+        QCOMPARE(checked(), (QList<bool>{false, true}));
+        f.controller->changeMode(Mode::rule);
+        QCOMPARE(checked(), (QList<bool>{true, false}));
+    }
+
+    // Tab reaches the app bar's controls, every card, switch and radio, and the start button,
+    // and each of them tells assistive technology what it is.
+    void keyboardReachesEveryControl()
+    {
+        PageFixture f;
+        f.state->config.appSetting.dashboardWidgets = defaults() << W::memoryInfo;
+        f.state->notifyChanged();
+        f.open();
+        f.window.nav.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&f.window.nav));
+        QWidget *first = f.page->coreStatusButton();
+        first->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), first);
+        QStringList names;
+        QWidget *current = first;
+        for (int i = 0; i < 60; ++i) {
+            if (f.page->isAncestorOf(current) &&
+                current->objectName() != QStringLiteral("impliedBackButton")) {
+                QAccessibleInterface *face = QAccessible::queryAccessibleInterface(current);
+                QVERIFY(face);
+                const QString name = face->text(QAccessible::Name);
+                QVERIFY2(!name.isEmpty(), current->metaObject()->className());
+                names << name;
+            }
+            QTest::keyClick(current, Qt::Key_Tab);
+            current = QApplication::focusWidget();
+            QVERIFY(current);
+            if (current == first)
+                break;
+        }
+        QCOMPARE(current, first);
+        for (const QString &expected :
+             {appLocalizations.edit(), appLocalizations.networkSpeed(),
+              appLocalizations.systemProxy(), appLocalizations.tun(),
+              appLocalizations.outboundMode(), appLocalizations.rule(), QStringLiteral("global"),
+              appLocalizations.networkDetection(), appLocalizations.detectionTip(),
+              appLocalizations.trafficUsage(), appLocalizations.intranetIP(),
+              appLocalizations.memoryInfo(), appLocalizations.startButtonLoginToConnect()})
+            QVERIFY2(names.contains(expected, Qt::CaseInsensitive), qPrintable(expected));
     }
 
     // Pictures of the page for a look by eye: set OVRA_DASHBOARD_SHOTS to a folder.

@@ -119,6 +119,7 @@ private slots:
     void doubleClickOnHeaderMaximisesWithoutMoving();
     void titleBarFollowsTheTheme();
     void viewSizeIsTheWholeWindow();
+    void intranetAddressIsReadAtStart();
 };
 
 void TestShellWindow::closeGoesThroughBackOrExit_data()
@@ -390,6 +391,15 @@ void TestShellWindow::viewSizeIsTheWholeWindow()
     f.window->resize(900, 650);
     // The title-bar strip counts too.
     QTRY_COMPARE(f.state.appState.viewSize, QSizeF(900, 650));
+}
+
+// The platform reports only changes of the network; the dashboard's intranet card must not wait
+// for one to show the address (or "No network").
+void TestShellWindow::intranetAddressIsReadAtStart()
+{
+    test::ScopedTimeScale scale(0.05);
+    ShellFixture f;
+    QTRY_VERIFY(f.state.appState.localIp.has_value());
 }
 
 QTEST_MAIN(TestShellWindow)

@@ -44,16 +44,24 @@ DashboardCard::DashboardCard(QWidget *content, Options options, QWidget *parent)
     inner->setSpacing(0);
     if (content)
         inner->addWidget(content, 1);
+    const QString name = options.info ? options.info->label : QString();
     CommonCardOptions cardOptions;
     cardOptions.type = CommonCardType::plain;
     cardOptions.onPressed = std::move(options.onPressed);
     cardOptions.info = std::move(options.info);
     m_card = new CommonCard(holder, std::move(cardOptions), this);
+    setAccessibleCardName(name);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_card);
     applyHeight();
     connect(&theme(), &Theme::changed, this, [this] { applyHeight(); });
+}
+
+void DashboardCard::setAccessibleCardName(const QString &name)
+{
+    // The surface is what takes keyboard focus.
+    m_card->surface()->setAccessibleName(name);
 }
 
 void DashboardCard::applyHeight()

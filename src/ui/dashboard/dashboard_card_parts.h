@@ -55,6 +55,8 @@ public:
     DashboardCard(QWidget *content, Options options, QWidget *parent = nullptr);
 
     CommonCard *card() const { return m_card; }
+    // What assistive technology announces for the card (at first the header's label).
+    void setAccessibleCardName(const QString &name);
     QWidget *content() const { return m_content; }
     int rows() const { return m_rows; }
 

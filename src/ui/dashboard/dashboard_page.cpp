@@ -144,6 +144,8 @@ DashboardPage::DashboardPage(const PageContext &context, Services services, QWid
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Tab goes to the cards; the scroll area brings the focused one into view.
+    scroll->setFocusPolicy(Qt::NoFocus);
     auto *content = new QWidget;
     m_bodyLayout = new QVBoxLayout(content);
     // Room at the bottom so the start button never covers the last card.

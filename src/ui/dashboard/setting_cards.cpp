@@ -9,6 +9,7 @@
 #include "ui/dashboard/dashboard_card_parts.h"
 #include "ui/dashboard/dashboard_icons.h"
 #include "ui/settings/network_rows.h"
+#include "ui/widgets/common_radio.h"
 #include "ui/widgets/common_switch.h"
 #include "ui/widgets/common_tab_bar.h"
 #include "ui/widgets/list.h"
@@ -70,6 +71,8 @@ OutboundModeCard::OutboundModeCard(const ViewModelContext &context, QWidget *par
         auto *row =
             new ListItem(options, RadioAction{QVariant::fromValue(int(mode)),
                                               [model, mode] { model->choose(mode); }, m_group});
+        if (auto *radio = row->findChild<CommonRadio *>())
+            radio->setAccessibleName(modeLabel(mode));
         column->addWidget(row, 1);
     }
     const int pad = qRound(NumExt::ap(8));

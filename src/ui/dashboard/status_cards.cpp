@@ -129,6 +129,7 @@ NetworkSpeedCard::NetworkSpeedCard(const ViewModelContext &context, QWidget *par
     column->addWidget(chartBox, 1);
 
     auto *frame = new DashboardCard(content, {2, std::nullopt, [] {}, QMargins()}, this);
+    frame->setAccessibleCardName(appLocalizations.networkSpeed());
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(frame);
@@ -375,6 +376,7 @@ NetworkDetectionCard::NetworkDetectionCard(const ViewModelContext &context,
     const int pad = qRound(NumExt::ap(16));
     auto *frame =
         new DashboardCard(content, {1, std::nullopt, [] {}, QMargins(pad, 8, 8, pad)}, this);
+    frame->setAccessibleCardName(appLocalizations.networkDetection());
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(frame);

@@ -130,6 +130,9 @@ MainWindow::MainWindow(GlobalState &state, ShellServices services, QWidget *pare
                                                  ? m_services.connectivityReaction
                                                  : ConnectivityManager::defaultReaction(state),
                                              this);
+    // The platform reports changes of the network only: the intranet address is read once now,
+    // or the dashboard would wait for it until the first change.
+    shell::updateLocalIp(state);
 
     listen(
         shared.derived.trayState,

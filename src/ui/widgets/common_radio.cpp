@@ -19,8 +19,10 @@ CommonRadio::CommonRadio(QVariant value, RadioGroup *group, QWidget *parent)
     setCursor(Qt::PointingHandCursor);
     setToggleRole(this, QAccessible::RadioButton);
     follow();
-    if (m_group)
+    if (m_group) {
         connect(m_group, &RadioGroup::valueChanged, this, &CommonRadio::follow);
+        connect(m_group, &RadioGroup::valueSet, this, &CommonRadio::follow);
+    }
 }
 
 void CommonRadio::follow()

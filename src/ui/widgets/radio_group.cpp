@@ -11,7 +11,10 @@ RadioGroup::RadioGroup(std::optional<QVariant> value,
 
 void RadioGroup::setValue(std::optional<QVariant> value)
 {
+    if (value == m_value)
+        return;
     m_value = std::move(value);
+    emit valueSet();
 }
 
 bool RadioGroup::isChosen(const QVariant &value) const

@@ -28,7 +28,10 @@ public:
     void activate(const QVariant &value);
 
 signals:
+    // A radio was activated.
     void valueChanged();
+    // The owner set another value; the radios show it.
+    void valueSet();
 
 private:
     std::optional<QVariant> m_value;
