@@ -204,6 +204,34 @@ private slots:
         QCOMPARE(reloaded.config.appSetting.dashboardWidgets, expected);
     }
 
+    // Adding with the keyboard: the focus moves on to the next offered card's button and, after
+    // the last one, stays in the sheet, where Escape closes it.
+    void keyboardAddKeepsFocusInTheSheet()
+    {
+        PageFixture f;
+        f.open();
+        f.window.nav.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&f.window.nav));
+        awaitTask(f.page->toggleEditMode());
+        AddCardsSheet *sheet = f.openSheet();
+        QVERIFY(sheet);
+        const qsizetype routes = f.window.nav.routes().size();
+        QAbstractButton *first = sheet->addButton(W::outboundModeV2);
+        QCOMPARE(first->accessibleName(),
+                 appLocalizations.add() + QStringLiteral(": ") + appLocalizations.outboundMode());
+        first->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), first);
+        QTest::keyClick(first, Qt::Key_Space);
+        QTRY_VERIFY(sheet->addButton(W::memoryInfo) &&
+                    QApplication::focusWidget() == sheet->addButton(W::memoryInfo));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QTRY_VERIFY(sheet->offered().isEmpty());
+        QWidget *focused = QApplication::focusWidget();
+        QVERIFY(focused && (focused == sheet || sheet->isAncestorOf(focused)));
+        QTest::keyClick(focused, Qt::Key_Escape);
+        QTRY_COMPARE(f.window.nav.routes().size(), routes - 1);
+    }
+
     // A stored card that is not offered here is skipped and leaves the list with the first
     // save of edit mode.
     void vpnCardDroppedOnSave()

@@ -1,10 +1,12 @@
 #include "ui/dashboard/add_cards_sheet.h"
 
+#include <QApplication>
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "common/num_ext.h"
+#include "l10n/app_localizations.h"
 #include "ui/dashboard/dashboard_icons.h"
 #include "ui/widgets/activate_box.h"
 #include "ui/widgets/filled_button.h"
@@ -88,7 +90,10 @@ void AddCardsSheet::rebuild()
         QWidget *card = buildDashboardCard(widget, m_services);
         card->adjustSize();
         auto *button = new FilledButton(dashboard_icons::add, FilledButton::Style::filled);
-        button->setAccessibleName(card->objectName());
+        const QString name =
+            QStringLiteral("%1: %2").arg(appLocalizations.add(), dashboardWidgetTitle(widget));
+        button->setAccessibleName(name);
+        button->setToolTip(name);
         connect(button, &QAbstractButton::clicked, this, [this, widget] {
             if (m_onAdd)
                 m_onAdd(widget);
@@ -97,7 +102,18 @@ void AddCardsSheet::rebuild()
         container->setObjectName(card->objectName());
         items.push_back(GridItem{dashboardWidgetColumns(widget), std::nullopt, container});
     }
+    // The focused add button goes with its card: the focus stays in the sheet, so the keyboard
+    // can go on adding (and Escape still closes the sheet).
+    QWidget *focused = QApplication::focusWidget();
+    const bool hadFocus = focused && isAncestorOf(focused);
     m_grid->setChildren(items);
+    if (!hadFocus)
+        return;
+    if (!items.isEmpty())
+        static_cast<AddedContainer *>(items.first().child.data())->button()->setFocus(
+            Qt::TabFocusReason);
+    else
+        setFocus(Qt::OtherFocusReason);
 }
 
 QAbstractButton *AddCardsSheet::addButton(DashboardWidget widget) const

@@ -1,9 +1,36 @@
 #include "ui/dashboard/dashboard_cards.h"
 
+#include "l10n/app_localizations.h"
 #include "ui/dashboard/setting_cards.h"
 #include "ui/dashboard/status_cards.h"
 
 namespace ovra::ui {
+
+QString dashboardWidgetTitle(DashboardWidget widget)
+{
+    switch (widget) {
+    case DashboardWidget::networkSpeed:
+        return appLocalizations.networkSpeed();
+    case DashboardWidget::outboundModeV2:
+    case DashboardWidget::outboundMode:
+        return appLocalizations.outboundMode();
+    case DashboardWidget::trafficUsage:
+        return appLocalizations.trafficUsage();
+    case DashboardWidget::networkDetection:
+        return appLocalizations.networkDetection();
+    case DashboardWidget::tunButton:
+        return appLocalizations.tun();
+    case DashboardWidget::vpnButton:
+        return QStringLiteral("VPN");
+    case DashboardWidget::systemProxyButton:
+        return appLocalizations.systemProxy();
+    case DashboardWidget::intranetIp:
+        return appLocalizations.intranetIP();
+    case DashboardWidget::memoryInfo:
+        return appLocalizations.memoryInfo();
+    }
+    return {};
+}
 
 QWidget *buildDashboardCard(DashboardWidget widget, const DashboardCardServices &services)
 {

@@ -17,6 +17,10 @@ struct DashboardCardServices
     MemoryViewModel::ClientMemory clientMemory;
 };
 
+// The card's name for people: its header's title (the mode bar, which has none, by the mode
+// card's).
+QString dashboardWidgetTitle(DashboardWidget widget);
+
 // A new card of the member, at its own height.
 QWidget *buildDashboardCard(DashboardWidget widget, const DashboardCardServices &services);
 
