@@ -114,8 +114,16 @@ private slots:
     void userCenterShowsTheSignInPromptThenTheAccount()
     {
         AccountWindow window;
+        // The program's sign-in form fills the page in place (nothing is pushed that would stay
+        // on this page's stack after signing in).
+        window.registry.addSubPage(QStringLiteral("login"),
+                                   [](const PageContext &) -> QWidget * { return new QWidget; });
         auto *page = window.show(new ui::UserCenterPage(window.session, window.registry));
         QTRY_VERIFY(named<QWidget>(page, "userCenterSignIn")->isVisible());
+        QVERIFY(named<QWidget>(page, "login"));
+        QVERIFY(named<QWidget>(page, "login")->isVisible());
+        QVERIFY(!named<QWidget>(page, "userCenterSignInButton"));
+        QCOMPARE(window.nav.routes().size(), 2); // the home page and the user centre
 
         window.signIn();
         // A sign-in fetches the account; the page follows the account state.

@@ -143,6 +143,15 @@ QWidget *UserCenterPage::buildSignIn()
     auto *box = new QWidget(this);
     box->setObjectName(QStringLiteral("userCenterSignIn"));
     auto *column = new QVBoxLayout(box);
+    // The sign-in form fills the page where the program has one; once signed in this page
+    // shows the account, so no form is left behind on the user centre's stack.
+    if (m_registry.hasSubPage(QStringLiteral("login"))) {
+        if (QWidget *form = m_registry.buildSubPage(QStringLiteral("login"))) {
+            column->setContentsMargins(0, 0, 0, 0);
+            column->addWidget(form);
+            return box;
+        }
+    }
     column->addStretch(1);
     auto *icon = new GlyphIcon(
         0xe853, 64, [] { return theme().colors().primary; }, box);
