@@ -83,6 +83,7 @@ class TestApplication : public QObject
 private slots:
     void startsControllerThenShowsWindowAndSignInReminderOnce();
     void planReminderWaitsForReadyAndShowsOnce();
+    void replacingTheProfileIsNoMissingProfile();
     void autoUpdateTimerIsArmedAgain();
     void coreThatDoesNotConnectLeavesLinksAndPromptsOn();
     void searchModeHoldsBackTheExit();
@@ -128,6 +129,36 @@ void TestApplication::planReminderWaitsForReadyAndShowsOnce()
     QCOMPARE(dialogTitles(*rig.app).count(QStringLiteral("Plan reminder")), 1);
     rig.app->onSubscriptionChanged(nearlyUsedUp());
     QCOMPARE(dialogTitles(*rig.app).count(QStringLiteral("Plan reminder")), 1);
+}
+
+// A plan bought after sign-in replaces its profile: the old one goes and the new one comes in one
+// step. That is no "signed in without a profile" moment, so no re-login prompt; an empty list is.
+void TestApplication::replacingTheProfileIsNoMissingProfile()
+{
+    test::ScopedTimeScale scale(0.01);
+    AppRig rig;
+    rig.account.subscription = nearlyUsedUp();
+    // No current profile is chosen: only the list matters here, and a choice would start a
+    // configuration run that outlives the rig.
+    Profile held;
+    held.id = QStringLiteral("old");
+    rig.state.config.profiles.push_back(held);
+    rig.start(true);
+    QTRY_VERIFY_WITH_TIMEOUT(rig.app->isReady(), 5000);
+    const QString prompt = QStringLiteral("登录提醒");
+
+    rig.state.config.profiles.clear();
+    rig.state.notifyChanged();
+    Profile bought;
+    bought.id = QStringLiteral("new");
+    rig.state.config.profiles.push_back(bought);
+    rig.state.notifyChanged();
+    QTest::qWait(100);
+    QCOMPARE(dialogTitles(*rig.app).count(prompt), 0);
+
+    rig.state.config.profiles.clear();
+    rig.state.notifyChanged();
+    QTRY_COMPARE(dialogTitles(*rig.app).count(prompt), 1);
 }
 
 void TestApplication::autoUpdateTimerIsArmedAgain()

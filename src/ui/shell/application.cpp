@@ -196,12 +196,16 @@ void Application::build()
     });
     QTimer::singleShot(0, this, [this] { loadStoredSubscription(); });
     // 6. Every change of the profile list runs the profile check.
+    // Checked once the event loop is back: a profile replaced by another (the old one taken out,
+    // the new one put in within one step) never reads as "no profile" in between.
     connect(&m_shared->context().notifiers.settings.profiles, &Observable::changed, this, [this] {
-        const int count = int(m_state.config.profiles.size());
-        if (count != m_profileCount) {
-            m_profileCount = count;
-            checkProfiles();
-        }
+        QTimer::singleShot(0, this, [this] {
+            const int count = int(m_state.config.profiles.size());
+            if (count != m_profileCount) {
+                m_profileCount = count;
+                checkProfiles();
+            }
+        });
     });
     m_profileCount = int(state.config.profiles.size());
     // 7. After the first frame.
