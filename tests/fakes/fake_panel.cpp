@@ -291,6 +291,9 @@ FakePanel::Reply FakePanel::demoReply(const Request &request)
         if (auto reply = accountPagesReply(request))
             return *reply;
 
+    if (request.path == QLatin1String(kGatewayIconPath))
+        return Reply(200, kGatewayIconSvg, "image/svg+xml");
+
     if (request.path.startsWith(QLatin1String("/pay/")) ||
         request.path.startsWith(QLatin1String("/order/")))
         return gatewayReply(request);
@@ -369,8 +372,16 @@ FakePanel::Reply FakePanel::demoReply(const Request &request)
             return found ? Reply::success(*found)
                          : Reply::failure(400, QStringLiteral("Order not found"));
         }
-        if (key == QLatin1String("GET /api/v1/user/order/getPaymentMethod"))
-            return Reply::success(paymentMethods);
+        if (key == QLatin1String("GET /api/v1/user/order/getPaymentMethod")) {
+            // Icons given as a path are pictures of this panel.
+            Json served = paymentMethods;
+            for (Json &method : served) {
+                const Json icon = method.value("icon", Json());
+                if (icon.is_string() && icon.get<std::string>().starts_with('/'))
+                    method["icon"] = text(url(QString::fromStdString(icon.get<std::string>())));
+            }
+            return Reply::success(served);
+        }
         if (key == QLatin1String("GET /api/v1/user/comm/config"))
             return Reply::success(Json::object(
                 {{"currency", "CNY"}, {"currency_symbol", "¥"}, {"payment_min_amount", 200}}));
@@ -516,7 +527,7 @@ void FakePanel::seedDemo()
                                  {"reset_day", 12}});
     orders = Json::array();
     paymentMethods = Json::array({Json::object(
-        {{"id", 1}, {"name", "Demo gateway"}, {"payment", "demo"}, {"icon", nullptr}})});
+        {{"id", 1}, {"name", "Demo gateway"}, {"payment", "demo"}, {"icon", kGatewayIconPath}})});
     inviteData = Json::object({{"codes", Json::array({Json::object({{"user_id", 1},
                                                                     {"code", "DEMOINVITE"},
                                                                     {"pv", 3},

@@ -83,6 +83,13 @@ public:
     static inline const QString kUserToken = QStringLiteral("demo-user-token-91c2");
     static inline const QString kSubscriptionToken = QStringLiteral("demo-sub-token-5d0e");
     static inline const QString kCouponCode = QStringLiteral("DEMO10");
+    // The demo gateway's picture (a green card on a rounded square), served by the panel.
+    static constexpr const char *kGatewayIconPath = "/assets/demo-gateway.svg";
+    static inline const QByteArray kGatewayIconSvg =
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 40 40\">"
+        "<rect width=\"40\" height=\"40\" rx=\"8\" fill=\"#1b8a3c\"/>"
+        "<rect x=\"7\" y=\"12\" width=\"26\" height=\"17\" rx=\"3\" fill=\"#ffffff\"/>"
+        "<rect x=\"7\" y=\"16\" width=\"26\" height=\"4\" fill=\"#1b8a3c\"/></svg>";
 
     explicit FakePanel(QObject *parent = nullptr);
     ~FakePanel() override;

@@ -1,6 +1,9 @@
 #include <QAbstractButton>
+#include <QApplication>
 #include <QDir>
 #include <QLabel>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "fakes/fake_panel.h"
@@ -16,8 +19,11 @@
 #include "ui/panel/payment_web_view_page.h"
 #include "ui/panel/plan_detail_page.h"
 #include "ui/panel/plans_page.h"
+#include "ui/panel/purchase_widgets.h"
 #include "ui/shell/page_registry.h"
+#include "ui/widgets/icon.h"
 #include "ui/widgets/scaffold_navigator.h"
+#include "ui/widgets/target_icon_cache.h"
 #include "viewmodel/view_model_context.h"
 
 // The plans, plan detail, payment and orders pages in a window over the program's account road
@@ -226,6 +232,96 @@ private slots:
         launch.settle();
         QVERIFY(!m_panel->requestsTo(QStringLiteral("/pay/") + tradeNo).isEmpty());
         QVERIFY(!m_panel->requestsTo(QStringLiteral("/api/v1/user/order/detail")).isEmpty());
+    }
+
+    // A theme change reaches the parts of the plan detail and payment pages that are built once;
+    // a method picked from the keyboard keeps the focus; a method's own picture is drawn.
+    void detailAndPaymentFollowTheThemeAndTheKeyboard()
+    {
+        ScopedTimeScale scale(0.05);
+        QTemporaryDir iconFolder;
+        ui::DownloadCache iconFiles(iconFolder.path());
+        QStringList fetched;
+        iconFiles.setFetcher([&fetched](QString url) -> QCoro::Task<QByteArray> {
+            fetched << url;
+            co_return FakePanel::kGatewayIconSvg;
+        });
+        PaymentPage::methodIcons().setDownloadCache(&iconFiles);
+        const auto restoreIcons =
+            qScopeGuard([] { PaymentPage::methodIcons().setDownloadCache(nullptr); });
+        PurchaseLaunch launch;
+        launch.signIn();
+        PurchaseWindow window(launch);
+        window.nav.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window.nav));
+
+        QWidget *plans = window.registry.pushSubPage(&window.nav, QStringLiteral("plans"));
+        QTRY_COMPARE(plans->findChildren<QWidget *>(QStringLiteral("planCard")).size(), 2);
+        click(window.button(plans->findChildren<QWidget *>(QStringLiteral("planCard"))[0],
+                            QStringLiteral("choosePlan")));
+        QTRY_VERIFY(window.shown<PlanDetailPage>());
+        PlanDetailPage *detail = window.shown<PlanDetailPage>();
+        auto *planCard = detail->findChild<ui::RoundedPanel *>(QStringLiteral("planDetailPlanCard"));
+        auto *planName = detail->findChild<QLabel *>(QStringLiteral("planDetailName"));
+        auto *bar = detail->findChild<ui::RoundedPanel *>(QStringLiteral("planDetailBottom"));
+        const QColor lightBar = ui::theme().colors().surfaceContainerHigh;
+        QCOMPARE(bar->fill(), lightBar);
+        QCOMPARE(planCard->fill(), ui::theme().colors().primaryContainer);
+        applyUiTheme(UiTheme::dark);
+        const ui::SchemeColors dark = ui::theme().colors();
+        QVERIFY(dark.surfaceContainerHigh != lightBar);
+        QCOMPARE(planCard->fill(), dark.primaryContainer);
+        QCOMPARE(planName->palette().color(QPalette::WindowText), dark.onPrimaryContainer);
+        QCOMPARE(bar->fill(), dark.surfaceContainerHigh);
+        auto visible = [](QWidget *in, const QString &name) -> ui::RoundedPanel * {
+            for (auto *panel : in->findChildren<ui::RoundedPanel *>(name))
+                if (!panel->isHidden())
+                    return panel;
+            return nullptr;
+        };
+        QTRY_VERIFY(visible(detail, QStringLiteral("period_year_price")));
+        QCOMPARE(visible(detail, QStringLiteral("period_year_price"))->fill(),
+                 dark.primaryContainer);
+
+        // Monthly chosen from the keyboard: the rebuilt tile has the focus again.
+        ui::RoundedPanel *monthly = visible(detail, QStringLiteral("period_month_price"));
+        monthly->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(monthly, Qt::Key_Space);
+        QTRY_COMPARE(detail->viewModel()->selectedPeriod(),
+                     std::optional<QString>(QStringLiteral("month_price")));
+        QTRY_VERIFY(QApplication::focusWidget() &&
+                    QApplication::focusWidget()->objectName() == QLatin1String("period_month_price"));
+        QVERIFY(QApplication::focusWidget() != monthly);
+
+        click(window.button(detail, QStringLiteral("buyNow")));
+        QTRY_VERIFY(window.shown<PaymentPage>());
+        PaymentPage *payment = window.shown<PaymentPage>();
+        QTRY_VERIFY(visible(payment, QStringLiteral("method_1")));
+        ui::RoundedPanel *method = visible(payment, QStringLiteral("method_1"));
+        method->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(method, Qt::Key_Space);
+        QTRY_COMPARE(payment->viewModel()->selectedMethod(), std::optional<qint64>(1));
+        QTRY_VERIFY(QApplication::focusWidget() &&
+                    QApplication::focusWidget()->objectName() == QLatin1String("method_1"));
+
+        // The demo gateway's picture, fetched once, drawn in place of the generic icon.
+        QTRY_COMPARE(fetched, QStringList{m_panel->url(QString::fromLatin1(FakePanel::kGatewayIconPath))});
+        QTRY_VERIFY(visible(payment, QStringLiteral("method_1")));
+        QWidget *icon = visible(payment, QStringLiteral("method_1"))
+                            ->findChild<QWidget *>(QStringLiteral("methodIcon"));
+        QVERIFY(icon);
+        QTRY_VERIFY([icon] {
+            const QColor corner = icon->grab().toImage().pixelColor(6, 20);
+            return corner.green() > 110 && corner.red() < 60 && corner.blue() < 90;
+        }());
+
+        // Back to light: the bar and the rebuilt panels take the light colours.
+        applyUiTheme(UiTheme::light);
+        const ui::SchemeColors light = ui::theme().colors();
+        QCOMPARE(payment->findChild<ui::RoundedPanel *>(QStringLiteral("paymentBar"))->fill(),
+                 light.surfaceContainerHigh);
+        QTRY_VERIFY(visible(payment, QStringLiteral("method_1")));
+        QCOMPARE(visible(payment, QStringLiteral("method_1"))->fill(), light.secondaryContainer);
     }
 
     // Pictures of the pages for a person to look at: set OVRA_PURCHASE_SHOTS to a folder.

@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QProgressBar>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -26,6 +27,7 @@
 #include "ui/widgets/pull_to_refresh.h"
 #include "ui/widgets/scaffold.h"
 #include "ui/widgets/scaffold_navigator.h"
+#include "ui/widgets/target_icon_cache.h"
 
 namespace ovra {
 
@@ -38,10 +40,12 @@ const QString kPaymentWebViewRoute = QStringLiteral("payment-webview");
 void clearPaymentLayout(QLayout *layout)
 {
     while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *widget = item->widget())
+        if (QWidget *widget = item->widget()) {
+            widget->hide();
             widget->deleteLater();
-        else if (QLayout *inner = item->layout())
+        } else if (QLayout *inner = item->layout()) {
             clearPaymentLayout(inner);
+        }
         delete item;
     }
 }
@@ -76,6 +80,47 @@ protected:
 
 private:
     std::function<void()> m_onSelect;
+};
+
+// A payment method's own picture (the panel gives an image address), drawn once it has been
+// fetched; the generic payment icon while it loads, when it fails and when there is none.
+class MethodIcon : public QWidget
+{
+public:
+    MethodIcon(std::optional<QString> source, int side, QWidget *parent = nullptr)
+        : QWidget(parent)
+        , m_source(source.value_or(QString()).trimmed())
+    {
+        setObjectName(QStringLiteral("methodIcon"));
+        setFixedSize(side, side);
+        connect(&PaymentPage::methodIcons(), &TargetIconCache::changed, this,
+                qOverload<>(&QWidget::update));
+    }
+
+    bool showsPicture() const
+    {
+        return !PaymentPage::methodIcons().picture(m_source, width(), devicePixelRatioF()).isNull();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QPixmap picture =
+            PaymentPage::methodIcons().picture(m_source, width(), devicePixelRatioF());
+        if (picture.isNull()) {
+            material_icons::paint(painter, purchase_icons::payment, QRectF(rect()),
+                                  Theme::instance().colors().primary);
+            return;
+        }
+        const QSizeF size = QSizeF(picture.size()) / picture.devicePixelRatio();
+        painter.drawPixmap(QPointF((width() - size.width()) / 2, (height() - size.height()) / 2),
+                           picture);
+    }
+
+private:
+    QString m_source;
 };
 
 QString centsText(qint64 cents)
@@ -116,8 +161,11 @@ PaymentPage::PaymentPage(PurchaseContext context, PaymentRequest request, QWidge
     });
 
     auto *bottom = new RoundedPanel;
+    bottom->setObjectName(QStringLiteral("paymentBar"));
     bottom->setRadius(0);
-    bottom->setFill(theme.colors().surfaceContainerHigh);
+    followTheme(bottom, [bottom] {
+        bottom->setFill(Theme::instance().colors().surfaceContainerHigh);
+    });
     auto *bottomRow = new QHBoxLayout;
     m_bottomText = new QVBoxLayout;
     m_bottomText->setSpacing(2);
@@ -137,6 +185,8 @@ PaymentPage::PaymentPage(PurchaseContext context, PaymentRequest request, QWidge
     layout->addWidget(scaffold);
 
     connect(m_model, &PaymentViewModel::changed, this, &PaymentPage::rebuild);
+    // Everything above the bar is built from the theme's colours: built again when they change.
+    connect(&theme, &Theme::changed, this, &PaymentPage::rebuild);
     connect(m_model, &PaymentViewModel::openGateway, this, &PaymentPage::openGateway);
     connect(m_model, &PaymentViewModel::dismissGateway, this, &PaymentPage::dismissGateway);
     connect(m_model, &PaymentViewModel::syncDialogOpened, this, &PaymentPage::openSyncDialog);
@@ -151,6 +201,13 @@ PaymentPage::PaymentPage(PurchaseContext context, PaymentRequest request, QWidge
 
 PaymentPage::~PaymentPage() = default;
 
+TargetIconCache &PaymentPage::methodIcons()
+{
+    // Kept for the run: each picture is fetched once, whichever payment page shows it.
+    static TargetIconCache *icons = new TargetIconCache;
+    return *icons;
+}
+
 QString PaymentPage::webViewRouteName()
 {
     return kPaymentWebViewRoute;
@@ -159,6 +216,7 @@ QString PaymentPage::webViewRouteName()
 void PaymentPage::rebuild()
 {
     m_stack->setCurrentIndex(m_model->isLoadingMethods() ? 0 : 1);
+    const QString focused = focusedChildName(this);
     clearPaymentLayout(m_column);
     clearPaymentLayout(m_bottomText);
     Theme &theme = Theme::instance();
@@ -173,6 +231,7 @@ void PaymentPage::rebuild()
     numberRow->addWidget(plainLabel(appLocalizations.paymentOrderNo(request.tradeNo),
                                     theme.bodyMedium().toLight()));
     auto *copy = new FilledButton(MaterialIcon::contentCopy, FilledButton::Style::text);
+    copy->setObjectName(QStringLiteral("copyOrderNo"));
     copy->setToolTip(appLocalizations.paymentCopyOrderNo());
     copy->setAccessibleName(appLocalizations.paymentCopyOrderNo());
     connect(copy, &QAbstractButton::clicked, this, [this, trade = request.tradeNo] {
@@ -274,8 +333,7 @@ void PaymentPage::rebuild()
             card->setFill(selected ? colors.secondaryContainer : colors.surfaceContainerLow);
             card->setBorder(selected ? colors.primary : colors.outlineVariant, selected ? 2 : 1);
             auto *line = new QHBoxLayout;
-            // Method icons come from the panel as remote images; the generic icon stands in.
-            line->addWidget(new GlyphView(purchase_icons::payment, colors.primary, 32));
+            line->addWidget(new MethodIcon(method.icon, 40));
             line->addWidget(plainLabel(method.name, theme.bodyLarge().withColor(
                                                         selected ? colors.onSecondaryContainer
                                                                  : colors.onSurface)),
@@ -305,6 +363,7 @@ void PaymentPage::rebuild()
     m_bottomText->addWidget(due);
     m_pay->setEnabled(m_model->payEnabled());
     m_pay->setText(m_model->isSubmitting() ? QStringLiteral("…") : appLocalizations.paymentPayNow());
+    refocusChild(this, focused);
 }
 
 void PaymentPage::openGateway(const QUrl &url, const QList<QUrl> &resultUrls)

@@ -15,6 +15,7 @@ class PaymentViewModel;
 
 namespace ui {
 class DialogRoute;
+class TargetIconCache;
 class FilledButton;
 class PullToRefresh;
 } // namespace ui
@@ -33,6 +34,8 @@ public:
     PaymentViewModel *viewModel() const { return m_model; }
     // The route name of the gateway page.
     static QString webViewRouteName();
+    // The payment methods' pictures, fetched once for the run.
+    static ui::TargetIconCache &methodIcons();
 
 private:
     void rebuild();

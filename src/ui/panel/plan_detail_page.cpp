@@ -11,6 +11,7 @@
 #include "common/num_ext.h"
 #include "l10n/app_localizations.h"
 #include "panel/plan_detail_view_model.h"
+#include "ui/panel/account_parts.h"
 #include "ui/panel/purchase_pages.h"
 #include "ui/panel/purchase_widgets.h"
 #include "ui/widgets/filled_button.h"
@@ -26,8 +27,10 @@ namespace {
 void clearLayout(QLayout *layout)
 {
     while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *widget = item->widget())
+        if (QWidget *widget = item->widget()) {
+            widget->hide();
             widget->deleteLater();
+        }
         else if (QLayout *inner = item->layout())
             clearLayout(inner);
         delete item;
@@ -111,26 +114,34 @@ PlanDetailPage::PlanDetailPage(PageRegistry &registry, PurchaseContext context, 
     , m_registry(registry)
     , m_model(new PlanDetailViewModel(std::move(context), std::move(plan), this))
 {
-    Theme &theme = Theme::instance();
-    const SchemeColors &colors = theme.colors();
     const shop::Plan &shown = m_model->plan();
+    auto colors = [] { return Theme::instance().colors(); };
+    Theme &theme = Theme::instance();
 
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(16, 8, 16, 16);
     column->setSpacing(12);
 
+    // The parts built once take their colours from the theme again at every change; the parts
+    // rebuilt by refresh() read them as they are built.
     auto *planCard = new RoundedPanel;
-    planCard->setFill(colors.primaryContainer);
-    planCard->column()->addWidget(
-        plainLabel(shown.name, theme.titleLarge().toBold().withColor(colors.onPrimaryContainer)));
-    planCard->column()->addWidget(
-        plainLabel(m_model->planLine(), theme.bodyMedium().withColor(colors.onPrimaryContainer)));
+    planCard->setObjectName(QStringLiteral("planDetailPlanCard"));
+    followTheme(planCard, [planCard, colors] { planCard->setFill(colors().primaryContainer); });
+    auto *planName = themedLabel(shown.name, [colors] {
+        return Theme::instance().titleLarge().toBold().withColor(colors().onPrimaryContainer);
+    });
+    planName->setObjectName(QStringLiteral("planDetailName"));
+    planCard->column()->addWidget(planName);
+    planCard->column()->addWidget(themedLabel(m_model->planLine(), [colors] {
+        return Theme::instance().bodyMedium().withColor(colors().onPrimaryContainer);
+    }));
     column->addWidget(planCard);
 
     auto *periodCard = new RoundedPanel;
-    periodCard->column()->addWidget(
-        plainLabel(appLocalizations.planDetailSelectPeriod(), theme.titleMedium().toBold()));
+    periodCard->column()->addWidget(themedLabel(appLocalizations.planDetailSelectPeriod(), [] {
+        return Theme::instance().titleMedium().toBold();
+    }));
     m_periodsBox = new QVBoxLayout;
     m_periodsBox->setSpacing(12);
     periodCard->column()->addLayout(m_periodsBox);
@@ -139,26 +150,28 @@ PlanDetailPage::PlanDetailPage(PageRegistry &registry, PurchaseContext context, 
     auto *couponCard = new RoundedPanel;
     auto *toggle = new ToggleRow([this] {
         m_couponSection->setVisible(!m_couponSection->isVisible());
-        m_couponArrow->setText(m_couponSection->isVisible() ? QStringLiteral("▲")
-                                                            : QStringLiteral("▼"));
+        m_couponArrow->setIcon(m_couponSection->isVisible() ? purchase_icons::expandLess
+                                                            : purchase_icons::expandMore);
     });
     toggle->setObjectName(QStringLiteral("couponToggle"));
     toggle->setAccessibleName(appLocalizations.planDetailUseCoupon());
     auto *toggleRow = new QHBoxLayout(toggle);
     toggleRow->setContentsMargins(0, 0, 0, 0);
-    toggleRow->addWidget(plainLabel(appLocalizations.planDetailUseCoupon(), theme.titleMedium()));
+    toggleRow->addWidget(themedLabel(appLocalizations.planDetailUseCoupon(),
+                                     [] { return Theme::instance().titleMedium(); }));
     toggleRow->addStretch(1);
-    m_couponArrow = plainLabel(QStringLiteral("▼"), theme.labelLarge());
+    m_couponArrow = new GlyphView(purchase_icons::expandMore, colors().onSurfaceVariant, 24);
+    followTheme(m_couponArrow, [arrow = m_couponArrow, colors] {
+        arrow->setColor(colors().onSurfaceVariant);
+    });
     toggleRow->addWidget(m_couponArrow);
     couponCard->column()->addWidget(toggle);
     m_couponSection = new QWidget;
     auto *sectionColumn = new QVBoxLayout(m_couponSection);
     sectionColumn->setContentsMargins(0, 0, 0, 0);
     auto *fieldRow = new QHBoxLayout;
-    m_couponField = new QLineEdit;
+    m_couponField = account_parts::textField(appLocalizations.planDetailCouponHint());
     m_couponField->setObjectName(QStringLiteral("couponField"));
-    m_couponField->setPlaceholderText(appLocalizations.planDetailCouponHint());
-    m_couponField->setMinimumHeight(36);
     connect(m_couponField, &QLineEdit::textChanged, m_model, &PlanDetailViewModel::setCouponText);
     fieldRow->addWidget(m_couponField, 1);
     m_verify = new FilledButton(appLocalizations.planDetailVerify(), FilledButton::Style::tonal);
@@ -168,15 +181,19 @@ PlanDetailPage::PlanDetailPage(PageRegistry &registry, PurchaseContext context, 
             [this] { m_model->verifyCoupon(); });
     fieldRow->addWidget(m_verify);
     sectionColumn->addLayout(fieldRow);
-    m_couponApplied = plainLabel(QString(), theme.bodyMedium().withColor(colors.primary));
+    m_couponApplied = themedLabel(QString(), [colors] {
+        return Theme::instance().bodyMedium().withColor(colors().primary);
+    });
+    m_couponApplied->setObjectName(QStringLiteral("couponApplied"));
     sectionColumn->addWidget(m_couponApplied);
     m_couponSection->hide();
     couponCard->column()->addWidget(m_couponSection);
     column->addWidget(couponCard);
 
     auto *summaryCard = new RoundedPanel;
-    summaryCard->column()->addWidget(
-        plainLabel(appLocalizations.planDetailPaymentSummary(), theme.titleMedium().toBold()));
+    summaryCard->column()->addWidget(themedLabel(appLocalizations.planDetailPaymentSummary(), [] {
+        return Theme::instance().titleMedium().toBold();
+    }));
     m_summaryBox = new QVBoxLayout;
     summaryCard->column()->addLayout(m_summaryBox);
     column->addWidget(summaryCard);
@@ -185,7 +202,7 @@ PlanDetailPage::PlanDetailPage(PageRegistry &registry, PurchaseContext context, 
     auto *bottom = new RoundedPanel;
     bottom->setObjectName(QStringLiteral("planDetailBottom"));
     bottom->setRadius(0);
-    bottom->setFill(colors.surfaceContainerHigh);
+    followTheme(bottom, [bottom, colors] { bottom->setFill(colors().surfaceContainerHigh); });
     auto *bottomRow = new QHBoxLayout;
     m_bottomText = new QVBoxLayout;
     m_bottomText->setSpacing(2);
@@ -210,6 +227,7 @@ PlanDetailPage::PlanDetailPage(PageRegistry &registry, PurchaseContext context, 
     layout->addWidget(scaffold);
 
     connect(m_model, &PlanDetailViewModel::changed, this, &PlanDetailPage::refresh);
+    connect(&theme, &Theme::changed, this, &PlanDetailPage::refresh);
     connect(m_model, &PlanDetailViewModel::snackBar, this,
             [this](const QString &text) { SnackBar::show(this, text); });
     connect(m_model, &PlanDetailViewModel::paymentRequested, this,
@@ -227,6 +245,7 @@ void PlanDetailPage::refresh()
 
 void PlanDetailPage::rebuildPeriods()
 {
+    const QString focused = focusedChildName(this);
     clearLayout(m_periodsBox);
     Theme &theme = Theme::instance();
     const SchemeColors &colors = theme.colors();
@@ -258,6 +277,7 @@ void PlanDetailPage::rebuildPeriods()
         grid->addWidget(tile, int(i / 2), int(i % 2));
     }
     m_periodsBox->addLayout(grid);
+    refocusChild(this, focused);
 }
 
 void PlanDetailPage::rebuildCoupon()

@@ -16,6 +16,7 @@ class PlanDetailViewModel;
 
 namespace ui {
 class FilledButton;
+class GlyphView;
 class RoundedPanel;
 } // namespace ui
 
@@ -47,7 +48,7 @@ private:
     QLineEdit *m_couponField = nullptr;
     ui::FilledButton *m_verify = nullptr;
     ui::FilledButton *m_buy = nullptr;
-    QLabel *m_couponArrow = nullptr;
+    ui::GlyphView *m_couponArrow = nullptr;
 };
 
 } // namespace ovra

@@ -1,10 +1,15 @@
 #include "ui/panel/purchase_widgets.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPainter>
+#include <QPointer>
+#include <QTimer>
 #include <QPainterPath>
 #include <QScrollArea>
 #include <QVBoxLayout>
+
+#include "ui/widgets/scroll.h"
 
 namespace ovra::ui {
 
@@ -15,6 +20,42 @@ QLabel *plainLabel(const QString &text, const TextStyle &style, QWidget *parent)
     label->setText(text);
     style.applyTo(label);
     return label;
+}
+
+void followTheme(QWidget *widget, std::function<void()> apply)
+{
+    apply();
+    QObject::connect(&Theme::instance(), &Theme::changed, widget, std::move(apply));
+}
+
+QLabel *themedLabel(const QString &text, std::function<TextStyle()> style, QWidget *parent)
+{
+    QLabel *label = plainLabel(text, style(), parent);
+    followTheme(label, [label, style = std::move(style)] { style().applyTo(label); });
+    return label;
+}
+
+QString focusedChildName(const QWidget *area)
+{
+    const QWidget *focused = QApplication::focusWidget();
+    return focused && area->isAncestorOf(focused) ? focused->objectName() : QString();
+}
+
+void refocusChild(QWidget *area, const QString &name)
+{
+    if (name.isEmpty())
+        return;
+    // After the rebuilt part is laid out and shown; the replaced widgets are hidden by then.
+    QTimer::singleShot(0, area, [area = QPointer<QWidget>(area), name] {
+        if (!area)
+            return;
+        for (QWidget *widget : area->findChildren<QWidget *>(name)) {
+            if (widget->isVisible() && widget->focusPolicy() != Qt::NoFocus) {
+                widget->setFocus(Qt::TabFocusReason);
+                return;
+            }
+        }
+    });
 }
 
 RoundedPanel::RoundedPanel(QWidget *parent)
@@ -28,6 +69,23 @@ RoundedPanel::RoundedPanel(QWidget *parent)
 void RoundedPanel::setFill(std::optional<QColor> fill)
 {
     m_fill = fill;
+    update();
+}
+
+QColor RoundedPanel::fill() const
+{
+    return m_fill.value_or(Theme::instance().colors().surfaceContainer);
+}
+
+void RoundedPanel::focusInEvent(QFocusEvent *event)
+{
+    QFrame::focusInEvent(event);
+    update();
+}
+
+void RoundedPanel::focusOutEvent(QFocusEvent *event)
+{
+    QFrame::focusOutEvent(event);
     update();
 }
 
@@ -57,6 +115,20 @@ void RoundedPanel::paintEvent(QPaintEvent *)
     if (m_border) {
         painter.setPen(QPen(*m_border, m_borderWidth));
         painter.drawPath(path);
+    }
+    // The keyboard focus of a panel the user selects: a dotted ring inside the border, dark on
+    // a light fill and light on a dark one, so that it also shows on a highlighted panel.
+    if (hasFocus() && focusPolicy() != Qt::NoFocus) {
+        const bool surfaceIsDark = colors.surface.lightnessF() < colors.onSurface.lightnessF();
+        const QColor darkInk = surfaceIsDark ? colors.surface : colors.onSurface;
+        const QColor lightInk = surfaceIsDark ? colors.onSurface : colors.surface;
+        const QColor ink = fill().lightnessF() > 0.5 ? darkInk : lightInk;
+        const double inset = (m_border ? m_borderWidth : 0) + 2;
+        QPainterPath ring;
+        ring.addRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset),
+                            std::max(0.0, m_radius - inset), std::max(0.0, m_radius - inset));
+        painter.setPen(QPen(ink, 2, Qt::DotLine));
+        painter.drawPath(ring);
     }
 }
 
@@ -126,6 +198,12 @@ GlyphView::GlyphView(MaterialIcon icon, QColor color, int size, QWidget *parent)
 void GlyphView::setColor(QColor color)
 {
     m_color = color;
+    update();
+}
+
+void GlyphView::setIcon(MaterialIcon icon)
+{
+    m_icon = icon;
     update();
 }
 
@@ -208,6 +286,7 @@ QScrollArea *scrollColumn(QWidget *content, QWidget *parent)
     area->setWidget(content);
     area->viewport()->setAutoFillBackground(false);
     content->setAutoFillBackground(false);
+    CommonScrollBar::install(area);
     return area;
 }
 

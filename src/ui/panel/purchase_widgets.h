@@ -32,10 +32,24 @@ inline constexpr MaterialIcon radioUnchecked = MaterialIcon(0xe836);
 inline constexpr MaterialIcon cloudOff = MaterialIcon(0xe2c1);
 inline constexpr MaterialIcon personOff = MaterialIcon(0xe510);
 inline constexpr MaterialIcon verifiedUser = MaterialIcon(0xe8e8);
+inline constexpr MaterialIcon expandMore = MaterialIcon(0xe5cf);
+inline constexpr MaterialIcon expandLess = MaterialIcon(0xe5ce);
 } // namespace purchase_icons
 
 // A label that shows its text as plain text (panel texts are never rich text), styled by role.
 QLabel *plainLabel(const QString &text, const TextStyle &style, QWidget *parent = nullptr);
+
+// Runs `apply` now and again after every theme change while `widget` lives (for the parts of a
+// page that are built once and keep their colours).
+void followTheme(QWidget *widget, std::function<void()> apply);
+// A plain-text label whose style is read from the theme now and at every theme change.
+QLabel *themedLabel(const QString &text, std::function<TextStyle()> style,
+                    QWidget *parent = nullptr);
+
+// A page that rebuilds a part of itself takes the keyboard focus along: the name of the focused
+// widget inside `area` before, and focus for its namesake after the rebuild.
+QString focusedChildName(const QWidget *area);
+void refocusChild(QWidget *area, const QString &name);
 
 // A rounded panel in a surface colour with an optional border; holds a vertical layout.
 class RoundedPanel : public QFrame
@@ -48,11 +62,14 @@ public:
     QVBoxLayout *column() const { return m_column; }
     // None: the surface container colour.
     void setFill(std::optional<QColor> fill);
+    QColor fill() const;
     void setBorder(std::optional<QColor> border, double width = 1);
     void setRadius(double radius);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     QVBoxLayout *m_column = nullptr;
@@ -97,6 +114,7 @@ class GlyphView : public QWidget
 public:
     GlyphView(MaterialIcon icon, QColor color, int size, QWidget *parent = nullptr);
     void setColor(QColor color);
+    void setIcon(MaterialIcon icon);
     QSize sizeHint() const override { return {m_size, m_size}; }
 
 protected:
@@ -132,7 +150,8 @@ private:
     int m_spacing;
 };
 
-// A vertically scrolling area without a frame whose content fills its width.
+// A vertically scrolling area without a frame whose content fills its width, with the
+// application's thin scroll bar.
 QScrollArea *scrollColumn(QWidget *content, QWidget *parent = nullptr);
 
 } // namespace ovra::ui
