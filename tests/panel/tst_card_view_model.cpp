@@ -8,6 +8,7 @@
 #include "panel/card_view_model.h"
 #include "panel/http_service.h"
 #include "panel/support/panel_test.h"
+#include "panel/support/signed_in_session.h"
 
 using namespace ovra;
 using namespace ovra::test;
@@ -36,8 +37,9 @@ class TestCardViewModel : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<FakePanel> m_panel;
-    std::unique_ptr<FakeAccountSession> m_session;
+    std::unique_ptr<SignedInSession> m_signedIn;
+    FakePanel *m_panel = nullptr;
+    FakeAccountSession *m_session = nullptr;
     std::unique_ptr<CardViewModel> m_vm;
     QList<GiftCardPreview> m_previews;
     bool m_confirm = true;
@@ -47,12 +49,9 @@ private:
 private slots:
     void init()
     {
-        m_panel = std::make_unique<FakePanel>();
-        usePanel(*m_panel);
-        awaitTask(HttpService::initialize());
-        m_session = std::make_unique<FakeAccountSession>();
-        m_session->apiBase = m_panel->baseUrl();
-        awaitTask(m_session->signIn(FakePanel::kAccessToken));
+        m_signedIn = std::make_unique<SignedInSession>();
+        m_panel = m_signedIn->panel.get();
+        m_session = m_signedIn->session.get();
         m_vm = std::make_unique<CardViewModel>(*m_session);
         m_previews.clear();
         m_confirm = true;
@@ -65,9 +64,7 @@ private slots:
     void cleanup()
     {
         m_vm.reset();
-        m_session.reset();
-        m_panel.reset();
-        resetPanel();
+        m_signedIn.reset();
     }
 
     void codesAreSentNormalisedToTheRightKind_data()

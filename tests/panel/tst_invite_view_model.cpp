@@ -12,6 +12,7 @@
 #include "panel/invite_view_model.h"
 #include "panel/panel_keys.h"
 #include "panel/support/panel_test.h"
+#include "panel/support/signed_in_session.h"
 #include "platform/fakes/fake_platform.h"
 #include "platform/user_share.h"
 #include "services/preferences.h"
@@ -50,8 +51,9 @@ class TestInviteViewModel : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<FakePanel> m_panel;
-    std::unique_ptr<FakeAccountSession> m_session;
+    std::unique_ptr<SignedInSession> m_signedIn;
+    FakePanel *m_panel = nullptr;
+    FakeAccountSession *m_session = nullptr;
 
     int requests(const QString &path) const { return m_panel->requestsTo(path).size(); }
     std::optional<QString> stored() const
@@ -66,19 +68,11 @@ private:
 private slots:
     void init()
     {
-        m_panel = std::make_unique<FakePanel>();
-        usePanel(*m_panel);
-        awaitTask(HttpService::initialize());
-        m_session = std::make_unique<FakeAccountSession>();
-        awaitTask(m_session->signIn(FakePanel::kAccessToken));
-        m_panel->clearLog();
+        m_signedIn = std::make_unique<SignedInSession>();
+        m_panel = m_signedIn->panel.get();
+        m_session = m_signedIn->session.get();
     }
-    void cleanup()
-    {
-        m_session.reset();
-        m_panel.reset();
-        resetPanel();
-    }
+    void cleanup() { m_signedIn.reset(); }
 
     void showsTheFirstCodeWithItsLinkAndStatistics()
     {

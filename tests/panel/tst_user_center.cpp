@@ -9,6 +9,7 @@
 #include "panel/account_state.h"
 #include "panel/http_service.h"
 #include "panel/support/panel_test.h"
+#include "panel/support/signed_in_session.h"
 #include "panel/user_center_view_model.h"
 #include "support/test_support.h"
 
@@ -43,28 +44,20 @@ class TestUserCenter : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<FakePanel> m_panel;
-    std::unique_ptr<FakeAccountSession> m_session;
+    std::unique_ptr<SignedInSession> m_signedIn;
+    FakePanel *m_panel = nullptr;
+    FakeAccountSession *m_session = nullptr;
 
     int requests(const QString &path) const { return m_panel->requestsTo(path).size(); }
 
 private slots:
     void init()
     {
-        m_panel = std::make_unique<FakePanel>();
-        usePanel(*m_panel);
-        awaitTask(HttpService::initialize());
-        m_session = std::make_unique<FakeAccountSession>();
-        m_session->apiBase = m_panel->baseUrl();
-        awaitTask(m_session->signIn(FakePanel::kAccessToken));
-        m_panel->clearLog();
+        m_signedIn = std::make_unique<SignedInSession>();
+        m_panel = m_signedIn->panel.get();
+        m_session = m_signedIn->session.get();
     }
-    void cleanup()
-    {
-        m_session.reset();
-        m_panel.reset();
-        resetPanel();
-    }
+    void cleanup() { m_signedIn.reset(); }
 
     void opensWithTheAccountFiguresAndAddsTheProfile()
     {
