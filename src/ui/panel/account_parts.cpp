@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPainter>
+#include <QScrollArea>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
@@ -11,6 +12,7 @@
 #include "ui/widgets/filled_button.h"
 #include "ui/widgets/loading.h"
 #include "ui/widgets/material_icon.h"
+#include "ui/widgets/scroll.h"
 #include "ui/widgets/snack_bar.h"
 
 namespace ovra::ui::account_parts {
@@ -186,6 +188,36 @@ void BusyButton::apply()
 {
     m_button->setEnabled(m_available && !m_busy);
     m_stack->setCurrentIndex(m_busy ? 1 : 0);
+}
+
+QVBoxLayout *pageColumn(QWidget *content, int spacing)
+{
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(16, 16, 16, 24);
+    column->setSpacing(spacing);
+    return column;
+}
+
+QScrollArea *pageScroll(QWidget *content, QWidget *parent)
+{
+    auto *scroll = new QScrollArea(parent);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(content);
+    scroll->viewport()->setAutoFillBackground(false);
+    content->setAutoFillBackground(false);
+    CommonScrollBar::install(scroll);
+    return scroll;
+}
+
+void makeExpanding(EntryRow *header, QWidget *body)
+{
+    body->setVisible(false);
+    header->setTrailing(glyph::expandMore);
+    QObject::connect(header, &QAbstractButton::clicked, body, [header, body] {
+        body->setVisible(!body->isVisible());
+        header->setTrailing(body->isVisible() ? glyph::expandLess : glyph::expandMore);
+    });
 }
 
 QLineEdit *textField(const QString &placeholder, QWidget *parent)

@@ -10,6 +10,7 @@
 #include "ui/widgets/theme.h"
 
 class QLineEdit;
+class QScrollArea;
 class QStackedLayout;
 class QVBoxLayout;
 
@@ -111,6 +112,14 @@ private:
     bool m_busy = false;
     bool m_available = true;
 };
+
+// A page's column of cards: 16 pixels from the sides and the top, 24 from the bottom.
+QVBoxLayout *pageColumn(QWidget *content, int spacing);
+// The frameless scrolling area a page's column sits in, with the application's thin scroll bar.
+QScrollArea *pageScroll(QWidget *content, QWidget *parent = nullptr);
+
+// Makes `header` open and close `body` (hidden at first), its trailing arrow showing which.
+void makeExpanding(EntryRow *header, QWidget *body);
 
 // A one-line text field in the theme's colours.
 QLineEdit *textField(const QString &placeholder, QWidget *parent = nullptr);

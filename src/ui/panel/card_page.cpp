@@ -95,9 +95,7 @@ CardPage::CardPage(AccountSession &session, QWidget *parent)
 QWidget *CardPage::buildBody()
 {
     auto *content = new QWidget;
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(16, 16, 16, 24);
-    column->setSpacing(16);
+    auto *column = pageColumn(content, 16);
 
     // Introduction and the rules.
     auto *intro = new QWidget(content);
@@ -122,12 +120,8 @@ QWidget *CardPage::buildBody()
     m_rulesText = roleLabel(QString(), TextRole::bodySmall, intro, false,
                             [] { return theme().colors().onSurfaceVariant; });
     m_rulesText->setContentsMargins(8, 0, 8, 0);
-    m_rulesText->setVisible(false);
     introColumn->addWidget(m_rulesText);
-    connect(howTo, &QAbstractButton::clicked, this, [this, howTo] {
-        m_rulesText->setVisible(!m_rulesText->isVisible());
-        howTo->setTrailing(m_rulesText->isVisible() ? glyph::expandLess : glyph::expandMore);
-    });
+    makeExpanding(howTo, m_rulesText);
     column->addWidget(sectionCard(intro));
 
     // Create.
@@ -195,12 +189,7 @@ QWidget *CardPage::buildBody()
     column->addWidget(sectionCard(mine));
     column->addStretch(1);
 
-    auto *scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(content);
-    scroll->viewport()->setAutoFillBackground(false);
-    content->setAutoFillBackground(false);
+    QScrollArea *scroll = pageScroll(content);
     new PullToRefresh(scroll, [vm = QPointer<CardViewModel>(m_vm)]() -> QCoro::Task<void> {
         if (vm)
             co_await vm->refresh();

@@ -36,12 +36,8 @@ QWidget *faqTile(const FaqItem &item, QWidget *parent)
     answer->setObjectName(QStringLiteral("faqAnswer"));
     answer->setContentsMargins(48, 0, 8, 8);
     answer->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    answer->setVisible(false);
     column->addWidget(answer);
-    QObject::connect(question, &QAbstractButton::clicked, answer, [question, answer] {
-        answer->setVisible(!answer->isVisible());
-        question->setTrailing(answer->isVisible() ? glyph::expandLess : glyph::expandMore);
-    });
+    makeExpanding(question, answer);
     return sectionCard(content);
 }
 
@@ -52,9 +48,7 @@ FaqPage::FaqPage(PageRegistry &registry, QWidget *parent)
 {
     setObjectName(QStringLiteral("faqPage"));
     auto *content = new QWidget;
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(16, 16, 16, 24);
-    column->setSpacing(12);
+    auto *column = pageColumn(content, 12);
 
     auto *intro = new QWidget(content);
     auto *introColumn = cardColumn(intro);
@@ -74,15 +68,9 @@ FaqPage::FaqPage(PageRegistry &registry, QWidget *parent)
         column->addWidget(faqTile(item, content));
     column->addStretch(1);
 
-    auto *scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(content);
-    scroll->viewport()->setAutoFillBackground(false);
-    content->setAutoFillBackground(false);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new BaseScaffold(appLocalizations.faqTitle(), scroll));
+    layout->addWidget(new BaseScaffold(appLocalizations.faqTitle(), pageScroll(content)));
 }
 
 ChatPage::ChatPage(const QString &localeName, QWidget *parent)

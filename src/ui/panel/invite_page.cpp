@@ -87,9 +87,7 @@ InvitePage::InvitePage(AccountSession &session, QWidget *parent)
 QWidget *InvitePage::buildContent()
 {
     auto *content = new QWidget;
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(16, 16, 16, 24);
-    column->setSpacing(16);
+    auto *column = pageColumn(content, 16);
 
     // Header: the invitation and the code with its copy button.
     auto *header = new QWidget(content);
@@ -196,13 +194,7 @@ QWidget *InvitePage::buildContent()
     column->addWidget(refer);
     column->addStretch(1);
 
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(content);
-    scroll->viewport()->setAutoFillBackground(false);
-    content->setAutoFillBackground(false);
-    return scroll;
+    return pageScroll(content, this);
 }
 
 QWidget *InvitePage::buildFailed()

@@ -172,9 +172,7 @@ QWidget *UserCenterPage::buildSignIn()
 QWidget *UserCenterPage::buildAccount()
 {
     auto *content = new QWidget;
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(16, 16, 16, 24);
-    column->setSpacing(16);
+    auto *column = pageColumn(content, 16);
     column->addWidget(buildAccountCard());
     column->addWidget(buildHelpCard());
     auto *logout = new FilledButton(appLocalizations.logoutConfirmAction(),
@@ -187,13 +185,8 @@ QWidget *UserCenterPage::buildAccount()
     column->addWidget(logout, 0, Qt::AlignHCenter);
     column->addStretch(1);
 
-    auto *scroll = new QScrollArea(this);
+    QScrollArea *scroll = pageScroll(content, this);
     scroll->setObjectName(QStringLiteral("userCenterScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(content);
-    content->setAutoFillBackground(false);
-    scroll->viewport()->setAutoFillBackground(false);
     new PullToRefresh(scroll, [vm = QPointer<UserCenterViewModel>(m_vm)]() -> QCoro::Task<void> {
         if (vm)
             co_await vm->syncUserDataFromRemote();
