@@ -9,6 +9,7 @@
 #include "ui/widgets/app_fonts.h"
 #include "ui/widgets/dialog.h"
 #include "ui/widgets/filled_button.h"
+#include "ui/widgets/list_editor_actions.h"
 #include "ui/widgets/list_editor_delegate.h"
 #include "ui/widgets/list_editor_model.h"
 #include "ui/widgets/null_status.h"
@@ -34,6 +35,12 @@ TextStyle ruleTextStyle()
     return style;
 }
 
+QWidget *ruleEmptyState()
+{
+    return new NullStatus(appLocalizations.nullTip(appLocalizations.rule()),
+                          ruleEmptyIllustration());
+}
+
 } // namespace
 
 AddedRulesPage::AddedRulesPage(const ViewModelContext &context, QWidget *parent)
@@ -41,32 +48,24 @@ AddedRulesPage::AddedRulesPage(const ViewModelContext &context, QWidget *parent)
     , m_model(new AddedRulesViewModel(context, this))
     , m_delegate(new ListEditorDelegate(false, this))
     , m_view(new ReorderableListView)
-    , m_body(new QStackedWidget)
 {
     m_delegate->setTitleStyle(ruleTextStyle);
     m_view->setModel(m_model);
     m_view->setRowDelegate(m_delegate);
     m_view->setPadding(QMargins(16, 16, 16, 16));
     m_view->setAccessibleName(appLocalizations.addedRules());
-    m_empty = new NullStatus(appLocalizations.nullTip(appLocalizations.rule()),
-                             ruleEmptyIllustration());
-    m_body->addWidget(m_view);
-    m_body->addWidget(m_empty);
-
-    m_delete = new FilledButton(MaterialIcon::delete_, FilledButton::Style::tonal);
-    m_delete->setAccessibleName(material_icons::name(MaterialIcon::delete_));
-    m_selectAll = new FilledButton(appLocalizations.selectAll(), FilledButton::Style::filled);
-    m_reset = new FilledButton(MaterialIcon::replay, FilledButton::Style::tonal);
-    m_reset->setAccessibleName(appLocalizations.reset());
-    m_add = new FilledButton(appLocalizations.add(), FilledButton::Style::tonal);
-    connect(m_delete, &QAbstractButton::clicked, this, [this] { confirmDelete(); });
-    connect(m_selectAll, &QAbstractButton::clicked, m_model, &AddedRulesViewModel::selectAll);
-    connect(m_reset, &QAbstractButton::clicked, this, [this] { confirmReset(); });
-    connect(m_add, &QAbstractButton::clicked, this, [this] { addOrEdit(std::nullopt); });
+    m_actions = std::make_unique<ListEditorActions>(this, m_view, ruleEmptyState());
+    connect(m_actions->deleteButton(), &QAbstractButton::clicked, this,
+            [this] { confirmDelete(); });
+    connect(m_actions->selectAllButton(), &QAbstractButton::clicked, m_model,
+            &AddedRulesViewModel::selectAll);
+    connect(m_actions->resetButton(), &QAbstractButton::clicked, this, [this] { confirmReset(); });
+    connect(m_actions->addButton(), &QAbstractButton::clicked, this,
+            [this] { addOrEdit(std::nullopt); });
 
     CommonScaffold::Props props;
     props.title = appLocalizations.addedRules();
-    props.body = m_body;
+    props.body = m_actions->body();
     m_scaffold = new CommonScaffold(props);
     m_scope = CommonPopScope::withAnswer([this] { return m_model->handleBack(); }, m_scaffold, this);
     auto *column = new QVBoxLayout(this);
@@ -86,43 +85,42 @@ AddedRulesPage::AddedRulesPage(const ViewModelContext &context, QWidget *parent)
     refresh();
 }
 
-AddedRulesPage::~AddedRulesPage()
+AddedRulesPage::~AddedRulesPage() = default;
+
+QList<FilledButton *> AddedRulesPage::visibleActions() const
 {
-    // Actions not shown now are not owned by the app bar.
-    for (FilledButton *button : {m_delete, m_selectAll, m_reset, m_add})
-        if (!m_shown.contains(button))
-            delete button;
+    return m_actions->shown();
+}
+
+FilledButton *AddedRulesPage::deleteButton() const
+{
+    return m_actions->deleteButton();
+}
+
+FilledButton *AddedRulesPage::selectAllButton() const
+{
+    return m_actions->selectAllButton();
+}
+
+FilledButton *AddedRulesPage::resetButton() const
+{
+    return m_actions->resetButton();
+}
+
+FilledButton *AddedRulesPage::addButton() const
+{
+    return m_actions->addButton();
 }
 
 bool AddedRulesPage::showsEmptyState() const
 {
-    return m_body->currentWidget() == m_empty;
+    return m_actions->showsEmptyState();
 }
 
 void AddedRulesPage::refresh()
 {
-    QList<FilledButton *> shown;
-    if (m_model->isSelecting())
-        shown = {m_delete, m_selectAll};
-    else if (m_model->isChanged())
-        shown = {m_reset, m_add};
-    else
-        shown = {m_add};
-    m_body->setCurrentWidget(m_model->rowCount() == 0 ? m_empty : static_cast<QWidget *>(m_view));
-    if (shown == m_shown)
-        return;
-    // Buttons leaving the bar come back to the page, so they are not lost with the bar's list.
-    for (FilledButton *button : m_shown)
-        if (!shown.contains(button)) {
-            button->hide();
-            button->setParent(this);
-            button->hide();
-        }
-    m_shown = shown;
-    QList<QWidget *> widgets(shown.begin(), shown.end());
-    m_scaffold->setActions(genActions(widgets, 2));
-    for (FilledButton *button : shown)
-        button->show();
+    m_actions->refresh(m_scaffold, m_model->isSelecting(), m_model->isChanged(),
+                       m_model->rowCount() == 0);
 }
 
 QCoro::Task<void> AddedRulesPage::addOrEdit(std::optional<int> row)
@@ -161,20 +159,20 @@ QCoro::Task<void> AddedRulesPage::addOrEdit(std::optional<int> row)
 
 QCoro::Task<void> AddedRulesPage::confirmDelete()
 {
-    m_delete->setEnabled(false);
+    m_actions->deleteButton()->setEnabled(false);
     QPointer<AddedRulesPage> self(this);
     co_await m_model->deleteSelected();
     if (self)
-        m_delete->setEnabled(true);
+        m_actions->deleteButton()->setEnabled(true);
 }
 
 QCoro::Task<void> AddedRulesPage::confirmReset()
 {
-    m_reset->setEnabled(false);
+    m_actions->resetButton()->setEnabled(false);
     QPointer<AddedRulesPage> self(this);
     co_await m_model->reset();
     if (self)
-        m_reset->setEnabled(true);
+        m_actions->resetButton()->setEnabled(true);
 }
 
 } // namespace ovra::ui

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 
 #include <QWidget>
@@ -8,8 +9,6 @@
 
 #include "model/rule.h"
 #include "viewmodel/view_model_context.h"
-
-class QStackedWidget;
 
 // The added rules page: the rules as their rule strings, added and edited through the rule
 // dialog, reordered by dragging (long press), selected and deleted, and reset to what they were
@@ -24,6 +23,7 @@ namespace ovra::ui {
 class CommonPopScope;
 class CommonScaffold;
 class FilledButton;
+class ListEditorActions;
 class ListEditorDelegate;
 class ReorderableListView;
 
@@ -39,11 +39,11 @@ public:
     ReorderableListView *view() const { return m_view; }
     CommonScaffold *scaffold() const { return m_scaffold; }
     // The app-bar actions shown now, in order.
-    QList<FilledButton *> visibleActions() const { return m_shown; }
-    FilledButton *deleteButton() const { return m_delete; }
-    FilledButton *selectAllButton() const { return m_selectAll; }
-    FilledButton *resetButton() const { return m_reset; }
-    FilledButton *addButton() const { return m_add; }
+    QList<FilledButton *> visibleActions() const;
+    FilledButton *deleteButton() const;
+    FilledButton *selectAllButton() const;
+    FilledButton *resetButton() const;
+    FilledButton *addButton() const;
     bool showsEmptyState() const;
 
     // Opens the rule dialog for a new rule, or for the rule of a row; the rule it returns is
@@ -58,15 +58,9 @@ private:
     AddedRulesViewModel *m_model;
     ListEditorDelegate *m_delegate;
     ReorderableListView *m_view;
-    QStackedWidget *m_body;
-    QWidget *m_empty;
+    std::unique_ptr<ListEditorActions> m_actions;
     CommonScaffold *m_scaffold;
     CommonPopScope *m_scope;
-    FilledButton *m_delete;
-    FilledButton *m_selectAll;
-    FilledButton *m_reset;
-    FilledButton *m_add;
-    QList<FilledButton *> m_shown;
     bool m_dialogOpen = false;
 };
 

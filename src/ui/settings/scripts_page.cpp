@@ -10,6 +10,7 @@
 #include "ui/editor/editor_page.h"
 #include "ui/widgets/filled_button.h"
 #include "ui/widgets/input.h"
+#include "ui/widgets/list_editor_actions.h"
 #include "ui/widgets/list.h"
 #include "ui/widgets/null_status.h"
 #include "ui/widgets/pop_scope.h"
@@ -120,18 +121,7 @@ void ScriptsPage::refreshActions()
     const QList<FilledButton *> shown = m_model->selectedId().isEmpty()
                                             ? QList<FilledButton *>{m_add}
                                             : QList<FilledButton *>{m_delete, m_edit};
-    if (shown == m_shown)
-        return;
-    for (FilledButton *button : m_shown)
-        if (!shown.contains(button)) {
-            button->hide();
-            button->setParent(this);
-            button->hide();
-        }
-    m_shown = shown;
-    m_scaffold->setActions(genActions(QList<QWidget *>(shown.begin(), shown.end()), 2));
-    for (FilledButton *button : shown)
-        button->show();
+    showBarActions(m_scaffold, this, m_shown, shown);
 }
 
 EditorPage *ScriptsPage::openEditor(const std::optional<QString> &id)

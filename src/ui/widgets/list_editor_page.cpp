@@ -7,6 +7,7 @@
 #include "l10n/app_localizations.h"
 #include "ui/widgets/dialog.h"
 #include "ui/widgets/filled_button.h"
+#include "ui/widgets/list_editor_actions.h"
 #include "ui/widgets/list_editor_delegate.h"
 #include "ui/widgets/list_editor_model.h"
 #include "ui/widgets/null_status.h"
@@ -23,28 +24,24 @@ ListEditorPage::ListEditorPage(const QString &title, ListEditorModel *model, boo
     , m_model(model)
     , m_delegate(new ListEditorDelegate(twoLines, this))
     , m_view(new ReorderableListView)
-    , m_body(new QStackedWidget)
 {
     m_model->setParent(this);
     m_view->setModel(m_model);
     m_view->setRowDelegate(m_delegate);
     m_view->setPadding(QMargins(16, 16, 16, 16));
-    m_empty = new NullStatus(appLocalizations.noData(), dataEmptyIllustration());
-    m_body->addWidget(m_view);
-    m_body->addWidget(m_empty);
-
-    m_delete = new FilledButton(MaterialIcon::delete_, FilledButton::Style::tonal);
-    m_reset = new FilledButton(MaterialIcon::replay, FilledButton::Style::tonal);
-    m_selectAll = new FilledButton(appLocalizations.selectAll(), FilledButton::Style::filled);
-    m_add = new FilledButton(appLocalizations.add(), FilledButton::Style::tonal);
-    connect(m_delete, &QAbstractButton::clicked, this, [this] { m_model->deleteSelected(); });
-    connect(m_reset, &QAbstractButton::clicked, this, [this] { handleReset(); });
-    connect(m_selectAll, &QAbstractButton::clicked, this, [this] { m_model->selectAll(); });
-    connect(m_add, &QAbstractButton::clicked, this, [this] { addOrEdit(std::nullopt); });
+    m_actions = std::make_unique<ListEditorActions>(
+        this, m_view, new NullStatus(appLocalizations.noData(), dataEmptyIllustration()));
+    connect(m_actions->deleteButton(), &QAbstractButton::clicked, this,
+            [this] { m_model->deleteSelected(); });
+    connect(m_actions->resetButton(), &QAbstractButton::clicked, this, [this] { handleReset(); });
+    connect(m_actions->selectAllButton(), &QAbstractButton::clicked, this,
+            [this] { m_model->selectAll(); });
+    connect(m_actions->addButton(), &QAbstractButton::clicked, this,
+            [this] { addOrEdit(std::nullopt); });
 
     CommonScaffold::Props props;
     props.title = title;
-    props.body = m_body;
+    props.body = m_actions->body();
     m_scaffold = new CommonScaffold(props);
     m_scope = CommonPopScope::withAnswer([this] { return handlePop(); }, m_scaffold, this);
     auto *column = new QVBoxLayout(this);
@@ -61,48 +58,42 @@ ListEditorPage::ListEditorPage(const QString &title, ListEditorModel *model, boo
     refresh();
 }
 
-ListEditorPage::~ListEditorPage()
-{
-    // Actions not shown now are not owned by the app bar.
-    for (FilledButton *button : {m_delete, m_reset, m_selectAll, m_add})
-        if (!m_shown.contains(button))
-            delete button;
-}
+ListEditorPage::~ListEditorPage() = default;
 
 QList<FilledButton *> ListEditorPage::visibleActions() const
 {
-    return m_shown;
+    return m_actions->shown();
+}
+
+FilledButton *ListEditorPage::deleteButton() const
+{
+    return m_actions->deleteButton();
+}
+
+FilledButton *ListEditorPage::resetButton() const
+{
+    return m_actions->resetButton();
+}
+
+FilledButton *ListEditorPage::selectAllButton() const
+{
+    return m_actions->selectAllButton();
+}
+
+FilledButton *ListEditorPage::addButton() const
+{
+    return m_actions->addButton();
 }
 
 bool ListEditorPage::showsEmptyState() const
 {
-    return m_body->currentWidget() == m_empty;
+    return m_actions->showsEmptyState();
 }
 
 void ListEditorPage::refresh()
 {
-    QList<FilledButton *> shown;
-    if (m_model->isSelecting())
-        shown = {m_delete, m_selectAll};
-    else if (m_model->isChanged())
-        shown = {m_reset, m_add};
-    else
-        shown = {m_add};
-    m_body->setCurrentWidget(m_model->rowCount() == 0 ? m_empty : static_cast<QWidget *>(m_view));
-    if (shown == m_shown)
-        return;
-    // Buttons leaving the bar come back to the page, so they are not lost with the bar's list.
-    for (FilledButton *button : m_shown)
-        if (!shown.contains(button)) {
-            button->hide();
-            button->setParent(this);
-            button->hide();
-        }
-    m_shown = shown;
-    QList<QWidget *> widgets(shown.begin(), shown.end());
-    m_scaffold->setActions(genActions(widgets, 2));
-    for (FilledButton *button : shown)
-        button->show();
+    m_actions->refresh(m_scaffold, m_model->isSelecting(), m_model->isChanged(),
+                       m_model->rowCount() == 0);
 }
 
 void ListEditorPage::handleTap(int row)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 
 #include <QPointer>
@@ -7,8 +8,6 @@
 #include <QWidget>
 
 #include <qcoro/qcorotask.h>
-
-class QStackedWidget;
 
 // The shared body of the list and map editor pages: a page that edits a working copy (add, edit,
 // delete, reorder, select, reset) and hands the result back when it is left. Back while rows are
@@ -19,6 +18,7 @@ namespace ovra::ui {
 class CommonPopScope;
 class CommonScaffold;
 class FilledButton;
+class ListEditorActions;
 class ListEditorDelegate;
 class ListEditorModel;
 class ReorderableListView;
@@ -35,10 +35,10 @@ public:
     CommonScaffold *scaffold() const { return m_scaffold; }
     // The app-bar actions shown now, in order (gaps left out).
     QList<FilledButton *> visibleActions() const;
-    FilledButton *deleteButton() const { return m_delete; }
-    FilledButton *resetButton() const { return m_reset; }
-    FilledButton *selectAllButton() const { return m_selectAll; }
-    FilledButton *addButton() const { return m_add; }
+    FilledButton *deleteButton() const;
+    FilledButton *resetButton() const;
+    FilledButton *selectAllButton() const;
+    FilledButton *addButton() const;
     // Whether the empty state shows instead of the rows.
     bool showsEmptyState() const;
 
@@ -63,15 +63,9 @@ private:
     ListEditorModel *m_model;
     ListEditorDelegate *m_delegate;
     ReorderableListView *m_view;
-    QStackedWidget *m_body;
-    QWidget *m_empty;
+    std::unique_ptr<ListEditorActions> m_actions;
     CommonScaffold *m_scaffold;
     CommonPopScope *m_scope;
-    FilledButton *m_delete;
-    FilledButton *m_reset;
-    FilledButton *m_selectAll;
-    FilledButton *m_add;
-    QList<FilledButton *> m_shown;
     bool m_busy = false;
 };
 
