@@ -251,6 +251,47 @@ private slots:
         test::applyUiTheme(test::UiTheme::light);
     }
 
+    // The rules, scripts and editor pages read their texts again when the language changes
+    // while they are open; the rules page keeps what a reset goes back to.
+    void pagesFollowTheLanguage()
+    {
+        ThemeWindow w;
+        const auto showsText = [](QWidget *page, const QString &text) {
+            for (QLabel *label : page->findChildren<QLabel *>())
+                if (label->isVisibleTo(page) && label->text() == text)
+                    return true;
+            return false;
+        };
+        w.store.config.rules = {{QStringLiteral("r1"), QStringLiteral("DOMAIN,a,DIRECT")}};
+        auto *rules = new AddedRulesPage(w.shared.context());
+        w.nav.push(new PageRoute(rules));
+        w.all.settings.rules.setValue({});
+        QTRY_VERIFY(rules->showsEmptyState());
+        auto *scripts = new ScriptsPage(w.shared.context());
+        w.nav.push(new PageRoute(scripts));
+        auto *editor = new EditorPage(EditorPage::Options{});
+        w.nav.push(new PageRoute(editor));
+
+        AppLocalizations::load(l10n::Locale{QStringLiteral("ru"), std::nullopt, std::nullopt});
+        QCoreApplication::postEvent(QCoreApplication::instance(), new QEvent(QEvent::LanguageChange));
+        const auto &l = appLocalizations;
+        QVERIFY(l.add() != QStringLiteral("Add"));
+        QTRY_COMPARE(rules->addButton()->text(), l.add());
+        QTRY_VERIFY(showsText(rules, l.addedRules()));
+        QVERIFY(rules->showsEmptyState());
+        QVERIFY(showsText(rules, l.nullTip(l.rule())));
+        QVERIFY(rules->visibleActions().contains(rules->resetButton()));
+        QCOMPARE(rules->selectAllButton()->text(), l.selectAll());
+        QTRY_VERIFY(showsText(scripts, l.script()));
+        QVERIFY(showsText(scripts, l.nullTip(l.script())));
+        QVERIFY(scripts->showsEmptyState());
+        QTRY_COMPARE(editor->titleField()->placeholderText(), l.unnamed());
+
+        AppLocalizations::load(l10n::Locale{QStringLiteral("en"), std::nullopt, std::nullopt});
+        QCoreApplication::postEvent(QCoreApplication::instance(), new QEvent(QEvent::LanguageChange));
+        QTRY_COMPARE(rules->addButton()->text(), QStringLiteral("Add"));
+    }
+
     // Every page of these screens draws in light and dark, at text scale 1 and 1.4; with
     // OVRA_SHOT_DIR set the pictures are kept there for a look.
     void pagesRender_data()

@@ -271,6 +271,18 @@ QCoro::Task<bool> EditorPage::handlePop()
     co_return co_await m_options.onPop(this, title(), text());
 }
 
+void EditorPage::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    // The menu and the toolbar read their texts when they open; these are shown all along.
+    if (event->type() == QEvent::LanguageChange) {
+        m_title->setPlaceholderText(appLocalizations.unnamed());
+        m_title->setAccessibleName(appLocalizations.name());
+        m_save->setAccessibleName(appLocalizations.save());
+        m_save->setToolTip(appLocalizations.save());
+    }
+}
+
 void EditorPage::resizeEvent(QResizeEvent *event)
 {
     m_findPanel->setNarrow(width() <= kEditorNarrowWidth);

@@ -168,6 +168,15 @@ void FindPanel::relayout()
     updateGeometry();
 }
 
+void FindPanel::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange) {
+        m_query->setAccessibleName(appLocalizations.search());
+        sync();
+    }
+}
+
 void FindPanel::sync()
 {
     if (!m_find)

@@ -2,6 +2,7 @@
 
 #include <QPointer>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "l10n/app_localizations.h"
@@ -115,6 +116,25 @@ FilledButton *AddedRulesPage::addButton() const
 bool AddedRulesPage::showsEmptyState() const
 {
     return m_actions->showsEmptyState();
+}
+
+void AddedRulesPage::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    // Every widget of the page gets the event: the texts are read again once, after it. The
+    // page itself stays (its rules as opened are what a reset goes back to).
+    if (event->type() == QEvent::LanguageChange && !m_retranslatePending) {
+        m_retranslatePending = true;
+        QTimer::singleShot(0, this, &AddedRulesPage::retranslate);
+    }
+}
+
+void AddedRulesPage::retranslate()
+{
+    m_retranslatePending = false;
+    m_scaffold->setTitle(appLocalizations.addedRules());
+    m_view->setAccessibleName(appLocalizations.addedRules());
+    m_actions->retranslate(ruleEmptyState());
 }
 
 void AddedRulesPage::refresh()

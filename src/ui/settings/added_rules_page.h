@@ -50,8 +50,12 @@ public:
     // stored. A stored rule without a parse is left as it is and its error shown.
     QCoro::Task<void> addOrEdit(std::optional<int> row);
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     void refresh();
+    void retranslate();
     QCoro::Task<void> confirmDelete();
     QCoro::Task<void> confirmReset();
 
@@ -62,6 +66,7 @@ private:
     CommonScaffold *m_scaffold;
     CommonPopScope *m_scope;
     bool m_dialogOpen = false;
+    bool m_retranslatePending = false;
 };
 
 } // namespace ovra::ui

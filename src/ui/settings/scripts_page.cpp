@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "common/async.h"
@@ -58,6 +59,7 @@ ScriptsPage::ScriptsPage(const ViewModelContext &context, QWidget *parent)
     m_body->addWidget(m_empty);
 
     m_delete = new FilledButton(MaterialIcon::delete_, FilledButton::Style::tonal);
+    m_delete->setAccessibleName(material_icons::name(MaterialIcon::delete_));
     m_edit = new FilledButton(l.edit(), FilledButton::Style::filled);
     m_add = new FilledButton(l.add(), FilledButton::Style::tonal);
     connect(m_delete, &QAbstractButton::clicked, this, [this] { confirmDelete(); });
@@ -85,6 +87,36 @@ ScriptsPage::~ScriptsPage()
     for (FilledButton *button : {m_delete, m_edit, m_add})
         if (!m_shown.contains(button))
             delete button;
+}
+
+void ScriptsPage::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    // Every widget of the page gets the event: the texts are read again once, after it.
+    if (event->type() == QEvent::LanguageChange && !m_retranslatePending) {
+        m_retranslatePending = true;
+        QTimer::singleShot(0, this, &ScriptsPage::retranslate);
+    }
+}
+
+void ScriptsPage::retranslate()
+{
+    m_retranslatePending = false;
+    const auto &l = appLocalizations;
+    m_scaffold->setTitle(l.script());
+    m_delete->setAccessibleName(material_icons::name(MaterialIcon::delete_));
+    m_edit->setText(l.edit());
+    m_edit->updateGeometry();
+    m_add->setText(l.add());
+    m_add->updateGeometry();
+    const bool showing = showsEmptyState();
+    QWidget *empty = new NullStatus(l.nullTip(l.script()), scriptEmptyIllustration());
+    m_body->insertWidget(m_body->indexOf(m_empty), empty);
+    m_body->removeWidget(m_empty);
+    m_empty->deleteLater();
+    m_empty = empty;
+    if (showing)
+        m_body->setCurrentWidget(m_empty);
 }
 
 bool ScriptsPage::showsEmptyState() const

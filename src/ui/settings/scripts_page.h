@@ -49,7 +49,11 @@ public:
     // no navigator.
     EditorPage *openEditor(const std::optional<QString> &id);
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
+    void retranslate();
     void rebuild();
     void refreshActions();
     QCoro::Task<void> saveFromEditor(QPointer<QWidget> editor, QString title, QString text,
@@ -69,6 +73,7 @@ private:
     FilledButton *m_edit;
     FilledButton *m_add;
     QList<FilledButton *> m_shown;
+    bool m_retranslatePending = false;
 };
 
 } // namespace ovra::ui
