@@ -107,12 +107,17 @@ void DropdownField::paintEvent(QPaintEvent *)
     const QFontMetricsF labelMetrics(labelStyle.font);
     p.setFont(labelStyle.font);
     p.setPen(focused ? c.primary : c.onSurfaceVariant);
-    const QRect labelRect(text.left(), text.top(), text.width(), int(labelMetrics.height()));
-    p.drawText(labelRect, Qt::AlignLeft | Qt::AlignVCenter, m_label);
+    // Without a label the value takes the middle of the field, level with a neighbour's text.
+    const bool labelled = !m_label.isEmpty();
+    const QRect labelRect(text.left(), text.top(), text.width(),
+                          labelled ? int(labelMetrics.height()) : 0);
+    if (labelled)
+        p.drawText(labelRect, Qt::AlignLeft | Qt::AlignVCenter, m_label);
     p.setFont(theme().bodyLarge().font);
     p.setPen(isEnabled() ? c.onSurface : withAlpha(c.onSurface, 97));
-    const QRect valueRect(text.left(), labelRect.bottom(), text.width(),
-                          text.bottom() - labelRect.bottom());
+    const QRect valueRect = labelled ? QRect(text.left(), labelRect.bottom(), text.width(),
+                                             text.bottom() - labelRect.bottom())
+                                     : text;
     p.drawText(valueRect, Qt::AlignLeft | Qt::AlignVCenter,
                p.fontMetrics().elidedText(currentText(), Qt::ElideRight, valueRect.width()));
     material_icons::paint(p, MaterialIcon::arrowDropDown,
