@@ -72,6 +72,18 @@ private slots:
             return std::optional<ClashConfig>(c);
         });
         QCOMPARE(f.shownGroups().size(), 5);
+        // A search made over other groups does not leak into the new ones.
+        f.vm.setQuery(QStringLiteral("01"));
+        QCOMPARE(f.shownGroups(), (QStringList{"Pick", "Auto", "Balance"}));
+        QCOMPARE(f.vm.model()->shownProxyNames(1), (QStringList{"JP-01", "US-01"}));
+        f.notifiers.settings.patchClashConfig.updateState([](ClashConfig c) {
+            c.mode = Mode::rule;
+            return std::optional<ClashConfig>(c);
+        });
+        QCOMPARE(f.shownGroups(), (QStringList{"Pick", "Auto", "Balance"}));
+        QCOMPARE(f.vm.model()->shownProxyNames(0), (QStringList{"HK-01", "JP-01"}));
+        QCOMPARE(f.vm.model()->shownProxyNames(2), QStringList{"US-01"});
+        f.vm.setQuery(QString());
         f.notifiers.settings.patchClashConfig.updateState([](ClashConfig c) {
             c.mode = Mode::direct;
             return std::optional<ClashConfig>(c);

@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QSet>
 #include <QVariantAnimation>
 
 #include "common/async.h"
@@ -119,7 +120,12 @@ void ProxiesItemsView::rebuild()
             m_focusStarts = {0, model->proxyCount(m_groupRow)};
         }
     } else {
-        const OrderedSet<QString> unfolded = m_vm->unfoldSet();
+        // A hashed copy: the ordered set looks a name up by walking all of them.
+        QSet<QString> unfolded;
+        const OrderedSet<QString> unfoldSet = m_vm->unfoldSet();
+        unfolded.reserve(qsizetype(unfoldSet.size()));
+        for (const QString &name : unfoldSet)
+            unfolded.insert(name);
         const double headerHeight = m_vm->headerHeight();
         int focusables = 0;
         for (int g = 0; g < model->groupCount(); ++g) {

@@ -1,6 +1,6 @@
 #include "viewmodel/proxies/proxies_model.h"
 
-#include <QStringMatcher>
+#include <algorithm>
 
 #include "app/global_state.h"
 #include "state/derived_groups.h"
@@ -62,7 +62,8 @@ void ProxiesModel::setGroups(const QList<Group> &groups)
     m_all.clear();
     m_all.reserve(std::size_t(groups.size()));
     for (const Group &group : groups)
-        m_all.push_back(Entry{group, {}, {}, {}});
+        m_all.push_back(Entry{group, {}, {}});
+    m_searchStarts.clear();
     refilter();
     m_groupNames.clear();
     for (const Group &group : m_reported)
@@ -84,11 +85,63 @@ void ProxiesModel::setQuery(const QString &query)
     emit layoutReset();
 }
 
+void ProxiesModel::buildSearchIndex()
+{
+    m_searchText.clear();
+    m_searchStarts.clear();
+    m_searchFirst.clear();
+    qsizetype names = 0;
+    qsizetype chars = 0;
+    for (const Entry &e : m_all) {
+        names += e.group.all.size();
+        for (const Proxy &proxy : e.group.all)
+            chars += proxy.name.size() + 1;
+    }
+    m_searchText.reserve(chars);
+    m_searchStarts.reserve(std::size_t(names) + 1);
+    m_searchFirst.reserve(m_all.size());
+    for (const Entry &e : m_all) {
+        m_searchFirst.push_back(m_searchStarts.size());
+        for (const Proxy &proxy : e.group.all) {
+            m_searchStarts.push_back(m_searchText.size());
+            m_searchText += proxy.name.toLower();
+            m_searchText += QChar(0);
+        }
+    }
+    m_searchStarts.push_back(m_searchText.size());
+}
+
 void ProxiesModel::refilter()
 {
     m_visible.clear();
     const QString needle = m_query.toLower();
-    const QStringMatcher matcher(needle, Qt::CaseSensitive);
+    if (!needle.isEmpty() && m_searchStarts.empty())
+        buildSearchIndex();
+    if (!needle.isEmpty()) {
+        // Mark the names that hold the text; after a hit the scan goes on at the next name.
+        const std::size_t names = m_searchStarts.size() - 1;
+        m_searchHits.assign(names, 0);
+        const QStringView text(m_searchText);
+        const auto nameAt = [&](qsizetype pos) {
+            return std::size_t(std::upper_bound(m_searchStarts.begin(), m_searchStarts.end(), pos) -
+                               m_searchStarts.begin() - 1);
+        };
+        if (needle.contains(QChar(0))) {
+            // A NUL in the text could match across the ends of names: test each on its own.
+            for (std::size_t k = 0; k < names; ++k) {
+                const QStringView name = text.sliced(
+                    m_searchStarts[k], m_searchStarts[k + 1] - m_searchStarts[k] - 1);
+                m_searchHits[k] = name.contains(needle);
+            }
+        } else {
+            qsizetype from = 0;
+            for (qsizetype pos; (pos = text.indexOf(needle, from)) >= 0;) {
+                const std::size_t k = nameAt(pos);
+                m_searchHits[k] = 1;
+                from = m_searchStarts[k + 1];
+            }
+        }
+    }
     for (std::size_t g = 0; g < m_all.size(); ++g) {
         Entry &e = m_all[g];
         const qsizetype count = e.group.all.size();
@@ -100,14 +153,9 @@ void ProxiesModel::refilter()
             m_visible.push_back(int(g));
             continue;
         }
-        if (e.lower.size() != count) {
-            e.lower.clear();
-            e.lower.reserve(count);
-            for (const Proxy &proxy : e.group.all)
-                e.lower.push_back(proxy.name.toLower());
-        }
+        const char *hits = m_searchHits.data() + m_searchFirst[g];
         for (qsizetype i = 0; i < count; ++i) {
-            if (matcher.indexIn(e.lower[i]) >= 0)
+            if (hits[i])
                 e.shown.push_back(int(i));
         }
         if (!e.shown.empty())

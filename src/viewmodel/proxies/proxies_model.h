@@ -96,14 +96,13 @@ private:
     struct Entry
     {
         Group group;
-        // Lower-cased names, made on the first search.
-        QStringList lower;
         // Indexes of the shown proxies; all of them without a search.
         std::vector<int> shown;
         std::optional<QString> selected;
     };
 
     void refilter();
+    void buildSearchIndex();
     void refreshSelections();
     void signalAllProxies(const QList<int> &roles);
     const Entry &entry(int row) const { return m_all[std::size_t(m_visible[std::size_t(row)])]; }
@@ -115,6 +114,14 @@ private:
     QSet<QString> m_groupNames;
     QString m_query;
     SelectedMap m_selectedMap;
+    // The search runs over one text of every group's lower-cased proxy names, each ended by a
+    // NUL, made on the first search after the groups change: one scan instead of a call per
+    // name. m_searchStarts holds where each name starts (one past the end last), in group order;
+    // m_searchFirst the index of each group's first name in it.
+    QString m_searchText;
+    std::vector<qsizetype> m_searchStarts;
+    std::vector<std::size_t> m_searchFirst;
+    std::vector<char> m_searchHits;
 };
 
 // The groups shown in the mode: none for direct, all for global, and for rule those neither
