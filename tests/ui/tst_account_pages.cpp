@@ -133,6 +133,16 @@ private slots:
         QTRY_COMPARE(named<QLabel>(page, "userCenterPlanTag")->text(),
                      QStringLiteral("Plan: Standard"));
         QCOMPARE(named<QLabel>(page, "userCenterBalance")->text(), QStringLiteral("¥12.5 / 3"));
+        // Larger text: the header grows with it and its tags keep their whole height.
+        ui::ThemeSettings larger = ui::theme().settings();
+        larger.textScale = 1.4;
+        ui::theme().apply(larger);
+        auto *header = named<QWidget>(page, "userCenterHeaderButton");
+        QTRY_VERIFY(header->height() >= header->layout()->minimumSize().height());
+        QVERIFY(header->layout()->minimumSize().height() > 60);
+        auto *planTag = named<QLabel>(page, "userCenterPlanTag");
+        QTRY_VERIFY(planTag->height() >= planTag->sizeHint().height());
+        ui::theme().apply(ui::ThemeSettings{});
         named<QAbstractButton>(page, "userCenterHeaderButton")->click();
         auto *renewal = named<QAbstractButton>(page, "auto_renewal");
         QVERIFY(renewal->isVisible());

@@ -237,8 +237,11 @@ QWidget *UserCenterPage::buildAccountCard()
     headerButton->setObjectName(QStringLiteral("userCenterHeaderButton"));
     headerButton->setFlat(true);
     headerButton->setCursor(Qt::PointingHandCursor);
+    // At least 60 high, and as high as its content needs at a larger text scale (a button's own
+    // size hint knows nothing of the layout in it).
+    headerLine->addStrut(60);
+    headerLine->setSizeConstraint(QLayout::SetMinimumSize);
     headerButton->setLayout(headerLine);
-    headerButton->setMinimumHeight(60);
     headerButton->setStyleSheet(QStringLiteral("QPushButton{border:none;text-align:left;}"));
     connect(headerButton, &QAbstractButton::clicked, this, [this] {
         m_details->setVisible(!m_details->isVisible());
