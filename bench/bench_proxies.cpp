@@ -25,6 +25,7 @@
 #include <yaml-cpp/yaml.h>
 
 #include "app/app_controller.h"
+#include "app/group_selection.h"
 #include "app/global_state.h"
 #include "l10n/app_localizations.h"
 #include "state/derived_notifiers.h"
@@ -339,7 +340,8 @@ int main(int argc, char **argv)
             const int chunk = 250;
             for (int i = 0; i < chunk && sent < 20000; ++i, ++sent) {
                 const QString &name = names[sent % 10000];
-                controller.setDelay(Delay{name, url, sent < 10000 ? 0 : 40 + sent % 900});
+                controller.groupSelection().setDelay(
+                    Delay{name, url, sent < 10000 ? 0 : 40 + sent % 900});
             }
             if (sent >= 20000)
                 burst.stop();

@@ -45,10 +45,10 @@ QCoro::Task<> AppController::init()
 {
     QPointer<AppController> self(this);
     updateTray();
-    runDetached(autoUpdateProfiles(), QStringLiteral("autoUpdateProfiles"));
+    runDetached(m_profiles->autoUpdateProfiles(), QStringLiteral("autoUpdateProfiles"));
     // A failed check counts as no update and never stops start-up.
     try {
-        co_await autoCheckUpdate();
+        co_await m_updateCheck->run();
     } catch (...) {
         appLog(AppLogLevel::warning, QStringLiteral("update check failed: %1")
                                          .arg(safeRunErrorText(std::current_exception())));
@@ -385,10 +385,10 @@ QCoro::Task<> AppController::_applyProfile()
     co_await setupClashConfig();
     if (!self)
         co_return;
-    co_await updateGroups();
+    co_await m_groups->updateGroups();
     if (!self)
         co_return;
-    co_await updateProviders();
+    co_await m_groups->updateProviders();
 }
 
 QCoro::Task<> AppController::setupClashConfig()

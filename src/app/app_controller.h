@@ -56,9 +56,9 @@ struct AppControllerHooks
 
 // The one object through which views, managers, the tray and the account panel drive the
 // running application. It runs the core's lifetime itself (start-up, start and stop of the
-// proxy, applying the configuration, saving and exit) and hands the group selection, the
-// profile sync and the update check to its own parts, which live and die with it. Lives on the
-// user-interface thread.
+// proxy, applying the configuration, saving and exit); the group selection, the profile sync
+// and the update check are its parts (`groupSelection()`, `profileSync()`, `updateCheck()`),
+// which live and die with it. Lives on the user-interface thread.
 class AppController : public QObject
 {
     Q_OBJECT
@@ -101,73 +101,14 @@ public:
     // connection lists.
     void handleChangeProfile();
 
-    // Groups, proxies and delays.
-    QCoro::Task<> updateGroups();
-    void updateGroupsDebounce();
-    std::optional<QString> getCurrentGroupName() const;
-    void updateCurrentGroupName(const QString &groupName);
-    void updateCurrentSelectedMap(const QString &groupName, const QString &proxyName);
-    void updateCurrentUnfoldSet(const OrderedSet<QString> &unfoldSet);
-    // Sends the choice once the choices in that group have stopped for the debounce time;
-    // choices in other groups have their own countdown, so each group's last choice is sent.
-    void changeProxyDebounce(const QString &groupName, const QString &proxyName);
-    QCoro::Task<> changeProxy(QString groupName, QString proxyName);
-    void changeMode(Mode mode);
-    void updateMode();
-    // Stores the delay at once; the store's listeners hear of it once per event-loop turn.
-    void setDelay(const Delay &delay);
-    QString getRealTestUrl(const QString &url) const;
-    int addSortNum();
-    QCoro::Task<> updateProviders();
-    void setProvider(const ExternalProvider &provider);
-    void updateTun();
-    void updateSystemProxy();
-    void updateAutoLaunch();
+    // The parts the controller hands work to; callers take the one they need. They live as
+    // long as the controller.
+    GroupSelection &groupSelection() const { return *m_groups; }
+    ProfileSync &profileSync() const { return *m_profiles; }
+    UpdateCheck &updateCheck() const { return *m_updateCheck; }
 
-    // Profiles and the subscription sync. Only one download runs per URL: a second call for
-    // the same URL waits for the first and answers its result.
-    QCoro::Task<bool> addProfileFormURL(QString url, bool navigate = true,
-                                        ReplaceScope replace = ReplaceScope::all,
-                                        bool showReloginOnFail = false);
-    // Stores the profile and makes it current.
-    void addProfile(Profile profile);
-    // Stores the profile: replaces the one with its id or appends it; a label another profile
-    // bears gets a numbered suffix.
-    void setProfile(Profile profile);
-    QCoro::Task<> deleteProfile(QString id);
-    QCoro::Task<> deleteAllProfiles();
-    QCoro::Task<> updateProfile(Profile profile);
-    // Downloads again every profile whose update interval has passed, one after the other.
-    QCoro::Task<> autoUpdateProfiles();
-    // Turns the signed-in account's subscription into the profile, replacing the subscription
-    // profiles of the current panel host. False when there is nothing usable to add.
-    QCoro::Task<bool> autoAddProfileFromURL();
-    // The same for a given subscription token and plan, without checking them. Only one runs
-    // at a time: a call while one runs answers that one's result.
-    QCoro::Task<bool> replaceProfileFromSubscription(QString token, qint64 planId);
-    // Remembers the plan last synced into a profile (a plan id of 0 is not recorded).
-    QCoro::Task<> recordSyncedPlanId(qint64 planId);
-    static bool isSubscriptionValid(const AccountSubscription &subscription,
-                                    std::optional<qint64> nowMs = std::nullopt);
-    static bool isTrialSubscription(const AccountSubscription &subscription);
-    // "<apiBaseUrl>/api/v1/client/subscribe?token=<token>"
-    QString subscriptionLink(const QString &token) const;
-    // Asks the user once (until reset) to sign in again; awaited until the prompt closes.
-    QCoro::Task<> showReloginPromptIfNeeded(std::optional<QString> message = std::nullopt);
-    void resetReloginPrompt();
-    // Forgets the panel's user information and subscription.
-    void clearUserSession();
-    // Starts listening for install-config deep links.
-    void initLink();
-    // Asks whether to import the profile of an install-config link, and imports it if so.
-    QCoro::Task<> handleInstallConfigLink(QString url);
     void toProfiles() { toPage(PageLabel::profiles); }
 
-    // Update check and the remaining operations.
-    QCoro::Task<> autoCheckUpdate();
-    // -1 when local is older than remote, 1 when newer, 0 when the parts both have are equal.
-    // Throws when a compared part is not a whole number.
-    static int compareVersion(const QString &local, const QString &remote);
     void addLog(const Log &log);
     void updateTray();
     QCoro::Task<> updateLocalIp();
@@ -183,11 +124,6 @@ public:
     void updateClashConfigDebounce();
     // Rules that keep the panel's hosts off the proxy: "DOMAIN,<host>,DIRECT" per host.
     QStringList authBypassRuleStrings() const;
-
-    bool isReloginPromptShown() const;
-    // Whether a profile download or a subscription replacement is running.
-    bool hasPendingProfileAdds() const;
-    bool isSubscriptionReplaceRunning() const;
 
 private:
     enum class StartStep

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "app/app_controller.h"
+#include "app/group_selection.h"
 #include "app/app_core.h"
 #include "app/app_ui.h"
 #include "app/global_state.h"
@@ -84,12 +85,12 @@ void CoreManager::onDelay(const Delay &delay)
 {
     if (!m_controller)
         return;
-    m_controller->setDelay(delay);
+    m_controller->groupSelection().setDelay(delay);
     m_debouncer.call(
         FunctionTag::updateDelay,
         [controller = m_controller] {
             if (controller)
-                controller->updateGroupsDebounce();
+                controller->groupSelection().updateGroupsDebounce();
         },
         timing::kUpdateDelayDebounce);
 }
@@ -125,12 +126,12 @@ QCoro::Task<> CoreManager::handleLoaded(QString providerName)
     if (!self || !m_controller)
         co_return;
     if (provider)
-        m_controller->setProvider(*provider);
+        m_controller->groupSelection().setProvider(*provider);
     m_debouncer.call(
         FunctionTag::loadedProvider,
         [controller = m_controller] {
             if (controller)
-                controller->updateGroupsDebounce();
+                controller->groupSelection().updateGroupsDebounce();
         },
         timing::kLoadedProviderDebounce);
 }

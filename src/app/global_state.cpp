@@ -16,6 +16,7 @@
 #include "app/app_core.h"
 #include "app/app_ui.h"
 #include "app/profile_source.h"
+#include "app/profile_sync.h"
 #include "common/app_log.h"
 #include "common/utils.h"
 #include "core/core_controller.h"
@@ -316,7 +317,7 @@ void GlobalState::logout()
     preferences().clearIsLoggedIn();
     if (m_appController) {
         try {
-            m_appController->clearUserSession();
+            m_appController->profileSync().clearUserSession();
         } catch (...) {
         }
     }

@@ -8,6 +8,7 @@
 #include "app/app_controller.h"
 #include "app/app_core.h"
 #include "app/global_state.h"
+#include "app/profile_sync.h"
 #include "common/async.h"
 
 namespace ovra {
@@ -68,7 +69,7 @@ void GroupSelection::updateCurrentGroupName(const QString &groupName)
     if (!profile || profile->currentGroupName == groupName)
         return;
     profile->currentGroupName = groupName;
-    m_owner.setProfile(*profile);
+    m_owner.profileSync().setProfile(*profile);
 }
 
 void GroupSelection::updateCurrentSelectedMap(const QString &groupName, const QString &proxyName)
@@ -80,7 +81,7 @@ void GroupSelection::updateCurrentSelectedMap(const QString &groupName, const QS
     if (chosen && *chosen == proxyName)
         return;
     profile->selectedMap.insert(groupName, proxyName);
-    m_owner.setProfile(*profile);
+    m_owner.profileSync().setProfile(*profile);
 }
 
 void GroupSelection::updateCurrentUnfoldSet(const OrderedSet<QString> &unfoldSet)
@@ -89,7 +90,7 @@ void GroupSelection::updateCurrentUnfoldSet(const OrderedSet<QString> &unfoldSet
     if (!profile)
         return;
     profile->unfoldSet = unfoldSet;
-    m_owner.setProfile(*profile);
+    m_owner.profileSync().setProfile(*profile);
 }
 
 void GroupSelection::changeProxyDebounce(const QString &groupName, const QString &proxyName)

@@ -4,6 +4,7 @@
 
 #include "app/app_account.h"
 #include "app/app_controller.h"
+#include "app/profile_sync.h"
 #include "app/global_state.h"
 #include "l10n/message_lookup.h"
 #include "panel/panel_account.h"
@@ -69,7 +70,7 @@ QCoro::Task<void> GlobalAccountSession::deleteAllProfiles()
 {
     QPointer<AppController> controller = m_state.appController();
     if (controller)
-        co_await controller->deleteAllProfiles();
+        co_await controller->profileSync().deleteAllProfiles();
 }
 
 AccountSession *applicationAccountSession(GlobalState &state)

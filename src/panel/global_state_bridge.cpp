@@ -3,6 +3,7 @@
 #include <QPointer>
 
 #include "app/app_controller.h"
+#include "app/profile_sync.h"
 #include "app/global_state.h"
 #include "panel/api_exception.h"
 #include "panel/panel_keys.h"
@@ -64,7 +65,7 @@ QStringList GlobalStateBridge::profileUrls() const
 QCoro::Task<bool> GlobalStateBridge::autoAddProfileFromURL()
 {
     QPointer<AppController> controller = &controllerOf(m_state);
-    auto add = controller->autoAddProfileFromURL();
+    auto add = controller->profileSync().autoAddProfileFromURL();
     const bool added = co_await std::move(add);
     co_return added;
 }
@@ -72,8 +73,8 @@ QCoro::Task<bool> GlobalStateBridge::autoAddProfileFromURL()
 QCoro::Task<bool> GlobalStateBridge::replaceProfileFromSubscription(UserSubscribe subscription)
 {
     QPointer<AppController> controller = &controllerOf(m_state);
-    auto replace =
-        controller->replaceProfileFromSubscription(subscription.token, subscription.planId);
+    auto replace = controller->profileSync().replaceProfileFromSubscription(subscription.token,
+                                                                            subscription.planId);
     const bool replaced = co_await std::move(replace);
     co_return replaced;
 }
@@ -81,7 +82,7 @@ QCoro::Task<bool> GlobalStateBridge::replaceProfileFromSubscription(UserSubscrib
 QCoro::Task<void> GlobalStateBridge::recordSyncedPlanId(qint64 planId)
 {
     QPointer<AppController> controller = &controllerOf(m_state);
-    auto record = controller->recordSyncedPlanId(planId);
+    auto record = controller->profileSync().recordSyncedPlanId(planId);
     co_await std::move(record);
 }
 

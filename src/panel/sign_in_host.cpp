@@ -3,6 +3,7 @@
 #include <QPointer>
 
 #include "app/app_controller.h"
+#include "app/profile_sync.h"
 #include "app/global_state.h"
 
 namespace ovra {
@@ -26,7 +27,7 @@ QCoro::Task<void> GlobalStateSignInHost::showReloginPromptIfNeeded(QString messa
     QPointer<AppController> controller = m_state.appController();
     if (!controller)
         co_return;
-    auto prompt = controller->showReloginPromptIfNeeded(message);
+    auto prompt = controller->profileSync().showReloginPromptIfNeeded(message);
     co_await std::move(prompt);
 }
 
@@ -35,19 +36,19 @@ QCoro::Task<bool> GlobalStateSignInHost::autoAddProfileFromURL()
     QPointer<AppController> controller = m_state.appController();
     if (!controller)
         co_return false;
-    auto add = controller->autoAddProfileFromURL();
+    auto add = controller->profileSync().autoAddProfileFromURL();
     const bool added = co_await std::move(add);
     co_return added;
 }
 
 bool GlobalStateSignInHost::isSubscriptionValid(const AccountSubscription &subscription) const
 {
-    return AppController::isSubscriptionValid(subscription);
+    return ProfileSync::isSubscriptionValid(subscription);
 }
 
 bool GlobalStateSignInHost::isTrialSubscription(const AccountSubscription &subscription) const
 {
-    return AppController::isTrialSubscription(subscription);
+    return ProfileSync::isTrialSubscription(subscription);
 }
 
 void GlobalStateSignInHost::toPage(PageLabel label)

@@ -2,6 +2,7 @@
 #include <QTest>
 
 #include "app/app_controller.h"
+#include "app/update_check.h"
 #include "app/global_state.h"
 #include "services/deployment_settings.h"
 #include "support/app_fakes.h"
@@ -258,7 +259,7 @@ private slots:
         QFETCH(QString, local);
         QFETCH(QString, remote);
         QFETCH(int, result);
-        QCOMPARE(AppController::compareVersion(local, remote), result);
+        QCOMPARE(UpdateCheck::compareVersion(local, remote), result);
     }
 
     void updateCheck_data()
@@ -315,7 +316,7 @@ private slots:
         RunningApp app;
         app.ui.updateAnswer = true;
         app.manifest = manifestWith(release("2.0.0", url));
-        awaitTask(app.controller->autoCheckUpdate());
+        awaitTask(app.controller->updateCheck().run());
         QTRY_COMPARE(app.ui.updateDialogs.size(), 1);
         QTest::qWait(10);
         QCOMPARE(app.ui.openedUrls.size(), opened ? 1 : 0);

@@ -1,6 +1,7 @@
 #include <QTest>
 
 #include "app/app_controller.h"
+#include "app/group_selection.h"
 #include "app/global_state.h"
 #include "support/app_fakes.h"
 #include "support/await_task.h"
@@ -71,7 +72,7 @@ private slots:
         f.fx.core.groups = {group("GLOBAL"), group("Proxy")};
         f.fx.core.emptyGroupAnswers = emptyAnswers;
         f.fx.core.groupsFail = fail;
-        awaitTask(f.controller.updateGroups());
+        awaitTask(f.controller.groupSelection().updateGroups());
         QCOMPARE(f.fx.core.count("getProxies"), reads);
         QCOMPARE(f.state.appState.groups.size(), groups);
     }
@@ -80,8 +81,8 @@ private slots:
     {
         GroupsFixture f;
         for (const char *proxy : {"a", "b"}) {
-            f.controller.updateCurrentSelectedMap("Proxy", proxy);
-            f.controller.changeProxyDebounce("Proxy", proxy);
+            f.controller.groupSelection().updateCurrentSelectedMap("Proxy", proxy);
+            f.controller.groupSelection().changeProxyDebounce("Proxy", proxy);
         }
         QTRY_COMPARE(f.fx.core.proxyChanges, QStringList{"Proxy/b"});
         QCOMPARE(f.current().selectedMap.value("Proxy"), QString("b"));
@@ -95,10 +96,10 @@ private slots:
     {
         GroupsFixture f;
         f.state.config.appSetting.closeConnections = false;
-        f.controller.updateCurrentSelectedMap("A", "a1");
-        f.controller.changeProxyDebounce("A", "a1");
-        f.controller.updateCurrentSelectedMap("B", "b1");
-        f.controller.changeProxyDebounce("B", "b1");
+        f.controller.groupSelection().updateCurrentSelectedMap("A", "a1");
+        f.controller.groupSelection().changeProxyDebounce("A", "a1");
+        f.controller.groupSelection().updateCurrentSelectedMap("B", "b1");
+        f.controller.groupSelection().changeProxyDebounce("B", "b1");
         QTRY_COMPARE(f.fx.core.proxyChanges.size(), 2);
         QStringList sent = f.fx.core.proxyChanges;
         sent.sort();
@@ -124,10 +125,11 @@ private slots:
         QFETCH(QString, groupName);
 
         GroupsFixture f;
-        f.controller.updateCurrentGroupName("Proxy");
-        f.controller.changeMode(Mode(mode));
+        f.controller.groupSelection().updateCurrentGroupName("Proxy");
+        f.controller.groupSelection().changeMode(Mode(mode));
         QCOMPARE(f.state.config.patchClashConfig.mode, Mode(mode));
-        QCOMPARE(f.controller.getCurrentGroupName(), std::optional<QString>(groupName));
+        QCOMPARE(f.controller.groupSelection().getCurrentGroupName(),
+                 std::optional<QString>(groupName));
         QTRY_COMPARE(f.state.appState.checkIpNum, 1);
     }
 
@@ -136,7 +138,7 @@ private slots:
         GroupsFixture f;
         const QList<Mode> expected{Mode::global, Mode::direct, Mode::rule};
         for (Mode mode : expected) {
-            f.controller.updateMode();
+            f.controller.groupSelection().updateMode();
             QCOMPARE(f.state.config.patchClashConfig.mode, mode);
         }
     }
@@ -144,25 +146,26 @@ private slots:
     void delaysAndProviders()
     {
         GroupsFixture f;
-        f.controller.setDelay(Delay{"p", "https://t", 120});
-        f.controller.setDelay(Delay{"p", "https://t", 120});
+        f.controller.groupSelection().setDelay(Delay{"p", "https://t", 120});
+        f.controller.groupSelection().setDelay(Delay{"p", "https://t", 120});
         QCOMPARE(f.state.appState.delayMap.value("https://t").value("p"), std::optional<int>(120));
-        f.controller.setDelay(Delay{"p", "https://t", std::nullopt});
+        f.controller.groupSelection().setDelay(Delay{"p", "https://t", std::nullopt});
         QVERIFY(f.state.appState.delayMap.value("https://t").contains("p"));
         QVERIFY(!f.state.appState.delayMap.value("https://t").value("p").has_value());
 
-        QCOMPARE(f.controller.getRealTestUrl(QString()), f.state.config.appSetting.testUrl);
-        QCOMPARE(f.controller.getRealTestUrl("https://x"), QString("https://x"));
-        QCOMPARE(f.controller.addSortNum(), 0);
+        QCOMPARE(f.controller.groupSelection().getRealTestUrl(QString()),
+                 f.state.config.appSetting.testUrl);
+        QCOMPARE(f.controller.groupSelection().getRealTestUrl("https://x"), QString("https://x"));
+        QCOMPARE(f.controller.groupSelection().addSortNum(), 0);
         QCOMPARE(f.state.appState.sortNum, 1);
 
         ExternalProvider provider;
         provider.name = "set";
         f.fx.core.providers = {provider};
-        awaitTask(f.controller.updateProviders());
+        awaitTask(f.controller.groupSelection().updateProviders());
         QCOMPARE(f.state.appState.providers.size(), 1);
         provider.type = "Rule";
-        f.controller.setProvider(provider);
+        f.controller.groupSelection().setProvider(provider);
         QCOMPARE(f.state.appState.providers[0].type, QString("Rule"));
     }
 
@@ -170,8 +173,8 @@ private slots:
     {
         GroupsFixture f;
         f.state.config.currentProfileId.reset();
-        f.controller.updateCurrentSelectedMap("A", "a1");
-        f.controller.updateCurrentGroupName("A");
+        f.controller.groupSelection().updateCurrentSelectedMap("A", "a1");
+        f.controller.groupSelection().updateCurrentGroupName("A");
         QVERIFY(f.state.config.profiles[0].selectedMap.find("A") == nullptr);
         QVERIFY(!f.state.config.profiles[0].currentGroupName);
     }

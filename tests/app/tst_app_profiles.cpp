@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include "app/app_controller.h"
+#include "app/profile_sync.h"
 #include "app/global_state.h"
 #include "common/app_log.h"
 #include "l10n/app_localizations.h"
@@ -52,9 +53,10 @@ private slots:
         RunningApp app;
         const QString url = QStringLiteral("https://example.test/a.yaml");
         app.fx.profiles.hold = true;
-        auto first = app.controller->addProfileFormURL(url, true, ReplaceScope::none);
+        auto first = app.controller->profileSync().addProfileFormURL(url, true, ReplaceScope::none);
         // Options of a second call while the first runs are not used.
-        auto second = app.controller->addProfileFormURL(url, false, ReplaceScope::all);
+        auto second =
+            app.controller->profileSync().addProfileFormURL(url, false, ReplaceScope::all);
         QCOMPARE(app.fx.profiles.downloads, QStringList{url});
         app.fx.profiles.release();
         QVERIFY(awaitTask(std::move(first)));
@@ -63,10 +65,11 @@ private slots:
         QCOMPARE(app.state->config.profiles.size(), 1);
         QCOMPARE(app.ui.pops, 1);
         QCOMPARE(app.state->appState.pageLabel, QString("profiles"));
-        QVERIFY(!app.controller->hasPendingProfileAdds());
+        QVERIFY(!app.controller->profileSync().hasPendingProfileAdds());
 
         // Once finished, the same URL downloads again.
-        QVERIFY(awaitTask(app.controller->addProfileFormURL(url, false, ReplaceScope::none)));
+        QVERIFY(awaitTask(
+            app.controller->profileSync().addProfileFormURL(url, false, ReplaceScope::none)));
         QCOMPARE(app.fx.profiles.downloads.size(), 2);
     }
 
@@ -79,7 +82,7 @@ private slots:
         QStringList lines;
         const AppLogSink previous =
             setAppLogSink([&](AppLogLevel, const QString &line) { lines << line; });
-        QVERIFY(!awaitTask(app.controller->addProfileFormURL(url)));
+        QVERIFY(!awaitTask(app.controller->profileSync().addProfileFormURL(url)));
         setAppLogSink(previous);
         QCOMPARE(app.profileIds(), QStringList{"1"});
         QCOMPARE(app.ui.notifiers, QStringList{"HTTP 404"});
@@ -100,7 +103,8 @@ private slots:
         app.addProfile("local", QString());
         app.state->config.currentProfileId = "old-token";
 
-        QVERIFY(awaitTask(app.controller->replaceProfileFromSubscription("tok-new", 42)));
+        QVERIFY(
+            awaitTask(app.controller->profileSync().replaceProfileFromSubscription("tok-new", 42)));
         QCOMPARE(app.fx.profiles.downloads, QStringList{subscribeUrl(kPanel, "tok-new")});
         QStringList ids = app.profileIds();
         const QString added = ids.takeLast();
@@ -116,14 +120,14 @@ private slots:
         RunningApp app;
         app.state->apiBaseUrl = kPanel;
         app.fx.profiles.hold = true;
-        auto first = app.controller->replaceProfileFromSubscription("tok-a", 1);
-        auto second = app.controller->replaceProfileFromSubscription("tok-b", 2);
+        auto first = app.controller->profileSync().replaceProfileFromSubscription("tok-a", 1);
+        auto second = app.controller->profileSync().replaceProfileFromSubscription("tok-b", 2);
         app.fx.profiles.release();
         QVERIFY(awaitTask(std::move(first)));
         QVERIFY(awaitTask(std::move(second)));
         QCOMPARE(app.fx.profiles.downloads, QStringList{subscribeUrl(kPanel, "tok-a")});
         QCOMPARE(storedPlanId(app), std::optional<QString>("1"));
-        QVERIFY(!app.controller->isSubscriptionReplaceRunning());
+        QVERIFY(!app.controller->profileSync().isSubscriptionReplaceRunning());
     }
 
     void replacingTheRunningOnlyProfileStopsTheProxyFirst()
@@ -133,7 +137,8 @@ private slots:
         app.addProfile("old", subscribeUrl(kPanel, "tok-old"));
         awaitTask(app.controller->updateStatus(true));
         QVERIFY(app.state->appState.runTime || app.state->startTime);
-        QVERIFY(awaitTask(app.controller->replaceProfileFromSubscription("tok-new", 0)));
+        QVERIFY(
+            awaitTask(app.controller->profileSync().replaceProfileFromSubscription("tok-new", 0)));
         QTRY_VERIFY(!app.state->startTime);
         QVERIFY(app.fx.core.calls.contains("stopListener"));
         QCOMPARE(app.state->config.profiles.size(), 1);
@@ -150,7 +155,7 @@ private slots:
         app.addProfile("2", QString());
         app.ui.answer = true;
         const QString url = QStringLiteral("https://b.example/new.yaml");
-        awaitTask(app.controller->handleInstallConfigLink(url));
+        awaitTask(app.controller->profileSync().handleInstallConfigLink(url));
         QTRY_COMPARE(app.state->config.profiles.size(), 1);
         QCOMPARE(app.state->config.profiles[0].url, url);
         QCOMPARE(app.ui.messages.size(), 1);
@@ -162,7 +167,8 @@ private slots:
     {
         RunningApp app;
         app.ui.answer = false;
-        awaitTask(app.controller->handleInstallConfigLink("https://b.example/new.yaml"));
+        awaitTask(
+            app.controller->profileSync().handleInstallConfigLink("https://b.example/new.yaml"));
         QTest::qWait(20);
         QVERIFY(app.fx.profiles.downloads.isEmpty());
     }
@@ -177,7 +183,7 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.close();
 
-        awaitTask(app.controller->deleteProfile("1"));
+        awaitTask(app.controller->profileSync().deleteProfile("1"));
         QCOMPARE(app.state->config.currentProfileId, std::optional<QString>("2"));
         QTRY_VERIFY(!QFile::exists(app.fx.profilesPath() + "/1.yaml"));
         QTRY_COMPARE(app.fx.core.deleted,
@@ -185,7 +191,7 @@ private slots:
 
         awaitTask(app.controller->updateStatus(true));
         app.fx.core.calls.clear();
-        awaitTask(app.controller->deleteAllProfiles());
+        awaitTask(app.controller->profileSync().deleteAllProfiles());
         QVERIFY(app.state->config.profiles.isEmpty());
         QVERIFY(!app.state->config.currentProfileId);
         QTRY_VERIFY(app.fx.core.calls.contains("stopListener"));
@@ -195,7 +201,7 @@ private slots:
     {
         RunningApp app;
         app.addProfile("../x");
-        awaitTask(app.controller->deleteProfile("../x"));
+        awaitTask(app.controller->profileSync().deleteProfile("../x"));
         QTest::qWait(20);
         QVERIFY(app.fx.core.deleted.isEmpty());
         QVERIFY(app.state->config.profiles.isEmpty());
@@ -211,11 +217,11 @@ private slots:
         b.id = "b";
         Profile c = a;
         c.id = "c";
-        app.controller->setProfile(a);
-        app.controller->setProfile(b);
-        app.controller->setProfile(c);
+        app.controller->profileSync().setProfile(a);
+        app.controller->profileSync().setProfile(b);
+        app.controller->profileSync().setProfile(c);
         // Storing a profile again under its own label keeps it.
-        app.controller->setProfile(a);
+        app.controller->profileSync().setProfile(a);
         QStringList labels;
         for (const Profile &profile : app.state->config.profiles)
             labels << *profile.label;
@@ -244,7 +250,7 @@ private slots:
         QStringList lines;
         const AppLogSink previous =
             setAppLogSink([&](AppLogLevel, const QString &line) { lines << line; });
-        awaitTask(app.controller->autoUpdateProfiles());
+        awaitTask(app.controller->profileSync().autoUpdateProfiles());
         setAppLogSink(previous);
         QCOMPARE(app.fx.profiles.downloads, (QStringList{never.url, broken.url, due.url}));
         QVERIFY(lines.filter("offline").size() == 1);
@@ -259,8 +265,8 @@ private slots:
         RunningApp app;
         Profile profile = app.addProfile("1", "https://example.test/1.yaml");
         app.fx.profiles.hold = true;
-        auto update = app.controller->updateProfile(profile);
-        awaitTask(app.controller->deleteProfile("1"));
+        auto update = app.controller->profileSync().updateProfile(profile);
+        awaitTask(app.controller->profileSync().deleteProfile("1"));
         app.fx.profiles.release();
         awaitTask(std::move(update));
         QVERIFY(app.state->config.profiles.isEmpty());
@@ -301,7 +307,7 @@ private slots:
         if (expires)
             subscription.expiredAt = expiry;
         const qint64 now = expiry * 1000 + nowAfterExpiry;
-        QCOMPARE(AppController::isSubscriptionValid(subscription, now), usable);
+        QCOMPARE(ProfileSync::isSubscriptionValid(subscription, now), usable);
     }
 
     void usabilityAtExtremes_data()
@@ -341,7 +347,7 @@ private slots:
         subscription.d = d;
         subscription.transferEnable = allowed;
         subscription.expiredAt = expiredAt;
-        QCOMPARE(AppController::isSubscriptionValid(subscription, 1'700'000'000'000), usable);
+        QCOMPARE(ProfileSync::isSubscriptionValid(subscription, 1'700'000'000'000), usable);
     }
 
     void trial_data()
@@ -360,7 +366,7 @@ private slots:
         QFETCH(bool, trial);
         AccountSubscription subscription;
         subscription.planName = plan;
-        QCOMPARE(AppController::isTrialSubscription(subscription), trial);
+        QCOMPARE(ProfileSync::isTrialSubscription(subscription), trial);
     }
 
     void autoAdd_data()
@@ -413,7 +419,7 @@ private slots:
         if (downloadFails)
             app.fx.profiles.failures.insert(subscribeUrl(kPanel, token), "timed out");
 
-        QCOMPARE(awaitTask(app.controller->autoAddProfileFromURL()), added);
+        QCOMPARE(awaitTask(app.controller->profileSync().autoAddProfileFromURL()), added);
         QCOMPARE(app.ui.reloginPrompts, prompt.isEmpty() ? QStringList() : QStringList{prompt});
         QCOMPARE(storedPlanId(app), added ? std::optional<QString>("9") : std::nullopt);
         QCOMPARE(app.account.fetchFailures, downloadFails ? 1 : 0);
@@ -425,20 +431,20 @@ private slots:
         RunningApp app;
         app.state->isLoggedIn = true;
         app.ui.reloginAnswer = true;
-        awaitTask(app.controller->showReloginPromptIfNeeded());
-        awaitTask(app.controller->showReloginPromptIfNeeded("again"));
+        awaitTask(app.controller->profileSync().showReloginPromptIfNeeded());
+        awaitTask(app.controller->profileSync().showReloginPromptIfNeeded("again"));
         QCOMPARE(app.ui.reloginPrompts,
                  QStringList{"未获取到有效订阅配置，请重新登录以同步数据。"});
         QCOMPARE(app.state->appState.pageLabel, QString("userInfo"));
-        app.controller->resetReloginPrompt();
-        awaitTask(app.controller->showReloginPromptIfNeeded("again"));
+        app.controller->profileSync().resetReloginPrompt();
+        awaitTask(app.controller->profileSync().showReloginPromptIfNeeded("again"));
         QCOMPARE(app.ui.reloginPrompts.size(), 2);
 
         // No navigator: nothing is shown and the flag stays clear.
-        app.controller->resetReloginPrompt();
+        app.controller->profileSync().resetReloginPrompt();
         app.ui.navigator = false;
-        awaitTask(app.controller->showReloginPromptIfNeeded());
-        QVERIFY(!app.controller->isReloginPromptShown());
+        awaitTask(app.controller->profileSync().showReloginPromptIfNeeded());
+        QVERIFY(!app.controller->profileSync().isReloginPromptShown());
     }
 
     void listenersSeeTheNewProfileInTheStore()
@@ -447,8 +453,8 @@ private slots:
         QList<std::optional<QString>> seen;
         QObject::connect(app.state.get(), &GlobalState::changed, app.state.get(),
                          [&] { seen << app.state->config.currentProfileId; });
-        QVERIFY(awaitTask(app.controller->addProfileFormURL("https://example.test/n.yaml", false,
-                                                            ReplaceScope::none)));
+        QVERIFY(awaitTask(app.controller->profileSync().addProfileFormURL(
+            "https://example.test/n.yaml", false, ReplaceScope::none)));
         QVERIFY(!seen.isEmpty());
         QCOMPARE(seen.last(), app.state->config.currentProfileId);
         QVERIFY(seen.last().has_value());

@@ -13,6 +13,8 @@
 #include <unistd.h>
 
 #include "app/app_controller.h"
+#include "app/group_selection.h"
+#include "app/profile_sync.h"
 #include "app/app_core.h"
 #include "app/core_manager.h"
 #include "app/global_state.h"
@@ -114,7 +116,7 @@ struct StandinApp
         subscription.planId = 3;
         subscription.token = FakePanel::kSubscriptionToken;
         account.subscription = subscription;
-        if (!awaitTask(app->autoAddProfileFromURL()))
+        if (!awaitTask(app->profileSync().autoAddProfileFromURL()))
             return false;
         // The change of profile applies it.
         return QTest::qWaitFor(
@@ -207,7 +209,7 @@ private slots:
         QVERIFY(s.launchWithSubscription());
         const qint64 firstCore = s.service.coreProcessId();
         s.authorizeAnswers = {AuthorizeCode::success, AuthorizeCode::none};
-        s.app->updateTun();
+        s.app->groupSelection().updateTun();
         QVERIFY(QTest::qWaitFor([&] { return s.state->appState.realTunEnable; }, 5000));
         QVERIFY(QTest::qWaitFor([&] { return !s.state->appState.loading; }, 5000));
         QTest::qWait(int(timing::kUpdateClashConfigDebounce.get().count() * 3));

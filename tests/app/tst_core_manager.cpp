@@ -1,6 +1,7 @@
 #include <QTest>
 
 #include "app/app_controller.h"
+#include "app/group_selection.h"
 #include "app/core_manager.h"
 #include "app/global_state.h"
 #include "support/app_fakes.h"
@@ -179,7 +180,7 @@ private slots:
 
         f.state.config.patchClashConfig.mixedPort = 7999;
         f.state.notifyChanged();
-        f.controller.changeMode(Mode::direct);
+        f.controller.groupSelection().changeMode(Mode::direct);
         QTRY_COMPARE(f.fx.core.count("updateConfig"), 1);
         QTest::qWait(30);
         QCOMPARE(f.fx.core.count("updateConfig"), 1);

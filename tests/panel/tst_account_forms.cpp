@@ -5,6 +5,7 @@
 #include <QSignalSpy>
 
 #include "app/app_controller.h"
+#include "app/profile_sync.h"
 #include "common/timing.h"
 #include "fakes/fake_panel.h"
 #include "l10n/app_localizations.h"
@@ -68,11 +69,11 @@ public:
     }
     bool isSubscriptionValid(const AccountSubscription &subscription) const override
     {
-        return AppController::isSubscriptionValid(subscription);
+        return ProfileSync::isSubscriptionValid(subscription);
     }
     bool isTrialSubscription(const AccountSubscription &subscription) const override
     {
-        return AppController::isTrialSubscription(subscription);
+        return ProfileSync::isTrialSubscription(subscription);
     }
     void toPage(PageLabel label) override { pages << label; }
     void showNotifier(const QString &text) override { notices << text; }

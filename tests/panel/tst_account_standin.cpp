@@ -8,6 +8,7 @@
 #include <QSignalSpy>
 
 #include "app/app_controller.h"
+#include "app/profile_sync.h"
 #include "l10n/app_localizations.h"
 #include "panel/account_state.h"
 #include "panel/forget_password_view_model.h"
@@ -44,11 +45,11 @@ public:
     }
     bool isSubscriptionValid(const AccountSubscription &subscription) const override
     {
-        return AppController::isSubscriptionValid(subscription);
+        return ProfileSync::isSubscriptionValid(subscription);
     }
     bool isTrialSubscription(const AccountSubscription &subscription) const override
     {
-        return AppController::isTrialSubscription(subscription);
+        return ProfileSync::isTrialSubscription(subscription);
     }
     void toPage(PageLabel label) override { pages << label; }
     void showNotifier(const QString &) override {}

@@ -6,6 +6,7 @@
 #include <QTest>
 #include <QTextDocument>
 
+#include "app/group_selection.h"
 #include "app/support/app_fakes.h"
 #include "support/await_task.h"
 #include "support/navigator_window.h"
@@ -501,7 +502,7 @@ private slots:
         QTest::mouseClick(global, Qt::LeftButton, {}, global->rect().center());
         QCOMPARE(f.state->config.patchClashConfig.mode, Mode::global);
         QCOMPARE(checked(), (QList<bool>{false, true}));
-        f.controller->changeMode(Mode::rule);
+        f.controller->groupSelection().changeMode(Mode::rule);
         QCOMPARE(checked(), (QList<bool>{true, false}));
     }
 

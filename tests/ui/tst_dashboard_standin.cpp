@@ -4,6 +4,7 @@
 #include <QTest>
 
 #include "app/app_controller.h"
+#include "app/profile_sync.h"
 #include "app/app_core.h"
 #include "app/core_manager.h"
 #include "app/global_state.h"
@@ -149,7 +150,7 @@ struct StandinDashboard
         subscription.planId = 3;
         subscription.token = FakePanel::kSubscriptionToken;
         account.subscription = subscription;
-        if (!awaitTask(app->autoAddProfileFromURL()))
+        if (!awaitTask(app->profileSync().autoAddProfileFromURL()))
             return false;
         if (!QTest::qWaitFor(
                 [&] { return service.count("setupConfig") > setups && !state->appState.loading; },

@@ -8,6 +8,7 @@
 #include <yaml-cpp/yaml.h>
 
 #include "app/app_controller.h"
+#include "app/profile_sync.h"
 #include "app/app_core.h"
 #include "app/core_manager.h"
 #include "app/global_state.h"
@@ -162,7 +163,7 @@ struct StandinApp
         subscription.planId = 3;
         subscription.token = FakePanel::kSubscriptionToken;
         account.subscription = subscription;
-        if (!awaitTask(app->autoAddProfileFromURL()))
+        if (!awaitTask(app->profileSync().autoAddProfileFromURL()))
             return false;
         return QTest::qWaitFor(
             [&] { return count("setupConfig") > setups && !state->appState.loading; }, 5000);

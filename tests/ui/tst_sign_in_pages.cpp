@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 
 #include "app/app_controller.h"
+#include "app/profile_sync.h"
 #include "fakes/fake_panel.h"
 #include "l10n/app_localizations.h"
 #include "panel/account_state.h"
@@ -64,11 +65,11 @@ public:
     QCoro::Task<bool> autoAddProfileFromURL() override { co_return true; }
     bool isSubscriptionValid(const AccountSubscription &subscription) const override
     {
-        return AppController::isSubscriptionValid(subscription);
+        return ProfileSync::isSubscriptionValid(subscription);
     }
     bool isTrialSubscription(const AccountSubscription &subscription) const override
     {
-        return AppController::isTrialSubscription(subscription);
+        return ProfileSync::isTrialSubscription(subscription);
     }
     void toPage(PageLabel label) override { pages << label; }
     void showNotifier(const QString &) override {}

@@ -5,6 +5,7 @@
 
 #include "support/proxies_fakes.h"
 
+#include "app/group_selection.h"
 #include "l10n/app_localizations.h"
 #include "viewmodel/view_model_context.h"
 #include "viewmodel/proxies/providers_view_model.h"
@@ -114,7 +115,7 @@ private slots:
         // A provider written by the controller (an update's record).
         ExternalProvider a = provider("a");
         a.count = 9;
-        f.controller->setProvider(a);
+        f.controller->groupSelection().setProvider(a);
         QTRY_COMPARE(changed.count(), 2);
         QCOMPARE(f.vm.proxyProviders().value(0).count, 9);
     }

@@ -3,6 +3,7 @@
 
 #include "support/proxies_fakes.h"
 
+#include "app/group_selection.h"
 #include "state/runtime_notifiers.h"
 #include "viewmodel/proxies/proxies_common.h"
 
@@ -121,7 +122,8 @@ private slots:
         QSignalSpy delays(&rt.delayDataSource, &Observable::changed);
         QSignalSpy store(f.state.get(), &GlobalState::changed);
         for (int i = 0; i < 10000; ++i)
-            f.controller->setDelay(Delay{QStringLiteral("p%1").arg(i), kApp, i % 2 ? 0 : 80});
+            f.controller->groupSelection().setDelay(
+                Delay{QStringLiteral("p%1").arg(i), kApp, i % 2 ? 0 : 80});
         // Written at once, told once the turn is over.
         QCOMPARE(f.state->appState.delayMap.value(kApp).size(), 10000);
         QCOMPARE(store.count(), 0);
@@ -129,10 +131,10 @@ private slots:
         QCOMPARE(store.count(), 1);
 
         // An unchanged value is no write at all.
-        f.controller->setDelay(Delay{"p0", kApp, 80});
+        f.controller->groupSelection().setDelay(Delay{"p0", kApp, 80});
         QCoreApplication::processEvents();
         QCOMPARE(store.count(), 1);
-        f.controller->setDelay(Delay{"p0", kApp, -1});
+        f.controller->groupSelection().setDelay(Delay{"p0", kApp, -1});
         QTRY_COMPARE(delays.count(), 2);
     }
 

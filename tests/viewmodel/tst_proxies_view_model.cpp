@@ -4,6 +4,7 @@
 #include "support/proxies_fakes.h"
 #include "support/test_support.h"
 
+#include "app/group_selection.h"
 #include "l10n/app_localizations.h"
 #include "state/derived_notifiers.h"
 #include "state/notifiers.h"
@@ -173,7 +174,7 @@ private slots:
         f.setGroups(sampleGroups());
         QSignalSpy changes(f.vm.model(), &QAbstractItemModel::dataChanged);
         for (int i = 0; i < 500; ++i)
-            f.controller->setDelay(Delay{"HK-01", "https://app.test/204", i + 1});
+            f.controller->groupSelection().setDelay(Delay{"HK-01", "https://app.test/204", i + 1});
         QCOMPARE(changes.count(), 0);
         // One pass over the shown groups once the turn is over.
         QTRY_COMPARE(changes.count(), 3);

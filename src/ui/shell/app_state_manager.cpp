@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include "app/app_controller.h"
+#include "app/group_selection.h"
 #include "app/detection_state.h"
 #include "app/global_state.h"
 #include "common/app_log.h"
@@ -41,7 +42,7 @@ AppStateManager::AppStateManager(QWidget *window, const ViewModelContext &state,
         state.derived.needUpdateGroups,
         [this](const auto &, const auto &) {
             if (AppController *controller = m_state.appController())
-                controller->updateGroupsDebounce();
+                controller->groupSelection().updateGroupsDebounce();
         },
         false, this);
     if (window) {

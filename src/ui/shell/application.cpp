@@ -39,6 +39,8 @@
 #include "ui/widgets/dialog.h"
 #include "ui/widgets/pop_scope.h"
 #include "ui/widgets/scaffold_navigator.h"
+#include "app/group_selection.h"
+#include "app/profile_sync.h"
 
 namespace ovra {
 namespace {
@@ -220,10 +222,10 @@ void Application::makeTray()
     TrayActions actions;
     actions.show = [window] { window->showWindow(); };
     actions.updateStart = [controller] { controller->updateStart(); };
-    actions.changeMode = [controller](Mode mode) { controller->changeMode(mode); };
-    actions.updateTun = [controller] { controller->updateTun(); };
-    actions.updateSystemProxy = [controller] { controller->updateSystemProxy(); };
-    actions.updateAutoLaunch = [controller] { controller->updateAutoLaunch(); };
+    actions.changeMode = [controller](Mode mode) { controller->groupSelection().changeMode(mode); };
+    actions.updateTun = [controller] { controller->groupSelection().updateTun(); };
+    actions.updateSystemProxy = [controller] { controller->groupSelection().updateSystemProxy(); };
+    actions.updateAutoLaunch = [controller] { controller->groupSelection().updateAutoLaunch(); };
     actions.copyText = [](const QString &text) {
         if (QClipboard *clipboard = QGuiApplication::clipboard())
             clipboard->setText(text);
@@ -276,7 +278,7 @@ QCoro::Task<> Application::startAfterFirstFrame()
     }
     if (!self)
         co_return;
-    m_controller->initLink();
+    m_controller->profileSync().initLink();
     m_ready = true;
     checkProfiles();
     flushPlanReminder();
@@ -299,7 +301,7 @@ QCoro::Task<> Application::runAutoUpdate()
     QPointer<Application> self(this);
     const bool syncing = m_services.isFirstConnectSyncing && m_services.isFirstConnectSyncing();
     if (!syncing) {
-        auto update = m_controller->autoUpdateProfiles();
+        auto update = m_controller->profileSync().autoUpdateProfiles();
         co_await update;
     }
     if (self)
@@ -314,17 +316,17 @@ void Application::checkProfiles()
         const std::optional<AccountSubscription> subscription =
             appAccount() ? appAccount()->currentSubscription() : std::nullopt;
         if (!subscription) {
-            runDetached(m_controller->showReloginPromptIfNeeded(
+            runDetached(m_controller->profileSync().showReloginPromptIfNeeded(
                             appLocalizations.appNoSubscriptionRelogin()),
                         QStringLiteral("showReloginPromptIfNeeded"));
-        } else if (AppController::isSubscriptionValid(*subscription)) {
-            runDetached(
-                m_controller->showReloginPromptIfNeeded(appLocalizations.appNoValidConfigRelogin()),
-                QStringLiteral("showReloginPromptIfNeeded"));
+        } else if (ProfileSync::isSubscriptionValid(*subscription)) {
+            runDetached(m_controller->profileSync().showReloginPromptIfNeeded(
+                            appLocalizations.appNoValidConfigRelogin()),
+                        QStringLiteral("showReloginPromptIfNeeded"));
         }
         return;
     }
-    m_controller->resetReloginPrompt();
+    m_controller->profileSync().resetReloginPrompt();
 }
 
 void Application::onSubscriptionChanged(std::optional<AccountSubscription> subscription)

@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include "app/app_controller.h"
+#include "app/group_selection.h"
 #include "app/global_state.h"
 #include "common/app_log.h"
 #include "common/async.h"
@@ -84,13 +85,13 @@ void HotKeyManager::handleHotKeyAction(HotAction action)
         });
         break;
     case HotAction::mode:
-        controller->updateMode();
+        controller->groupSelection().updateMode();
         break;
     case HotAction::proxy:
-        controller->updateSystemProxy();
+        controller->groupSelection().updateSystemProxy();
         break;
     case HotAction::tun:
-        controller->updateTun();
+        controller->groupSelection().updateTun();
         break;
     }
 }

@@ -1,6 +1,7 @@
 #include "viewmodel/dashboard/setting_cards_view_model.h"
 
 #include "app/app_controller.h"
+#include "app/group_selection.h"
 #include "app/global_state.h"
 #include "state/notifiers.h"
 
@@ -24,7 +25,7 @@ OutboundModeViewModel::OutboundModeViewModel(const ViewModelContext &context, QO
 void OutboundModeViewModel::choose(Mode mode)
 {
     if (AppController *controller = m_context.store.appController())
-        controller->changeMode(mode);
+        controller->groupSelection().changeMode(mode);
 }
 
 SwitchCardViewModel::SwitchCardViewModel(const ViewModelContext &context, Kind kind,

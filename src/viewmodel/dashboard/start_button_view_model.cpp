@@ -3,6 +3,7 @@
 #include <QPointer>
 
 #include "app/app_controller.h"
+#include "app/profile_sync.h"
 #include "app/global_state.h"
 #include "common/app_log.h"
 #include "common/async.h"
@@ -128,7 +129,7 @@ void StartButtonViewModel::loginAction()
     std::optional<QString> text;
     if (m_state.errorKind == FirstConnectErrorKind::authInvalid)
         text = appLocalizations.sessionExpiredNotice();
-    runDetached(controller->showReloginPromptIfNeeded(text),
+    runDetached(controller->profileSync().showReloginPromptIfNeeded(text),
                 QStringLiteral("showReloginPromptIfNeeded"));
 }
 

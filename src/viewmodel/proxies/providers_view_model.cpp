@@ -13,6 +13,7 @@
 #include <QStringDecoder>
 
 #include "app/app_controller.h"
+#include "app/group_selection.h"
 #include "app/app_core.h"
 #include "app/global_state.h"
 #include "common/async.h"
@@ -143,13 +144,13 @@ std::optional<ExternalProvider> ProvidersViewModel::find(const QString &name) co
 void ProvidersViewModel::setProvider(const ExternalProvider &provider)
 {
     if (AppController *controller = m_store.appController())
-        controller->setProvider(provider);
+        controller->groupSelection().setProvider(provider);
 }
 
 void ProvidersViewModel::refreshGroups()
 {
     if (AppController *controller = m_store.appController())
-        controller->updateGroupsDebounce();
+        controller->groupSelection().updateGroupsDebounce();
 }
 
 QCoro::Task<> ProvidersViewModel::refreshRecord(QString name, ExternalProvider previous)

@@ -7,6 +7,7 @@
 #include <QSet>
 
 #include "app/app_controller.h"
+#include "app/group_selection.h"
 #include "app/app_core.h"
 #include "app/global_state.h"
 #include "common/app_log.h"
@@ -21,7 +22,7 @@ constexpr qsizetype kDelayWaitBatch = 100;
 void storeDelay(GlobalState &store, const Delay &delay)
 {
     if (AppController *controller = store.appController())
-        controller->setDelay(delay);
+        controller->groupSelection().setDelay(delay);
 }
 } // namespace
 
@@ -71,7 +72,7 @@ QCoro::Task<> delayTest(GlobalState &store, QStringList names, std::optional<QSt
             co_await std::move(pending[i]);
     }
     if (AppController *controller = store.appController())
-        controller->addSortNum();
+        controller->groupSelection().addSortNum();
 }
 
 QStringList proxyNames(const QList<Proxy> &proxies)

@@ -3,6 +3,7 @@
 #include <QPointer>
 
 #include "app/app_controller.h"
+#include "app/group_selection.h"
 #include "app/global_state.h"
 #include "l10n/app_localizations.h"
 #include "state/derived_notifiers.h"
@@ -153,7 +154,7 @@ std::optional<QString> ProxiesViewModel::currentGroupName() const
 void ProxiesViewModel::setCurrentGroupName(const QString &name)
 {
     if (AppController *controller = m_store.appController())
-        controller->updateCurrentGroupName(name);
+        controller->groupSelection().updateCurrentGroupName(name);
 }
 
 OrderedSet<QString> ProxiesViewModel::unfoldSet() const
@@ -167,7 +168,7 @@ void ProxiesViewModel::toggleUnfold(const QString &groupName)
     if (!set.remove(groupName))
         set.insert(groupName);
     if (AppController *controller = m_store.appController())
-        controller->updateCurrentUnfoldSet(set);
+        controller->groupSelection().updateCurrentUnfoldSet(set);
 }
 
 void ProxiesViewModel::changeProxy(const QString &groupName, const QString &proxyName)
@@ -187,8 +188,8 @@ void ProxiesViewModel::changeProxy(const QString &groupName, const QString &prox
         if (stored && *stored == name)
             name = QString();
     }
-    controller->updateCurrentSelectedMap(groupName, name);
-    controller->changeProxyDebounce(groupName, name);
+    controller->groupSelection().updateCurrentSelectedMap(groupName, name);
+    controller->groupSelection().changeProxyDebounce(groupName, name);
 }
 
 void ProxiesViewModel::testProxy(const QString &groupName, const QString &proxyName)
