@@ -16,18 +16,17 @@ QList<NavigationItem> navigationItems(bool hasProxies, bool loggedIn)
     using M = NavigationItemMode;
     const QList<M> both{M::mobile, M::desktop};
     QList<NavigationItem> items;
-    // Description and path stay empty; only the dashboard is built anew each time it shows.
-    const auto item = [](const char *icon, PageLabel label, bool keep, QList<M> modes) {
-        return NavigationItem{QString::fromLatin1(icon), label, QString(), QString(), keep,
-                              std::move(modes)};
+    // Description and path stay empty.
+    const auto item = [](PageLabel label, QList<M> modes) {
+        return NavigationItem{label, QString(), QString(), std::move(modes)};
     };
-    items.push_back(item("dashboard", PageLabel::dashboard, false, both));
-    items.push_back(item("proxies", PageLabel::proxies, true, hasProxies ? both : QList<M>{}));
-    items.push_back(item("purchase", PageLabel::purchase, true, both));
+    items.push_back(item(PageLabel::dashboard, both));
+    items.push_back(item(PageLabel::proxies, hasProxies ? both : QList<M>{}));
+    items.push_back(item(PageLabel::purchase, both));
     if (loggedIn)
-        items.push_back(item("referer", PageLabel::referer, true, both));
-    items.push_back(item("userInfo", PageLabel::userInfo, true, both));
-    items.push_back(item("tools", PageLabel::tools, true, {M::desktop, M::mobile}));
+        items.push_back(item(PageLabel::referer, both));
+    items.push_back(item(PageLabel::userInfo, both));
+    items.push_back(item(PageLabel::tools, {M::desktop, M::mobile}));
     return items;
 }
 

@@ -42,15 +42,14 @@
 namespace ovra {
 
 // One entry of the home page's navigation. The view layer picks the page to build from `label`.
+// One entry of the navigation. Its icon, title and whether the page is kept alive when another
+// page shows belong to the page registry (ui/shell/page_registry.h), the one place for them.
 struct NavigationItem
 {
-    QString icon;
     PageLabel label = PageLabel::dashboard;
     // Unused by the navigation table (left empty); the entry's text comes from `label`.
     QString description;
     QString path;
-    // Whether the page is kept alive when another page is shown.
-    bool keep = true;
     // The layouts that show the entry; none: the entry is hidden everywhere.
     QList<NavigationItemMode> modes;
 
@@ -58,11 +57,9 @@ struct NavigationItem
     static auto fields()
     {
         using N = NavigationItem;
-        return std::tuple{transientField("icon", &N::icon),
-                          transientField("label", &N::label),
+        return std::tuple{transientField("label", &N::label),
                           transientField("description", &N::description),
                           transientField("path", &N::path),
-                          transientField("keep", &N::keep),
                           transientField("modes", &N::modes)};
     }
 };

@@ -82,8 +82,6 @@ void TestNavigation::itemsInOrder()
              (QList<L>{L::dashboard, L::proxies, L::purchase, L::userInfo, L::tools}));
     for (const NavigationItem &item : navigationItems(true, true)) {
         QVERIFY(!item.modes.contains(NavigationItemMode::more));
-        // Only the dashboard is built anew each time it comes back.
-        QCOMPARE(item.keep, item.label != L::dashboard);
         QVERIFY(item.description.isEmpty());
         QVERIFY(item.path.isEmpty());
     }

@@ -4,6 +4,7 @@
 #include "app/global_state.h"
 #include "common/enum_table.h"
 #include "l10n/app_localizations.h"
+#include "state/navigation.h"
 #include "support/navigator_window.h"
 #include "ui/shell/page_registry.h"
 #include "viewmodel/view_model_context.h"
@@ -41,8 +42,9 @@ void TestPageRegistry::everyPageIsRegisteredOnce()
     }
     QCOMPARE(registry.title(PageLabel::dashboard), QStringLiteral("Dashboard"));
     QCOMPARE(registry.title(PageLabel::referer), QStringLiteral("Refer & Earn"));
-    QVERIFY(!registry.keepAlive(PageLabel::dashboard));
-    QVERIFY(registry.keepAlive(PageLabel::tools));
+    // Of the navigation's pages only the dashboard is built anew each time it comes back.
+    for (const NavigationItem &item : navigationItems(true, true))
+        QCOMPARE(registry.keepAlive(item.label), item.label != PageLabel::dashboard);
     QCOMPARE(registry.icon(PageLabel::referer), ShellIcon::yuan);
 }
 
