@@ -21,6 +21,10 @@ public:
     using QObject::QObject;
 
     virtual QList<ConnectivityKind> current() = 0;
+    // Starts following the system's network service where there is one. Loading it takes a
+    // while, so the program asks for it once its window shows; until then, and without one,
+    // the interfaces are polled.
+    virtual void followSystemService() {}
 
 signals:
     void changed(const QList<ConnectivityKind> &kinds);

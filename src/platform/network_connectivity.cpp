@@ -1,6 +1,6 @@
 // Connection kinds from Qt's network information backend (NetworkManager on Linux, the network
-// list manager on Windows) when one loads; tunnel interfaces (tun, tap, wg, ppp) count as a VPN.
-// Without a backend the interface list is polled instead.
+// list manager on Windows) once it is asked for and loads; tunnel interfaces (tun, tap, wg, ppp)
+// count as a VPN. Until then, and without a backend, the interface list is polled instead.
 
 #include "platform/connectivity.h"
 
@@ -49,23 +49,30 @@ class NetworkConnectivity final : public Connectivity
 public:
     NetworkConnectivity()
     {
-        QNetworkInformation *information = nullptr;
-        if (QNetworkInformation::loadDefaultBackend())
-            information = QNetworkInformation::instance();
-        if (information) {
-            m_information = information;
-            connect(information, &QNetworkInformation::reachabilityChanged, this,
-                    &NetworkConnectivity::refresh);
-            connect(information, &QNetworkInformation::transportMediumChanged, this,
-                    &NetworkConnectivity::refresh);
-        } else {
-            connect(&m_poll, &QTimer::timeout, this, &NetworkConnectivity::refresh);
-            m_poll.start(timing::kConnectivityPoll.ms());
-        }
+        connect(&m_poll, &QTimer::timeout, this, &NetworkConnectivity::refresh);
+        m_poll.start(timing::kConnectivityPoll.ms());
         m_last = compute();
     }
 
     QList<ConnectivityKind> current() override { return compute(); }
+
+    void followSystemService() override
+    {
+        // Loading the backend maps its plug-in and the libraries under it and asks the
+        // service over the system bus: tens of milliseconds that must not delay the window.
+        if (m_information || m_backendTried)
+            return;
+        m_backendTried = true;
+        if (!QNetworkInformation::loadDefaultBackend() || !QNetworkInformation::instance())
+            return;
+        m_information = QNetworkInformation::instance();
+        m_poll.stop();
+        connect(m_information, &QNetworkInformation::reachabilityChanged, this,
+                &NetworkConnectivity::refresh);
+        connect(m_information, &QNetworkInformation::transportMediumChanged, this,
+                &NetworkConnectivity::refresh);
+        refresh();
+    }
 
 private:
     QList<ConnectivityKind> compute() const
@@ -114,6 +121,7 @@ private:
     }
 
     QNetworkInformation *m_information = nullptr;
+    bool m_backendTried = false;
     QTimer m_poll;
     QList<ConnectivityKind> m_last;
 };

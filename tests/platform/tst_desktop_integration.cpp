@@ -217,11 +217,17 @@ private slots:
     void connectivityKinds()
     {
         auto connectivity = createPlatformConnectivity();
-        const QList<ConnectivityKind> kinds = connectivity->current();
-        QVERIFY(!kinds.isEmpty());
-        for (const ConnectivityKind kind : kinds)
-            QCOMPARE(kinds.count(kind), 1);
-        QVERIFY(kinds == QList{ConnectivityKind::none} || !kinds.contains(ConnectivityKind::none));
+        // From the interfaces first, then (where this machine has one) from the network service.
+        for (bool following : {false, true}) {
+            if (following)
+                connectivity->followSystemService();
+            const QList<ConnectivityKind> kinds = connectivity->current();
+            QVERIFY(!kinds.isEmpty());
+            for (const ConnectivityKind kind : kinds)
+                QCOMPARE(kinds.count(kind), 1);
+            QVERIFY(kinds == QList{ConnectivityKind::none} ||
+                    !kinds.contains(ConnectivityKind::none));
+        }
     }
 
     void hotKeysRecordedAndRefusedTwice()

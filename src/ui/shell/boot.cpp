@@ -12,6 +12,7 @@
 #include "l10n/invitation_links.h"
 #include "core/core_controller.h"
 #include "core/core_service.h"
+#include "platform/connectivity.h"
 #include "platform/os_facts.h"
 #include "services/app_path.h"
 #include "services/auto_launch.h"
@@ -205,11 +206,13 @@ int bootApplication(QApplication &app)
     QObject::connect(instance.get(), &SingleInstance::linkReceived, &linkManager(),
                      &LinkManager::deliver);
 
-    // The trusted roots load once the window is up, unless a request needs them sooner.
+    // The trusted roots load once the window is up, unless a request needs them sooner; the
+    // network service is followed from then on (the interfaces are polled until then).
     onFirstFrame([](const QWidget *widget) { return widget->inherits("ovra::MainWindow"); },
                  [] {
                      writeFirstFrameMarker();
                      KorvenaHttpOverrides::instance().loadTrustedRoots();
+                     connectivity()->followSystemService();
                  });
     auto rootView = std::make_shared<std::unique_ptr<QObject>>();
     bootProcess(rootView);
