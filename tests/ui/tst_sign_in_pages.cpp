@@ -156,6 +156,8 @@ private slots:
                               .withDelay(std::chrono::milliseconds(300)));
         typeInto(form->emailField(), FakePanel::kEmail);
         typeInto(form->passwordField(), QStringLiteral("wrong"));
+        QCoreApplication::processEvents();
+        const int fieldHeight = form->passwordField()->editor()->parentWidget()->height();
         // Enter in the password field submits; the button turns busy until the answer.
         QTest::keyClick(form->passwordField()->editor(), Qt::Key_Return);
         QVERIFY(form->emailField()->errorText().isEmpty());
@@ -165,6 +167,9 @@ private slots:
         QVERIFY(form->errorText()->isVisible());
         QCOMPARE(form->errorText()->text(), QStringLiteral("Incorrect email or password"));
         QCOMPARE(form->errorText()->textFormat(), Qt::PlainText);
+        // The card grows for the message; the fields keep their height.
+        QTest::qWait(50);
+        QCOMPARE(form->passwordField()->editor()->parentWidget()->height(), fieldHeight);
     }
 
     void signInFormSignsInAndRemembers()

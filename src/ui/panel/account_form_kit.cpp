@@ -42,7 +42,16 @@ AccountFormCard::AccountFormCard(QWidget *parent)
     m_column->setContentsMargins(0, 24, 0, 24);
     m_column->setSpacing(12);
     setWidget(m_card);
+    // A message shown under a field makes the card taller, not the fields flatter.
+    m_card->installEventFilter(this);
     fitCard();
+}
+
+bool AccountFormCard::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_card && event->type() == QEvent::LayoutRequest)
+        fitCard();
+    return QScrollArea::eventFilter(watched, event);
 }
 
 int AccountFormCard::cardWidth(int available)
