@@ -305,35 +305,44 @@ private slots:
         QFETCH(int, component);
         // The page's entrance runs fast.
         ScopedTimeScale scale(0.1);
-        applyUiTheme(UiTheme(theme));
-        m_panel->guestConfig["is_invite_force"] = 1;
-        GuestConfigProvider config;
-        ForgetPasswordViewModel reset;
-        reset.setEmail(FakePanel::kEmail);
-        NavigatorWindow window(520, 640);
-        QWidget *page = nullptr;
-        if (component == 0) {
-            auto *form = new LoginFragment(*m_login, {});
-            form->emailField()->setText(QStringLiteral("demo@ovra"));
-            form->submit();
-            page = form;
-        } else if (component == 1) {
-            auto *registration = new RegisterPage(config);
-            page = registration;
-        } else {
-            page = new ForgetPasswordPage(reset);
+        for (const double textScale : {1.0, 1.4}) {
+            applyUiTheme(UiTheme(theme));
+            applyTextScale(textScale);
+            m_panel->guestConfig["is_invite_force"] = 1;
+            GuestConfigProvider config;
+            ForgetPasswordViewModel reset;
+            reset.setEmail(FakePanel::kEmail);
+            NavigatorWindow window(520, 640);
+            QWidget *page = nullptr;
+            if (component == 0) {
+                auto *form = new LoginFragment(*m_login, {});
+                form->emailField()->setText(QStringLiteral("demo@ovra"));
+                form->submit();
+                page = form;
+            } else if (component == 1) {
+                auto *registration = new RegisterPage(config);
+                page = registration;
+            } else {
+                page = new ForgetPasswordPage(reset);
+            }
+            page->setAutoFillBackground(true);
+            window.nav.push(new ui::PageRoute(page));
+            if (auto *registration = qobject_cast<RegisterPage *>(page))
+                QTRY_VERIFY(registration->prefixField());
+            QTest::qWait(60);
+            OVRA_VERIFY_RENDERS(page);
+            // Every link's text fits on one line or wraps onto more; none is cut short.
+            for (ui::LinkButton *link : page->findChildren<ui::LinkButton *>())
+                QVERIFY2(link->width() >= link->sizeHint().width() || link->height() > 40,
+                         qPrintable(link->text()));
+            const QString dir = qEnvironmentVariable("OVRA_SCREENSHOT_DIR");
+            if (!dir.isEmpty())
+                window.nav.grab().save(
+                    QStringLiteral("%1/%2-%3.png")
+                        .arg(dir, QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-'),
+                             textScale == 1.0 ? QStringLiteral("1") : QStringLiteral("14")));
         }
-        page->setAutoFillBackground(true);
-        window.nav.push(new ui::PageRoute(page));
-        if (auto *registration = qobject_cast<RegisterPage *>(page))
-            QTRY_VERIFY(registration->prefixField());
-        QTest::qWait(60);
-        OVRA_VERIFY_RENDERS(page);
-        const QString dir = qEnvironmentVariable("OVRA_SCREENSHOT_DIR");
-        if (!dir.isEmpty())
-            window.nav.grab().save(
-                QStringLiteral("%1/%2.png")
-                    .arg(dir, QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-')));
+        applyTextScale(1.0);
         applyUiTheme(UiTheme::light);
     }
 

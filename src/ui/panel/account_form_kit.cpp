@@ -361,6 +361,9 @@ LinkButton::LinkButton(const QString &text, std::optional<MaterialIcon> icon, QW
     setAccessibleName(text);
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
 }
 
 QSize LinkButton::sizeHint() const
@@ -369,28 +372,58 @@ QSize LinkButton::sizeHint() const
     return {metrics.horizontalAdvance(text()) + (m_icon ? 24 : 0) + 24, 40};
 }
 
+QSize LinkButton::minimumSizeHint() const
+{
+    // Narrower than the text is fine: the text wraps.
+    return {std::min(sizeHint().width(), 120), 40};
+}
+
+int LinkButton::textRoom(int width) const
+{
+    return std::max(1, width - 16 - (m_icon ? 24 : 0));
+}
+
+QRect LinkButton::wrappedText(int width) const
+{
+    const QFontMetrics metrics(theme().labelLarge().font);
+    return metrics.boundingRect(QRect(0, 0, textRoom(width), 1 << 20),
+                                Qt::TextWordWrap | Qt::AlignHCenter, text());
+}
+
+int LinkButton::heightForWidth(int width) const
+{
+    const QFontMetrics metrics(theme().labelLarge().font);
+    if (metrics.horizontalAdvance(text()) + 2 <= textRoom(width))
+        return 40;
+    return std::max(40, wrappedText(width).height() + 16);
+}
+
 void LinkButton::paintEvent(QPaintEvent *)
 {
     const SchemeColors &c = theme().colors();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    const double radius = std::min(box.height(), 40.0) / 2;
     if (m_hovered || isDown()) {
         QPainterPath shape;
-        shape.addRoundedRect(box, box.height() / 2, box.height() / 2);
+        shape.addRoundedRect(box, radius, radius);
         p.fillPath(shape, withAlpha(c.primary, isDown() ? 38 : 20));
     }
     if (hasFocus()) {
         p.setPen(QPen(c.primary, 2));
-        p.drawRoundedRect(box.adjusted(1, 1, -1, -1), box.height() / 2 - 1, box.height() / 2 - 1);
+        p.drawRoundedRect(box.adjusted(1, 1, -1, -1), radius - 1, radius - 1);
     }
     const QColor ink = isEnabled() ? c.primary : withAlpha(c.onSurface, 97);
     const TextStyle style = theme().labelLarge();
     const QFontMetrics metrics(style.font);
     const int iconSize = m_icon ? 18 : 0;
     const int gap = m_icon ? 6 : 0;
+    const bool fits = metrics.horizontalAdvance(text()) + 2 <= textRoom(width());
+    // One line: the icon and the text centred together. Longer: the text wraps in the room
+    // beside the icon, each line centred.
     const int textWidth =
-        std::min(metrics.horizontalAdvance(text()) + 2, width() - 16 - iconSize - gap);
+        fits ? metrics.horizontalAdvance(text()) + 2 : wrappedText(width()).width();
     const double left = (width() - textWidth - gap - iconSize) / 2.0;
     if (m_icon)
         material_icons::paint(p, *m_icon,
@@ -398,8 +431,8 @@ void LinkButton::paintEvent(QPaintEvent *)
     p.setFont(style.font);
     p.setPen(ink);
     p.drawText(QRectF(left + iconSize + gap, 0, textWidth, height()),
-               Qt::AlignVCenter | Qt::AlignLeft,
-               metrics.elidedText(text(), Qt::ElideRight, textWidth));
+               Qt::AlignVCenter | (fits ? Qt::AlignLeft : Qt::AlignHCenter) | Qt::TextWordWrap,
+               text());
 }
 
 void LinkButton::enterEvent(QEnterEvent *event)

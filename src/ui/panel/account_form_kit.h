@@ -150,6 +150,10 @@ public:
                QWidget *parent = nullptr);
 
     QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    // A text longer than the width wraps (at a large text scale) instead of being cut.
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -157,6 +161,10 @@ protected:
     void leaveEvent(QEvent *event) override;
 
 private:
+    // The room the text has in a button `width` wide, and the text's box there.
+    int textRoom(int width) const;
+    QRect wrappedText(int width) const;
+
     std::optional<MaterialIcon> m_icon;
     bool m_hovered = false;
 };
