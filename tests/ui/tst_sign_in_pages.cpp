@@ -204,11 +204,18 @@ private slots:
     {
         auto form = makeLogin();
         ui::AccountField *password = form->passwordField();
+        QAbstractButton *eye = password->toggle();
+        // Read out as a "Show" toggle whose pressed state says whether the text shows.
+        QCOMPARE(eye->accessibleName(), appLocalizations.show());
         QCOMPARE(password->editor()->echoMode(), QLineEdit::Password);
-        QTest::mouseClick(password->toggle(), Qt::LeftButton);
+        QVERIFY(!eye->isChecked());
+        QTest::mouseClick(eye, Qt::LeftButton);
         QCOMPARE(password->editor()->echoMode(), QLineEdit::Normal);
-        QTest::mouseClick(password->toggle(), Qt::LeftButton);
+        QVERIFY(eye->isChecked());
+        QTest::mouseClick(eye, Qt::LeftButton);
         QCOMPARE(password->editor()->echoMode(), QLineEdit::Password);
+        QVERIFY(!eye->isChecked());
+        QCOMPARE(eye->accessibleName(), appLocalizations.show());
     }
 
     void registerPageFollowsTheGuestConfiguration()

@@ -8,9 +8,11 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QResizeEvent>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
+#include "l10n/app_localizations.h"
 #include "ui/widgets/filled_button.h"
 #include "ui/widgets/scaffold_navigator.h"
 #include "ui/widgets/snack_bar.h"
@@ -167,6 +169,7 @@ AccountField::AccountField(const QString &label, MaterialIcon icon, bool hidden,
         m_toggle = new FilledButton(MaterialIcon::visibilityOff, FilledButton::Style::text);
         m_toggle->setFocusPolicy(Qt::TabFocus);
         m_toggle->setObjectName(QStringLiteral("visibilityToggle"));
+        m_toggle->setCheckable(true);
         row->addWidget(m_toggle);
         connect(m_toggle, &QAbstractButton::clicked, this,
                 [this] { emit hideToggled(!m_hidden); });
@@ -214,7 +217,10 @@ void AccountField::setTextHidden(bool hidden)
     m_edit->setEchoMode(hidden ? QLineEdit::Password : QLineEdit::Normal);
     // A crossed-out eye while hidden, an open one while shown.
     m_toggle->setMaterialIcon(hidden ? MaterialIcon::visibilityOff : MaterialIcon::visibility);
-    m_toggle->setAccessibleName(material_icons::name(m_toggle->materialIcon().value()));
+    // Read out as a "Show" toggle, pressed while the text shows (the icon's name is no word).
+    const QSignalBlocker block(m_toggle);
+    m_toggle->setChecked(!hidden);
+    m_toggle->setAccessibleName(appLocalizations.show());
 }
 
 void AccountField::setError(const QString &error)
