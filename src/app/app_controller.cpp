@@ -218,15 +218,18 @@ QCoro::Task<> AppController::updateTraffic()
 {
     QPointer<AppController> self(this);
     const bool only = m_state.config.appSetting.onlyStatisticsProxy;
+    // An answer that comes after a stop (or a stop and a new start) belongs to the old run: the
+    // stop has emptied the samples and the totals, and they stay empty.
+    const std::optional<QDateTime> run = m_state.startTime;
     const Traffic traffic = co_await m_state.core().getTraffic(only);
-    if (!self)
+    if (!self || m_state.startTime != run)
         co_return;
     m_state.appState.traffics.add(traffic);
     // A new list object, so watchers see the change.
     m_state.appState.traffics = m_state.appState.traffics.copyWith();
     m_state.notifyChanged();
     const Traffic total = co_await m_state.core().getTotalTraffic(only);
-    if (!self)
+    if (!self || m_state.startTime != run)
         co_return;
     m_state.appState.totalTraffic = total;
     m_state.notifyChanged();

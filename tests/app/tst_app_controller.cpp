@@ -131,6 +131,26 @@ private slots:
         QCOMPARE(c.state->appState.totalTraffic, Traffic{});
     }
 
+    // A traffic answer still on its way when the proxy stops is dropped: the stop's empty
+    // samples and zero totals stay.
+    void trafficAnswerAfterStopIsDropped()
+    {
+        ControllerFixture c;
+        c.addCurrentProfile();
+        awaitTask(c.controller->init());
+        c.fx.core.holdTraffic = true;
+        awaitTask(c.controller->updateStatus(true));
+        QTRY_VERIFY(c.fx.core.count("getTraffic") >= 1);
+        auto stop = c.controller->updateStatus(false);
+        QTRY_VERIFY(!c.state->startTime);
+        c.fx.core.releaseTraffic();
+        awaitTask(std::move(stop));
+        QTest::qWait(30);
+        QVERIFY(!c.state->appState.runTime.has_value());
+        QVERIFY(c.state->appState.traffics.isEmpty());
+        QCOMPARE(c.state->appState.totalTraffic, Traffic{});
+    }
+
     void startAfterCrashReconnects()
     {
         ControllerFixture c;

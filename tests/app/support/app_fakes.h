@@ -73,10 +73,23 @@ public:
         co_return true;
     }
     void resetTraffic() override { calls << QStringLiteral("resetTraffic"); }
+    // Traffic answers can be held until released, to overlap them with a stop.
+    bool holdTraffic = false;
+    Completer<bool> trafficReleased;
     QCoro::Task<Traffic> getTraffic(bool) override
     {
         calls << QStringLiteral("getTraffic");
+        if (holdTraffic) {
+            const Completer<bool> gate = trafficReleased;
+            auto wait = gate.future();
+            co_await std::move(wait);
+        }
         co_return Traffic(traffic);
+    }
+    void releaseTraffic()
+    {
+        holdTraffic = false;
+        trafficReleased.safeCompleter(true);
     }
     QCoro::Task<Traffic> getTotalTraffic(bool) override
     {
