@@ -12,25 +12,8 @@
 #include <sys/types.h>
 #include <unistd.h>
 
-#include "app/app_controller.h"
-#include "app/group_selection.h"
-#include "app/profile_sync.h"
-#include "app/app_core.h"
-#include "app/core_manager.h"
-#include "app/global_state.h"
-#include "app/profile_source.h"
-#include "core/core_controller.h"
-#include "core/core_event_manager.h"
-#include "core/core_service.h"
-#include "fakes/fake_panel.h"
-#include "platform/secret_store.h"
-#include "services/app_path.h"
-#include "services/preferences.h"
-#include "services/profile_extension.h"
-#include "services/request.h"
-#include "support/app_fakes.h"
 #include "support/await_task.h"
-#include "support/recording_core_service.h"
+#include "support/standin_app.h"
 #include "support/test_support.h"
 
 // The running application against the stand-in core (KorvenaCore, a child process) with the
@@ -44,86 +27,28 @@ namespace {
 
 constexpr double kScale = 0.05;
 
-// The program's pieces over a temporary home, joined as the root view joins them.
-struct StandinApp
+// The stand-in program whose controller asks the test for the core's authorization.
+struct StandinRun : StandinApp<>
 {
-    QTemporaryDir home;
-    CoreEventManager events;
-    RecordingCoreService service{events};
-    CoreController controller{service, std::make_shared<HomeDirCorePaths>(home.path())};
-    CoreControllerAppCore appCore{controller};
-    CoreControllerConfigCore configCore{controller};
-    Preferences prefs{home.filePath("shared_preferences.json"),
-                      std::make_shared<InMemorySecretStore>()};
-    AppPath paths{home.path(), home.path()};
-    Request request;
-    CoreProfileValidator validator{controller};
-    ProfileExtension extension{validator, request, paths};
-    ExtensionProfileSource profiles{extension};
-    RecordingAppUi ui;
-    FakeAppAccount account;
-    FakePanel panel;
-    Debouncer debouncer;
     QList<AuthorizeCode> authorizeAnswers;
     int authorizeCalls = 0;
-    std::unique_ptr<GlobalState> state;
-    std::unique_ptr<AppController> app;
-    std::unique_ptr<CoreManager> manager;
 
-    explicit StandinApp(std::function<void(int)> exitProcess = [](int) {})
+    explicit StandinRun(std::function<void(int)> exitProcess = [](int) {})
+        : StandinApp(hooks(this, std::move(exitProcess)))
+    {}
+
+    static AppControllerHooks hooks(StandinRun *self, std::function<void(int)> exitProcess)
     {
-        service.setCorePath(QDir(binDir()).filePath("KorvenaCore"));
-        controller.setAssetsDir(dataPath(QStringLiteral("../../assets")));
-        GlobalStateServices services;
-        services.preferences = &prefs;
-        services.core = &appCore;
-        services.configCore = &configCore;
-        services.profileSource = &profiles;
-        services.profilesPath = paths.profilesPath();
-        services.providersRootPath = paths.getProvidersRootPath();
-        services.configFilePath = home.filePath("config.yaml");
-        services.settingsFilePath = home.filePath("shared_preferences.json");
-        state = std::make_unique<GlobalState>(services);
-        awaitTask(state->init());
-        state->appState.version = 10;
-
         AppControllerHooks hooks;
         hooks.exitProcess = std::move(exitProcess);
-        hooks.authorizeCore = [this]() -> QCoro::Task<AuthorizeCode> {
-            ++authorizeCalls;
-            co_return authorizeAnswers.isEmpty() ? AuthorizeCode::none
-                                                 : authorizeAnswers.takeFirst();
+        // Called only once the fixture is whole.
+        hooks.authorizeCore = [self]() -> QCoro::Task<AuthorizeCode> {
+            ++self->authorizeCalls;
+            co_return self->authorizeAnswers.isEmpty() ? AuthorizeCode::none
+                                                       : self->authorizeAnswers.takeFirst();
         };
-        app = std::make_unique<AppController>(*state, hooks, debouncer);
-        state->setAppController(app.get());
-        manager = std::make_unique<CoreManager>(*state, *app, events, debouncer);
+        return hooks;
     }
-
-    ~StandinApp()
-    {
-        manager.reset();
-        awaitTask(service.shutdown());
-    }
-
-    // Launch, then the account's subscription becomes the profile and is applied.
-    bool launchWithSubscription()
-    {
-        awaitTask(app->init());
-        const int setups = count("setupConfig");
-        state->isLoggedIn = true;
-        state->apiBaseUrl = panel.baseUrl();
-        AccountSubscription subscription;
-        subscription.planId = 3;
-        subscription.token = FakePanel::kSubscriptionToken;
-        account.subscription = subscription;
-        if (!awaitTask(app->profileSync().autoAddProfileFromURL()))
-            return false;
-        // The change of profile applies it.
-        return QTest::qWaitFor(
-            [&] { return count("setupConfig") > setups && !state->appState.loading; }, 5000);
-    }
-
-    int count(const QString &method) const { return service.count(method); }
 };
 
 // No such process any more, or only its zombie left for the system to reap.
@@ -143,7 +68,7 @@ bool processGone(pid_t pid)
 int runExitChild()
 {
     timing::setScale(kScale);
-    StandinApp *app = new StandinApp(std::function<void(int)>());
+    StandinRun *app = new StandinRun(std::function<void(int)>());
     awaitTask(app->app->init());
     const qint64 pid = app->service.coreProcessId();
     std::printf("core %lld\n", static_cast<long long>(pid));
@@ -163,7 +88,7 @@ class TstAppStandinRun : public QObject
 private slots:
     void initTestCase()
     {
-        if (!QFile::exists(QDir(binDir()).filePath("KorvenaCore")))
+        if (!StandinRun::coreBuilt())
             QSKIP("the stand-in core is not built");
     }
 
@@ -172,7 +97,7 @@ private slots:
 
     void startRunsTheLoopEverySecondAndStopEndsIt()
     {
-        StandinApp s;
+        StandinRun s;
         QVERIFY(s.launchWithSubscription());
         QCOMPARE(s.state->config.profiles.size(), 1);
         QCOMPARE(*s.state->config.profiles[0].label, QString("Ovra Demo.yaml"));
@@ -205,7 +130,7 @@ private slots:
 
     void tunWithElevationRestartsTheCoreOnce()
     {
-        StandinApp s;
+        StandinRun s;
         QVERIFY(s.launchWithSubscription());
         const qint64 firstCore = s.service.coreProcessId();
         s.authorizeAnswers = {AuthorizeCode::success, AuthorizeCode::none};
@@ -226,7 +151,7 @@ private slots:
 
     void aKilledCoreIsDisconnectedAndTheNextStartReconnects()
     {
-        StandinApp s;
+        StandinRun s;
         QVERIFY(s.launchWithSubscription());
         const qint64 pid = s.service.coreProcessId();
         QVERIFY(pid > 0);

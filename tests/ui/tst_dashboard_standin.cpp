@@ -1,35 +1,15 @@
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
 #include <QTest>
 
-#include "app/app_controller.h"
-#include "app/profile_sync.h"
-#include "app/app_core.h"
-#include "app/core_manager.h"
-#include "app/global_state.h"
-#include "app/profile_source.h"
-#include "app/support/app_fakes.h"
 #include "app/support/recording_core_service.h"
-#include "core/core_controller.h"
-#include "core/core_event_manager.h"
-#include "fakes/fake_panel.h"
 #include "l10n/app_localizations.h"
-#include "platform/secret_store.h"
-#include "services/app_path.h"
-#include "services/preferences.h"
-#include "services/profile_extension.h"
-#include "services/request.h"
-#include "state/notifiers.h"
 #include "support/await_task.h"
-#include "support/navigator_window.h"
+#include "support/standin_ui.h"
 #include "support/test_support.h"
 #include "ui/dashboard/dashboard_page.h"
 #include "ui/dashboard/start_button.h"
 #include "ui/dashboard/status_cards.h"
 #include "ui/shell/page_registry.h"
 #include "ui/widgets/line_chart.h"
-#include "viewmodel/view_model_context.h"
 
 // The dashboard against the program's real core path: the stand-in core (a child process)
 // with the subscription served by the scripted panel.
@@ -60,105 +40,29 @@ public:
     }
 };
 
-// A signed-in account with a usable subscription, so the stage is ready once a profile exists.
-class ReadyAccount : public FirstConnectAccount
+struct StandinDashboard : StandinUi<MemoryJunkCoreService>
 {
-public:
-    std::optional<SubscriptionAllowance> subscription() const override
-    {
-        return SubscriptionAllowance{};
-    }
-    QCoro::Task<SubscriptionFetchOutcome> fetchSubscription() override
-    {
-        co_return SubscriptionFetchOutcome::ok;
-    }
-    QCoro::Task<bool> autoAddProfileFromURL() override { co_return false; }
-};
-
-struct StandinDashboard
-{
-    QTemporaryDir home;
-    CoreEventManager events;
-    MemoryJunkCoreService service{events};
-    CoreController controller{service, std::make_shared<HomeDirCorePaths>(home.path())};
-    CoreControllerAppCore appCore{controller};
-    CoreControllerConfigCore configCore{controller};
-    Preferences prefs{home.filePath("shared_preferences.json"),
-                      std::make_shared<InMemorySecretStore>()};
-    AppPath paths{home.path(), home.path()};
-    Request request;
-    CoreProfileValidator validator{controller};
-    ProfileExtension extension{validator, request, paths};
-    ExtensionProfileSource profiles{extension};
-    RecordingAppUi ui;
-    FakeAppAccount account;
-    FakePanel panel;
-    Debouncer debouncer;
-    ReadyAccount ready;
-    std::unique_ptr<GlobalState> state;
-    std::unique_ptr<AppController> app;
-    std::unique_ptr<CoreManager> manager;
-    std::unique_ptr<SharedState> shared;
     std::unique_ptr<PageRegistry> registry;
-    NavigatorWindow window{QSize(1000, 700)};
     DashboardPage *page = nullptr;
 
     StandinDashboard()
     {
-        service.setCorePath(QDir(binDir()).filePath("KorvenaCore"));
-        controller.setAssetsDir(dataPath(QStringLiteral("../../assets")));
-        GlobalStateServices services;
-        services.preferences = &prefs;
-        services.core = &appCore;
-        services.configCore = &configCore;
-        services.profileSource = &profiles;
-        services.profilesPath = paths.profilesPath();
-        services.providersRootPath = paths.getProvidersRootPath();
-        services.configFilePath = home.filePath("config.yaml");
-        services.settingsFilePath = home.filePath("shared_preferences.json");
-        state = std::make_unique<GlobalState>(services);
-        awaitTask(state->init());
-        state->appState.version = 10;
         state->config.appSetting.dashboardWidgets = {DashboardWidget::networkSpeed,
                                                      DashboardWidget::trafficUsage,
                                                      DashboardWidget::memoryInfo};
         state->appState.viewSize = QSizeF(1000, 700);
-        app = std::make_unique<AppController>(*state, AppControllerHooks{}, debouncer);
-        state->setAppController(app.get());
-        manager = std::make_unique<CoreManager>(*state, *app, events, debouncer);
-        shared = std::make_unique<SharedState>(*state);
-        registry = std::make_unique<PageRegistry>(shared->context());
+        state->notifyChanged();
+        registry = std::make_unique<PageRegistry>(context());
     }
 
-    ~StandinDashboard()
-    {
-        if (page)
-            delete page;
-        shared->context().notifiers.removeAccount(ready);
-        manager.reset();
-        awaitTask(service.shutdown());
-    }
+    ~StandinDashboard() { delete page; }
 
     // Launch, the account's subscription becomes the profile, and the dashboard opens.
     bool launch()
     {
-        awaitTask(app->init());
-        const int setups = service.count("setupConfig");
-        state->isLoggedIn = true;
-        state->apiBaseUrl = panel.baseUrl();
-        AccountSubscription subscription;
-        subscription.planId = 3;
-        subscription.token = FakePanel::kSubscriptionToken;
-        account.subscription = subscription;
-        if (!awaitTask(app->profileSync().autoAddProfileFromURL()))
+        if (!launchWithSubscription())
             return false;
-        if (!QTest::qWaitFor(
-                [&] { return service.count("setupConfig") > setups && !state->appState.loading; },
-                5000))
-            return false;
-        Notifiers &notifiers = shared->context().notifiers;
-        notifiers.installAccount(ready);
-        emit state->loginStateChanged(true);
+        signInReady();
         page = new DashboardPage(registry->context(), {nullptr, [] { return kClientMemory; }});
         window.nav.pushPage(page);
         return true;
@@ -179,7 +83,7 @@ class TstDashboardStandin : public QObject
 private slots:
     void initTestCase()
     {
-        if (!QFile::exists(QDir(binDir()).filePath("KorvenaCore")))
+        if (!StandinDashboard::coreBuilt())
             QSKIP("the stand-in core is not built");
     }
 

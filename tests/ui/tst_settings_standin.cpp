@@ -2,32 +2,16 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <yaml-cpp/yaml.h>
 
-#include "app/app_controller.h"
-#include "app/profile_sync.h"
-#include "app/app_core.h"
-#include "app/core_manager.h"
-#include "app/global_state.h"
-#include "app/profile_source.h"
-#include "app/support/app_fakes.h"
 #include "app/support/recording_core_service.h"
-#include "core/core_controller.h"
-#include "core/core_event_manager.h"
-#include "fakes/fake_panel.h"
 #include "l10n/app_localizations.h"
 #include "platform/posix/state_file.h"
-#include "platform/secret_store.h"
-#include "services/app_path.h"
-#include "services/preferences.h"
-#include "services/profile_extension.h"
-#include "services/request.h"
 #include "state/notifiers.h"
 #include "support/await_task.h"
-#include "support/navigator_window.h"
+#include "support/standin_ui.h"
 #include "support/test_support.h"
 #include "ui/editor/code_editor.h"
 #include "ui/editor/editor_icon_button.h"
@@ -74,108 +58,10 @@ public:
     }
 };
 
-// An account whose subscription is loaded and usable, so the first connection is ready once
-// signed in with a profile.
-class ReadyAccount : public FirstConnectAccount
+// The stand-in program with the settings pages shown in a navigator window.
+struct StandinSettings : StandinUi<UpdateRecordingCoreService>
 {
-public:
-    std::optional<SubscriptionAllowance> subscription() const override
-    {
-        return SubscriptionAllowance{};
-    }
-    QCoro::Task<SubscriptionFetchOutcome> fetchSubscription() override
-    {
-        co_return SubscriptionFetchOutcome::ok;
-    }
-    QCoro::Task<bool> autoAddProfileFromURL() override { co_return false; }
-};
-
-// The program's pieces over a temporary home, joined as the root view joins them, with the
-// settings pages shown in a navigator window.
-struct StandinApp
-{
-    QTemporaryDir home;
-    CoreEventManager events;
-    UpdateRecordingCoreService service{events};
-    CoreController controller{service, std::make_shared<HomeDirCorePaths>(home.path())};
-    CoreControllerAppCore appCore{controller};
-    CoreControllerConfigCore configCore{controller};
-    Preferences prefs{home.filePath("shared_preferences.json"),
-                      std::make_shared<InMemorySecretStore>()};
-    AppPath paths{home.path(), home.path()};
-    Request request;
-    CoreProfileValidator validator{controller};
-    ProfileExtension extension{validator, request, paths};
-    ExtensionProfileSource profiles{extension};
-    RecordingAppUi ui;
-    FakeAppAccount account;
-    FakePanel panel;
-    Debouncer debouncer;
-    std::unique_ptr<GlobalState> state;
-    std::unique_ptr<AppController> app;
-    std::unique_ptr<CoreManager> manager;
-    std::unique_ptr<Notifiers> notifiers;
-    std::unique_ptr<SharedState> shared;
-    ReadyAccount ready;
-    NavigatorWindow window{QSize(1000, 700)};
-
-    StandinApp()
-    {
-        service.setCorePath(QDir(binDir()).filePath("KorvenaCore"));
-        controller.setAssetsDir(dataPath(QStringLiteral("../../assets")));
-        GlobalStateServices services;
-        services.preferences = &prefs;
-        services.core = &appCore;
-        services.configCore = &configCore;
-        services.profileSource = &profiles;
-        services.profilesPath = paths.profilesPath();
-        services.providersRootPath = paths.getProvidersRootPath();
-        services.configFilePath = home.filePath("config.yaml");
-        services.settingsFilePath = home.filePath("shared_preferences.json");
-        state = std::make_unique<GlobalState>(services);
-        awaitTask(state->init());
-        state->appState.version = 10;
-        app = std::make_unique<AppController>(*state, AppControllerHooks{}, debouncer);
-        state->setAppController(app.get());
-        manager = std::make_unique<CoreManager>(*state, *app, events, debouncer);
-        notifiers = std::make_unique<Notifiers>(*state);
-        shared = std::make_unique<SharedState>(*state, notifiers.get());
-    }
-
-    ~StandinApp()
-    {
-        notifiers->removeAccount(ready);
-        shared.reset();
-        manager.reset();
-        awaitTask(service.shutdown());
-    }
-
-    ViewModelContext settings() { return shared->context(); }
-
-    // Launch, then the account's subscription becomes the profile and is applied.
-    bool launchWithSubscription()
-    {
-        awaitTask(app->init());
-        const int setups = count("setupConfig");
-        state->isLoggedIn = true;
-        state->apiBaseUrl = panel.baseUrl();
-        AccountSubscription subscription;
-        subscription.planId = 3;
-        subscription.token = FakePanel::kSubscriptionToken;
-        account.subscription = subscription;
-        if (!awaitTask(app->profileSync().autoAddProfileFromURL()))
-            return false;
-        return QTest::qWaitFor(
-            [&] { return count("setupConfig") > setups && !state->appState.loading; }, 5000);
-    }
-
-    int count(const QString &method) const { return service.count(method); }
-
-    QByteArray configYaml() const
-    {
-        QFile file(home.filePath("config.yaml"));
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
+    ViewModelContext settings() { return context(); }
 
     // A page shown in the window.
     QWidget *show(QWidget *page)
@@ -209,7 +95,7 @@ class TstSettingsStandin : public QObject
 private slots:
     void initTestCase()
     {
-        if (!QFile::exists(QDir(binDir()).filePath("KorvenaCore")))
+        if (!StandinSettings::coreBuilt())
             QSKIP("the stand-in core is not built");
     }
 
@@ -220,7 +106,7 @@ private slots:
     // the next setup; the port row shows it.
     void mixedPortFromThePortDialog()
     {
-        StandinApp s;
+        StandinSettings s;
         QVERIFY(s.launchWithSubscription());
         QVERIFY(s.configYaml().contains("mixed-port: 7890"));
         QWidget *page = s.show(buildConfigView(s.settings()));
@@ -249,7 +135,7 @@ private slots:
     // Switching the DNS override on applies the profile again, once, with the fake-IP mode.
     void dnsOverrideReappliesOnce()
     {
-        StandinApp s;
+        StandinSettings s;
         QVERIFY(s.launchWithSubscription());
         QWidget *page = s.show(buildDnsPage(s.settings()));
         ListItem *overrideRow = rowTitled(page, appLocalizations.overrideDns());
@@ -270,7 +156,7 @@ private slots:
     // With the proxy running, the system-proxy switch sets the system proxy to our mixed port.
     void systemProxySwitchSetsOurPort()
     {
-        StandinApp s;
+        StandinSettings s;
         s.state->config.networkProps.systemProxy = false;
         s.state->config.patchClashConfig.mixedPort = 7893;
         s.state->notifyChanged();
@@ -301,7 +187,7 @@ private slots:
     // A rule added on the added rules page is the first added rule of the next config.yaml.
     void addedRuleReachesTheConfig()
     {
-        StandinApp s;
+        StandinSettings s;
         s.state->config.rules = {Rule{QStringLiteral("old"), QStringLiteral("DOMAIN,old.example,REJECT")}};
         s.state->notifyChanged();
         QVERIFY(s.launchWithSubscription());
@@ -328,7 +214,7 @@ private slots:
     // A script saved in the editor and chosen as the profile's override changes config.yaml.
     void savedScriptOverridesTheConfig()
     {
-        StandinApp s;
+        StandinSettings s;
         QVERIFY(s.launchWithSubscription());
         auto *page = new ScriptsPage(s.settings());
         s.show(page);
