@@ -46,6 +46,12 @@ QCoro::Task<> AppController::init()
     QPointer<AppController> self(this);
     updateTray();
     runDetached(m_profiles->autoUpdateProfiles(), QStringLiteral("autoUpdateProfiles"));
+    if (m_hooks.syncAutoLaunch)
+        m_hooks.syncAutoLaunch(m_state.config.appSetting.autoLaunch);
+    // The window shows before the update answer is awaited: a slow or unreachable update
+    // server would otherwise keep it hidden for up to the request's time limit.
+    if (AppUi *ui = appUi())
+        ui->setWindowVisible(!m_state.config.appSetting.silentLaunch);
     // A failed check counts as no update and never stops start-up.
     try {
         co_await m_updateCheck->run();
@@ -55,10 +61,6 @@ QCoro::Task<> AppController::init()
     }
     if (!self)
         co_return;
-    if (m_hooks.syncAutoLaunch)
-        m_hooks.syncAutoLaunch(m_state.config.appSetting.autoLaunch);
-    if (AppUi *ui = appUi())
-        ui->setWindowVisible(!m_state.config.appSetting.silentLaunch);
     co_await _handlePreference();
     if (!self || m_exiting)
         co_return;

@@ -1,5 +1,8 @@
 #include <QFile>
 #include <QTest>
+#include <QTimer>
+
+#include <qcoro/qcorotimer.h>
 
 #include "app/app_controller.h"
 #include "app/global_state.h"
@@ -33,9 +36,10 @@ struct ControllerFixture
         makeController();
     }
 
-    void makeController()
+    void makeController(std::function<QCoro::Task<std::optional<Json>>()> fetchManifest = {})
     {
         AppControllerHooks hooks;
+        hooks.fetchUpdateManifest = std::move(fetchManifest);
         hooks.exitProcess = [this](int code) { exits << code; };
         hooks.stopSystemProxy = [this]() -> QCoro::Task<> {
             ++systemProxyStops;
@@ -81,6 +85,30 @@ private slots:
         QVERIFY(!c.state->startTime);
         QVERIFY(c.state->lastSetupState.has_value());
         QTRY_COMPARE(c.state->appState.checkIpNum, 1);
+        QCOMPARE(c.ui.windowVisible, QList<bool>{true});
+    }
+
+    // An update server that is slow to answer does not keep the window hidden.
+    void windowShowsWhileTheUpdateCheckWaits()
+    {
+        ControllerFixture c;
+        c.addCurrentProfile();
+        QTimer answer; // the answer comes when the test restarts it with no delay
+        answer.setSingleShot(true);
+        answer.start(std::chrono::hours(1));
+        int fetches = 0;
+        c.makeController([&answer, &fetches]() -> QCoro::Task<std::optional<Json>> {
+            ++fetches;
+            co_await qCoro(answer).waitForTimeout();
+            co_return std::nullopt;
+        });
+        auto init = c.controller->init();
+        QTRY_COMPARE(fetches, 1);
+        QCOMPARE(c.ui.windowVisible, QList<bool>{true});
+        QVERIFY(c.fx.core.calls.isEmpty());
+        answer.start(0);
+        awaitTask(std::move(init));
+        QVERIFY(c.state->appState.isInit);
         QCOMPARE(c.ui.windowVisible, QList<bool>{true});
     }
 
