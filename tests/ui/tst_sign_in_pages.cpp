@@ -275,9 +275,16 @@ private slots:
 
         m_panel->setRoute("POST", QStringLiteral("/api/v1/passport/comm/sendEmailVerify"),
                           Reply::success(true));
-        QTest::mouseClick(page->sendButton(), Qt::LeftButton);
+        // Sent from the keyboard: the button goes dull and the focus goes on to the code field,
+        // not past it to the new password.
+        window.nav.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window.nav));
+        page->sendButton()->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(page->sendButton()->hasFocus());
+        QTest::keyClick(page->sendButton(), Qt::Key_Space);
         QCOMPARE(page->sendButton()->text(), appLocalizations.forgetPwdCountdownSeconds(60));
         QVERIFY(!page->sendButton()->isEnabled());
+        QVERIFY(page->codeField()->editor()->hasFocus());
         QTRY_COMPARE(page->sendButton()->text(), appLocalizations.forgetPwdCountdownSeconds(59));
 
         // Closed and opened again: the address and the running countdown are still there.

@@ -81,7 +81,12 @@ void ForgetPasswordPage::showModel()
 {
     m_send->setText(m_model.sendButtonText());
     m_send->setAccessibleName(m_model.sendButtonText());
-    m_send->setEnabled(m_model.canSendCode());
+    const bool canSend = m_model.canSendCode();
+    // A disabled button hands the focus to the next field (the new password); the code is
+    // what the user types once it is sent.
+    if (!canSend && m_send->hasFocus())
+        m_code->editor()->setFocus(Qt::OtherFocusReason);
+    m_send->setEnabled(canSend);
     m_reset->setBusy(m_model.isBusy());
     m_password->setTextHidden(m_model.isPasswordHidden());
     m_send->update();
