@@ -57,6 +57,11 @@ void LoginViewModel::resetState()
     setState({});
 }
 
+void LoginViewModel::clearError()
+{
+    setState({m_state.isLoading, std::nullopt});
+}
+
 void LoginViewModel::resetIfSignedOut()
 {
     if (!m_host.accessToken())

@@ -62,6 +62,8 @@ public:
                             bool remember);
     // Not loading, no error.
     void resetState();
+    // No error; a sign-in that runs goes on.
+    void clearError();
     // The same, unless the application holds an access token.
     void resetIfSignedOut();
 

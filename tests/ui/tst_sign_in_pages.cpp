@@ -200,6 +200,38 @@ private slots:
         QCOMPARE(m_opened, (QStringList{"register", "forgotPassword"}));
     }
 
+    // Back from the password reset (or any page over it), the form no longer shows the
+    // failure of the attempt before.
+    void signInFormForgetsAnOldErrorWhenShownAgain()
+    {
+        NavigatorWindow window(600, 700);
+        auto *form = new LoginFragment(*m_login, [&window](const QString &) {
+            window.nav.push(new ui::PageRoute(new QWidget));
+        });
+        window.nav.push(new ui::PageRoute(form));
+        QTRY_VERIFY(form->isVisible());
+        QCoreApplication::processEvents();
+
+        m_panel->setRoute("POST", QStringLiteral("/api/v1/passport/auth/login"),
+                          Reply::failure(400, QStringLiteral("Incorrect email or password")));
+        typeInto(form->emailField(), FakePanel::kEmail);
+        typeInto(form->passwordField(), QStringLiteral("wrong"));
+        form->submit();
+        QTRY_COMPARE(form->errorText()->text(), QStringLiteral("Incorrect email or password"));
+        typeInto(form->emailField(), QStringLiteral("no-address"));
+        form->submit();
+        QVERIFY(!form->emailField()->errorText().isEmpty());
+
+        QTest::mouseClick(form->forgotLink(), Qt::LeftButton);
+        QTRY_VERIFY(!form->isVisible());
+        window.nav.routes().last()->pop();
+        QTRY_VERIFY(form->isVisible());
+        QVERIFY(form->errorText()->text().isEmpty());
+        QVERIFY(!form->errorText()->isVisible());
+        QVERIFY(form->emailField()->errorText().isEmpty());
+        QCOMPARE(form->emailField()->text(), QStringLiteral("no-address"));
+    }
+
     void passwordEyeShowsAndHides()
     {
         auto form = makeLogin();

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QShowEvent>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -149,6 +150,17 @@ void LoginFragment::submit()
     if (error) {
         m_email->setError(*error);
         m_email->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void LoginFragment::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // Shown again (back from the password reset or registration, or another page): the
+    // messages of an earlier attempt no longer hold.
+    if (!event->spontaneous()) {
+        m_email->setError({});
+        m_model.clearError();
     }
 }
 

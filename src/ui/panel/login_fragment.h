@@ -41,6 +41,9 @@ public:
     // The submit step (the button, or Enter in the password field).
     void submit();
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void showState();
     void loadRemembered();
