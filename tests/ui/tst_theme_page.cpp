@@ -2,6 +2,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSlider>
 #include <QTest>
 
@@ -27,6 +29,7 @@
 #include "ui/widgets/filled_button.h"
 #include "ui/widgets/input.h"
 #include "ui/widgets/list.h"
+#include "ui/widgets/scroll.h"
 #include "viewmodel/settings/added_rules_view_model.h"
 #include "viewmodel/settings/scripts_view_model.h"
 #include "viewmodel/settings/theme_view_model.h"
@@ -61,6 +64,22 @@ struct ThemeWindow : test::NavigatorWindow
     {
         auto *route = qobject_cast<DialogRoute *>(nav.topRoute());
         return route ? qobject_cast<T *>(route->dialog()) : nullptr;
+    }
+
+    // The scrollables under `root` that show a bar other than the program's own thin one.
+    static QStringList plainScrollBars(QWidget *root)
+    {
+        QStringList out;
+        for (QAbstractScrollArea *area : root->findChildren<QAbstractScrollArea *>()) {
+            const auto plain = [](QScrollBar *bar, Qt::ScrollBarPolicy policy) {
+                return policy != Qt::ScrollBarAlwaysOff && !qobject_cast<CommonScrollBar *>(bar);
+            };
+            if (plain(area->verticalScrollBar(), area->verticalScrollBarPolicy())
+                || plain(area->horizontalScrollBar(), area->horizontalScrollBarPolicy()))
+                out << QString::fromLatin1(area->metaObject()->className()) + u' '
+                           + area->objectName();
+        }
+        return out;
     }
 
     QList<bool> tileSelection() const
@@ -369,6 +388,9 @@ private slots:
             }
             QTest::qWait(400);
             OVRA_VERIFY_RENDERS(&w.nav);
+            // Every scrollable of the theme page scrolls with the thin bar of the other pages.
+            if (component >= 5)
+                QCOMPARE(ThemeWindow::plainScrollBars(&w.nav), QStringList());
             const QByteArray dir = qgetenv("OVRA_SHOT_DIR");
             if (!dir.isEmpty()) {
                 const QString name = QStringLiteral("%1-%2-%3.png")

@@ -26,6 +26,7 @@
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/pop_scope.h"
 #include "ui/widgets/scaffold.h"
+#include "ui/widgets/scroll.h"
 #include "ui/widgets/theme.h"
 #include "viewmodel/settings/theme_view_model.h"
 
@@ -175,6 +176,8 @@ ThemePage::ThemePage(const ViewModelContext &context, QWidget *parent)
     m_scroll = new QScrollArea;
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    CommonScrollBar::install(m_scroll);
     m_scaffold = new BaseScaffold(appLocalizations.theme(), m_scroll);
     auto *scope =
         CommonPopScope::withAnswer([this] { return m_model->handleBack(); }, m_scaffold, this);
@@ -272,6 +275,7 @@ QWidget *ThemePage::buildModeRow()
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setHorizontalScrollBar(new CommonScrollBar(Qt::Horizontal, scroll));
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scroll->setFixedHeight(56);
     return themeItemCard(l.themeMode(), MaterialIcon::brightness6, scroll, {});
