@@ -1,5 +1,7 @@
 // The posix desktop integration: the single-instance lock, URL-scheme handlers and the
 // start-at-login entry as XDG desktop entries, each in a temporary XDG home.
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -108,12 +110,31 @@ private slots:
     {
         auto registry = createPlatformUserRegistry();
         const QString exe = "/opt/Ovra App/ovra";
-        // Every start registers again; the entries are replaced, never added to.
+        const QStringList files{dataHome() + "/applications/ovra-url-ovra.desktop",
+                                dataHome() + "/applications/ovra-url-clashmeta.desktop",
+                                dataHome() + "/applications/ovra-url-korvena.desktop",
+                                configHome() + "/mimeapps.list"};
+        // Every start registers again; the entries are replaced, never added to, and files
+        // that already hold the text are not written again (each write is a new file).
+        QList<ino_t> firstFiles;
         for (int run = 0; run < 2; ++run) {
             for (const char *scheme : {"ovra", "clashmeta", "korvena"})
                 registry->registerUrlScheme(QString::fromLatin1(scheme), exe);
+            QList<ino_t> inodes;
+            for (const QString &file : files) {
+                struct stat info{};
+                QCOMPARE(::stat(QFile::encodeName(file).constData(), &info), 0);
+                inodes << info.st_ino;
+            }
+            if (run == 0)
+                firstFiles = inodes;
+            else
+                QCOMPARE(inodes, firstFiles);
         }
         QCOMPARE(registry->registeredUrlSchemes(), QStringList({"clashmeta", "korvena", "ovra"}));
+        // A moved program is registered again.
+        registry->registerUrlScheme("ovra", "/opt/moved/ovra");
+        QVERIFY(posix::desktopEntryValue(readFile(files[0]), "Exec")->contains("/opt/moved/ovra"));
 
         const QString entry = readFile(dataHome() + "/applications/ovra-url-clashmeta.desktop");
         QCOMPARE(posix::desktopEntryValue(entry, "Exec"), QString("\"/opt/Ovra App/ovra\" %u"));

@@ -47,6 +47,17 @@ QString readText(const QString &path)
     return QString::fromUtf8(file.readAll());
 }
 
+// The schemes are registered on every start: a file that already holds the text is left alone
+// rather than rewritten and flushed to disk each time.
+void writeIfChanged(const QString &path, const QByteArray &bytes)
+{
+    QFile current(path);
+    if (current.open(QIODevice::ReadOnly) && current.size() == bytes.size() &&
+        current.readAll() == bytes)
+        return;
+    writeFileAtomically(path, bytes, kPublicFile);
+}
+
 bool validScheme(const QString &scheme)
 {
     if (scheme.isEmpty() || !scheme.front().isLetter())
@@ -77,13 +88,12 @@ public:
                            "NoDisplay=true\n"
                            "Terminal=false\n")
                 .arg(scheme, posix::quoteExecArgument(executable), kSchemeMime + scheme);
-        writeFileAtomically(applicationsDir() + QLatin1Char('/') + fileName, entry.toUtf8(),
-                            kPublicFile);
+        writeIfChanged(applicationsDir() + QLatin1Char('/') + fileName, entry.toUtf8());
         const QString mimeApps =
             location(QStandardPaths::GenericConfigLocation) + QStringLiteral("/mimeapps.list");
         const QString updated =
             posix::withDefaultApplication(readText(mimeApps), kSchemeMime + scheme, fileName);
-        writeFileAtomically(mimeApps, updated.toUtf8(), kPublicFile);
+        writeIfChanged(mimeApps, updated.toUtf8());
     }
 
     QStringList registeredUrlSchemes() override
