@@ -2,6 +2,9 @@
 // program (bin/ovra beside this bench's folder) against the demo panel and the helper service
 // stand-ins, as scripts/run.sh does, several times, and prints
 //   first_frame_ms: median from process start to the first painted frame of the main window
+//   first_frame_min_ms: the fastest of those starts (the least disturbed by other load)
+//   first_frame_cpu_ms: median processor time the program had used by its first frame (all
+//     threads), which moves much less with the machine's load than the wall-clock figure
 //   startup_rss_mb: median resident memory a few seconds after that frame (dashboard, no web page)
 //   startup_web_engine_mapped: runs whose process had mapped the web engine by then
 // The first start (which creates the settings) is a warm-up and is not counted.
@@ -90,6 +93,7 @@ double median(QList<double> values)
 struct Run
 {
     double firstFrameMs = -1;
+    double cpuMs = -1;
     double rssMb = -1;
     bool webEngine = false;
 };
@@ -112,10 +116,12 @@ std::optional<Run> startOnce(const QString &program, const QProcessEnvironment &
     while (timer.elapsed() < 60000 && ovra.state() == QProcess::Running) {
         QFile file(marker);
         if (file.open(QIODevice::ReadOnly)) {
-            const QByteArray text = file.readAll().trimmed();
-            if (!text.isEmpty()) {
+            // "<epoch ms>\n<processor ms>\n", written in one go once the frame is painted.
+            const QList<QByteArray> lines = file.readAll().trimmed().split('\n');
+            if (lines.size() >= 2) {
                 run = Run{};
-                run->firstFrameMs = double(text.toLongLong() - started);
+                run->firstFrameMs = double(lines[0].toLongLong() - started);
+                run->cpuMs = lines[1].toDouble();
                 break;
             }
         }
@@ -216,6 +222,7 @@ int main(int argc, char *argv[])
     env.insert(QStringLiteral("OVRA_FIRST_FRAME_FILE"), marker);
 
     QList<double> frames;
+    QList<double> cpu;
     QList<double> rss;
     int webEngine = 0;
     for (int i = 0; i <= runs; ++i) {
@@ -224,12 +231,13 @@ int main(int argc, char *argv[])
             std::fprintf(stderr, "bench_startup: run %d showed no frame\n", i);
             continue;
         }
-        std::fprintf(stderr, "bench_startup: run %d%s: %.0f ms, %.1f MB%s\n", i,
-                     i == 0 ? " (warm-up)" : "", run->firstFrameMs, run->rssMb,
+        std::fprintf(stderr, "bench_startup: run %d%s: %.0f ms (%.0f ms processor), %.1f MB%s\n",
+                     i, i == 0 ? " (warm-up)" : "", run->firstFrameMs, run->cpuMs, run->rssMb,
                      run->webEngine ? ", web engine mapped" : "");
         if (i == 0)
             continue;
         frames << run->firstFrameMs;
+        cpu << run->cpuMs;
         rss << run->rssMb;
         webEngine += run->webEngine ? 1 : 0;
     }
@@ -240,6 +248,8 @@ int main(int argc, char *argv[])
     if (frames.isEmpty())
         return 1;
     std::printf("first_frame_ms: %.0f ms\n", median(frames));
+    std::printf("first_frame_min_ms: %.0f ms\n", *std::min_element(frames.begin(), frames.end()));
+    std::printf("first_frame_cpu_ms: %.0f ms\n", median(cpu));
     std::printf("startup_rss_mb: %.1f MB\n", median(rss));
     std::printf("startup_web_engine_mapped: %d runs\n", webEngine);
     return 0;

@@ -1,5 +1,7 @@
 #include "ui/shell/first_frame.h"
 
+#include <ctime>
+
 #include <QApplication>
 #include <QDateTime>
 #include <QEvent>
@@ -68,7 +70,11 @@ void writeFirstFrameMarker()
         return;
     QFile file(path);
     if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        file.write(QByteArray::number(QDateTime::currentMSecsSinceEpoch()) + '\n');
+        // The processor time used so far (all threads) moves much less with the machine's
+        // load than the wall clock does.
+        file.write(QByteArray::number(QDateTime::currentMSecsSinceEpoch()) + '\n' +
+                   QByteArray::number(1000.0 * double(std::clock()) / CLOCKS_PER_SEC, 'f', 1) +
+                   '\n');
 }
 
 } // namespace ovra

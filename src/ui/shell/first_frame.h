@@ -12,7 +12,8 @@ namespace ovra {
 void onFirstFrame(std::function<bool(const QWidget *)> isWatched, std::function<void()> then);
 
 // When OVRA_FIRST_FRAME_FILE names a file, writes the current time (milliseconds since the
-// epoch) into it; the start-up benchmark reads it.
+// epoch) and the processor time the process has used (milliseconds) into it, one per line; the
+// start-up benchmark reads them.
 void writeFirstFrameMarker();
 
 } // namespace ovra
