@@ -2,11 +2,13 @@
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
+#include <QListView>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "fakes/fake_panel.h"
+#include "l10n/app_localizations.h"
 #include "panel/orders_view_model.h"
 #include "panel/payment_view_model.h"
 #include "panel/plan_detail_view_model.h"
@@ -70,6 +72,13 @@ struct PurchaseWindow
     ui::Navigator nav;
     QWidget *home = new QWidget;
 };
+
+// The orders a page lists (its rows).
+int orderRows(QWidget *ordersPage)
+{
+    auto *list = ordersPage->findChild<QListView *>(QStringLiteral("ordersList"));
+    return list && list->model() ? list->model()->rowCount() : -1;
+}
 
 void click(QWidget *widget)
 {
@@ -161,15 +170,52 @@ private slots:
                                                     {"status", 0},
                                                     {"created_at", 1700000000},
                                                     {"plan", {{"id", 1}, {"name", "Standard"}}}}));
+        // A long history behind them: rows of a list, buttons only where there is something
+        // to do.
+        constexpr int kSettled = 1500;
+        for (int i = 0; i < kSettled; ++i)
+            m_panel->orders.push_back(Json::object({{"trade_no", "DONE" + std::to_string(i)},
+                                                    {"total_amount", 1500},
+                                                    {"period", "month_price"},
+                                                    {"status", 3},
+                                                    {"created_at", 1600000000 + i},
+                                                    {"plan", {{"id", 1}, {"name", "Standard"}}}}));
         PurchaseWindow window(launch);
         QWidget *orders = window.registry.pushSubPage(&window.nav, QStringLiteral("orders"));
         QVERIFY(orders);
-        QTRY_COMPARE(orders->findChildren<QWidget *>(QStringLiteral("orderCard")).size(), 2);
+        QTRY_COMPARE(orderRows(orders), kSettled + 2);
+        QCOMPARE(orders->findChildren<QAbstractButton *>(QStringLiteral("orderPay")).size(), 2);
+        QVERIFY(orders->findChildren<QWidget *>().size() < 200);
+        auto *list = orders->findChild<QListView *>(QStringLiteral("ordersList"));
+        QVERIFY(list->isVisible());
+        const QString firstRead = list->model()->index(0, 0).data(Qt::AccessibleTextRole).toString();
+        QVERIFY2(firstRead.contains(QStringLiteral("PEND1"))
+                     && firstRead.contains(QStringLiteral("Pending payment")),
+                 qPrintable(firstRead));
 
-        click(orders->findChildren<QAbstractButton *>(QStringLiteral("orderCancel"))[0]);
+        // The keyboard: the list, then the first order's Cancel and Pay, named with its number.
+        window.nav.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window.nav));
+        list->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(list->hasFocus());
+        QTest::keyClick(list, Qt::Key_Tab);
+        auto *firstCancel = orders->findChildren<QAbstractButton *>(QStringLiteral("orderCancel"))[0];
+        QTRY_VERIFY(firstCancel->hasFocus());
+        QCOMPARE(firstCancel->accessibleName(), appLocalizations.orderCancel());
+        QVERIFY(firstCancel->accessibleDescription().contains(QStringLiteral("PEND1")));
+        QTest::keyClick(firstCancel, Qt::Key_Tab);
+        QTRY_COMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("orderPay"));
+
+        // Down at the end of the history and back: the last order has its place.
+        list->scrollToBottom();
+        QTRY_VERIFY(list->viewport()->rect().intersects(
+            list->visualRect(list->model()->index(kSettled + 1, 0))));
+
+        QTest::keyClick(firstCancel, Qt::Key_Space);
         QTRY_COMPARE(orders->findChildren<QAbstractButton *>(QStringLiteral("orderCancel")).size(),
                      1);
         QVERIFY(m_panel->orders[0]["status"] == Json(2));
+        QCOMPARE(orderRows(orders), kSettled + 2);
 
         click(orders->findChildren<QAbstractButton *>(QStringLiteral("orderPay"))[0]);
         QTRY_VERIFY(window.shown<PaymentPage>());
@@ -183,7 +229,7 @@ private slots:
         launch.state->logout();
         window.nav.popToFirst();
         QWidget *signedOut = window.registry.pushSubPage(&window.nav, QStringLiteral("orders"));
-        QCOMPARE(signedOut->findChildren<QWidget *>(QStringLiteral("orderCard")).size(), 0);
+        QCOMPARE(orderRows(signedOut), 0);
         QCOMPARE(signedOut->findChild<QLabel *>(QStringLiteral("ordersMessage"))->text(),
                  QStringLiteral("You are not signed in"));
         QVERIFY(launch.account->orders().orders().empty());
@@ -368,7 +414,7 @@ private slots:
             save(QStringLiteral("plan_detail"));
             window.nav.popToFirst();
             QWidget *orders = window.registry.pushSubPage(&window.nav, QStringLiteral("orders"));
-            QTRY_COMPARE(orders->findChildren<QWidget *>(QStringLiteral("orderCard")).size(), 2);
+            QTRY_COMPARE(orderRows(orders), 2);
             save(QStringLiteral("orders"));
             click(orders->findChildren<QAbstractButton *>(QStringLiteral("orderPay"))[0]);
             QTRY_VERIFY(window.shown<PaymentPage>());

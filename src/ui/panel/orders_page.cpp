@@ -1,13 +1,21 @@
 #include "ui/panel/orders_page.h"
 
+#include <QApplication>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QListView>
+#include <QPersistentModelIndex>
 #include <QPointer>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedWidget>
 #include <QVBoxLayout>
 
 #include "l10n/app_localizations.h"
+#include "panel/order_list_model.h"
 #include "panel/orders_view_model.h"
+#include "ui/panel/order_card_delegate.h"
 #include "ui/panel/purchase_pages.h"
 #include "ui/panel/purchase_widgets.h"
 #include "ui/widgets/filled_button.h"
@@ -15,6 +23,7 @@
 #include "ui/widgets/null_status.h"
 #include "ui/widgets/pull_to_refresh.h"
 #include "ui/widgets/scaffold.h"
+#include "ui/widgets/scroll.h"
 #include "ui/widgets/snack_bar.h"
 
 namespace ovra {
@@ -23,23 +32,33 @@ using namespace ui;
 
 namespace {
 
-QColor statusColor(OrderStatusRole role)
+// The buttons of a row awaiting payment, laid over the bottom of its painted card. Tabbing onto
+// one brings its row into view.
+class OrderActionsBox : public QWidget
 {
-    const SchemeColors &colors = Theme::instance().colors();
-    switch (role) {
-    case OrderStatusRole::tertiary:
-        return colors.tertiary;
-    case OrderStatusRole::primary:
-        return colors.primary;
-    case OrderStatusRole::error:
-        return colors.error;
-    case OrderStatusRole::secondary:
-        return colors.secondary;
-    case OrderStatusRole::outline:
-        break;
+public:
+    OrderActionsBox(QListView *list, const QModelIndex &index)
+        : m_list(list)
+        , m_index(index)
+    {
+        setAttribute(Qt::WA_NoSystemBackground);
+        setAutoFillBackground(false);
     }
-    return colors.outline;
-}
+
+    void watch(QWidget *button) { button->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::FocusIn && m_list && m_index.isValid())
+            m_list->scrollTo(m_index);
+        return QWidget::eventFilter(watched, event);
+    }
+
+private:
+    QPointer<QListView> m_list;
+    QPersistentModelIndex m_index;
+};
 
 } // namespace
 
@@ -47,28 +66,51 @@ OrdersPage::OrdersPage(PageRegistry &registry, PurchaseContext context, QWidget 
     : QWidget(parent)
     , m_registry(registry)
     , m_model(new OrdersViewModel(std::move(context), this))
+    , m_rows(new OrderListModel(this))
 {
     auto *content = new QWidget;
     m_column = new QVBoxLayout(content);
     m_column->setContentsMargins(16, 8, 16, 16);
     m_column->setSpacing(12);
     m_scroll = scrollColumn(content);
-    m_scroll->setObjectName(QStringLiteral("ordersList"));
+    m_scroll->setObjectName(QStringLiteral("ordersMessages"));
+
+    m_list = new QListView;
+    m_list->setObjectName(QStringLiteral("ordersList"));
+    m_list->setAccessibleName(appLocalizations.orderTitle());
+    m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setSelectionMode(QAbstractItemView::NoSelection);
+    m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Spacing around every card: 12 between two, 6 (plus the cards' inset) at the edges.
+    m_list->setSpacing(6);
+    m_list->setAutoFillBackground(false);
+    m_list->viewport()->setAutoFillBackground(false);
+    m_list->setItemDelegate(new OrderCardDelegate(m_list));
+    m_list->setModel(m_rows);
+    CommonScrollBar::install(m_list);
+
+    m_stack = new QStackedWidget;
+    m_stack->addWidget(m_scroll);
+    m_stack->addWidget(m_list);
 
     QList<QWidget *> actions;
     if (!m_model->isSignedOut()) {
-        m_pull = new PullToRefresh(m_scroll, [model = QPointer<OrdersViewModel>(m_model)]()
-                                                 -> QCoro::Task<void> {
-            if (model)
-                co_await model->refresh();
-        });
+        for (QAbstractScrollArea *area : {static_cast<QAbstractScrollArea *>(m_scroll),
+                                          static_cast<QAbstractScrollArea *>(m_list)})
+            new PullToRefresh(area, [model = QPointer<OrdersViewModel>(m_model)]()
+                                        -> QCoro::Task<void> {
+                if (model)
+                    co_await model->refresh();
+            });
         auto *refresh = new FilledButton(MaterialIcon::refresh, FilledButton::Style::text);
         refresh->setObjectName(QStringLiteral("ordersRefresh"));
         refresh->setAccessibleName(appLocalizations.orderRetry());
         connect(refresh, &QAbstractButton::clicked, m_model, [this] { m_model->refresh(); });
         actions << refresh;
     }
-    auto *scaffold = new BaseScaffold(appLocalizations.orderTitle(), m_scroll, actions);
+    auto *scaffold = new BaseScaffold(appLocalizations.orderTitle(), m_stack, actions);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(scaffold);
@@ -78,6 +120,14 @@ OrdersPage::OrdersPage(PageRegistry &registry, PurchaseContext context, QWidget 
             [this](const QString &text) { SnackBar::show(this, text); });
     connect(m_model, &OrdersViewModel::paymentRequested, this,
             [this](const PaymentRequest &request) { openPayment(this, m_registry, request); });
+    // Cards are painted in the theme's colours and sizes; the buttons over them are rebuilt.
+    connect(&Theme::instance(), &Theme::changed, this, [this] {
+        if (m_stack->currentWidget() != m_list)
+            return;
+        m_list->doItemsLayout();
+        addActions();
+        m_list->viewport()->update();
+    });
     rebuild();
 }
 
@@ -92,13 +142,21 @@ QWidget *OrdersPage::centred(QWidget *content)
     return box;
 }
 
-void OrdersPage::rebuild()
+void OrdersPage::showMessage(QWidget *content)
 {
     while (QLayoutItem *item = m_column->takeAt(0)) {
         if (QWidget *widget = item->widget())
             widget->deleteLater();
         delete item;
     }
+    m_rows->setOrders({});
+    if (content)
+        m_column->addWidget(centred(content));
+    m_stack->setCurrentWidget(m_scroll);
+}
+
+void OrdersPage::rebuild()
+{
     Theme &theme = Theme::instance();
     const SchemeColors &colors = theme.colors();
     auto message = [&](MaterialIcon icon, const QString &title, const QString &line,
@@ -113,109 +171,106 @@ void OrdersPage::rebuild()
         column->addWidget(plainLabel(line, theme.bodyMedium().toLight()), 0, Qt::AlignHCenter);
         if (button)
             column->addWidget(button, 0, Qt::AlignHCenter);
-        return centred(box);
+        return box;
     };
     switch (m_model->view()) {
     case OrdersViewModel::View::signedOut:
-        m_column->addWidget(message(purchase_icons::personOff, appLocalizations.orderNotLoggedIn(),
-                                    appLocalizations.orderLoginToView(), nullptr));
+        showMessage(message(purchase_icons::personOff, appLocalizations.orderNotLoggedIn(),
+                            appLocalizations.orderLoginToView(), nullptr));
         return;
     case OrdersViewModel::View::loading:
-        m_column->addWidget(centred(new CommonCircleLoading));
+        showMessage(new CommonCircleLoading);
         return;
     case OrdersViewModel::View::failed: {
         auto *retry = new FilledButton(appLocalizations.orderRetry(), FilledButton::Style::tonal);
         retry->setObjectName(QStringLiteral("ordersRetry"));
         connect(retry, &QAbstractButton::clicked, m_model, [this] { m_model->refresh(); });
-        m_column->addWidget(message(purchase_icons::cloudOff, m_model->failedTitle(),
-                                    appLocalizations.orderPullToRetry(), retry));
+        showMessage(message(purchase_icons::cloudOff, m_model->failedTitle(),
+                            appLocalizations.orderPullToRetry(), retry));
         return;
     }
     case OrdersViewModel::View::empty: {
         auto *empty = new NullStatus(appLocalizations.orderEmpty(), dataEmptyIllustration());
         empty->setObjectName(QStringLiteral("ordersEmpty"));
-        m_column->addWidget(centred(empty));
+        showMessage(empty);
         return;
     }
     case OrdersViewModel::View::list:
         break;
     }
-    for (const Order &order : m_model->orders())
-        m_column->addWidget(orderCard(order));
-    m_column->addStretch(1);
+    showOrders();
 }
 
-QWidget *OrdersPage::orderCard(const Order &order)
+void OrdersPage::showOrders()
 {
-    Theme &theme = Theme::instance();
-    const SchemeColors &colors = theme.colors();
-    auto *card = new RoundedPanel;
-    card->setObjectName(QStringLiteral("orderCard"));
-    card->setFill(colors.surfaceContainerLow);
-    card->column()->setContentsMargins(0, 0, 0, 12);
-    card->column()->setSpacing(10);
+    // The rows are replaced as a whole: keep the place in the list and the keyboard in it.
+    const QWidget *focused = QApplication::focusWidget();
+    const bool focusInList = focused && (focused == m_list || m_list->isAncestorOf(focused));
+    const int scrolled = m_list->verticalScrollBar()->value();
+    const int current = m_list->currentIndex().row();
+    showMessage(nullptr);
+    m_rows->setOrders(m_model->orders());
+    m_stack->setCurrentWidget(m_list);
+    addActions();
+    m_list->doItemsLayout();
+    m_list->verticalScrollBar()->setValue(scrolled);
+    if (current >= 0 && m_rows->rowCount() > 0)
+        m_list->setCurrentIndex(m_rows->index(std::min(current, m_rows->rowCount() - 1)));
+    if (focusInList)
+        m_list->setFocus(Qt::OtherFocusReason);
+}
 
-    auto *band = new RoundedPanel;
-    band->setFill(colors.surfaceContainerHigh);
-    auto *bandRow = new QHBoxLayout;
-    auto *left = new QVBoxLayout;
-    auto *label = plainLabel(OrdersViewModel::planLabel(order), theme.titleMedium().toBold());
-    label->setObjectName(QStringLiteral("orderPlan"));
-    left->addWidget(label);
-    left->addWidget(plainLabel(
-        appLocalizations.orderNumber(order.tradeNo.value_or(QStringLiteral("--"))),
-        theme.bodySmall().toLight()));
-    bandRow->addLayout(left, 1);
-    auto *right = new QVBoxLayout;
-    auto *amount = plainLabel(OrdersViewModel::amountText(order.totalAmount),
-                              theme.titleMedium().toBold().withColor(colors.primary));
-    amount->setAlignment(Qt::AlignRight);
-    right->addWidget(amount, 0, Qt::AlignRight);
-    const QColor tone = statusColor(OrdersViewModel::statusRole(order.status));
-    QColor faint = tone;
-    faint.setAlphaF(0.12);
-    auto *status = new Pill(OrdersViewModel::statusText(order.status), std::nullopt, tone, faint,
-                            tone);
-    status->setObjectName(QStringLiteral("orderStatus"));
-    right->addWidget(status, 0, Qt::AlignRight);
-    bandRow->addLayout(right);
-    band->column()->addLayout(bandRow);
-    card->column()->addWidget(band);
-
-    auto *created = new QHBoxLayout;
-    created->setContentsMargins(16, 0, 16, 0);
-    created->addWidget(new GlyphView(MaterialIcon::schedule, colors.onSurfaceVariant, 16));
-    created->addWidget(plainLabel(
-        appLocalizations.orderCreatedAt(OrdersViewModel::formatTimestamp(order.createdAt)),
-        theme.bodySmall().toLight()));
-    created->addStretch(1);
-    card->column()->addLayout(created);
-
-    if (OrdersViewModel::hasActions(order)) {
-        auto *divider = new QFrame;
-        divider->setFrameShape(QFrame::HLine);
-        divider->setStyleSheet(QStringLiteral("color: %1").arg(colors.outlineVariant.name()));
-        card->column()->addWidget(divider);
-        auto *buttons = new QHBoxLayout;
-        buttons->setContentsMargins(16, 0, 16, 0);
-        buttons->addStretch(1);
-        const bool enabled = OrdersViewModel::actionsEnabled(order);
-        auto *cancel = new FilledButton(appLocalizations.orderCancel(), FilledButton::Style::text);
-        cancel->setObjectName(QStringLiteral("orderCancel"));
-        cancel->setForeground(colors.error);
-        cancel->setEnabled(enabled);
-        const QString tradeNo = order.tradeNo.value_or(QString());
-        connect(cancel, &QAbstractButton::clicked, m_model,
-                [this, tradeNo] { m_model->cancelOrder(tradeNo); });
-        buttons->addWidget(cancel);
-        auto *pay = new FilledButton(appLocalizations.orderPay(), FilledButton::Style::filled);
-        pay->setObjectName(QStringLiteral("orderPay"));
-        pay->setEnabled(enabled);
-        connect(pay, &QAbstractButton::clicked, m_model, [this, order] { m_model->pay(order); });
-        buttons->addWidget(pay);
-        card->column()->addLayout(buttons);
+void OrdersPage::addActions()
+{
+    // Tab goes from the list through the buttons in the order of the rows.
+    QWidget *before = m_list;
+    for (int row = 0; row < m_rows->rowCount(); ++row) {
+        const QModelIndex index = m_rows->index(row);
+        if (!index.data(OrderListModel::hasActionsRole).toBool())
+            continue;
+        QWidget *box = orderActions(index);
+        m_list->setIndexWidget(index, box);
+        for (QWidget *button : box->findChildren<QAbstractButton *>()) {
+            setTabOrder(before, button);
+            before = button;
+        }
     }
-    return card;
+}
+
+QWidget *OrdersPage::orderActions(const QModelIndex &index)
+{
+    const SchemeColors &colors = Theme::instance().colors();
+    const Order &order = m_rows->order(index.row());
+    auto *box = new OrderActionsBox(m_list, index);
+    box->setObjectName(QStringLiteral("orderActions"));
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(OrderCardDelegate::actionMargins());
+    column->addStretch(1);
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(8);
+    buttons->addStretch(1);
+    const bool enabled = OrdersViewModel::actionsEnabled(order);
+    // Read out with the order they act on.
+    const QString which = index.data(OrderListModel::numberRole).toString();
+    auto *cancel = new FilledButton(appLocalizations.orderCancel(), FilledButton::Style::text);
+    cancel->setObjectName(QStringLiteral("orderCancel"));
+    cancel->setAccessibleDescription(which);
+    cancel->setForeground(colors.error);
+    cancel->setEnabled(enabled);
+    const QString tradeNo = order.tradeNo.value_or(QString());
+    connect(cancel, &QAbstractButton::clicked, m_model,
+            [this, tradeNo] { m_model->cancelOrder(tradeNo); });
+    buttons->addWidget(cancel);
+    auto *pay = new FilledButton(appLocalizations.orderPay(), FilledButton::Style::filled);
+    pay->setObjectName(QStringLiteral("orderPay"));
+    pay->setAccessibleDescription(which);
+    pay->setEnabled(enabled);
+    connect(pay, &QAbstractButton::clicked, m_model, [this, order] { m_model->pay(order); });
+    buttons->addWidget(pay);
+    column->addLayout(buttons);
+    box->watch(cancel);
+    box->watch(pay);
+    return box;
 }
 
 } // namespace ovra

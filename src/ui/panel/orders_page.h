@@ -4,12 +4,14 @@
 
 #include "panel/purchase_context.h"
 
+class QListView;
 class QScrollArea;
 class QStackedWidget;
 class QVBoxLayout;
 
 namespace ovra {
 
+class OrderListModel;
 class OrdersViewModel;
 class PageRegistry;
 struct Order;
@@ -18,7 +20,8 @@ namespace ui {
 class PullToRefresh;
 }
 
-// The orders page: the account's orders, with Pay and Cancel on those awaiting payment.
+// The orders page: the account's orders, with Pay and Cancel on those awaiting payment. The
+// orders are rows of a list (painted cards); only rows awaiting payment carry button widgets.
 class OrdersPage : public QWidget
 {
     Q_OBJECT
@@ -27,17 +30,23 @@ public:
     OrdersPage(PageRegistry &registry, PurchaseContext context, QWidget *parent = nullptr);
 
     OrdersViewModel *viewModel() const { return m_model; }
+    QListView *listView() const { return m_list; }
 
 private:
     void rebuild();
-    QWidget *orderCard(const Order &order);
+    void showMessage(QWidget *content);
+    void showOrders();
+    void addActions();
+    QWidget *orderActions(const QModelIndex &index);
     QWidget *centred(QWidget *content);
 
     PageRegistry &m_registry;
     OrdersViewModel *m_model = nullptr;
+    OrderListModel *m_rows = nullptr;
+    QStackedWidget *m_stack = nullptr;
     QVBoxLayout *m_column = nullptr;
     QScrollArea *m_scroll = nullptr;
-    ui::PullToRefresh *m_pull = nullptr;
+    QListView *m_list = nullptr;
 };
 
 } // namespace ovra
