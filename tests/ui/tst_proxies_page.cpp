@@ -1,3 +1,5 @@
+#include <functional>
+
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QBuffer>
@@ -10,6 +12,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextLayout>
 
 #include <qcoro/qcorotask.h>
 
@@ -204,6 +207,43 @@ private slots:
         QTRY_VERIFY(!fab->isRunning());
         QCOMPARE(f.delay("a1", "https://app.test/204"), std::optional<int>(-1));
         QCOMPARE(f.state->appState.sortNum, 1);
+    }
+
+    // The style not shown lays out only once it is shown again, and then from the model as it
+    // is by then (a search made meanwhile), the tabs writing their current group as they do.
+    void hiddenStyleCatchesUpWhenShown()
+    {
+        PageFixture f(twoGroups(3));
+        QTRY_COMPARE(f.vm()->currentGroupName(), std::optional<QString>("A"));
+        f.setStyle(ProxiesType::list);
+        f.vm()->toggleUnfold("A");
+        ProxiesItemsView *list = f.page->listView();
+        QCOMPARE(list->focusableCount(), 5); // A, a0..a2, B
+
+        search(f.page, "b");
+        QCOMPARE(list->focusableCount(), 1);
+        QCOMPARE(list->headerOffsets().size(), std::size_t(1));
+        f.setStyle(ProxiesType::tab);
+        ProxiesTabView *tabs = f.page->tabView();
+        QCOMPARE(tabs->strip()->tabs(), QStringList{"B"});
+        QCOMPARE(tabs->grid()->focusableCount(), 1);
+        QTRY_COMPARE(f.vm()->currentGroupName(), std::optional<QString>("B"));
+
+        // Back to the list after a search made in the tab style.
+        search(f.page, "a");
+        QCOMPARE(tabs->strip()->tabs(), QStringList{"A"});
+        f.setStyle(ProxiesType::list);
+        QCOMPARE(list->headerOffsets().size(), std::size_t(1));
+        QCOMPARE(list->focusableCount(), 4);
+        QCOMPARE(list->itemName(cardAt(0, 2)), QStringLiteral("a2"));
+        // A search that finds nothing covers the list with the empty state and takes the list
+        // out of the tab order; finding something again brings both back.
+        search(f.page, "zz");
+        QCOMPARE(list->focusPolicy(), Qt::NoFocus);
+        search(f.page, "a1");
+        QCOMPARE(list->focusPolicy(), Qt::StrongFocus);
+        QCOMPARE(list->focusableCount(), 2);
+        OVRA_VERIFY_RENDERS(f.page);
     }
 
     void typeSwitchAndMenu()
@@ -489,6 +529,55 @@ private slots:
             QVERIFY(row);
             if (row->horizontalScrollBar()->maximum() > 0)
                 QTRY_VERIFY(row->viewport()->height() >= card->geometry().bottom());
+        }
+    }
+
+    // Names that start with emoji (most start with a flag) are shaped in two parts, the emoji
+    // once per kind: drawn, they must look exactly as the name shaped whole.
+    void leadingEmojiDrawAsTheWholeName_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("flag") << QStringLiteral("🇭🇰 Hong Kong 01 | SS");
+        QTest::newRow("two flags") << QStringLiteral("🇺🇸🇯🇵 relay");
+        QTest::newRow("emoji with selector") << QStringLiteral("♻️ auto");
+        QTest::newRow("rocket") << QStringLiteral("🚀 select");
+        QTest::newRow("no space after") << QStringLiteral("🇭🇰HK");
+        QTest::newRow("right to left rest") << QStringLiteral("🇮🇱 שלום");
+        QTest::newRow("plain") << QStringLiteral("plain name");
+    }
+
+    void leadingEmojiDrawAsTheWholeName()
+    {
+        QFETCH(QString, text);
+        const QFont font = theme().bodyMedium().font;
+        const auto render = [](const std::function<void(QPainter &)> &draw) {
+            QImage image(400, 40, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            draw(painter);
+            return image;
+        };
+        ElidedTextCache cache(1);
+        // Twice: the second time the emoji come from the cache.
+        for (int round = 0; round < 2; ++round) {
+            const QImage parts = render([&](QPainter &p) {
+                cache.draw(p, QRectF(0, 0, 400, 40), text, font, Qt::black);
+            });
+            const QImage whole = render([&](QPainter &p) {
+                QTextLayout layout(text, font);
+                QTextOption option;
+                option.setWrapMode(QTextOption::NoWrap);
+                layout.setTextOption(option);
+                layout.beginLayout();
+                QTextLine line = layout.createLine();
+                layout.endLayout();
+                QCOMPARE(cache.textWidth(text, font, 400), line.naturalTextWidth());
+                const double top = (40 - QFontMetricsF(font).height()) / 2;
+                p.setPen(Qt::black);
+                for (const QGlyphRun &run : line.glyphRuns())
+                    p.drawGlyphRun(QPointF(0, top), run);
+            });
+            QCOMPARE(parts, whole);
         }
     }
 

@@ -27,6 +27,17 @@ constexpr double kGap = 8;
 // Room under the last grid row for the floating test button.
 constexpr double kFabRoom = 72;
 constexpr int kSpinInterval = 50;
+
+// Whether the view sits in a part of its window that was hidden, such as a stack's page not
+// shown.
+bool proxiesViewHiddenInWindow(const QWidget *widget)
+{
+    for (; widget && !widget->isWindow(); widget = widget->parentWidget()) {
+        if (widget->isHidden())
+            return true;
+    }
+    return false;
+}
 } // namespace
 
 ProxiesItemsView::ProxiesItemsView(ProxiesViewModel *viewModel, Mode mode, QWidget *parent)
@@ -95,6 +106,13 @@ void ProxiesItemsView::rebuild()
 {
     m_items.clear();
     m_headerOffsets.clear();
+    if (proxiesViewHiddenInWindow(this)) {
+        // Nothing left that could point past the model's new rows meanwhile.
+        m_focusStarts.clear();
+        m_rebuildPending = true;
+        return;
+    }
+    m_rebuildPending = false;
     ProxiesModel *model = m_vm->model();
     const int columns = m_vm->columns();
     const double cardHeight = m_vm->itemHeight();
@@ -423,6 +441,13 @@ void ProxiesItemsView::paintEvent(QPaintEvent *)
         m_spin.start();
     else if (!testing && m_spin.isActive())
         m_spin.stop();
+}
+
+void ProxiesItemsView::showEvent(QShowEvent *event)
+{
+    QAbstractScrollArea::showEvent(event);
+    if (m_rebuildPending)
+        rebuild();
 }
 
 void ProxiesItemsView::resizeEvent(QResizeEvent *event)

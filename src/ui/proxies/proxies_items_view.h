@@ -74,7 +74,8 @@ public:
     void setGroupRow(int row);
     int groupRow() const { return m_groupRow; }
 
-    // Lays the items out again from the model and the view model.
+    // Lays the items out again from the model and the view model. A view the page does not
+    // show (the other style's) only notes it and lays out once it is shown.
     void rebuild();
 
     double position() const;
@@ -138,6 +139,7 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void leaveEvent(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
     bool viewportEvent(QEvent *event) override;
@@ -198,6 +200,7 @@ private:
     Hit m_pressed;
     Hit m_focus;
     bool m_focusVisible = false;
+    bool m_rebuildPending = false;
     // First focusable index of each group shown, then the count.
     std::vector<int> m_focusStarts;
     Hit m_hovered;

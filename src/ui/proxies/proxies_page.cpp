@@ -152,12 +152,19 @@ ProxiesPage::ProxiesPage(GlobalState &store, Notifiers &notifiers, DerivedNotifi
     m_listView = new ProxiesItemsView(m_vm, ProxiesItemsView::Mode::list);
     m_listEmpty = new NullStatus(appLocalizations.nullTip(appLocalizations.proxies()),
                                  proxyEmptyIllustration());
+    // The empty state covers the list instead of replacing it: the list is never hidden, so a
+    // search that finds something again does not pay for showing it.
+    listStack->setStackingMode(QStackedLayout::StackAll);
     listStack->addWidget(m_listView);
     listStack->addWidget(m_listEmpty);
     m_stack->addWidget(m_tabView);
     m_stack->addWidget(m_listBox);
-    const auto syncListEmpty = [this, listStack] {
-        listStack->setCurrentWidget(m_vm->model()->groupCount() == 0 ? m_listEmpty : m_listView);
+    const auto syncListEmpty = [this] {
+        const bool empty = m_vm->model()->groupCount() == 0;
+        m_listView->setFocusPolicy(empty ? Qt::NoFocus : Qt::StrongFocus);
+        m_listEmpty->setVisible(empty);
+        if (empty)
+            m_listEmpty->raise();
     };
     connect(m_vm->model(), &ProxiesModel::layoutReset, this, syncListEmpty);
     syncListEmpty();

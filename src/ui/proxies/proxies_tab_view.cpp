@@ -306,8 +306,22 @@ QString ProxiesTabView::scrollKey(const QString &group) const
     return (id ? *id : QStringLiteral("null")) + QStringLiteral("_proxiesTabList_") + group;
 }
 
+void ProxiesTabView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_syncPending)
+        syncTabs();
+}
+
 void ProxiesTabView::syncTabs()
 {
+    // While the list style is shown the tabs (and the current group they write) follow the
+    // groups only once this view is shown again.
+    if (!isWindow() && isHidden()) {
+        m_syncPending = true;
+        return;
+    }
+    m_syncPending = false;
     const QStringList names = m_vm->model()->groupNames();
     if (names == m_names) {
         // Same tabs: the page of the current group is laid out again in place.

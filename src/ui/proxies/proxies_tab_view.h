@@ -105,6 +105,9 @@ public:
     // Opens the sheet listing every shown group.
     void showMoreMenu();
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void syncTabs();
     void showGroup(int index);
@@ -117,6 +120,7 @@ private:
     QStackedLayout *m_stack;
     QStringList m_names;
     QString m_shownGroup;
+    bool m_syncPending = false;
 };
 
 } // namespace ovra::ui

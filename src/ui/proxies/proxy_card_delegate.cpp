@@ -199,7 +199,7 @@ QStringList elidedLines(const QString &text, const QFont &font, double width, in
     return lines;
 }
 
-ElidedTextCache::Line ElidedTextCache::layLine(const QString &text, const QFont &font)
+ElidedTextCache::Line ElidedTextCache::shapeLine(const QString &text, const QFont &font)
 {
     Line line;
     line.text = text;
@@ -213,7 +213,98 @@ ElidedTextCache::Line ElidedTextCache::layLine(const QString &text, const QFont 
     if (!laid.isValid())
         return line;
     line.width = laid.naturalTextWidth();
+    line.ascent = laid.ascent();
     line.runs = laid.glyphRuns();
+    return line;
+}
+
+namespace {
+bool isLeadingEmojiCodePoint(char32_t c)
+{
+    return (c >= 0x1F000 && c <= 0x1FAFF) || (c >= 0x2600 && c <= 0x27BF) || c == 0xFE0F ||
+           c == 0x200D;
+}
+
+bool hasRightToLeftText(QStringView text)
+{
+    for (const QChar c : text) {
+        switch (c.direction()) {
+        case QChar::DirR:
+        case QChar::DirAL:
+        case QChar::DirRLE:
+        case QChar::DirRLO:
+        case QChar::DirRLI:
+        case QChar::DirFSI:
+        case QChar::DirLRE:
+        case QChar::DirLRO:
+        case QChar::DirLRI:
+        case QChar::DirPDF:
+        case QChar::DirPDI:
+            return true;
+        default:
+            break;
+        }
+    }
+    return false;
+}
+
+// The length of the emoji a text starts with when a space follows them and nothing in the rest
+// could reorder the line (then both parts shape as they do together); 0 otherwise.
+qsizetype leadingEmojiLength(const QString &text)
+{
+    qsizetype at = 0;
+    while (at < text.size()) {
+        char32_t c = text.at(at).unicode();
+        qsizetype width = 1;
+        if (text.at(at).isHighSurrogate() && at + 1 < text.size() &&
+            text.at(at + 1).isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(text.at(at), text.at(at + 1));
+            width = 2;
+        }
+        if (!isLeadingEmojiCodePoint(c))
+            break;
+        at += width;
+    }
+    if (at == 0 || at >= text.size() || text.at(at) != u' ' ||
+        hasRightToLeftText(QStringView(text).sliced(at)))
+        return 0;
+    return at;
+}
+
+void moveGlyphRuns(QList<QGlyphRun> &runs, const QPointF &by)
+{
+    for (QGlyphRun &run : runs) {
+        QList<QPointF> positions = run.positions();
+        for (QPointF &p : positions)
+            p += by;
+        run.setPositions(positions);
+        run.setBoundingRect(run.boundingRect().translated(by));
+    }
+}
+} // namespace
+
+ElidedTextCache::Line ElidedTextCache::layLine(const QString &text, const QFont &font)
+{
+    const qsizetype lead = leadingEmojiLength(text);
+    if (lead == 0)
+        return shapeLine(text, font);
+    const QString leadText = text.left(lead);
+    auto found = m_leads.constFind(leadText);
+    if (found == m_leads.cend()) {
+        if (m_leads.size() >= 256)
+            m_leads.clear();
+        found = m_leads.insert(leadText, shapeLine(leadText, font));
+    }
+    Line rest = shapeLine(text.sliced(lead), font);
+    // One baseline for both parts, as the line shaped whole would have.
+    Line line;
+    line.text = text;
+    line.ascent = std::max(found->ascent, rest.ascent);
+    line.width = found->width + rest.width;
+    line.runs = found->runs;
+    moveGlyphRuns(line.runs, QPointF(0, line.ascent - found->ascent));
+    moveGlyphRuns(rest.runs, QPointF(found->width, line.ascent - rest.ascent));
+    line.runs += rest.runs;
     return line;
 }
 
@@ -222,6 +313,8 @@ const ElidedTextCache::Entry &ElidedTextCache::entry(const QString &text, const 
 {
     if (m_maxLines == 0)
         width = std::numeric_limits<double>::infinity();
+    if (font != m_font)
+        m_leads.clear();
     if (width != m_width || font != m_font) {
         m_entries.clear();
         m_width = width;

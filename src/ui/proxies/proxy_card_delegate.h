@@ -43,19 +43,24 @@ private:
         // Positions relative to the line's top left.
         QList<QGlyphRun> runs;
         double width = 0;
+        double ascent = 0;
     };
     struct Entry
     {
         QList<Line> lines;
         double lineHeight = 0;
     };
-    static Line layLine(const QString &text, const QFont &font);
+    static Line shapeLine(const QString &text, const QFont &font);
+    Line layLine(const QString &text, const QFont &font);
     const Entry &entry(const QString &text, const QFont &font, double width);
 
     int m_maxLines;
     QFont m_font;
     double m_width = -1;
     QHash<QString, Entry> m_entries;
+    // Leading emoji (the flags most names start with) shaped once each: shaping one makes the
+    // emoji font decode its picture just for the advance.
+    QHash<QString, Line> m_leads;
 };
 
 // Paints one proxy card (a child index of the proxies model) into the option's rectangle: the

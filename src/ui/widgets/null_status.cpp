@@ -110,8 +110,23 @@ void ThemeAwareSvg::paintEvent(QPaintEvent *)
         paintGlyph(p, Glyph::error, QRectF(rect()), colors.error);
         return;
     }
-    QSvgRenderer renderer(recolorSvg(m_text, colors).toUtf8());
-    renderer.render(&p, QRectF(rect()));
+    // Rendered once per scheme and size: parsing and drawing the SVG on every paint made each
+    // empty search result cost milliseconds.
+    const QString text = recolorSvg(m_text, colors);
+    const qreal ratio = devicePixelRatioF();
+    if (text != m_renderedText || m_rendered.size() != size() * ratio ||
+        m_rendered.devicePixelRatio() != ratio) {
+        QPixmap pixmap(size() * ratio);
+        pixmap.setDevicePixelRatio(ratio);
+        pixmap.fill(Qt::transparent);
+        QPainter into(&pixmap);
+        QSvgRenderer renderer(text.toUtf8());
+        renderer.render(&into, QRectF(rect()));
+        into.end();
+        m_rendered = pixmap;
+        m_renderedText = text;
+    }
+    p.drawPixmap(0, 0, m_rendered);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPixmap>
 #include <QString>
 #include <QWidget>
 
@@ -39,6 +40,8 @@ protected:
 
 private:
     QString m_text;
+    QString m_renderedText;
+    QPixmap m_rendered;
     QSize m_size{200, 200};
     bool m_failed = false;
 };

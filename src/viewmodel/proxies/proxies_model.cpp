@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <QTimer>
+
 #include "app/global_state.h"
 #include "state/derived_groups.h"
 
@@ -44,7 +46,16 @@ QList<Group> groupsOfMode(Mode mode, const QList<Group> &groups)
 ProxiesModel::ProxiesModel(GlobalState &store, QObject *parent)
     : QAbstractItemModel(parent)
     , m_store(store)
-{}
+    , m_searchIndexTimer(new QTimer(this))
+{
+    // Made off the keystroke: the first search would otherwise pay for lower-casing every name.
+    m_searchIndexTimer->setSingleShot(true);
+    m_searchIndexTimer->setInterval(0);
+    connect(m_searchIndexTimer, &QTimer::timeout, this, [this] {
+        if (m_searchStarts.empty())
+            buildSearchIndex();
+    });
+}
 
 void ProxiesModel::setGroups(const QList<Group> &groups)
 {
@@ -65,6 +76,8 @@ void ProxiesModel::setGroups(const QList<Group> &groups)
         m_all.push_back(Entry{group, {}, {}});
     m_searchStarts.clear();
     refilter();
+    if (m_searchStarts.empty())
+        m_searchIndexTimer->start();
     m_groupNames.clear();
     for (const Group &group : m_reported)
         m_groupNames.insert(group.name);

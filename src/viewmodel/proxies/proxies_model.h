@@ -14,6 +14,8 @@
 #include "model/proxy_sort.h"
 #include "model/profile.h"
 
+class QTimer;
+
 namespace ovra {
 
 class GlobalState;
@@ -115,13 +117,14 @@ private:
     QString m_query;
     SelectedMap m_selectedMap;
     // The search runs over one text of every group's lower-cased proxy names, each ended by a
-    // NUL, made on the first search after the groups change: one scan instead of a call per
-    // name. m_searchStarts holds where each name starts (one past the end last), in group order;
+    // NUL: one scan instead of a call per name. It is made when the event loop is next idle after the groups change, or by the first
+    // search if that comes sooner. m_searchStarts holds where each name starts (one past the end last), in group order;
     // m_searchFirst the index of each group's first name in it.
     QString m_searchText;
     std::vector<qsizetype> m_searchStarts;
     std::vector<std::size_t> m_searchFirst;
     std::vector<char> m_searchHits;
+    QTimer *m_searchIndexTimer;
 };
 
 // The groups shown in the mode: none for direct, all for global, and for rule those neither
