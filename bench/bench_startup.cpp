@@ -116,12 +116,14 @@ std::optional<Run> startOnce(const QString &program, const QProcessEnvironment &
     while (timer.elapsed() < 60000 && ovra.state() == QProcess::Running) {
         QFile file(marker);
         if (file.open(QIODevice::ReadOnly)) {
-            // "<epoch ms>\n<processor ms>\n", written in one go once the frame is painted.
+            // "<epoch ms>\n<processor ms>\n", written in one go once the frame is painted (an
+            // older build writes the first line only).
             const QList<QByteArray> lines = file.readAll().trimmed().split('\n');
-            if (lines.size() >= 2) {
+            if (!lines[0].isEmpty()) {
                 run = Run{};
                 run->firstFrameMs = double(lines[0].toLongLong() - started);
-                run->cpuMs = lines[1].toDouble();
+                if (lines.size() >= 2)
+                    run->cpuMs = lines[1].toDouble();
                 break;
             }
         }
