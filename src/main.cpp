@@ -2,8 +2,6 @@
 
 #include "build_info.h"
 #include "ui/shell/boot.h"
-#include "ui/widgets/app_fonts.h"
-#include "ui/widgets/app_icon.h"
 
 int main(int argc, char *argv[])
 {
@@ -12,7 +10,6 @@ int main(int argc, char *argv[])
     QApplication::setApplicationVersion(QString::fromLatin1(ovra::buildVersion()));
     // The tray keeps the program running while the window is hidden.
     QApplication::setQuitOnLastWindowClosed(false);
-    QApplication::setWindowIcon(ovra::ui::appIcon());
-    ovra::ui::app_fonts::load();
+    // The window icon and the fonts are loaded by the boot once this is the running instance.
     return ovra::bootApplication(app);
 }

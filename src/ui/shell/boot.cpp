@@ -29,6 +29,8 @@
 #include "ui/shell/boot_proxy.h"
 #include "ui/shell/first_frame.h"
 #include "ui/shell/root_view.h"
+#include "ui/widgets/app_fonts.h"
+#include "ui/widgets/app_icon.h"
 
 namespace ovra {
 namespace {
@@ -41,6 +43,14 @@ QStringList certificateAssets()
             dir.filePath(QStringLiteral("assets/certs/isrg-root-x2.pem"))};
 }
 
+
+// The window icon and the program's fonts: only a window needs them, so a second start that
+// hands its link over never loads them.
+void loadAppLook()
+{
+    QApplication::setWindowIcon(ui::appIcon());
+    ui::app_fonts::load();
+}
 
 AppControllerHooks desktopHooks()
 {
@@ -191,6 +201,7 @@ int bootApplication(QApplication &app)
     } catch (...) {
         const QString errorText = bootErrorText(std::current_exception());
         bootLog(QStringLiteral("FATAL: %1\nat step: lock").arg(errorText));
+        loadAppLook();
         showBootFailureWindow(errorText, false);
         return app.exec();
     }
@@ -206,6 +217,8 @@ int bootApplication(QApplication &app)
     // reading the settings need not wait for it (only this instance may ask: a locked keyring
     // can prompt).
     processSecretStore()->readAhead(QStringLiteral("access_token"));
+    // The font set-up (the system's font configuration is read first) overlaps that read.
+    loadAppLook();
     for (const QString &link : links)
         linkManager().deliver(link);
     QObject::connect(instance.get(), &SingleInstance::linkReceived, &linkManager(),
