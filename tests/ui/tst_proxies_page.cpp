@@ -218,7 +218,7 @@ private slots:
         f.setStyle(ProxiesType::list);
         f.vm()->toggleUnfold("A");
         ProxiesItemsView *list = f.page->listView();
-        QCOMPARE(list->focusableCount(), 5); // A, a0..a2, B
+        QCOMPARE(list->focusableCount(), 7); // A, its two buttons, a0..a2, B
 
         search(f.page, "b");
         QCOMPARE(list->focusableCount(), 1);
@@ -234,7 +234,7 @@ private slots:
         QCOMPARE(tabs->strip()->tabs(), QStringList{"A"});
         f.setStyle(ProxiesType::list);
         QCOMPARE(list->headerOffsets().size(), std::size_t(1));
-        QCOMPARE(list->focusableCount(), 4);
+        QCOMPARE(list->focusableCount(), 6);
         QCOMPARE(list->itemName(cardAt(0, 2)), QStringLiteral("a2"));
         // A search that finds nothing covers the list with the empty state and takes the list
         // out of the tab order; finding something again brings both back.
@@ -242,7 +242,7 @@ private slots:
         QCOMPARE(list->focusPolicy(), Qt::NoFocus);
         search(f.page, "a1");
         QCOMPARE(list->focusPolicy(), Qt::StrongFocus);
-        QCOMPARE(list->focusableCount(), 2);
+        QCOMPARE(list->focusableCount(), 4);
         OVRA_VERIFY_RENDERS(f.page);
     }
 
@@ -436,6 +436,83 @@ private slots:
         QVERIFY(primaryPixelsAround(list, list->headerRect(1)) > 30);
     }
 
+    // An unfolded header's own buttons are stops between the header and its cards; the tab
+    // strip's more button is a Tab stop of its own while the strip overflows.
+    void keyboardReachesEveryButton()
+    {
+        PageFixture f(twoGroups(5));
+        f.setStyle(ProxiesType::list);
+        f.vm()->toggleUnfold("A");
+        ProxiesItemsView *list = f.page->listView();
+        focusWithTab(f.window, list);
+        const Hit adjust{Hit::headerAdjust, 0};
+        const Hit test{Hit::headerTest, 0};
+        const QList<std::pair<Qt::Key, Hit>> steps{
+            {Qt::Key_Right, adjust},      {Qt::Key_Right, test},       {Qt::Key_Right, cardAt(0, 0)},
+            {Qt::Key_Left, test},         {Qt::Key_Down, cardAt(0, 0)}, {Qt::Key_Up, headerOf(0)},
+            {Qt::Key_Right, adjust},      {Qt::Key_Up, adjust},        {Qt::Key_Down, cardAt(0, 0)},
+            {Qt::Key_Left, test}};
+        for (const auto &[key, expected] : steps) {
+            QTest::keyClick(list, key);
+            QCOMPARE(list->focusItem(), expected);
+        }
+        QVERIFY(primaryPixelsAround(list, list->itemRect(test)) >
+                primaryPixelsAround(list, list->itemRect(adjust)) + 8);
+
+        // Enter on the test button tests the group's proxies; assistive tools see buttons.
+        f.core.holdDelays = true;
+        QTest::keyClick(list, Qt::Key_Return);
+        QCOMPARE(f.core.delayRequests.size(), 5);
+        QVERIFY(f.vm()->isTesting("A"));
+        f.core.releaseDelays();
+        QTRY_VERIFY(!f.vm()->isTesting("A"));
+        QAccessibleInterface *items = QAccessible::queryAccessibleInterface(list);
+        QCOMPARE(items->child(1)->role(), QAccessible::Button);
+        QCOMPARE(items->child(2)->role(), QAccessible::Button);
+        QCOMPARE(items->child(2)->text(QAccessible::Name), appLocalizations.delay());
+        QCOMPARE(items->child(2)->text(QAccessible::Description), QStringLiteral("A"));
+        QVERIFY(items->child(2)->state().focused);
+        items->child(2)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QTRY_COMPARE(f.core.delayRequests.size(), 10);
+        QTRY_VERIFY(!f.vm()->isTesting("A"));
+        // Folding the group takes its buttons out and leaves the focus on its header.
+        f.vm()->toggleUnfold("A");
+        QCOMPARE(list->focusItem(), headerOf(0));
+        QCOMPARE(list->focusableCount(), 2);
+
+        // Many tabs: the strip overflows and its more button gets a stop of its own.
+        QList<Group> many;
+        for (int i = 0; i < 12; ++i)
+            many << makeGroup(QStringLiteral("a long group name %1").arg(i), GroupType::Selector,
+                              {QStringLiteral("p%1").arg(i)});
+        PageFixture g(many);
+        GroupTabStrip *strip = g.page->tabView()->strip();
+        QVERIFY(strip->hasMoreButton());
+        focusWithTab(g.window, strip);
+        QVERIFY(!strip->isMoreFocused());
+        QSignalSpy more(strip, &GroupTabStrip::moreClicked);
+        QTest::keyClick(strip, Qt::Key_Tab);
+        QVERIFY(strip->hasFocus());
+        QVERIFY(strip->isMoreFocused());
+        QAccessibleInterface *tabs = QAccessible::queryAccessibleInterface(strip);
+        QCOMPARE(tabs->focusChild(), tabs->child(12));
+        QVERIFY(tabs->child(12)->state().focused);
+        QTest::keyClick(strip, Qt::Key_Space);
+        QCOMPARE(more.size(), 1);
+        QTest::keyClick(strip, Qt::Key_Left);
+        QVERIFY(!strip->isMoreFocused());
+        QTest::keyClick(strip, Qt::Key_Tab);
+        QTest::keyClick(strip, Qt::Key_Tab);
+        QTRY_VERIFY(!strip->hasFocus());
+        // Coming back with Shift+Tab lands on the more button first.
+        strip->setFocus(Qt::BacktabFocusReason);
+        QTRY_VERIFY(strip->hasFocus());
+        QVERIFY(strip->isMoreFocused());
+        QTest::keyClick(strip, Qt::Key_Backtab);
+        QVERIFY(strip->hasFocus());
+        QVERIFY(!strip->isMoreFocused());
+    }
+
     void cardsAndTabsHaveAccessibleNames()
     {
         QList<Group> groups = twoGroups(3);
@@ -492,9 +569,9 @@ private slots:
         QVERIFY(items->child(1)->state().collapsed);
         items->child(1)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
         QVERIFY(f.vm()->isUnfolded("R&D"));
-        QCOMPARE(items->childCount(), 3);
+        QCOMPARE(items->childCount(), 5); // then its two buttons and its card
         QVERIFY(items->child(1)->state().expanded);
-        QCOMPARE(items->child(2)->text(QAccessible::Name), QStringLiteral("b0"));
+        QCOMPARE(items->child(4)->text(QAccessible::Name), QStringLiteral("b0"));
     }
 
     void settingsSheetSections()

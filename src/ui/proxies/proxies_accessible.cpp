@@ -83,7 +83,10 @@ public:
     {
         return isValid() ? globalRect(view()->itemRect(item()), view()->viewport()) : QRect();
     }
-    QAccessible::Role role() const override { return QAccessible::ListItem; }
+    QAccessible::Role role() const override
+    {
+        return isValid() && isButton() ? QAccessible::Button : QAccessible::ListItem;
+    }
     QAccessible::State state() const override
     {
         QAccessible::State state;
@@ -92,7 +95,9 @@ public:
         const ProxiesItemsView::Hit it = item();
         state.focusable = true;
         state.focused = view()->hasFocus() && view()->focusItem() == it;
-        if (it.kind == ProxiesItemsView::Hit::header) {
+        if (isButton()) {
+            // A header's button: pressed, nothing to select.
+        } else if (it.kind == ProxiesItemsView::Hit::header) {
             state.expandable = true;
             state.expanded = view()->isItemExpanded(it);
             state.collapsed = !state.expanded;
@@ -112,6 +117,12 @@ public:
 private:
     ProxiesItemsView *view() const { return static_cast<ProxiesItemsView *>(m_view.data()); }
     ProxiesItemsView::Hit item() const { return view()->focusableAt(m_index); }
+    bool isButton() const
+    {
+        const ProxiesItemsView::Hit::Kind kind = item().kind;
+        return kind == ProxiesItemsView::Hit::headerAdjust ||
+               kind == ProxiesItemsView::Hit::headerTest;
+    }
 };
 
 // The group tabs, then the more button while the strip overflows.
@@ -141,11 +152,13 @@ public:
         QAccessible::State state;
         if (!isValid())
             return state;
-        if (!isMore()) {
-            state.focusable = true;
+        state.focusable = true;
+        if (isMore()) {
+            state.focused = strip()->isMoreFocused();
+        } else {
             state.selectable = true;
             state.selected = strip()->currentIndex() == m_index;
-            state.focused = strip()->hasFocus() && state.selected;
+            state.focused = strip()->hasFocus() && !strip()->isMoreFocused() && state.selected;
         }
         markVisibility(state, local(), strip());
         return state;
@@ -215,10 +228,13 @@ public:
     {
         const QPointF point = view()->viewport()->mapFromGlobal(QPoint(x, y));
         ProxiesItemsView::Hit hit = view()->hitAt(point);
-        if (hit.kind == ProxiesItemsView::Hit::delay)
-            hit.kind = ProxiesItemsView::Hit::card;
-        else if (hit.kind != ProxiesItemsView::Hit::card && hit.kind != ProxiesItemsView::Hit::none)
-            hit = {ProxiesItemsView::Hit::header, hit.group};
+        using Hit = ProxiesItemsView::Hit;
+        if (hit.kind == Hit::delay)
+            hit.kind = Hit::card;
+        else if (hit.kind == Hit::headerAdjust || hit.kind == Hit::headerTest)
+            hit = {hit.kind, hit.group};
+        else if (hit.kind != Hit::card && hit.kind != Hit::none)
+            hit = {Hit::header, hit.group};
         return child(view()->focusableIndex(hit));
     }
 };
@@ -234,7 +250,10 @@ public:
     int childCount() const override { return GroupTabAccessible::count(strip()); }
     QAccessibleInterface *focusChild() const override
     {
-        return strip()->hasFocus() ? child(strip()->currentIndex()) : nullptr;
+        if (!strip()->hasFocus())
+            return nullptr;
+        return child(strip()->isMoreFocused() ? int(strip()->tabs().size())
+                                              : strip()->currentIndex());
     }
     QAccessibleInterface *childAt(int x, int y) const override
     {

@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 
+#include "l10n/app_localizations.h"
 #include "ui/proxies/proxies_items_view.h"
 #include "ui/proxies/proxy_card_delegate.h"
 #include "ui/widgets/card.h"
@@ -19,6 +20,12 @@ namespace ovra::ui {
 namespace {
 constexpr double kFocusPadding = 16;
 constexpr double kFocusGap = 8;
+
+bool isHeaderItem(ProxiesItemsView::Hit::Kind kind)
+{
+    return kind == ProxiesItemsView::Hit::header || kind == ProxiesItemsView::Hit::headerAdjust ||
+           kind == ProxiesItemsView::Hit::headerTest;
+}
 } // namespace
 
 int ProxiesItemsView::focusableCount() const
@@ -37,7 +44,12 @@ ProxiesItemsView::Hit ProxiesItemsView::focusableAt(int index) const
     const int offset = index - m_focusStarts[std::size_t(group)];
     if (offset == 0)
         return {Hit::header, group};
-    return {Hit::card, group, offset - 1};
+    // An unfolded group's header buttons come after the header, before the cards.
+    if (offset == 1)
+        return {Hit::headerAdjust, group};
+    if (offset == 2)
+        return {Hit::headerTest, group};
+    return {Hit::card, group, offset - 1 - kHeaderButtonStops};
 }
 
 int ProxiesItemsView::focusableIndex(const Hit &item) const
@@ -52,10 +64,16 @@ int ProxiesItemsView::focusableIndex(const Hit &item) const
         return -1;
     const int start = m_focusStarts[std::size_t(item.group)];
     const int end = m_focusStarts[std::size_t(item.group) + 1];
+    const bool unfolded = end - start > 1;
     if (item.kind == Hit::header)
         return start;
-    if (item.kind == Hit::card && item.proxy >= 0 && start + 1 + item.proxy < end)
-        return start + 1 + item.proxy;
+    if (item.kind == Hit::headerAdjust && unfolded)
+        return start + 1;
+    if (item.kind == Hit::headerTest && unfolded)
+        return start + 2;
+    const int cards = start + 1 + kHeaderButtonStops;
+    if (item.kind == Hit::card && unfolded && item.proxy >= 0 && cards + item.proxy < end)
+        return cards + item.proxy;
     return -1;
 }
 
@@ -95,8 +113,8 @@ ProxiesItemsView::Hit ProxiesItemsView::firstVisibleFocusable() const
         const Hit item = focusableAt(i);
         // A header counts where it is not under the pinned band, a card once it shows below it.
         const QRectF rect = itemRect(item);
-        if (item.kind == Hit::header ? rect.top() >= kFocusPadding - 0.5
-                                     : rect.bottom() > pinnedBandHeight())
+        if (isHeaderItem(item.kind) ? rect.top() >= kFocusPadding - 0.5
+                                    : rect.bottom() > pinnedBandHeight())
             return item;
         // Skip whole groups lying above the view.
         if (item.kind == Hit::header && m_mode == Mode::list &&
@@ -126,10 +144,17 @@ ProxiesItemsView::Hit ProxiesItemsView::focusTargetFor(int key) const
             return {Hit::card, group, m_focus.proxy - columns};
         if (card && m_mode == Mode::grid)
             return {};
-        return card ? Hit{Hit::header, group} : focusableAt(index - 1);
+        // A header button goes up as its header does.
+        return card ? Hit{Hit::header, group}
+                    : focusableAt(m_focusStarts[std::size_t(group)] - 1);
     case Qt::Key_Down:
-        if (!card)
-            return focusableAt(index + 1);
+        if (!card) {
+            // From a header or its buttons: the group's first card, else the next header.
+            const Hit first{Hit::card, group, 0};
+            return focusableIndex(first) >= 0
+                       ? first
+                       : focusableAt(m_focusStarts[std::size_t(group) + 1]);
+        }
         if (m_focus.proxy + columns < count)
             return {Hit::card, group, m_focus.proxy + columns};
         // From a row above a shorter last row: that row's last card.
@@ -164,7 +189,7 @@ void ProxiesItemsView::ensureVisible(const Hit &item)
     const QRectF rect = itemRect(item);
     if (rect.isNull())
         return;
-    if (item.kind == Hit::header && m_mode == Mode::list) {
+    if (isHeaderItem(item.kind) && m_mode == Mode::list) {
         // A header above the view comes back to the top, where the pinned copy matches it.
         if (rect.top() < pinnedBandHeight())
             jumpTo(m_headerOffsets[std::size_t(item.group)]);
@@ -176,6 +201,24 @@ void ProxiesItemsView::ensureVisible(const Hit &item)
         jumpTo(position() + rect.top() - pinnedBandHeight());
     else if (rect.bottom() > viewport()->height())
         jumpTo(position() + rect.bottom() - viewport()->height() + kFocusPadding);
+}
+
+void ProxiesItemsView::paintHeaderFocusMark(QPainter &painter, const QRectF &header, int group) const
+{
+    if (!showsFocusMark() || m_focus.group != group || !isHeaderItem(m_focus.kind))
+        return;
+    if (m_focus.kind == Hit::header) {
+        paintFocusMark(painter, header, 14);
+        return;
+    }
+    const HeaderButtons buttons = headerButtons(header, true);
+    const QRectF button = m_focus.kind == Hit::headerAdjust ? *buttons.adjust : *buttons.test;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(theme().colors().primary, 2));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawEllipse(button.adjusted(1, 1, -1, -1));
+    painter.restore();
 }
 
 void ProxiesItemsView::paintFocusMark(QPainter &painter, const QRectF &rect, double radius) const
@@ -192,6 +235,12 @@ QRectF ProxiesItemsView::itemRect(const Hit &item) const
 {
     if (item.kind == Hit::header)
         return headerRect(item.group);
+    if (item.kind == Hit::headerAdjust || item.kind == Hit::headerTest) {
+        if (focusableIndex(item) < 0)
+            return {};
+        const HeaderButtons buttons = headerButtons(headerRect(item.group), true);
+        return item.kind == Hit::headerAdjust ? *buttons.adjust : *buttons.test;
+    }
     if (item.kind == Hit::card || item.kind == Hit::delay)
         return cardRect(item.group, item.proxy);
     return {};
@@ -228,6 +277,11 @@ QString ProxiesItemsView::itemName(const Hit &item) const
     ProxiesModel *model = m_vm->model();
     if (item.kind == Hit::header)
         return model->groupName(item.group);
+    // The header buttons are named as the page's own buttons that do the same in the tabs.
+    if (item.kind == Hit::headerAdjust)
+        return appLocalizations.proxyGroup();
+    if (item.kind == Hit::headerTest)
+        return appLocalizations.delay();
     return model->proxy(item.group, item.proxy).name;
 }
 
@@ -236,6 +290,8 @@ QString ProxiesItemsView::itemDescription(const Hit &item) const
     if (focusableIndex(item) < 0)
         return {};
     ProxiesModel *model = m_vm->model();
+    if (item.kind == Hit::headerAdjust || item.kind == Hit::headerTest)
+        return model->groupName(item.group);
     if (item.kind == Hit::header) {
         const QModelIndex index = model->groupIndex(item.group);
         QString text = index.data(ProxiesModel::TypeRole).toString();

@@ -155,7 +155,7 @@ void ProxiesItemsView::rebuild()
             y += kGap;
             if (!unfolded.contains(model->groupName(g)))
                 continue;
-            focusables += model->proxyCount(g);
+            focusables += kHeaderButtonStops + model->proxyCount(g);
             addRows(g, true);
             m_items.push_back(Item{Item::spacer, g, 0, y, kGap});
             y += kGap;
@@ -405,8 +405,7 @@ void ProxiesItemsView::paintEvent(QPaintEvent *)
             break;
         if (item.kind == Item::header) {
             paintHeader(painter, headerRect(item.group), item.group, false);
-            if (showsFocusMark() && m_focus == Hit{Hit::header, item.group})
-                paintFocusMark(painter, headerRect(item.group), 14);
+            paintHeaderFocusMark(painter, headerRect(item.group), item.group);
             testing = testing || m_vm->isTesting(model->groupName(item.group));
         } else if (item.kind == Item::row) {
             const int count = model->proxyCount(item.group);
@@ -430,10 +429,11 @@ void ProxiesItemsView::paintEvent(QPaintEvent *)
         if (index < model->groupCount()) {
             const double band = kPadding + m_vm->headerHeight() + kGap;
             painter.fillRect(QRectF(0, -m_pinned.offset, viewport()->width(), band), c.surface);
-            paintHeader(painter,
-                        QRectF(kPadding, kPadding - m_pinned.offset,
-                               viewport()->width() - 2 * kPadding, m_vm->headerHeight()),
-                        index, true);
+            const QRectF pinned(kPadding, kPadding - m_pinned.offset,
+                                viewport()->width() - 2 * kPadding, m_vm->headerHeight());
+            paintHeader(painter, pinned, index, true);
+            // The copy stands for its group's header, which may lie under it or above the view.
+            paintHeaderFocusMark(painter, pinned, index);
             testing = testing || m_vm->isTesting(model->groupName(index));
         }
     }
@@ -472,6 +472,8 @@ void ProxiesItemsView::mousePressEvent(QMouseEvent *event)
     m_focusVisible = false;
     if (m_pressed.kind == Hit::card || m_pressed.kind == Hit::delay)
         m_focus = Hit{Hit::card, m_pressed.group, m_pressed.proxy};
+    else if (m_pressed.kind == Hit::headerAdjust || m_pressed.kind == Hit::headerTest)
+        m_focus = Hit{m_pressed.kind, m_pressed.group};
     else if (m_pressed.kind != Hit::none && m_mode == Mode::list)
         m_focus = Hit{Hit::header, m_pressed.group};
     event->accept();

@@ -105,8 +105,10 @@ public:
     // The group icons drawn in the list headers.
     TargetIconCache *iconCache() const { return m_icons; }
 
-    // Keyboard focus: one item at a time, a header (list mode, kind header) or a card (kind
-    // card), in reading order. The arrows move it, Enter or Space presses it.
+    // Keyboard focus: one item at a time, in reading order: a header (list mode, kind header),
+    // an unfolded header's buttons (kinds headerAdjust and headerTest) or a card (kind card).
+    // The arrows move it, Enter or Space presses it.
+    static constexpr int kHeaderButtonStops = 2;
     int focusableCount() const;
     // Kind none when out of range.
     Hit focusableAt(int index) const;
@@ -186,6 +188,8 @@ private:
     Hit focusTargetFor(int key) const;
     void ensureVisible(const Hit &item);
     void paintFocusMark(QPainter &painter, const QRectF &rect, double radius) const;
+    // The mark on a list header or one of its buttons, when the focus is there.
+    void paintHeaderFocusMark(QPainter &painter, const QRectF &header, int group) const;
     double pinnedBandHeight() const;
 
     QPointer<ProxiesViewModel> m_vm;

@@ -32,7 +32,8 @@ ProxiesIconButton::ProxiesIconButton(MaterialIcon icon, const QString &name, QWi
     setAccessibleName(name);
     setToolTip(name);
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::StrongFocus);
+    // Focus from the keyboard only, so the ring below never lingers after a click.
+    setFocusPolicy(Qt::TabFocus);
     connect(&theme(), &Theme::changed, this, qOverload<>(&QWidget::update));
 }
 
@@ -51,6 +52,11 @@ void ProxiesIconButton::paintEvent(QPaintEvent *)
         painter.setPen(Qt::NoPen);
         painter.setBrush(withAlpha(c.onSurface, isDown() ? 31 : 20));
         painter.drawEllipse(box);
+    }
+    if (hasFocus()) {
+        painter.setPen(QPen(c.primary, 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawEllipse(box.adjusted(1, 1, -1, -1));
     }
     material_icons::paint(painter, m_icon, box.adjusted(9, 9, -9, -9), c.onSurfaceVariant);
 }

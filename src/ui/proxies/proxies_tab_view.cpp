@@ -195,7 +195,7 @@ void GroupTabStrip::paintEvent(QPaintEvent *)
             painter.drawRoundedRect(QRectF(r.center().x() - w / 2, r.bottom() - 3, w, 3), 1.5, 1.5);
         }
     }
-    if (hasFocus() && m_current >= 0) {
+    if (hasFocus() && m_current >= 0 && !isMoreFocused()) {
         painter.setPen(QPen(c.primary, 1.5));
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(tabRect(m_current).adjusted(2, 6, -2, -6), 8, 8);
@@ -209,6 +209,11 @@ void GroupTabStrip::paintEvent(QPaintEvent *)
         material_icons::paint(painter,
                               m_mobile ? MaterialIcon::expandMore : MaterialIcon::chevronRight,
                               more.adjusted(12, 12, -12, -12), c.onSurfaceVariant);
+        if (isMoreFocused()) {
+            painter.setPen(QPen(c.primary, 2));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawEllipse(more.center(), 18, 18);
+        }
     }
 }
 
@@ -257,10 +262,63 @@ void GroupTabStrip::leaveEvent(QEvent *)
     update();
 }
 
+bool GroupTabStrip::isMoreFocused() const
+{
+    return m_moreFocused && m_overflow && hasFocus();
+}
+
+void GroupTabStrip::setMoreFocused(bool focused)
+{
+    if (focused == m_moreFocused)
+        return;
+    m_moreFocused = focused;
+    update();
+    if (hasFocus() && QAccessible::isActive()) {
+        QAccessibleEvent event(this, QAccessible::Focus);
+        event.setChild(focused ? int(m_names.size()) : m_current);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+// The more button is a stop of its own after the tabs while the strip overflows.
+bool GroupTabStrip::focusNextPrevChild(bool next)
+{
+    if (hasFocus() && m_overflow && next != m_moreFocused) {
+        setMoreFocused(next);
+        return true;
+    }
+    return QWidget::focusNextPrevChild(next);
+}
+
+void GroupTabStrip::focusInEvent(QFocusEvent *event)
+{
+    QWidget::focusInEvent(event);
+    // Coming back with Shift+Tab lands on the last stop.
+    m_moreFocused = m_overflow && event->reason() == Qt::BacktabFocusReason;
+    update();
+}
+
+void GroupTabStrip::focusOutEvent(QFocusEvent *event)
+{
+    QWidget::focusOutEvent(event);
+    update();
+}
+
 void GroupTabStrip::keyPressEvent(QKeyEvent *event)
 {
     if (m_names.isEmpty())
         return QWidget::keyPressEvent(event);
+    const bool press = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter ||
+                       event->key() == Qt::Key_Space;
+    if (m_moreFocused && m_overflow) {
+        if (press)
+            emit moreClicked();
+        else if (event->key() == Qt::Key_Left)
+            setMoreFocused(false);
+        else
+            QWidget::keyPressEvent(event);
+        return;
+    }
     if (event->key() == Qt::Key_Left && m_current > 0)
         emit tabClicked(m_current - 1);
     else if (event->key() == Qt::Key_Right && m_current + 1 < m_names.size())

@@ -45,6 +45,9 @@ public:
     // What a click on the tab (or on the more button, kMoreButton) does.
     void pressTab(int index);
     void setMobile(bool mobile);
+    // While the strip overflows, its more button is a keyboard stop of its own after the tabs
+    // (Tab moves there, Enter or Space opens the list of groups, Left goes back to the tabs).
+    bool isMoreFocused() const;
 
     QSize sizeHint() const override;
 
@@ -61,9 +64,13 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void leaveEvent(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     void relayout();
+    void setMoreFocused(bool focused);
     void setScroll(double scroll);
     int hitTab(const QPointF &point) const;
 
@@ -83,6 +90,7 @@ private:
     bool m_overflow = false;
     bool m_mobile = false;
     bool m_pressedMore = false;
+    bool m_moreFocused = false;
 };
 
 // The tab view of the proxies page: the strip of group tabs and, under it, the selected group's
