@@ -3,9 +3,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QProgressBar>
 #include <QScrollArea>
@@ -36,51 +34,6 @@ using namespace ui;
 namespace {
 
 const QString kPaymentWebViewRoute = QStringLiteral("payment-webview");
-
-void clearPaymentLayout(QLayout *layout)
-{
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        } else if (QLayout *inner = item->layout()) {
-            clearPaymentLayout(inner);
-        }
-        delete item;
-    }
-}
-
-// A panel the user selects by pointer or keyboard.
-class SelectablePanel : public RoundedPanel
-{
-public:
-    explicit SelectablePanel(std::function<void()> onSelect, QWidget *parent = nullptr)
-        : RoundedPanel(parent)
-        , m_onSelect(std::move(onSelect))
-    {
-        setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::StrongFocus);
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent *event) override
-    {
-        if (rect().contains(event->position().toPoint()))
-            m_onSelect();
-    }
-    void keyPressEvent(QKeyEvent *event) override
-    {
-        if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return ||
-            event->key() == Qt::Key_Enter) {
-            m_onSelect();
-            return;
-        }
-        RoundedPanel::keyPressEvent(event);
-    }
-
-private:
-    std::function<void()> m_onSelect;
-};
 
 // A payment method's own picture (the panel gives an image address), drawn once it has been
 // fetched; the generic payment icon while it loads, when it fails and when there is none.
@@ -136,12 +89,7 @@ PaymentPage::PaymentPage(PurchaseContext context, PaymentRequest request, QWidge
 {
     Theme &theme = Theme::instance();
     m_stack = new QStackedWidget;
-    auto *loading = new QWidget;
-    auto *loadingColumn = new QVBoxLayout(loading);
-    loadingColumn->addStretch(1);
-    loadingColumn->addWidget(new CommonCircleLoading, 0, Qt::AlignCenter);
-    loadingColumn->addStretch(1);
-    m_stack->addWidget(loading);
+    m_stack->addWidget(loadingPane());
 
     auto *shown = new QWidget;
     auto *shownColumn = new QVBoxLayout(shown);
@@ -160,23 +108,14 @@ PaymentPage::PaymentPage(PurchaseContext context, PaymentRequest request, QWidge
             co_await model->fetchPaymentMethods();
     });
 
-    auto *bottom = new RoundedPanel;
-    bottom->setObjectName(QStringLiteral("paymentBar"));
-    bottom->setRadius(0);
-    followTheme(bottom, [bottom] {
-        bottom->setFill(Theme::instance().colors().surfaceContainerHigh);
-    });
-    auto *bottomRow = new QHBoxLayout;
-    m_bottomText = new QVBoxLayout;
-    m_bottomText->setSpacing(2);
-    bottomRow->addLayout(m_bottomText, 1);
     m_pay = new FilledButton(appLocalizations.paymentPayNow(), FilledButton::Style::filled);
     m_pay->setObjectName(QStringLiteral("payNow"));
     m_pay->setMinimumSize(120, 48);
     connect(m_pay, &QAbstractButton::clicked, m_model, [this] { m_model->pay(); });
-    bottomRow->addWidget(m_pay);
-    bottom->column()->addLayout(bottomRow);
-    shownColumn->addWidget(bottom);
+    const PageFootBar bottom = pageFootBar(m_pay);
+    bottom.panel->setObjectName(QStringLiteral("paymentBar"));
+    m_bottomText = bottom.texts;
+    shownColumn->addWidget(bottom.panel);
     m_stack->addWidget(shown);
 
     auto *scaffold = new BaseScaffold(appLocalizations.paymentTitle(), m_stack);
@@ -217,8 +156,8 @@ void PaymentPage::rebuild()
 {
     m_stack->setCurrentIndex(m_model->isLoadingMethods() ? 0 : 1);
     const QString focused = focusedChildName(this);
-    clearPaymentLayout(m_column);
-    clearPaymentLayout(m_bottomText);
+    clearRebuiltLayout(m_column);
+    clearRebuiltLayout(m_bottomText);
     Theme &theme = Theme::instance();
     const SchemeColors &colors = theme.colors();
     const PaymentRequest &request = m_model->request();

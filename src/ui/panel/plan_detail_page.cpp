@@ -4,7 +4,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -23,83 +22,6 @@ namespace ovra {
 using namespace ui;
 
 namespace {
-
-void clearLayout(QLayout *layout)
-{
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        else if (QLayout *inner = item->layout())
-            clearLayout(inner);
-        delete item;
-    }
-}
-
-// A period tile: a focusable panel that selects its period.
-class PeriodTile : public RoundedPanel
-{
-public:
-    PeriodTile(std::function<void()> onSelect, QWidget *parent = nullptr)
-        : RoundedPanel(parent)
-        , m_onSelect(std::move(onSelect))
-    {
-        setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::StrongFocus);
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent *event) override
-    {
-        if (rect().contains(event->position().toPoint()))
-            m_onSelect();
-    }
-    void keyPressEvent(QKeyEvent *event) override
-    {
-        if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return ||
-            event->key() == Qt::Key_Enter) {
-            m_onSelect();
-            return;
-        }
-        RoundedPanel::keyPressEvent(event);
-    }
-
-private:
-    std::function<void()> m_onSelect;
-};
-
-// A header row that opens and closes a section.
-class ToggleRow : public QWidget
-{
-public:
-    explicit ToggleRow(std::function<void()> onToggle, QWidget *parent = nullptr)
-        : QWidget(parent)
-        , m_onToggle(std::move(onToggle))
-    {
-        setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::StrongFocus);
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent *event) override
-    {
-        if (rect().contains(event->position().toPoint()))
-            m_onToggle();
-    }
-    void keyPressEvent(QKeyEvent *event) override
-    {
-        if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return ||
-            event->key() == Qt::Key_Enter) {
-            m_onToggle();
-            return;
-        }
-        QWidget::keyPressEvent(event);
-    }
-
-private:
-    std::function<void()> m_onToggle;
-};
 
 QString yuanText(double cents)
 {
@@ -148,7 +70,7 @@ PlanDetailPage::PlanDetailPage(PageRegistry &registry, PurchaseContext context, 
     column->addWidget(periodCard);
 
     auto *couponCard = new RoundedPanel;
-    auto *toggle = new ToggleRow([this] {
+    auto *toggle = new Activatable<QWidget>([this] {
         m_couponSection->setVisible(!m_couponSection->isVisible());
         m_couponArrow->setIcon(m_couponSection->isVisible() ? purchase_icons::expandLess
                                                             : purchase_icons::expandMore);
@@ -199,27 +121,20 @@ PlanDetailPage::PlanDetailPage(PageRegistry &registry, PurchaseContext context, 
     column->addWidget(summaryCard);
     column->addStretch(1);
 
-    auto *bottom = new RoundedPanel;
-    bottom->setObjectName(QStringLiteral("planDetailBottom"));
-    bottom->setRadius(0);
-    followTheme(bottom, [bottom, colors] { bottom->setFill(colors().surfaceContainerHigh); });
-    auto *bottomRow = new QHBoxLayout;
-    m_bottomText = new QVBoxLayout;
-    m_bottomText->setSpacing(2);
-    bottomRow->addLayout(m_bottomText, 1);
     m_buy = new FilledButton(appLocalizations.planDetailBuyNow(), FilledButton::Style::filled);
     m_buy->setObjectName(QStringLiteral("buyNow"));
     m_buy->setMinimumSize(120, 44);
     connect(m_buy, &QAbstractButton::clicked, m_model, [this] { m_model->purchase(); });
-    bottomRow->addWidget(m_buy);
-    bottom->column()->addLayout(bottomRow);
+    const PageFootBar bottom = pageFootBar(m_buy);
+    bottom.panel->setObjectName(QStringLiteral("planDetailBottom"));
+    m_bottomText = bottom.texts;
 
     auto *body = new QWidget;
     auto *bodyColumn = new QVBoxLayout(body);
     bodyColumn->setContentsMargins(0, 0, 0, 0);
     bodyColumn->setSpacing(0);
     bodyColumn->addWidget(scrollColumn(content), 1);
-    bodyColumn->addWidget(bottom);
+    bodyColumn->addWidget(bottom.panel);
 
     auto *scaffold = new BaseScaffold(appLocalizations.planDetailTitle(), body);
     auto *layout = new QVBoxLayout(this);
@@ -246,7 +161,7 @@ void PlanDetailPage::refresh()
 void PlanDetailPage::rebuildPeriods()
 {
     const QString focused = focusedChildName(this);
-    clearLayout(m_periodsBox);
+    clearRebuiltLayout(m_periodsBox);
     Theme &theme = Theme::instance();
     const SchemeColors &colors = theme.colors();
     const std::vector<PlanPeriod> periods = m_model->periods();
@@ -258,7 +173,7 @@ void PlanDetailPage::rebuildPeriods()
     for (size_t i = 0; i < periods.size(); ++i) {
         const PlanPeriod &period = periods[i];
         const bool selected = m_model->selectedPeriod() == period.key;
-        auto *tile = new PeriodTile([this, key = period.key] { m_model->selectPeriod(key); });
+        auto *tile = new SelectablePanel([this, key = period.key] { m_model->selectPeriod(key); });
         tile->setObjectName(QStringLiteral("period_") + period.key);
         tile->setAccessibleName(period.labelText());
         tile->setFill(selected ? colors.primaryContainer : colors.surfaceContainerLow);
@@ -293,7 +208,7 @@ void PlanDetailPage::rebuildCoupon()
 
 void PlanDetailPage::rebuildSummary()
 {
-    clearLayout(m_summaryBox);
+    clearRebuiltLayout(m_summaryBox);
     Theme &theme = Theme::instance();
     const bool chosen = m_model->selectedPeriod().has_value();
     const PaymentSummary summary = m_model->summary();
@@ -323,7 +238,7 @@ void PlanDetailPage::rebuildSummary()
 
 void PlanDetailPage::rebuildBottom()
 {
-    clearLayout(m_bottomText);
+    clearRebuiltLayout(m_bottomText);
     Theme &theme = Theme::instance();
     const SchemeColors &colors = theme.colors();
     const bool chosen = m_model->selectedPeriod().has_value();

@@ -1,8 +1,6 @@
 #include "ui/panel/plans_page.h"
 
 #include <QHBoxLayout>
-#include <QKeyEvent>
-#include <QMouseEvent>
 #include <QPointer>
 #include <QLabel>
 #include <QScrollArea>
@@ -15,7 +13,6 @@
 #include "ui/panel/purchase_widgets.h"
 #include "ui/shell/page_registry.h"
 #include "ui/widgets/filled_button.h"
-#include "ui/widgets/loading.h"
 #include "ui/widgets/null_status.h"
 #include "ui/widgets/pull_to_refresh.h"
 #include "ui/widgets/scaffold.h"
@@ -28,47 +25,23 @@ using namespace ui;
 
 namespace {
 
-// A plan card: the whole card opens the plan; its two buttons too.
-class PlanCardFrame : public RoundedPanel
+// A plan card: the whole card opens the plan; its two buttons too. Focus also shows as a border.
+class PlanCardFrame : public SelectablePanel
 {
 public:
-    PlanCardFrame(std::function<void()> onOpen, QWidget *parent = nullptr)
-        : RoundedPanel(parent)
-        , m_onOpen(std::move(onOpen))
-    {
-        setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::StrongFocus);
-    }
+    using SelectablePanel::SelectablePanel;
 
 protected:
-    void mouseReleaseEvent(QMouseEvent *event) override
-    {
-        RoundedPanel::mouseReleaseEvent(event);
-        if (rect().contains(event->position().toPoint()))
-            m_onOpen();
-    }
-    void keyPressEvent(QKeyEvent *event) override
-    {
-        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter ||
-            event->key() == Qt::Key_Space) {
-            m_onOpen();
-            return;
-        }
-        RoundedPanel::keyPressEvent(event);
-    }
     void focusInEvent(QFocusEvent *event) override
     {
         setBorder(Theme::instance().colors().primary, 2);
-        RoundedPanel::focusInEvent(event);
+        SelectablePanel::focusInEvent(event);
     }
     void focusOutEvent(QFocusEvent *event) override
     {
         setBorder(std::nullopt);
-        RoundedPanel::focusOutEvent(event);
+        SelectablePanel::focusOutEvent(event);
     }
-
-private:
-    std::function<void()> m_onOpen;
 };
 
 } // namespace
@@ -86,12 +59,7 @@ PlansPage::PlansPage(PageRegistry &registry, PurchaseContext context, QWidget *p
     });
 
     m_stack = new QStackedWidget;
-    auto *loading = new QWidget;
-    auto *loadingColumn = new QVBoxLayout(loading);
-    loadingColumn->addStretch(1);
-    loadingColumn->addWidget(new CommonCircleLoading, 0, Qt::AlignCenter);
-    loadingColumn->addStretch(1);
-    m_stack->addWidget(loading);
+    m_stack->addWidget(loadingPane());
 
     m_content = new QWidget;
     m_column = new QVBoxLayout(m_content);
@@ -125,11 +93,7 @@ PlansPage::PlansPage(PageRegistry &registry, PurchaseContext context, QWidget *p
 void PlansPage::rebuild()
 {
     m_stack->setCurrentIndex(m_model->isLoading() ? 0 : 1);
-    while (QLayoutItem *item = m_column->takeAt(0)) {
-        if (QWidget *widget = item->widget())
-            widget->deleteLater();
-        delete item;
-    }
+    clearRebuiltLayout(m_column);
     if (m_model->isLoading())
         return;
     m_column->addWidget(headerCard());

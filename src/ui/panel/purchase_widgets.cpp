@@ -1,6 +1,8 @@
 #include "ui/panel/purchase_widgets.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
@@ -9,6 +11,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "ui/widgets/loading.h"
 #include "ui/widgets/scroll.h"
 
 namespace ovra::ui {
@@ -288,6 +291,46 @@ QScrollArea *scrollColumn(QWidget *content, QWidget *parent)
     content->setAutoFillBackground(false);
     CommonScrollBar::install(area);
     return area;
+}
+
+void clearRebuiltLayout(QLayout *layout)
+{
+    while (QLayoutItem *item = layout->takeAt(0)) {
+        if (QWidget *widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        } else if (QLayout *inner = item->layout()) {
+            clearRebuiltLayout(inner);
+        }
+        delete item;
+    }
+}
+
+QWidget *loadingPane(QWidget *parent)
+{
+    auto *pane = new QWidget(parent);
+    auto *column = new QVBoxLayout(pane);
+    column->addStretch(1);
+    column->addWidget(new CommonCircleLoading, 0, Qt::AlignCenter);
+    column->addStretch(1);
+    return pane;
+}
+
+PageFootBar pageFootBar(QAbstractButton *action)
+{
+    PageFootBar bar;
+    bar.panel = new RoundedPanel;
+    bar.panel->setRadius(0);
+    followTheme(bar.panel, [panel = bar.panel] {
+        panel->setFill(Theme::instance().colors().surfaceContainerHigh);
+    });
+    auto *row = new QHBoxLayout;
+    bar.texts = new QVBoxLayout;
+    bar.texts->setSpacing(2);
+    row->addLayout(bar.texts, 1);
+    row->addWidget(action);
+    bar.panel->column()->addLayout(row);
+    return bar;
 }
 
 } // namespace ovra::ui

@@ -5,18 +5,23 @@
 
 #include <QColor>
 #include <QFrame>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QString>
 #include <QWidget>
 
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/theme.h"
 
+class QAbstractButton;
 class QLabel;
+class QLayout;
 class QScrollArea;
 class QVBoxLayout;
 
-// Small pieces the purchase pages share: styled plain-text labels, rounded panels, pills with an
-// optional icon, an icon drawn from the icon font, and a scrolling column.
+// Small pieces the purchase pages share: styled plain-text labels, rounded panels, panels the user
+// selects, pills with an optional icon, an icon drawn from the icon font, a scrolling column, the
+// loading pane and the bar at the foot of a page.
 
 namespace ovra::ui {
 
@@ -78,6 +83,43 @@ private:
     double m_borderWidth = 1;
     double m_radius = 14;
 };
+
+// A widget the user activates with the pointer (a release inside it) or the keyboard (Space,
+// Enter). The release still goes on to the parents, so a pull that began on it ends.
+template <typename Base> class Activatable : public Base
+{
+public:
+    explicit Activatable(std::function<void()> onActivate, QWidget *parent = nullptr)
+        : Base(parent)
+        , m_onActivate(std::move(onActivate))
+    {
+        this->setCursor(Qt::PointingHandCursor);
+        this->setFocusPolicy(Qt::StrongFocus);
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        Base::mouseReleaseEvent(event);
+        if (this->rect().contains(event->position().toPoint()))
+            m_onActivate();
+    }
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return ||
+            event->key() == Qt::Key_Enter) {
+            m_onActivate();
+            return;
+        }
+        Base::keyPressEvent(event);
+    }
+
+private:
+    std::function<void()> m_onActivate;
+};
+
+// A rounded panel the user selects: a period, a payment method, the balance row.
+using SelectablePanel = Activatable<RoundedPanel>;
 
 // A pill: optional icon and a short text on a faint tint, with an optional border.
 class Pill : public QWidget
@@ -153,5 +195,20 @@ private:
 // A vertically scrolling area without a frame whose content fills its width, with the
 // application's thin scroll bar.
 QScrollArea *scrollColumn(QWidget *content, QWidget *parent = nullptr);
+
+// Empties a layout that a page rebuilds: its widgets are hidden at once and deleted later (one
+// of them may be handling the event that caused the rebuild), inner layouts are emptied too.
+void clearRebuiltLayout(QLayout *layout);
+
+// The spinner in the middle of an otherwise empty pane, shown while a page loads.
+QWidget *loadingPane(QWidget *parent = nullptr);
+
+// The bar at the foot of a purchase page: a column of texts (the amount) beside the action.
+struct PageFootBar
+{
+    RoundedPanel *panel = nullptr;
+    QVBoxLayout *texts = nullptr;
+};
+PageFootBar pageFootBar(QAbstractButton *action);
 
 } // namespace ovra::ui
