@@ -183,4 +183,14 @@ private:
     std::map<QString, QString> m_sessions;
 };
 
+// Points the panel's deployment values at the fake (candidate list, fallback, built-in and web
+// site) and forgets any earlier base-URL choice. These three live with the launch over the panel
+// (panel_launch.cpp): the demo panel executable leaves them out.
+void usePanel(const FakePanel &panel);
+// The same with explicit addresses.
+void usePanelAddresses(const QString &candidateList, const QString &fallback,
+                       const QString &builtIn = QStringLiteral("https://builtin.ovra.test"));
+// Back to the deployment file's values; forgets the choice and the session-end callbacks.
+void resetPanel();
+
 } // namespace ovra::test

@@ -8,11 +8,12 @@
 #include <QTest>
 
 #include "fakes/fake_panel.h"
+#include "fakes/panel_launch.h"
 #include "l10n/app_localizations.h"
 #include "panel/orders_view_model.h"
 #include "panel/payment_view_model.h"
 #include "panel/plan_detail_view_model.h"
-#include "support/panel_launch.h"
+#include "support/await_task.h"
 #include "support/test_support.h"
 #include "support/ui_test_support.h"
 #include "ui/panel/orders_page.h"
@@ -40,7 +41,7 @@ namespace {
 // A window with the registered account pages over a launch.
 struct PurchaseWindow
 {
-    explicit PurchaseWindow(PurchaseLaunch &launch)
+    explicit PurchaseWindow(PanelLaunch &launch)
         : shared(*launch.state, launch.notifiers.get())
         , registry(shared.context())
     {
@@ -98,18 +99,18 @@ private:
 private slots:
     void initTestCase()
     {
-        if (!QFile::exists(QDir(binDir()).filePath(QStringLiteral("KorvenaCore"))))
+        if (!PanelLaunch::coreBuilt())
             QSKIP("the stand-in core is not built");
     }
     void init()
     {
         m_panel = std::make_unique<FakePanel>();
-        usePurchasePanel(*m_panel);
+        usePanel(*m_panel);
         applyUiTheme(UiTheme::light);
     }
     void cleanup()
     {
-        resetPurchasePanel();
+        resetPanel();
         m_panel.reset();
     }
 
@@ -117,7 +118,7 @@ private slots:
     {
         ScopedTimeScale scale(0.05);
         m_panel->userInfo["balance"] = 100000;
-        PurchaseLaunch launch;
+        PanelLaunch launch;
         launch.signIn();
         QVERIFY(launch.currentProfile().contains("Demo Loopback A"));
         PurchaseWindow window(launch);
@@ -161,7 +162,7 @@ private slots:
     void ordersPage()
     {
         ScopedTimeScale scale(0.05);
-        PurchaseLaunch launch;
+        PanelLaunch launch;
         launch.signIn();
         for (const char *trade : {"PEND1", "PEND2"})
             m_panel->orders.push_back(Json::object({{"trade_no", trade},
@@ -244,7 +245,7 @@ private slots:
         ScopedTimeScale scale(0.05);
         m_panel->gatewayAutoPay = true;
         m_panel->plans[1]["month_price"] = 990; // the trial, monthly ¥9.9
-        PurchaseLaunch launch;
+        PanelLaunch launch;
         launch.signIn();
         PurchaseWindow window(launch);
 
@@ -295,7 +296,7 @@ private slots:
         PaymentPage::methodIcons().setDownloadCache(&iconFiles);
         const auto restoreIcons =
             qScopeGuard([] { PaymentPage::methodIcons().setDownloadCache(nullptr); });
-        PurchaseLaunch launch;
+        PanelLaunch launch;
         launch.signIn();
         PurchaseWindow window(launch);
         window.nav.activateWindow();
@@ -390,7 +391,7 @@ private slots:
                            {"period", "deposit"},
                            {"status", 3},
                            {"created_at", 1690000000}})});
-        PurchaseLaunch launch;
+        PanelLaunch launch;
         launch.signIn();
         for (UiTheme theme : {UiTheme::light, UiTheme::dark}) {
             applyUiTheme(theme);

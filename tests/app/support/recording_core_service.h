@@ -9,7 +9,8 @@
 
 namespace ovra::test {
 
-// The real core link to the stand-in core, noting the method and time of every request it sends.
+// The real core link to the stand-in core, noting the method and time of every request it sends
+// and how many are still unanswered.
 class RecordingCoreService : public CoreService
 {
 public:
@@ -17,6 +18,7 @@ public:
     QStringList methods;
     QList<qint64> times;
     QElapsedTimer clock;
+    int pending = 0;
 
     QCoro::Task<CoreReply> _invoke(ActionMethod method, Json data,
                                    std::optional<timing::Millis> timeout) override
@@ -25,7 +27,16 @@ public:
             clock.start();
         methods << QString::fromStdString(std::string(enumName(method)));
         times << clock.elapsed();
-        return CoreService::_invoke(method, std::move(data), timeout);
+        ++pending;
+        auto call = CoreService::_invoke(method, std::move(data), timeout);
+        try {
+            CoreReply reply = co_await std::move(call);
+            --pending;
+            co_return reply;
+        } catch (...) {
+            --pending;
+            throw;
+        }
     }
 
     int count(const QString &method) const { return int(methods.count(method)); }

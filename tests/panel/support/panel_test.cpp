@@ -5,9 +5,6 @@
 #include <QTimer>
 
 #include "common/async.h"
-#include "panel/http_service.h"
-#include "services/deployment_settings.h"
-#include "services/http_overrides.h"
 
 namespace ovra::test {
 
@@ -20,38 +17,6 @@ void detail::runUntil(const bool &done, QEventLoop &loop)
     QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
     limit.start(60000);
     loop.exec();
-}
-
-void usePanel(const FakePanel &panel)
-{
-    usePanelAddresses(panel.url(QStringLiteral("/config.json")),
-                      QStringLiteral("https://fallback.ovra.test"));
-}
-
-void usePanelAddresses(const QString &candidateList, const QString &fallback,
-                       const QString &builtIn)
-{
-    DeploymentSettings settings;
-    settings.panelCandidateListUrl = candidateList;
-    settings.panelFallbackUrl = fallback;
-    settings.panelBaseUrl = builtIn;
-    settings.panelWebsiteUrl = QStringLiteral("https://site.ovra.test");
-    setDeploymentSettings(settings);
-    resetPanelBaseUrl();
-    KorvenaHttpOverrides::instance().setAuthHosts({});
-}
-
-void resetPanel()
-{
-    resetDeploymentSettings();
-    resetPanelBaseUrl();
-    HttpService::setBaseUrlObserver({});
-    AuthResponseHandler &handler = AuthResponseHandler::instance();
-    handler.stopProxyCallback = {};
-    handler.clearTokensCallback = {};
-    handler.signOutCallback = {};
-    handler.noticeCallback = {};
-    KorvenaHttpOverrides::instance().setAuthHosts({});
 }
 
 quint16 closedPort()

@@ -71,15 +71,6 @@ template <class T> std::exception_ptr errorOf(QCoro::Task<T> task)
     return nullptr;
 }
 
-// Points the panel's deployment values at the fake (candidate list, fallback, built-in and web
-// site) and forgets any earlier base-URL choice.
-void usePanel(const FakePanel &panel);
-// The same with explicit addresses.
-void usePanelAddresses(const QString &candidateList, const QString &fallback,
-                       const QString &builtIn = QStringLiteral("https://builtin.ovra.test"));
-// Back to the deployment file's values; forgets the choice and the session-end callbacks.
-void resetPanel();
-
 // A port on 127.0.0.1 that nothing listens on.
 quint16 closedPort();
 
