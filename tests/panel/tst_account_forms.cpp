@@ -16,7 +16,7 @@
 #include "panel/panel_keys.h"
 #include "panel/register_view_model.h"
 #include "panel/sign_in_host.h"
-#include "panel/support/panel_test.h"
+#include "panel/support/account_fixture.h"
 #include "support/test_support.h"
 
 using namespace ovra;
@@ -45,40 +45,6 @@ void sendCodeWithFastCountdown(FakePanel &panel, ForgetPasswordViewModel &model)
     QObject::disconnect(shrink);
 }
 
-// The application side of a sign-in, recording what it is asked.
-class FormsRecordingHost : public SignInHost
-{
-public:
-    std::optional<QString> token;
-    QStringList prompts;
-    int autoAdds = 0;
-    QList<PageLabel> pages;
-    QStringList notices;
-
-    void login(const QString &accessToken) override { token = accessToken; }
-    std::optional<QString> accessToken() const override { return token; }
-    QCoro::Task<void> showReloginPromptIfNeeded(QString message) override
-    {
-        prompts << message;
-        co_return;
-    }
-    QCoro::Task<bool> autoAddProfileFromURL() override
-    {
-        ++autoAdds;
-        co_return true;
-    }
-    bool isSubscriptionValid(const AccountSubscription &subscription) const override
-    {
-        return ProfileSync::isSubscriptionValid(subscription);
-    }
-    bool isTrialSubscription(const AccountSubscription &subscription) const override
-    {
-        return ProfileSync::isTrialSubscription(subscription);
-    }
-    void toPage(PageLabel label) override { pages << label; }
-    void showNotifier(const QString &text) override { notices << text; }
-};
-
 QString bodyText(const FakePanel::Request &request, const char *key)
 {
     const Json body = request.json();
@@ -96,51 +62,37 @@ class TestAccountForms : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<FakePanel> m_panel;
-    std::unique_ptr<TestStore> m_store;
-    std::unique_ptr<RecordingBridge> m_bridge;
-    std::unique_ptr<UserInfoNotifier> m_info;
-    std::unique_ptr<UserSubscribeNotifier> m_subscribe;
-    std::unique_ptr<FormsRecordingHost> m_host;
+    std::unique_ptr<AccountFixture> m_account;
+    std::unique_ptr<RecordingSignInHost> m_host;
     std::unique_ptr<LoginViewModel> m_login;
     // Stands for the sign-in form: the sign-in shows its outcome only while it exists.
     std::unique_ptr<QObject> m_form;
 
-    Preferences &prefs() { return *m_store->preferences; }
-    std::optional<QString> stored(const QString &key)
-    {
-        return awaitTask(prefs().getStringByKey(key));
-    }
+    FakePanel &panel() { return m_account->panel; }
+    Preferences &prefs() { return m_account->preferences(); }
+    std::optional<QString> stored(const QString &key) { return m_account->stored(key); }
     void signIn(const QString &email, const QString &password, bool remember = false)
     {
         awaitTask(m_login->login(m_form.get(), email, password, remember));
     }
     bool secretsHold(const QString &value) const
     {
-        return m_store->secrets->secrets().values().contains(value);
+        return m_account->store.secrets->secrets().values().contains(value);
     }
 
 private slots:
     void init()
     {
-        m_panel = std::make_unique<FakePanel>();
-        usePanel(*m_panel);
-        m_store = std::make_unique<TestStore>();
-        m_bridge = std::make_unique<RecordingBridge>();
-        m_info = std::make_unique<UserInfoNotifier>(prefs());
-        m_subscribe = std::make_unique<UserSubscribeNotifier>(prefs(), *m_bridge);
-        m_host = std::make_unique<FormsRecordingHost>();
-        m_login = std::make_unique<LoginViewModel>(prefs(), *m_info, *m_subscribe, *m_host);
+        m_account = std::make_unique<AccountFixture>();
+        m_host = std::make_unique<RecordingSignInHost>();
+        m_login = std::make_unique<LoginViewModel>(prefs(), m_account->userInfo,
+                                                   m_account->userSubscribe, *m_host);
         m_form = std::make_unique<QObject>();
     }
     void cleanup()
     {
         m_login.reset();
-        m_subscribe.reset();
-        m_info.reset();
-        m_store.reset();
-        resetPanel();
-        m_panel.reset();
+        m_account.reset();
     }
 
     // ---- sign-in --------------------------------------------------------------------------
@@ -161,8 +113,8 @@ private slots:
         QFETCH(qint64, expiresIn);
         QFETCH(int, autoAdds);
         QFETCH(PageLabel, page);
-        m_panel->subscription["plan"]["name"] = planName.toStdString();
-        m_panel->subscription["expired_at"] = QDateTime::currentSecsSinceEpoch() + expiresIn;
+        panel().subscription["plan"]["name"] = planName.toStdString();
+        panel().subscription["expired_at"] = QDateTime::currentSecsSinceEpoch() + expiresIn;
 
         QSignalSpy changes(m_login.get(), &LoginViewModel::stateChanged);
         signIn(FakePanel::kEmail, FakePanel::kPassword);
@@ -170,13 +122,13 @@ private slots:
         // Both tokens in the secret store, neither in the settings file.
         QVERIFY(secretsHold(FakePanel::kAccessToken));
         QVERIFY(secretsHold(FakePanel::kUserToken));
-        QVERIFY(!m_store->fileBytes().contains(FakePanel::kAccessToken.toUtf8()));
-        QVERIFY(!m_store->fileBytes().contains(FakePanel::kUserToken.toUtf8()));
+        QVERIFY(!m_account->store.fileBytes().contains(FakePanel::kAccessToken.toUtf8()));
+        QVERIFY(!m_account->store.fileBytes().contains(FakePanel::kUserToken.toUtf8()));
         QCOMPARE(m_host->token, std::optional<QString>(FakePanel::kAccessToken));
         // The account information is cached, the subscription held.
         QVERIFY(stored(panel_keys::userInfo).value_or(QString()).contains(FakePanel::kEmail));
-        QVERIFY(m_info->state().userInfo);
-        QVERIFY(m_subscribe->state().subscription);
+        QVERIFY(m_account->userInfo.state().userInfo);
+        QVERIFY(m_account->userSubscribe.state().subscription);
         QCOMPARE(m_host->autoAdds, autoAdds);
         QCOMPARE(m_host->pages, QList<PageLabel>{page});
         QCOMPARE(m_host->notices, QStringList{appLocalizations.loginSuccess()});
@@ -190,10 +142,10 @@ private slots:
         signIn(FakePanel::kEmail, QStringLiteral("wrong"));
         QCOMPARE(m_login->state(),
                  (LoginState{false, QStringLiteral("Incorrect email or password")}));
-        QVERIFY(m_store->secrets->secrets().isEmpty());
+        QVERIFY(m_account->store.secrets->secrets().isEmpty());
         QVERIFY(!m_host->token);
         QVERIFY(m_host->pages.isEmpty());
-        QVERIFY(m_panel->requestsTo(QStringLiteral("/api/v1/user/info")).isEmpty());
+        QVERIFY(panel().requestsTo(QStringLiteral("/api/v1/user/info")).isEmpty());
     }
 
     void refusalMessages_data()
@@ -217,10 +169,10 @@ private slots:
     {
         QFETCH(QByteArray, body);
         QFETCH(QString, shown);
-        m_panel->setRoute("POST", QStringLiteral("/api/v1/passport/auth/login"), Reply(200, body));
+        panel().setRoute("POST", QStringLiteral("/api/v1/passport/auth/login"), Reply(200, body));
         signIn(FakePanel::kEmail, FakePanel::kPassword);
         QCOMPARE(m_login->state(), (LoginState{false, shown}));
-        QVERIFY(m_store->secrets->secrets().isEmpty());
+        QVERIFY(m_account->store.secrets->secrets().isEmpty());
         QVERIFY(!m_host->token);
     }
 
@@ -231,7 +183,7 @@ private slots:
                                  false),
                  std::nullopt);
         QTRY_VERIFY(!m_login->isLoading());
-        const auto sent = m_panel->requestsTo(QStringLiteral("/api/v1/passport/auth/login"));
+        const auto sent = panel().requestsTo(QStringLiteral("/api/v1/passport/auth/login"));
         QCOMPARE(sent.size(), 1);
         QCOMPARE(bodyText(sent.first(), "email"), FakePanel::kEmail);
         QCOMPARE(bodyText(sent.first(), "password"), password);
@@ -243,17 +195,17 @@ private slots:
                  std::optional<QString>(appLocalizations.loginEmailRequired()));
         QCOMPARE(m_login->submit(m_form.get(), QStringLiteral("demo@ovra"), QString(), false),
                  std::optional<QString>(appLocalizations.loginEmailInvalid()));
-        QVERIFY(m_panel->requestsTo(QStringLiteral("/api/v1/passport/auth/login")).isEmpty());
+        QVERIFY(panel().requestsTo(QStringLiteral("/api/v1/passport/auth/login")).isEmpty());
 
         // An empty password passes the form and is sent; a second submit while it runs is not.
-        m_panel->setRoute("POST", QStringLiteral("/api/v1/passport/auth/login"),
-                          Reply::failure(400, QStringLiteral("no")).withDelay(
-                              std::chrono::milliseconds(200)));
+        panel().setRoute(
+            "POST", QStringLiteral("/api/v1/passport/auth/login"),
+            Reply::failure(400, QStringLiteral("no")).withDelay(std::chrono::milliseconds(200)));
         QCOMPARE(m_login->submit(m_form.get(), FakePanel::kEmail, QString(), false), std::nullopt);
         QVERIFY(m_login->isLoading());
         QCOMPARE(m_login->submit(m_form.get(), FakePanel::kEmail, QString(), false), std::nullopt);
         QTRY_VERIFY(!m_login->isLoading());
-        const auto sent = m_panel->requestsTo(QStringLiteral("/api/v1/passport/auth/login"));
+        const auto sent = panel().requestsTo(QStringLiteral("/api/v1/passport/auth/login"));
         QCOMPARE(sent.size(), 1);
         QCOMPARE(bodyText(sent.first(), "password"), QString());
     }
@@ -270,23 +222,23 @@ private slots:
         // Unticked: forgotten, even though this sign-in fails too.
         signIn(FakePanel::kEmail, QStringLiteral("wrong"), false);
         QCOMPARE(stored(panel_keys::rememberedEmail), std::nullopt);
-        QVERIFY(!m_store->fileBytes().contains("wrong"));
+        QVERIFY(!m_account->store.fileBytes().contains("wrong"));
     }
 
     void accountInformationFailureStopsAfterTheTokens()
     {
-        m_panel->setRoute("GET", QStringLiteral("/api/v1/user/info"), Reply(500, "oops"));
+        panel().setRoute("GET", QStringLiteral("/api/v1/user/info"), Reply(500, "oops"));
         signIn(FakePanel::kEmail, FakePanel::kPassword);
         QCOMPARE(m_login->state(), (LoginState{false, appLocalizations.loginFailedRetry()}));
         QVERIFY(secretsHold(FakePanel::kAccessToken));
         QCOMPARE(m_host->token, std::optional<QString>(FakePanel::kAccessToken));
-        QVERIFY(m_panel->requestsTo(QStringLiteral("/api/v1/user/getSubscribe")).isEmpty());
+        QVERIFY(panel().requestsTo(QStringLiteral("/api/v1/user/getSubscribe")).isEmpty());
         QVERIFY(m_host->pages.isEmpty());
     }
 
     void noSubscriptionAsksToSignInAgainAndShowsThePlans()
     {
-        m_panel->setRoute("GET", QStringLiteral("/api/v1/user/getSubscribe"), Reply(502, "down"));
+        panel().setRoute("GET", QStringLiteral("/api/v1/user/getSubscribe"), Reply(502, "down"));
         signIn(FakePanel::kEmail, FakePanel::kPassword);
         QCOMPARE(m_host->prompts, QStringList{appLocalizations.loginSubscriptionSyncFailed()});
         QCOMPARE(m_host->autoAdds, 0);
@@ -296,8 +248,8 @@ private slots:
 
     void aFormGoneMeanwhileSeesNothing()
     {
-        m_panel->setRoute("POST", QStringLiteral("/api/v1/passport/auth/login"),
-                          Reply::failure(400, QStringLiteral("no")));
+        panel().setRoute("POST", QStringLiteral("/api/v1/passport/auth/login"),
+                         Reply::failure(400, QStringLiteral("no")));
         m_form.reset();
         signIn(FakePanel::kEmail, FakePanel::kPassword);
         // The state stays as the sign-in left it; the next form resets it.
@@ -355,8 +307,8 @@ private slots:
         Json list = Json::array();
         for (const QString &entry : whitelist)
             list.push_back(entry.toStdString());
-        m_panel->guestConfig["email_whitelist_suffix"] = list;
-        m_panel->guestConfig["is_invite_force"] = inviteForce;
+        panel().guestConfig["email_whitelist_suffix"] = list;
+        panel().guestConfig["is_invite_force"] = inviteForce;
 
         GuestConfigProvider config;
         RegisterViewModel model(config);
@@ -377,7 +329,7 @@ private slots:
                 shown << *error;
         QCOMPARE(shown, fieldErrors);
         const auto requests = [this] {
-            return m_panel->requestsTo(QStringLiteral("/api/v1/passport/auth/register"));
+            return panel().requestsTo(QStringLiteral("/api/v1/passport/auth/register"));
         };
         if (!fieldErrors.isEmpty()) {
             QVERIFY(requests().isEmpty());
@@ -398,9 +350,9 @@ private slots:
         }
         QCOMPARE(succeeded.count(), 1);
         QCOMPARE(succeeded.first().first().toString(), appLocalizations.registerSuccess());
-        QCOMPARE(m_panel->accounts[sentEmail], password);
+        QCOMPARE(panel().accounts[sentEmail], password);
         // Nothing is signed in or stored.
-        QVERIFY(m_store->secrets->secrets().isEmpty());
+        QVERIFY(m_account->store.secrets->secrets().isEmpty());
     }
 
     void registrationRefusals_data()
@@ -424,7 +376,7 @@ private slots:
     {
         QFETCH(Reply, reply);
         QFETCH(QString, shown);
-        m_panel->setRoute("POST", QStringLiteral("/api/v1/passport/auth/register"), reply);
+        panel().setRoute("POST", QStringLiteral("/api/v1/passport/auth/register"), reply);
         GuestConfigProvider config;
         RegisterViewModel model(config);
         QTRY_VERIFY(model.isConfigLoaded());
@@ -437,7 +389,7 @@ private slots:
 
     void guestConfigFailureUsesTheBuiltInRulesAndIsAskedOnce()
     {
-        m_panel->setRoute("GET", QStringLiteral("/api/v1/guest/comm/config"), Reply(500, "x"));
+        panel().setRoute("GET", QStringLiteral("/api/v1/guest/comm/config"), Reply(500, "x"));
         GuestConfigProvider config;
         {
             RegisterViewModel first(config);
@@ -447,7 +399,7 @@ private slots:
         }
         RegisterViewModel second(config);
         QVERIFY(second.isConfigLoaded());
-        QCOMPARE(m_panel->requestsTo(QStringLiteral("/api/v1/guest/comm/config")).size(), 1);
+        QCOMPARE(panel().requestsTo(QStringLiteral("/api/v1/guest/comm/config")).size(), 1);
     }
 
     // ---- password reset -------------------------------------------------------------------
@@ -480,12 +432,12 @@ private slots:
             if (labels.isEmpty() || labels.last() != model.sendButtonText())
                 labels << model.sendButtonText();
         });
-        connect(m_panel.get(), &FakePanel::requestReceived, this, [&] {
+        connect(&panel(), &FakePanel::requestReceived, this, [&] {
             // Already counting (and disabled) while the request runs.
             QVERIFY(model.isSending());
             QVERIFY(!model.canSendCode());
         });
-        sendCodeWithFastCountdown(*m_panel, model);
+        sendCodeWithFastCountdown(panel(), model);
 
         QStringList expected;
         for (int left = 60; left >= 1; --left)
@@ -494,7 +446,8 @@ private slots:
         QVERIFY2(labels == expected, qPrintable(labels.join(u'|')));
         QCOMPARE(model.countdown(), 0);
         QVERIFY(model.canSendCode());
-        const auto sent = m_panel->requestsTo(QStringLiteral("/api/v1/passport/comm/sendEmailVerify"));
+        const auto sent =
+            panel().requestsTo(QStringLiteral("/api/v1/passport/comm/sendEmailVerify"));
         QCOMPARE(sent.size(), 1);
         QCOMPARE(bodyText(sent.first(), "email"), FakePanel::kEmail);
     }
@@ -517,7 +470,7 @@ private slots:
     {
         QFETCH(Reply, reply);
         QFETCH(QString, shown);
-        m_panel->setRoute("POST", QStringLiteral("/api/v1/passport/comm/sendEmailVerify"), reply);
+        panel().setRoute("POST", QStringLiteral("/api/v1/passport/comm/sendEmailVerify"), reply);
         ForgetPasswordViewModel model;
         model.setEmail(FakePanel::kEmail);
         const std::exception_ptr error = errorOf(model.sendVerificationCode());
@@ -578,7 +531,7 @@ private slots:
         ForgetPasswordViewModel model;
         model.setEmail(FakePanel::kEmail);
         const QString code = QStringLiteral("314159");
-        m_panel->verificationCodes[FakePanel::kEmail] = code;
+        panel().verificationCodes[FakePanel::kEmail] = code;
 
         // A wrong code: the panel refuses, the page's model keeps its texts.
         model.setCode(QStringLiteral("000000"));
@@ -586,11 +539,11 @@ private slots:
         QVERIFY(errorOf(model.resetPassword()));
         QVERIFY(!model.isBusy());
         QCOMPARE(model.newPassword(), QStringLiteral(" new secret "));
-        QCOMPARE(m_panel->accounts[FakePanel::kEmail], FakePanel::kPassword);
+        QCOMPARE(panel().accounts[FakePanel::kEmail], FakePanel::kPassword);
 
         // {"status":"fail"} with HTTP 200 is no success either.
-        m_panel->queueReply("POST", QStringLiteral("/api/v1/passport/auth/forget"),
-                            Reply(200, "{\"status\":\"fail\"}"));
+        panel().queueReply("POST", QStringLiteral("/api/v1/passport/auth/forget"),
+                           Reply(200, "{\"status\":\"fail\"}"));
         model.setCode(QStringLiteral(" ") + code + QStringLiteral(" "));
         const std::exception_ptr refused = errorOf(model.resetPassword());
         QVERIFY(refused);
@@ -600,13 +553,13 @@ private slots:
             QCOMPARE(refusalToMessage(e, appLocalizations.forgetPwdResetFailedRetry()),
                      appLocalizations.forgetPwdResetFailedRetry());
         }
-        QCOMPARE(m_panel->accounts[FakePanel::kEmail], FakePanel::kPassword);
+        QCOMPARE(panel().accounts[FakePanel::kEmail], FakePanel::kPassword);
 
         awaitTask(model.resetPassword());
         QVERIFY(!model.isBusy());
-        const auto sent = m_panel->requestsTo(QStringLiteral("/api/v1/passport/auth/forget"));
+        const auto sent = panel().requestsTo(QStringLiteral("/api/v1/passport/auth/forget"));
         QCOMPARE(bodyText(sent.last(), "email_code"), code);
-        QCOMPARE(m_panel->accounts[FakePanel::kEmail], QStringLiteral(" new secret "));
+        QCOMPARE(panel().accounts[FakePanel::kEmail], QStringLiteral(" new secret "));
 
         // The new password, as typed, signs in.
         signIn(FakePanel::kEmail, QStringLiteral(" new secret "));

@@ -8,14 +8,12 @@
 #include <QSignalSpy>
 
 #include "app/app_controller.h"
-#include "app/profile_sync.h"
 #include "l10n/app_localizations.h"
 #include "panel/account_state.h"
 #include "panel/forget_password_view_model.h"
 #include "panel/login_view_model.h"
 #include "panel/register_view_model.h"
-#include "panel/sign_in_host.h"
-#include "panel/support/panel_test.h"
+#include "panel/support/account_fixture.h"
 #include "services/deployment_settings.h"
 #include "support/test_support.h"
 
@@ -25,37 +23,6 @@
 
 using namespace ovra;
 using namespace ovra::test;
-
-namespace {
-
-class StandinRecordingHost : public SignInHost
-{
-public:
-    std::optional<QString> token;
-    QList<PageLabel> pages;
-    int autoAdds = 0;
-
-    void login(const QString &accessToken) override { token = accessToken; }
-    std::optional<QString> accessToken() const override { return token; }
-    QCoro::Task<void> showReloginPromptIfNeeded(QString) override { co_return; }
-    QCoro::Task<bool> autoAddProfileFromURL() override
-    {
-        ++autoAdds;
-        co_return true;
-    }
-    bool isSubscriptionValid(const AccountSubscription &subscription) const override
-    {
-        return ProfileSync::isSubscriptionValid(subscription);
-    }
-    bool isTrialSubscription(const AccountSubscription &subscription) const override
-    {
-        return ProfileSync::isTrialSubscription(subscription);
-    }
-    void toPage(PageLabel label) override { pages << label; }
-    void showNotifier(const QString &) override {}
-};
-
-} // namespace
 
 class TestAccountStandin : public QObject
 {
@@ -73,14 +40,10 @@ private:
         return m_output;
     }
 
-    struct Session
+    struct Session : AccountStores
     {
-        TestStore store;
-        RecordingBridge bridge;
-        UserInfoNotifier info{*store.preferences};
-        UserSubscribeNotifier subscribe{*store.preferences, bridge};
-        StandinRecordingHost host;
-        LoginViewModel login{*store.preferences, info, subscribe, host};
+        RecordingSignInHost host;
+        LoginViewModel login{preferences(), userInfo, userSubscribe, host};
         QObject form;
 
         void signIn(const QString &email, const QString &password)
@@ -144,8 +107,8 @@ private slots:
         session.signIn(QStringLiteral("walker@outlook.com"), password);
         QCOMPARE(session.login.state(), LoginState{});
         QVERIFY(session.host.token);
-        QVERIFY(session.info.state().userInfo);
-        QCOMPARE(session.info.state().userInfo->email, QStringLiteral("walker@outlook.com"));
+        QVERIFY(session.userInfo.state().userInfo);
+        QCOMPARE(session.userInfo.state().userInfo->email, QStringLiteral("walker@outlook.com"));
         // A new account's trial: its profile is added and the plans are shown.
         QCOMPARE(session.host.autoAdds, 1);
         QCOMPARE(session.host.pages, QList<PageLabel>{PageLabel::purchase});

@@ -7,7 +7,7 @@
 #include "panel/auth_response_handler.h"
 #include "panel/http_service.h"
 #include "panel/panel_keys.h"
-#include "panel/support/panel_test.h"
+#include "panel/support/account_fixture.h"
 #include "support/test_support.h"
 
 using namespace ovra;
@@ -24,22 +24,12 @@ class TestAccountState : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<FakePanel> m_panel;
-    std::unique_ptr<TestStore> m_store;
-    std::unique_ptr<RecordingBridge> m_bridge;
-    std::unique_ptr<UserInfoNotifier> m_info;
-    std::unique_ptr<UserSubscribeNotifier> m_subscribe;
+    std::unique_ptr<AccountFixture> m_account;
 
-    Preferences &prefs() { return *m_store->preferences; }
-
-    void signIn()
-    {
-        awaitTask(storeSessionTokens(prefs(), FakePanel::kUserToken, FakePanel::kAccessToken));
-    }
-    std::optional<QString> stored(const QString &key)
-    {
-        return awaitTask(prefs().getStringByKey(key));
-    }
+    FakePanel &panel() { return m_account->panel; }
+    Preferences &prefs() { return m_account->preferences(); }
+    void signIn() { m_account->storeTokens(); }
+    std::optional<QString> stored(const QString &key) { return m_account->stored(key); }
     // A subscription already held (from the cache of an earlier run).
     void holdCachedSubscription(qint64 planId)
     {
@@ -48,40 +38,27 @@ private:
         cached.token = QStringLiteral("cached-token");
         awaitTask(prefs().saveStringByKey(panel_keys::userSubscribe,
                                           QString::fromStdString(cached.toJson().dump())));
-        awaitTask(m_subscribe->loadSubscription());
-        QVERIFY(m_subscribe->state().subscription);
+        awaitTask(m_account->userSubscribe.loadSubscription());
+        QVERIFY(m_account->userSubscribe.state().subscription);
     }
-    FetchResult fetch() { return awaitTask(m_subscribe->fetchSubscription()); }
+    FetchResult fetch() { return awaitTask(m_account->userSubscribe.fetchSubscription()); }
 
 private slots:
     void init()
     {
-        m_panel = std::make_unique<FakePanel>();
-        usePanel(*m_panel);
-        m_store = std::make_unique<TestStore>();
-        m_bridge = std::make_unique<RecordingBridge>();
-        m_bridge->apiBase = m_panel->baseUrl();
-        m_info = std::make_unique<UserInfoNotifier>(prefs());
-        m_subscribe = std::make_unique<UserSubscribeNotifier>(prefs(), *m_bridge);
+        m_account = std::make_unique<AccountFixture>();
+        m_account->bridge.apiBase = panel().baseUrl();
         // What the application's sign-out does.
-        m_bridge->onSignOut = [this] {
+        m_account->bridge.onSignOut = [this] {
             clearSignOutKeys(prefs());
-            m_info->clearUserInfo();
-            m_subscribe->clearSubscription();
+            m_account->userInfo.clearUserInfo();
+            m_account->userSubscribe.clearSubscription();
         };
-        installSessionEndHandler(AuthResponseHandler::instance(), *m_bridge, prefs());
+        installSessionEndHandler(AuthResponseHandler::instance(), m_account->bridge, prefs());
         awaitTask(HttpService::initialize());
-        m_panel->clearLog();
+        panel().clearLog();
     }
-    void cleanup()
-    {
-        resetPanel();
-        m_subscribe.reset();
-        m_info.reset();
-        m_bridge.reset();
-        m_store.reset();
-        m_panel.reset();
-    }
+    void cleanup() { m_account.reset(); }
 
     // ---- subscription ----
 
@@ -89,27 +66,29 @@ private slots:
     {
         holdCachedSubscription(5);
         QCOMPARE(fetchResultText(fetch()), QStringLiteral("authInvalid(401)"));
-        QVERIFY(m_panel->log().isEmpty());
-        QVERIFY(!m_subscribe->state().isLoading);
-        QCOMPARE(m_subscribe->state().subscription->planId, 5);
+        QVERIFY(panel().log().isEmpty());
+        QVERIFY(!m_account->userSubscribe.state().isLoading);
+        QCOMPARE(m_account->userSubscribe.state().subscription->planId, 5);
     }
 
     void fetchCachesAndRecordsTheFirstPlan()
     {
         signIn();
         int changes = 0;
-        connect(m_subscribe.get(), &UserSubscribeNotifier::stateChanged, this, [&] { ++changes; });
+        connect(&m_account->userSubscribe, &UserSubscribeNotifier::stateChanged, this,
+                [&] { ++changes; });
         QCOMPARE(fetchResultText(fetch()), QStringLiteral("ok"));
         QVERIFY(changes >= 2); // loading, then loaded
-        const UserSubscribeState &state = m_subscribe->state();
+        const UserSubscribeState &state = m_account->userSubscribe.state();
         QVERIFY(!state.isLoading);
         QCOMPARE(state.subscription->token, FakePanel::kSubscriptionToken);
         const std::optional<QString> cache = stored(panel_keys::userSubscribe);
         QVERIFY(cache);
         QCOMPARE(UserSubscribe::fromJson(Json::parse(cache->toStdString())), *state.subscription);
-        QVERIFY(QTest::qWaitFor([&] { return !m_bridge->recordedPlanIds.isEmpty(); }, 5000));
-        QCOMPARE(m_bridge->recordedPlanIds, QList<qint64>{1});
-        QVERIFY(m_bridge->replaced.isEmpty());
+        QVERIFY(
+            QTest::qWaitFor([&] { return !m_account->bridge.recordedPlanIds.isEmpty(); }, 5000));
+        QCOMPARE(m_account->bridge.recordedPlanIds, QList<qint64>{1});
+        QVERIFY(m_account->bridge.replaced.isEmpty());
     }
 
     void aChangedPlanReplacesTheProfile_data()
@@ -128,10 +107,10 @@ private slots:
         awaitTask(prefs().saveStringByKey(panel_keys::lastSyncedPlanId, lastSynced));
         QCOMPARE(fetchResultText(fetch()), QStringLiteral("ok"));
         QTest::qWait(20);
-        QCOMPARE(m_bridge->replaced.size(), replacements);
+        QCOMPARE(m_account->bridge.replaced.size(), replacements);
         if (replacements)
-            QCOMPARE(m_bridge->replaced.front().planId, 1);
-        QVERIFY(m_bridge->recordedPlanIds.isEmpty());
+            QCOMPARE(m_account->bridge.replaced.front().planId, 1);
+        QVERIFY(m_account->bridge.recordedPlanIds.isEmpty());
     }
 
     void failedFetches_data()
@@ -163,14 +142,14 @@ private slots:
         signIn();
         holdCachedSubscription(5);
         ScopedTimeScale fast(hold ? 0.01 : 1.0);
-        m_panel->setRoute("GET", "/api/v1/user/getSubscribe",
-                          hold ? Reply::held() : Reply(status, body));
+        panel().setRoute("GET", "/api/v1/user/getSubscribe",
+                         hold ? Reply::held() : Reply(status, body));
         QCOMPARE(fetchResultText(fetch()), result);
-        QVERIFY(!m_subscribe->state().isLoading);
-        QCOMPARE(m_subscribe->state().subscription.has_value(), keepsSubscription);
+        QVERIFY(!m_account->userSubscribe.state().isLoading);
+        QCOMPARE(m_account->userSubscribe.state().subscription.has_value(), keepsSubscription);
         // A rejected token also ends the session.
         QVERIFY(QTest::qWaitFor([] { return !AuthResponseHandler::instance().isBusy(); }));
-        QCOMPARE(m_bridge->signOutCalls, keepsSubscription ? 0 : 1);
+        QCOMPARE(m_account->bridge.signOutCalls, keepsSubscription ? 0 : 1);
         QCOMPARE(stored(panel_keys::accessToken).has_value(), keepsSubscription);
     }
 
@@ -178,29 +157,29 @@ private slots:
     void aFetchThatCompletesAfterSignOutIsDropped()
     {
         signIn();
-        m_panel->setRoute("GET", "/api/v1/user/getSubscribe",
-                          Reply::success(Json::object({{"plan_id", 9}, {"token", "late"}}))
-                              .withDelay(std::chrono::milliseconds(60)));
-        connect(m_panel.get(), &FakePanel::requestReceived, this, [this](const QString &path) {
+        panel().setRoute("GET", "/api/v1/user/getSubscribe",
+                         Reply::success(Json::object({{"plan_id", 9}, {"token", "late"}}))
+                             .withDelay(std::chrono::milliseconds(60)));
+        connect(&panel(), &FakePanel::requestReceived, this, [this](const QString &path) {
             if (path == QLatin1String("/api/v1/user/getSubscribe"))
-                m_bridge->signOut();
+                m_account->bridge.signOut();
         });
         QCOMPARE(fetchResultText(fetch()), QStringLiteral("authInvalid(401)"));
-        QVERIFY(!m_subscribe->state().subscription);
-        QVERIFY(!m_subscribe->state().isLoading);
+        QVERIFY(!m_account->userSubscribe.state().subscription);
+        QVERIFY(!m_account->userSubscribe.state().isLoading);
         QVERIFY(!stored(panel_keys::userSubscribe));
         QTest::qWait(20);
-        QVERIFY(m_bridge->recordedPlanIds.isEmpty());
-        QVERIFY(m_bridge->replaced.isEmpty());
-        QCOMPARE(m_bridge->autoAddCalls, 0);
+        QVERIFY(m_account->bridge.recordedPlanIds.isEmpty());
+        QVERIFY(m_account->bridge.replaced.isEmpty());
+        QCOMPARE(m_account->bridge.autoAddCalls, 0);
     }
 
     void clearingKeepsTheCache()
     {
         signIn();
         QCOMPARE(fetchResultText(fetch()), QStringLiteral("ok"));
-        m_subscribe->clearSubscription();
-        QVERIFY(!m_subscribe->state().subscription);
+        m_account->userSubscribe.clearSubscription();
+        QVERIFY(!m_account->userSubscribe.state().subscription);
         QVERIFY(stored(panel_keys::userSubscribe));
     }
 
@@ -215,8 +194,8 @@ private slots:
     {
         QFETCH(QString, cache);
         awaitTask(prefs().saveStringByKey(panel_keys::userSubscribe, cache));
-        awaitTask(m_subscribe->loadSubscription());
-        QVERIFY(!m_subscribe->state().subscription);
+        awaitTask(m_account->userSubscribe.loadSubscription());
+        QVERIFY(!m_account->userSubscribe.state().subscription);
     }
 
     // ---- account information ----
@@ -224,41 +203,40 @@ private slots:
     void userInfoIsFetchedAndCached()
     {
         signIn();
-        awaitTask(m_info->fetchUserInfo());
-        QCOMPARE(m_info->state().userInfo->email, FakePanel::kEmail);
-        QVERIFY(!m_info->state().isLoading);
+        awaitTask(m_account->userInfo.fetchUserInfo());
+        QCOMPARE(m_account->userInfo.state().userInfo->email, FakePanel::kEmail);
+        QVERIFY(!m_account->userInfo.state().isLoading);
         UserInfoNotifier later(prefs());
         awaitTask(later.loadUserInfo());
-        QCOMPARE(later.state().userInfo, m_info->state().userInfo);
+        QCOMPARE(later.state().userInfo, m_account->userInfo.state().userInfo);
     }
 
     void userInfoClearedDuringItsFetchIsDropped()
     {
         signIn();
-        m_panel->setRoute(
-            "GET", "/api/v1/user/info",
-            Reply::success(m_panel->userInfo).withDelay(std::chrono::milliseconds(60)));
-        connect(m_panel.get(), &FakePanel::requestReceived, this,
-                [this] { m_info->clearUserInfo(); });
-        awaitTask(m_info->fetchUserInfo());
-        QVERIFY(!m_info->state().userInfo);
-        QVERIFY(!m_info->state().isLoading);
+        panel().setRoute("GET", "/api/v1/user/info",
+                         Reply::success(panel().userInfo).withDelay(std::chrono::milliseconds(60)));
+        connect(&panel(), &FakePanel::requestReceived, this,
+                [this] { m_account->userInfo.clearUserInfo(); });
+        awaitTask(m_account->userInfo.fetchUserInfo());
+        QVERIFY(!m_account->userInfo.state().userInfo);
+        QVERIFY(!m_account->userInfo.state().isLoading);
         QVERIFY(!stored(panel_keys::userInfo));
     }
 
     void userInfoFailuresReachTheCaller()
     {
-        awaitTask(m_info->fetchUserInfo()); // no token: nothing happens
-        QVERIFY(m_panel->log().isEmpty());
-        QVERIFY(!m_info->state().isLoading);
+        awaitTask(m_account->userInfo.fetchUserInfo()); // no token: nothing happens
+        QVERIFY(panel().log().isEmpty());
+        QVERIFY(!m_account->userInfo.state().isLoading);
 
         signIn();
-        m_panel->setRoute("GET", "/api/v1/user/info", Reply(500, "{}"));
-        QVERIFY(errorOf(m_info->fetchUserInfo()));
-        QVERIFY(!m_info->state().isLoading);
+        panel().setRoute("GET", "/api/v1/user/info", Reply(500, "{}"));
+        QVERIFY(errorOf(m_account->userInfo.fetchUserInfo()));
+        QVERIFY(!m_account->userInfo.state().isLoading);
 
         awaitTask(prefs().saveStringByKey(panel_keys::userInfo, QStringLiteral("not json")));
-        QVERIFY(errorOf(m_info->loadUserInfo()));
+        QVERIFY(errorOf(m_account->userInfo.loadUserInfo()));
     }
 
     // ---- profile ----
@@ -316,13 +294,13 @@ private slots:
         UserSubscribe subscription;
         subscription.expiredAt = expiredAt;
         subscription.token = token;
-        m_bridge->apiBase = apiBase;
-        m_bridge->profiles = {QStringLiteral("https://other.example.com/sub?token=tok")};
+        m_account->bridge.apiBase = apiBase;
+        m_account->bridge.profiles = {QStringLiteral("https://other.example.com/sub?token=tok")};
         if (alreadyAProfile)
-            m_bridge->profiles << subscriptionLink(apiBase, token);
+            m_account->bridge.profiles << subscriptionLink(apiBase, token);
         awaitTask(ensureSubscriptionProfile(present ? std::optional(subscription) : std::nullopt,
-                                            *m_bridge));
-        QCOMPARE(m_bridge->autoAddCalls, adds);
+                                            m_account->bridge));
+        QCOMPARE(m_account->bridge.autoAddCalls, adds);
     }
 
     // ---- tokens ----
@@ -331,34 +309,38 @@ private slots:
     {
         signIn();
         QCOMPARE(fetchResultText(fetch()), QStringLiteral("ok"));
-        awaitTask(m_info->fetchUserInfo());
-        const QByteArray file = m_store->fileBytes();
+        awaitTask(m_account->userInfo.fetchUserInfo());
+        const QByteArray file = m_account->store.fileBytes();
         QVERIFY(file.contains("user_subscribe")); // the file is written
         QVERIFY(!file.contains(FakePanel::kAccessToken.toUtf8()));
         QVERIFY(!file.contains(FakePanel::kUserToken.toUtf8()));
         QVERIFY(!file.contains("access_token"));
-        QCOMPARE(m_store->secrets->secrets().value(panel_keys::accessToken),
+        QCOMPARE(m_account->store.secrets->secrets().value(panel_keys::accessToken),
                  FakePanel::kAccessToken);
-        QCOMPARE(m_store->secrets->secrets().value(panel_keys::userToken), FakePanel::kUserToken);
+        QCOMPARE(m_account->store.secrets->secrets().value(panel_keys::userToken),
+                 FakePanel::kUserToken);
     }
 
     // Decided: a plain token left in the settings file by an earlier version is read once, moved
     // to the secret store and removed from the file.
     void aPlainTokenInTheSettingsFileMovesToTheSecretStore()
     {
-        m_store = std::make_unique<TestStore>(
+        TestStore legacy(
             R"({"access_token":"plain-access","user_token":"plain-user","user_info":"{}"})");
-        QCOMPARE(stored(panel_keys::accessToken), std::optional<QString>("plain-access"));
-        QVERIFY(!m_store->fileBytes().contains("plain-access"));
-        QVERIFY(m_store->fileBytes().contains("user_info"));
-        QCOMPARE(m_store->secrets->secrets().value(panel_keys::accessToken),
+        auto storedThere = [&legacy](const QString &key) {
+            return awaitTask(legacy.preferences->getStringByKey(key));
+        };
+        QCOMPARE(storedThere(panel_keys::accessToken), std::optional<QString>("plain-access"));
+        QVERIFY(!legacy.fileBytes().contains("plain-access"));
+        QVERIFY(legacy.fileBytes().contains("user_info"));
+        QCOMPARE(legacy.secrets->secrets().value(panel_keys::accessToken),
                  QStringLiteral("plain-access"));
-        QCOMPARE(stored(panel_keys::accessToken), std::optional<QString>("plain-access"));
+        QCOMPARE(storedThere(panel_keys::accessToken), std::optional<QString>("plain-access"));
         // A sign-out removes a plain copy that was never read, too.
-        awaitTask(clearSignOutKeys(prefs()));
-        QVERIFY(!m_store->fileBytes().contains("plain-user"));
-        QVERIFY(!stored(panel_keys::userToken));
-        QVERIFY(m_store->secrets->secrets().isEmpty());
+        awaitTask(clearSignOutKeys(*legacy.preferences));
+        QVERIFY(!legacy.fileBytes().contains("plain-user"));
+        QVERIFY(!storedThere(panel_keys::userToken));
+        QVERIFY(legacy.secrets->secrets().isEmpty());
     }
 
     void everySignOutRemovesBothTokens()
@@ -369,7 +351,7 @@ private slots:
         awaitTask(prefs().saveStringByKey(panel_keys::purchasePlans, QStringLiteral("[]")));
         awaitTask(prefs().saveIsLoggedIn(true));
         awaitTask(clearSignOutKeys(prefs()));
-        QVERIFY(m_store->secrets->secrets().isEmpty());
+        QVERIFY(m_account->store.secrets->secrets().isEmpty());
         QVERIFY(!stored(panel_keys::lastSyncedPlanId));
         QVERIFY(!awaitTask(prefs().getIsLoggedIn()));
         QVERIFY(stored(panel_keys::userSubscribe));

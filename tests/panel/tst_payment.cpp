@@ -78,26 +78,10 @@ class TestPayment : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<ScopedTimeScale> m_scale;
     std::unique_ptr<PurchaseFixture> m_world;
 
     FakePanel &panel() { return m_world->panel; }
 
-    // A pending plan order on the panel.
-    void addOrder(const std::string &tradeNo, double cents, const std::string &period = "month_price")
-    {
-        panel().orders.push_back(Json::object({{"trade_no", tradeNo},
-                                               {"total_amount", cents},
-                                               {"period", period},
-                                               {"status", 0},
-                                               {"plan", {{"id", 1}, {"name", "Standard"}}}}));
-    }
-    void setOrderStatus(const std::string &tradeNo, int status)
-    {
-        for (Json &order : panel().orders)
-            if (order["trade_no"] == tradeNo)
-                order["status"] = status;
-    }
     std::unique_ptr<PaymentViewModel> paymentPage(const QString &tradeNo, double yuan,
                                                   bool allowBalance = true)
     {
@@ -118,17 +102,8 @@ private:
     }
 
 private slots:
-    void init()
-    {
-        // The panel address is chosen at full time; the rest runs twenty times faster.
-        m_world = std::make_unique<PurchaseFixture>();
-        m_scale = std::make_unique<ScopedTimeScale>(0.05);
-    }
-    void cleanup()
-    {
-        m_world.reset();
-        m_scale.reset();
-    }
+    void init() { m_world = std::make_unique<PurchaseFixture>(); }
+    void cleanup() { m_world.reset(); }
 
     // ---- watcher ----
 
@@ -245,7 +220,7 @@ private slots:
     void theProgramsFetcherAsksThePanel()
     {
         m_world->signIn();
-        addOrder("W1", 1500);
+        m_world->addOrder("W1", 1500);
         OrderPaymentWatcher watcher;
         Calls calls;
         watcher.start(
@@ -254,7 +229,7 @@ private slots:
         QTRY_VERIFY(panel().requestsTo(QStringLiteral("/api/v1/user/order/detail")).size() >= 2);
         QCOMPARE(panel().requestsTo(QStringLiteral("/api/v1/user/order/detail"))[0].query,
                  QStringLiteral("trade_no=W1"));
-        setOrderStatus("W1", 3);
+        m_world->setOrderStatus("W1", 3);
         QTRY_COMPARE(calls.paid, 1);
         QCOMPARE(calls.total(), 1);
     }
@@ -265,7 +240,7 @@ private slots:
     {
         m_world->signIn();
         m_world->fetchAccount(); // funds: 1,250 + 300 cents
-        addOrder("P1", 1000);
+        m_world->addOrder("P1", 1000);
         auto page = paymentPage("P1", 10);
         QVERIFY(page->balance().canUseBalance());
         QVERIFY(page->balance().gatewayRequired());
@@ -297,7 +272,7 @@ private slots:
     {
         m_world->signIn();
         m_world->fetchAccount();
-        addOrder("G1", 10000);
+        m_world->addOrder("G1", 10000);
         auto page = paymentPage("G1", 100);
         QSignalSpy gateway(page.get(), &PaymentViewModel::openGateway);
         QSignalSpy dismissed(page.get(), &PaymentViewModel::dismissGateway);
@@ -321,7 +296,7 @@ private slots:
         QCOMPARE(panel().requestsTo(QStringLiteral("/api/v1/user/order/checkout")).size(), 1);
 
         panel().subscription["plan_id"] = 2;
-        setOrderStatus("G1", 3);
+        m_world->setOrderStatus("G1", 3);
         QSignalSpy home(page.get(), &PaymentViewModel::returnHome);
         QTRY_COMPARE(home.size(), 1);
         QCOMPARE(dismissed.size(), 1);
@@ -436,13 +411,13 @@ private slots:
     void aCancelledOrderClosesTheGateway()
     {
         m_world->signIn();
-        addOrder("C1", 10000);
+        m_world->addOrder("C1", 10000);
         auto page = paymentPage("C1", 100);
         QSignalSpy dismissed(page.get(), &PaymentViewModel::dismissGateway);
         page->selectMethod(1);
         awaitTask(page->pay());
         QVERIFY(page->isAwaitingGateway());
-        setOrderStatus("C1", 2);
+        m_world->setOrderStatus("C1", 2);
         QTRY_COMPARE(dismissed.size(), 1);
         QVERIFY(page->payEnabled());
         QVERIFY(page->isPaymentHandled());
@@ -452,7 +427,7 @@ private slots:
     void aWatchThatTimesOutFetchesTheSubscription()
     {
         m_world->signIn();
-        addOrder("L1", 10000);
+        m_world->addOrder("L1", 10000);
         auto page = paymentPage("L1", 100);
         // Ten checks of the documented pace, then the limit.
         page->watcher().setTiming(timing::kPaymentWatchInterval, timing::Interval{std::chrono::seconds(50)});
@@ -478,7 +453,7 @@ private slots:
 
         // Lower funds leave 100 cents for a gateway: below its minimum, the switch goes off.
         panel().userInfo["balance"] = 1300;
-        awaitTask(m_world->userInfo->fetchUserInfo());
+        awaitTask(m_world->userInfo.fetchUserInfo());
         QVERIFY(!page->useBalance());
         QVERIFY(page->showBelowMinimumNote());
         page->setUseBalance(true);
@@ -499,7 +474,7 @@ private slots:
         m_world->signIn();
         panel().userInfo["balance"] = 100000;
         m_world->fetchAccount();
-        addOrder("D1", 5000, "deposit");
+        m_world->addOrder("D1", 5000, "deposit");
         auto page = paymentPage("D1", 50, false);
         QVERIFY(!page->balance().canUseBalance());
         page->setUseBalance(true);

@@ -42,19 +42,6 @@ QList<qint64> idsOf(const std::vector<shop::Plan> &plans)
     return ids;
 }
 
-Json orderJson(const std::string &tradeNo, const Json &status, const std::string &period,
-               const std::string &planName = "Standard")
-{
-    Json order = Json::object({{"trade_no", tradeNo},
-                               {"total_amount", 1500},
-                               {"period", period},
-                               {"status", status},
-                               {"created_at", 1700000000}});
-    if (!planName.empty())
-        order["plan"] = Json::object({{"id", 1}, {"name", planName}});
-    return order;
-}
-
 } // namespace
 
 // The plans, plan detail and orders view models over the scripted panel, and the arithmetic
@@ -65,22 +52,12 @@ class TestPurchase : public QObject
 
 private:
     std::unique_ptr<PurchaseFixture> m_world;
-    std::unique_ptr<ScopedTimeScale> m_scale;
 
     FakePanel &panel() { return m_world->panel; }
 
 private slots:
-    void init()
-    {
-        // The panel address is chosen at full time; the rest runs twenty times faster.
-        m_world = std::make_unique<PurchaseFixture>();
-        m_scale = std::make_unique<ScopedTimeScale>(0.05);
-    }
-    void cleanup()
-    {
-        m_world.reset();
-        m_scale.reset();
-    }
+    void init() { m_world = std::make_unique<PurchaseFixture>(); }
+    void cleanup() { m_world.reset(); }
 
     // ---- arithmetic ----
 
@@ -340,7 +317,7 @@ private slots:
         const int fetches = panel().requestsTo(QStringLiteral("/api/v1/user/plan/fetch")).size();
 
         m_world->signIn();
-        awaitTask(m_world->userInfo->fetchUserInfo());
+        awaitTask(m_world->userInfo.fetchUserInfo());
         QTRY_VERIFY(!model.isLoading());
         QCOMPARE(panel().requestsTo(QStringLiteral("/api/v1/user/plan/fetch")).size(),
                  fetches + 1);
@@ -356,8 +333,8 @@ private slots:
         PlansViewModel model(m_world->context());
         // The account record has an expiry; the subscription's "never" wins.
         QCOMPARE(model.expiryText(), QStringLiteral("No expiry"));
-        m_world->userSubscribe->clearSubscription();
-        const qint64 expiry = *m_world->userInfo->state().userInfo->expiredAt;
+        m_world->userSubscribe.clearSubscription();
+        const qint64 expiry = *m_world->userInfo.state().userInfo->expiredAt;
         QCOMPARE(model.expiryText(),
                  QStringLiteral("Expires ") + QDateTime::fromSecsSinceEpoch(expiry).toString(
                                                   QStringLiteral("yyyy-MM-dd")));
@@ -429,10 +406,10 @@ private slots:
     void purchaseCancelsPendingPlanOrdersFirst()
     {
         m_world->signIn();
-        panel().orders = Json::array({orderJson("OLD-PLAN", 0, "month_price"),
-                                      orderJson("OLD-TOPUP", 0, "deposit", ""),
-                                      orderJson("PAID", 3, "year_price"),
-                                      orderJson("NO-STATUS", nullptr, "year_price")});
+        panel().orders = Json::array({panelOrderJson("OLD-PLAN", 0, "month_price"),
+                                      panelOrderJson("OLD-TOPUP", 0, "deposit", 1500, ""),
+                                      panelOrderJson("PAID", 3, "year_price"),
+                                      panelOrderJson("NO-STATUS", nullptr, "year_price")});
         PlanDetailViewModel model(m_world->context(), planFromJson(panel().plans[0]));
         QSignalSpy payments(&model, &PlanDetailViewModel::paymentRequested);
         // Typed, never applied: the order goes without it and the amount has no discount.
@@ -519,7 +496,7 @@ private slots:
         QFETCH(int, status);
         QFETCH(QByteArray, body);
         m_world->signIn();
-        panel().orders = Json::array({orderJson("OLD-PLAN", 0, "month_price")});
+        panel().orders = Json::array({panelOrderJson("OLD-PLAN", 0, "month_price")});
         panel().setRoute(method, path, Reply(status, body));
         PlanDetailViewModel model(m_world->context(), planFromJson(panel().plans[0]));
         QSignalSpy payments(&model, &PlanDetailViewModel::paymentRequested);
@@ -550,7 +527,7 @@ private slots:
     void ordersAreHeldForTheRun()
     {
         m_world->signIn();
-        panel().orders = Json::array({orderJson("A1", 0, "month_price")});
+        panel().orders = Json::array({panelOrderJson("A1", 0, "month_price")});
         {
             OrdersViewModel model(m_world->context());
             QCOMPARE(model.view(), OrdersViewModel::View::loading);
@@ -574,7 +551,7 @@ private slots:
     void aSecondAccountSeesNoStaleOrders()
     {
         m_world->signIn();
-        panel().orders = Json::array({orderJson("FIRST-ACCOUNT", 0, "month_price")});
+        panel().orders = Json::array({panelOrderJson("FIRST-ACCOUNT", 0, "month_price")});
         {
             OrdersViewModel model(m_world->context());
             QTRY_COMPARE(model.view(), OrdersViewModel::View::list);
@@ -650,7 +627,7 @@ private slots:
         QFETCH(QString, shown);
         QFETCH(bool, refreshed);
         m_world->signIn();
-        panel().orders = Json::array({orderJson("A1", 0, "month_price")});
+        panel().orders = Json::array({panelOrderJson("A1", 0, "month_price")});
         OrdersViewModel model(m_world->context());
         QTRY_COMPARE(model.view(), OrdersViewModel::View::list);
         panel().setRoute("POST", QStringLiteral("/api/v1/user/order/cancel"), Reply(status, body));

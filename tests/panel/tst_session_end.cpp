@@ -10,7 +10,7 @@
 #include "panel/http_service.h"
 #include "panel/panel_keys.h"
 #include "panel/panel_services.h"
-#include "panel/support/panel_test.h"
+#include "panel/support/account_fixture.h"
 #include "services/http_client.h"
 #include "support/test_support.h"
 
@@ -27,40 +27,27 @@ class TestSessionEnd : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<FakePanel> m_panel;
-    std::unique_ptr<TestStore> m_store;
-    std::unique_ptr<RecordingBridge> m_bridge;
+    std::unique_ptr<AccountFixture> m_account;
 
-    void storeTokens()
-    {
-        awaitTask(storeSessionTokens(*m_store->preferences, FakePanel::kUserToken,
-                                     FakePanel::kAccessToken));
-    }
-    bool tokensStored() const { return !m_store->secrets->secrets().isEmpty(); }
+    FakePanel &panel() { return m_account->panel; }
+    void storeTokens() { m_account->storeTokens(); }
+    bool tokensStored() const { return !m_account->store.secrets->secrets().isEmpty(); }
 
 private slots:
     void init()
     {
-        m_panel = std::make_unique<FakePanel>();
-        usePanel(*m_panel);
-        m_store = std::make_unique<TestStore>();
-        m_bridge = std::make_unique<RecordingBridge>();
-        installSessionEndHandler(AuthResponseHandler::instance(), *m_bridge, *m_store->preferences);
+        m_account = std::make_unique<AccountFixture>();
+        installSessionEndHandler(AuthResponseHandler::instance(), m_account->bridge,
+                                 m_account->preferences());
         storeTokens();
         awaitTask(HttpService::initialize());
     }
-    void cleanup()
-    {
-        resetPanel();
-        m_panel.reset();
-        m_bridge.reset();
-        m_store.reset();
-    }
+    void cleanup() { m_account.reset(); }
 
     void threeConcurrentRejectionsEndTheSessionOnce()
     {
-        m_panel->setRoute("GET", QStringLiteral("/api/v1/user/info"),
-                          Reply::failure(401, QStringLiteral("expired")));
+        panel().setRoute("GET", QStringLiteral("/api/v1/user/info"),
+                         Reply::failure(401, QStringLiteral("expired")));
         int failures = 0;
         auto call = [&]() -> QCoro::Task<void> {
             UserService users;
@@ -76,35 +63,36 @@ private slots:
         auto c = call();
         QVERIFY(QTest::qWaitFor([&] { return failures == 3; }, 10000));
         QVERIFY(QTest::qWaitFor([&] { return !AuthResponseHandler::instance().isBusy(); }, 10000));
-        QCOMPARE(m_bridge->stopProxyCalls, 1);
-        QCOMPARE(m_bridge->signOutCalls, 1);
-        QCOMPARE(m_bridge->notices, QStringList{appLocalizations.sessionExpiredNotice()});
+        QCOMPARE(m_account->bridge.stopProxyCalls, 1);
+        QCOMPARE(m_account->bridge.signOutCalls, 1);
+        QCOMPARE(m_account->bridge.notices, QStringList{appLocalizations.sessionExpiredNotice()});
         QVERIFY(!tokensStored());
     }
 
     void aRejectionAfterACompletedEndRunsItAgain()
     {
-        m_panel->setRoute("GET", QStringLiteral("/api/v1/user/getSubscribe"),
-                          Reply::failure(403, QStringLiteral("forbidden")));
+        panel().setRoute("GET", QStringLiteral("/api/v1/user/getSubscribe"),
+                         Reply::failure(403, QStringLiteral("forbidden")));
         UserService users;
         for (int round = 1; round <= 2; ++round) {
             QVERIFY(errorOf(users.getSubscriptionInfo(FakePanel::kAccessToken)));
-            QVERIFY(QTest::qWaitFor([&] { return m_bridge->signOutCalls == round; }, 10000));
+            QVERIFY(
+                QTest::qWaitFor([&] { return m_account->bridge.signOutCalls == round; }, 10000));
             QVERIFY(QTest::qWaitFor([&] { return !AuthResponseHandler::instance().isBusy(); }));
         }
-        QCOMPARE(m_bridge->stopProxyCalls, 2);
-        QCOMPARE(m_bridge->notices.size(), 2);
+        QCOMPARE(m_account->bridge.stopProxyCalls, 2);
+        QCOMPARE(m_account->bridge.notices.size(), 2);
     }
 
     // The end ran while this slow call was under way: its late rejection changes nothing, not
     // even a session begun since.
     void aLateRejectionFromBeforeTheEndIsCovered()
     {
-        m_panel->setRoute("GET", QStringLiteral("/api/v1/user/info"),
-                          Reply::failure(401, QStringLiteral("expired")));
-        m_panel->setRoute("GET", QStringLiteral("/api/v1/user/plan/fetch"),
-                          Reply::failure(401, QStringLiteral("expired"))
-                              .withDelay(std::chrono::milliseconds(100)));
+        panel().setRoute("GET", QStringLiteral("/api/v1/user/info"),
+                         Reply::failure(401, QStringLiteral("expired")));
+        panel().setRoute("GET", QStringLiteral("/api/v1/user/plan/fetch"),
+                         Reply::failure(401, QStringLiteral("expired"))
+                             .withDelay(std::chrono::milliseconds(100)));
         bool slowDone = false;
         auto slow = [&]() -> QCoro::Task<void> {
             try {
@@ -115,12 +103,12 @@ private slots:
         };
         auto running = slow();
         QVERIFY(errorOf(UserService().fetchUserInfo(FakePanel::kAccessToken)));
-        QVERIFY(QTest::qWaitFor([&] { return m_bridge->signOutCalls == 1; }, 10000));
+        QVERIFY(QTest::qWaitFor([&] { return m_account->bridge.signOutCalls == 1; }, 10000));
         storeTokens(); // signed in again
         QVERIFY(QTest::qWaitFor([&] { return slowDone; }, 10000));
         QTest::qWait(20);
-        QCOMPARE(m_bridge->signOutCalls, 1);
-        QCOMPARE(m_bridge->notices.size(), 1);
+        QCOMPARE(m_account->bridge.signOutCalls, 1);
+        QCOMPARE(m_account->bridge.notices.size(), 1);
         QVERIFY(tokensStored());
     }
 
@@ -134,17 +122,17 @@ private slots:
     {
         QFETCH(int, mode);
         ScopedTimeScale fast(0.02); // 60 ms
-        m_bridge->stopMode = RecordingBridge::StopMode(mode);
+        m_account->bridge.stopMode = RecordingBridge::StopMode(mode);
         QElapsedTimer clock;
         clock.start();
         awaitTask(AuthResponseHandler::instance().onAuthInvalidated());
-        if (m_bridge->stopMode == RecordingBridge::StopMode::never)
+        if (m_account->bridge.stopMode == RecordingBridge::StopMode::never)
             QVERIFY(clock.elapsed() >= timing::kSessionEndStopProxyLimit.ms() * 9 / 10);
         QVERIFY(clock.elapsed() < 10000);
-        QCOMPARE(m_bridge->stopProxyCalls, 1);
+        QCOMPARE(m_account->bridge.stopProxyCalls, 1);
         QVERIFY(!tokensStored());
-        QCOMPARE(m_bridge->signOutCalls, 1);
-        QCOMPARE(m_bridge->notices.size(), 1);
+        QCOMPARE(m_account->bridge.signOutCalls, 1);
+        QCOMPARE(m_account->bridge.notices.size(), 1);
         QVERIFY(!AuthResponseHandler::instance().isBusy());
     }
 
@@ -153,7 +141,7 @@ private slots:
         AuthResponseHandler &handler = AuthResponseHandler::instance();
         handler.signOutCallback = [] { throw std::runtime_error("sign-out failed"); };
         awaitTask(handler.onAuthInvalidated());
-        QCOMPARE(m_bridge->notices.size(), 1);
+        QCOMPARE(m_account->bridge.notices.size(), 1);
         QVERIFY(!handler.isBusy());
     }
 
@@ -162,7 +150,7 @@ private slots:
         resetPanel();
         awaitTask(AuthResponseHandler::instance().onAuthInvalidated());
         QVERIFY(!AuthResponseHandler::instance().isBusy());
-        QCOMPARE(m_bridge->stopProxyCalls, 0);
+        QCOMPARE(m_account->bridge.stopProxyCalls, 0);
         QVERIFY(tokensStored());
     }
 
@@ -197,8 +185,8 @@ private slots:
         QFETCH(QString, path);
         QFETCH(int, call);
         QFETCH(bool, ends);
-        m_panel->clearLog();
-        m_panel->setRoute(method, path, Reply::failure(401, QStringLiteral("expired")));
+        panel().clearLog();
+        panel().setRoute(method, path, Reply::failure(401, QStringLiteral("expired")));
         const QString token = FakePanel::kAccessToken;
         switch (call) {
         case 0:
@@ -230,10 +218,10 @@ private slots:
             errorOf(AuthService().fetchGuestConfig());
             break;
         }
-        QCOMPARE(m_panel->requestsTo(path).size(), 1);
+        QCOMPARE(panel().requestsTo(path).size(), 1);
         QVERIFY(QTest::qWaitFor([] { return !AuthResponseHandler::instance().isBusy(); }));
         QTest::qWait(1);
-        QCOMPARE(m_bridge->signOutCalls, ends ? 1 : 0);
+        QCOMPARE(m_account->bridge.signOutCalls, ends ? 1 : 0);
         QCOMPARE(tokensStored(), !ends);
     }
 
