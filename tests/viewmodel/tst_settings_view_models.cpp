@@ -3,6 +3,7 @@
 
 #include "app/global_state.h"
 #include "app/support/app_fakes.h"
+#include "fakes/ready_account.h"
 #include "l10n/app_localizations.h"
 #include "state/notifiers.h"
 #include "support/await_task.h"
@@ -81,21 +82,6 @@ struct Fixture
     Notifiers all{store};
     SharedState shared{store, &all};
     ViewModelContext state = shared.context();
-};
-
-// An account whose subscription is loaded and usable.
-class ReadyAccount : public FirstConnectAccount
-{
-public:
-    std::optional<SubscriptionAllowance> subscription() const override
-    {
-        return SubscriptionAllowance{};
-    }
-    QCoro::Task<SubscriptionFetchOutcome> fetchSubscription() override
-    {
-        co_return SubscriptionFetchOutcome::ok;
-    }
-    QCoro::Task<bool> autoAddProfileFromURL() override { co_return false; }
 };
 
 using PortCase = std::pair<PortTexts, PortField>;
@@ -383,7 +369,7 @@ private slots:
         QVERIFY(!f.store.config.vpnProps.enable);
 
         // Signed in, subscription loaded, one profile: ready.
-        ReadyAccount account;
+        test::ReadyAccount account;
         f.all.installAccount(account);
         f.store.isLoggedIn = true;
         emit f.store.loginStateChanged(true);

@@ -3,29 +3,13 @@
 #include <memory>
 
 #include "app/support/standin_app.h"
-#include "state/first_connection_account.h"
+#include "fakes/ready_account.h"
 #include "state/notifiers.h"
 #include "viewmodel/view_model_context.h"
 
 #include "navigator_window.h"
 
 namespace ovra::test {
-
-// An account whose subscription is loaded and usable, so the first connection is ready once
-// signed in with a profile.
-class ReadyAccount : public FirstConnectAccount
-{
-public:
-    std::optional<SubscriptionAllowance> subscription() const override
-    {
-        return SubscriptionAllowance{};
-    }
-    QCoro::Task<SubscriptionFetchOutcome> fetchSubscription() override
-    {
-        co_return SubscriptionFetchOutcome::ok;
-    }
-    QCoro::Task<bool> autoAddProfileFromURL() override { co_return false; }
-};
 
 // The stand-in program with the shared state the pages read and a window to show them in.
 template <class Service = RecordingCoreService> struct StandinUi : StandinApp<Service>
