@@ -10,6 +10,7 @@
 
 #include "app/global_state.h"
 #include "app/support/app_fakes.h"
+#include "fakes/shared_state_fixture.h"
 #include "l10n/app_localizations.h"
 #include "services/picker.h"
 #include "state/notifiers.h"
@@ -92,13 +93,8 @@ private:
     QTcpServer m_server;
 };
 
-struct EditorWindow : test::NavigatorWindow
+struct EditorWindow : test::NavigatorWindow, test::SharedStateFixture
 {
-    test::RecordingAppUi appUi;
-    GlobalState store{GlobalStateServices{}};
-    Notifiers all{store};
-    SharedState shared{store, &all};
-
     EditorWindow()
         : NavigatorWindow(QSize(1000, 700))
     {

@@ -8,6 +8,7 @@
 
 #include "app/global_state.h"
 #include "app/support/app_fakes.h"
+#include "fakes/shared_state_fixture.h"
 #include "l10n/app_localizations.h"
 #include "state/notifiers.h"
 #include "support/navigator_window.h"
@@ -28,13 +29,8 @@ using namespace ovra::ui;
 
 namespace {
 
-struct RulesWindow : test::NavigatorWindow
+struct RulesWindow : test::NavigatorWindow, test::SharedStateFixture
 {
-    test::RecordingAppUi appUi;
-    GlobalState store{GlobalStateServices{}};
-    Notifiers all{store};
-    SharedState shared{store, &all};
-
     RulesWindow()
         : NavigatorWindow(QSize(900, 700))
     {

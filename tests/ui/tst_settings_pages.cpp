@@ -4,6 +4,7 @@
 
 #include "app/global_state.h"
 #include "app/support/app_fakes.h"
+#include "fakes/shared_state_fixture.h"
 #include "l10n/app_localizations.h"
 #include "state/notifiers.h"
 #include "support/navigator_window.h"
@@ -32,12 +33,8 @@ using namespace ovra::ui;
 
 namespace {
 
-struct Window : test::NavigatorWindow
+struct Window : test::NavigatorWindow, test::SharedStateFixture
 {
-    test::RecordingAppUi appUi;
-    GlobalState store{GlobalStateServices{}};
-    Notifiers all{store};
-    SharedState shared{store, &all};
     ViewModelContext state = shared.context();
     PageRegistry registry{state};
 

@@ -6,6 +6,7 @@
 #include "app/global_state.h"
 #include "app/support/app_fakes.h"
 #include "common/enum_table.h"
+#include "fakes/shared_state_fixture.h"
 #include "l10n/app_localizations.h"
 #include "state/notifiers.h"
 #include "support/await_task.h"
@@ -17,12 +18,8 @@ using ovra::test::awaitTask;
 
 namespace {
 
-struct RulesFixture
+struct RulesFixture : test::SharedStateFixture
 {
-    test::RecordingAppUi ui;
-    GlobalState store{GlobalStateServices{}};
-    Notifiers all{store};
-    SharedState shared{store, &all};
     std::unique_ptr<AddedRulesViewModel> model;
 
     explicit RulesFixture(QList<Rule> rules)
@@ -108,7 +105,7 @@ private slots:
         }) << abc << QStringList{"a", "b", "c"} << false;
         QTest::newRow("delete all, add, reset") << RulesStep([](RulesFixture &f) {
             f.model->selectAll();
-            f.ui.answer = true;
+            f.appUi.answer = true;
             QVERIFY(awaitTask(f.model->deleteSelected()));
             QVERIFY(f.store.config.rules.isEmpty());
             QVERIFY(!f.model->isSelecting());
@@ -117,19 +114,19 @@ private slots:
         }) << abc << QStringList{"a", "b", "c"} << false;
         QTest::newRow("delete cancelled") << RulesStep([](RulesFixture &f) {
             f.model->toggleSelected("a");
-            f.ui.answer = false;
+            f.appUi.answer = false;
             QVERIFY(!awaitTask(f.model->deleteSelected()));
             QCOMPARE(f.model->selection(), idSet({"a"}));
         }) << abc << QStringList{"a", "b", "c"} << false;
         QTest::newRow("delete dismissed") << RulesStep([](RulesFixture &f) {
             f.model->toggleSelected("c");
-            f.ui.answer = std::nullopt;
+            f.appUi.answer = std::nullopt;
             QVERIFY(!awaitTask(f.model->deleteSelected()));
         }) << abc << QStringList{"a", "b", "c"} << false;
         QTest::newRow("delete two") << RulesStep([](RulesFixture &f) {
             f.model->toggleSelected("a");
             f.model->toggleSelected("c");
-            f.ui.answer = true;
+            f.appUi.answer = true;
             QVERIFY(awaitTask(f.model->deleteSelected()));
         }) << QStringList{abc[1]} << QStringList{"b"} << true;
     }
@@ -180,10 +177,11 @@ private slots:
     {
         RulesFixture f(kThreeRules);
         f.model->toggleSelected("a");
-        f.ui.answer = true;
+        f.appUi.answer = true;
         auto task = f.model->deleteSelected();
-        QCOMPARE(f.ui.messages.size(), 1);
-        QCOMPARE(f.ui.messages[0].text, appLocalizations.deleteMultipTip(appLocalizations.rule()));
+        QCOMPARE(f.appUi.messages.size(), 1);
+        QCOMPARE(f.appUi.messages[0].text,
+                 appLocalizations.deleteMultipTip(appLocalizations.rule()));
         QVERIFY(awaitTask(std::move(task)));
         QCOMPARE(f.ids(), QStringList({"b", "c"}));
     }
@@ -198,7 +196,7 @@ private slots:
         QSignalSpy changed(f.model.get(), &AddedRulesViewModel::changedStateChanged);
         f.model->addOrUpdate(Rule::withValue("DOMAIN,x,DIRECT"));
         QCOMPARE(changed.size(), 1);
-        f.ui.answer = true;
+        f.appUi.answer = true;
         QVERIFY(awaitTask(f.model->reset()));
         QVERIFY(f.store.config.rules.isEmpty());
         QCOMPARE(f.model->rowCount(), 0);

@@ -5,6 +5,7 @@
 
 #include "app/global_state.h"
 #include "app/support/app_fakes.h"
+#include "fakes/shared_state_fixture.h"
 #include "l10n/app_localizations.h"
 #include "state/notifiers.h"
 #include "support/await_task.h"
@@ -17,13 +18,7 @@ using ovra::test::awaitTask;
 
 namespace {
 
-struct StoreFixture
-{
-    test::RecordingAppUi ui;
-    GlobalState store{GlobalStateServices{}};
-    Notifiers all{store};
-    SharedState shared{store, &all};
-};
+using StoreFixture = test::SharedStateFixture;
 
 const Script kWork{"s1", "Work", "const main = (c) => c;"};
 const Script kHome{"s2", "Home", "const main = (c) => c;"};
@@ -96,7 +91,7 @@ private slots:
 
         // Renaming Work to Home: reported, nothing stored.
         QVERIFY(!awaitTask(model.save("Home", "y", kWork, answer.ask())));
-        QCOMPARE(f.ui.messages.last().text, appLocalizations.existsTip(appLocalizations.name()));
+        QCOMPARE(f.appUi.messages.last().text, appLocalizations.existsTip(appLocalizations.name()));
         QCOMPARE(f.store.config.scripts[0], kWork);
         // Work under its own name: replaced in place.
         QVERIFY(awaitTask(model.save("Work", "y", kWork, answer.ask())));
@@ -136,12 +131,12 @@ private slots:
         QFETCH(int, action);
         QFETCH(int, questions);
         StoreFixture f;
-        f.ui.answer = answer;
+        f.appUi.answer = answer;
         ScriptsViewModel model(f.shared.context());
         QCOMPARE(int(awaitTask(model.leave(text, "start"))), action);
-        QCOMPARE(f.ui.messages.size(), questions);
+        QCOMPARE(f.appUi.messages.size(), questions);
         if (questions)
-            QCOMPARE(f.ui.messages[0].text, appLocalizations.saveChanges());
+            QCOMPARE(f.appUi.messages[0].text, appLocalizations.saveChanges());
     }
 
     // One script selected at a time; deleting it clears the selection; back clears first.
@@ -156,14 +151,15 @@ private slots:
         model.toggleSelected("s2");
         QCOMPARE(model.selectedId(), QString());
         model.toggleSelected("s2");
-        f.ui.answer = false;
+        f.appUi.answer = false;
         QVERIFY(!awaitTask(model.deleteScript("s2")));
         QCOMPARE(model.selectedId(), QStringLiteral("s2"));
-        f.ui.answer = true;
+        f.appUi.answer = true;
         QVERIFY(awaitTask(model.deleteScript("s2")));
         QCOMPARE(f.store.config.scripts, QList<Script>{kWork});
         QCOMPARE(model.selectedId(), QString());
-        QCOMPARE(f.ui.messages.last().text, appLocalizations.deleteTip(appLocalizations.script()));
+        QCOMPARE(f.appUi.messages.last().text,
+                 appLocalizations.deleteTip(appLocalizations.script()));
         model.toggleSelected("s1");
         QVERIFY(!model.handleBack());
         QVERIFY(model.handleBack());
@@ -242,13 +238,13 @@ private slots:
         QTest::newRow("duplicate refused") << ThemeStep([](StoreFixture &f, ThemeViewModel &m) {
             QVERIFY(m.addColor(0x00000000));
             QVERIFY(!m.addColor(0x00000000));
-            QCOMPARE(f.ui.notifiers.last(),
+            QCOMPARE(f.appUi.notifiers.last(),
                      appLocalizations.existsTip(appLocalizations.colorSchemes()));
         }) << std::optional<quint32>(0xFFD8C0C3) << (d + QList<quint32>{0x00000000}) << false;
         QTest::newRow("delete selected, default remains") << ThemeStep([](StoreFixture &f, ThemeViewModel &m) {
             m.selectColor(0xFF03A9F4);
             m.setMarkedColor(0xFF03A9F4);
-            f.ui.answer = true;
+            f.appUi.answer = true;
             QVERIFY(awaitTask(m.deleteMarkedColor()));
             QVERIFY(!m.isDeleteMode());
         }) << std::optional<quint32>(0xFFD8C0C3)
@@ -256,19 +252,19 @@ private slots:
            << false;
         QTest::newRow("delete the default selected") << ThemeStep([](StoreFixture &f, ThemeViewModel &m) {
             m.setMarkedColor(0xFFD8C0C3);
-            f.ui.answer = true;
+            f.appUi.answer = true;
             QVERIFY(awaitTask(m.deleteMarkedColor()));
         }) << std::optional<quint32>()
            << QList<quint32>{0xFF795548, 0xFF03A9F4, 0xFFFFFF00, 0xFFBBC9CC, 0xFFABD397, 0xFF665390}
            << false;
         QTest::newRow("delete another keeps selection") << ThemeStep([](StoreFixture &f, ThemeViewModel &m) {
             m.setMarkedColor(0xFF665390);
-            f.ui.answer = true;
+            f.appUi.answer = true;
             QVERIFY(awaitTask(m.deleteMarkedColor()));
         }) << std::optional<quint32>(0xFFD8C0C3) << d.mid(0, 6) << false;
         QTest::newRow("delete cancelled keeps the mark") << ThemeStep([](StoreFixture &f, ThemeViewModel &m) {
             m.setMarkedColor(0xFF665390);
-            f.ui.answer = false;
+            f.appUi.answer = false;
             QVERIFY(!awaitTask(m.deleteMarkedColor()));
             QCOMPARE(m.markedColor(), std::optional<Argb>(0xFF665390));
         }) << std::optional<quint32>(0xFFD8C0C3) << d << true;
@@ -285,7 +281,7 @@ private slots:
             m.addColor(0x00112233);
             m.setPureBlack(true);
             m.setThemeMode(ThemeMode::light);
-            f.ui.answer = true;
+            f.appUi.answer = true;
             QVERIFY(awaitTask(m.resetColors()));
             QCOMPARE(m.schemeVariant(), SchemeVariant::content);
             QVERIFY(m.pureBlack());

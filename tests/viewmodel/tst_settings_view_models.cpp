@@ -4,6 +4,7 @@
 #include "app/global_state.h"
 #include "app/support/app_fakes.h"
 #include "fakes/ready_account.h"
+#include "fakes/shared_state_fixture.h"
 #include "l10n/app_localizations.h"
 #include "state/notifiers.h"
 #include "support/await_task.h"
@@ -75,12 +76,8 @@ QVariant otherValue(const QString &id, const QVariant &current)
     }
 }
 
-struct Fixture
+struct Fixture : test::SharedStateFixture
 {
-    test::RecordingAppUi ui;
-    GlobalState store{GlobalStateServices{}};
-    Notifiers all{store};
-    SharedState shared{store, &all};
     ViewModelContext state = shared.context();
 };
 
@@ -296,13 +293,13 @@ private slots:
         f.store.config.patchClashConfig.mixedPort = 7000;
         f.store.config.patchClashConfig.socksPort = 7001;
         f.store.config.patchClashConfig.allowLan = true;
-        f.ui.answer = answer;
+        f.appUi.answer = answer;
         PortDialogModel model(f.state);
         QSignalSpy closed(&model, &PortDialogModel::closeRequested);
 
         QCOMPARE(test::awaitTask(model.reset()), written);
-        QCOMPARE(f.ui.messages.size(), 1);
-        QCOMPARE(f.ui.messages.at(0).text, appLocalizations.resetTip());
+        QCOMPARE(f.appUi.messages.size(), 1);
+        QCOMPARE(f.appUi.messages.at(0).text, appLocalizations.resetTip());
         const ClashConfig &c = f.store.config.patchClashConfig;
         QCOMPARE(c.mixedPort, written ? 7890 : 7000);
         QCOMPARE(c.socksPort, written ? 0 : 7001);
@@ -328,11 +325,11 @@ private slots:
         c.tun.enable = true;
         f.store.config.overrideDns = true;
         const Config before = f.store.config;
-        f.ui.answer = answer;
+        f.appUi.answer = answer;
         DnsViewModel model(f.state);
 
         QCOMPARE(test::awaitTask(model.resetDns()), written);
-        QCOMPARE(f.ui.messages.at(0).title, appLocalizations.reset());
+        QCOMPARE(f.appUi.messages.at(0).title, appLocalizations.reset());
         if (!written) {
             QCOMPARE(f.store.config, before);
             return;
