@@ -402,6 +402,13 @@ int main(int argc, char **argv)
         list->jumpTo(list->headerOffsets().size() > 3 ? list->headerOffsets()[2] + 150 : 200);
         waitMs(300);
         navigator.grab().save(shots + QStringLiteral("/list") + suffix + QStringLiteral(".png"));
+        // The keyboard focus on the pinned header's delay test button.
+        navigator.activateWindow();
+        list->setFocus(Qt::TabFocusReason);
+        list->setFocusItem({ui::ProxiesItemsView::Hit::headerTest, 2});
+        waitMs(300);
+        navigator.grab().save(shots + QStringLiteral("/list-focus") + suffix +
+                              QStringLiteral(".png"));
         page->viewModel()->updateStyle([](ProxiesStyle s) {
             s.type = ProxiesType::tab;
             return s;
