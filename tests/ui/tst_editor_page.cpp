@@ -101,12 +101,6 @@ struct EditorWindow : test::NavigatorWindow, test::SharedStateFixture
         (void)QTest::qWaitForWindowExposed(&nav);
     }
 
-    template <class T> T *topDialog() const
-    {
-        auto *route = qobject_cast<DialogRoute *>(nav.topRoute());
-        return route ? qobject_cast<T *>(route->dialog()) : nullptr;
-    }
-
     EditorPage *topEditor() const
     {
         QWidget *top = nav.topRoute() ? nav.topRoute()->widget() : nullptr;

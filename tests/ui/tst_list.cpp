@@ -30,12 +30,6 @@ struct Window : test::NavigatorWindow
     explicit Window(QSize size = {1000, 700})
         : NavigatorWindow(size)
     {}
-
-    template <class T> T *topDialog() const
-    {
-        auto *route = qobject_cast<DialogRoute *>(nav.topRoute());
-        return route ? qobject_cast<T *>(route->dialog()) : nullptr;
-    }
 };
 
 void tapBarrier(Navigator &nav)

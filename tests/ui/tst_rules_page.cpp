@@ -37,12 +37,6 @@ struct RulesWindow : test::NavigatorWindow, test::SharedStateFixture
         (void)QTest::qWaitForWindowExposed(&nav);
     }
 
-    template <class T> T *topDialog() const
-    {
-        auto *route = qobject_cast<DialogRoute *>(nav.topRoute());
-        return route ? qobject_cast<T *>(route->dialog()) : nullptr;
-    }
-
     AddedRulesPage *openPage()
     {
         auto *page = new AddedRulesPage(shared.context());

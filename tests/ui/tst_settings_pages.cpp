@@ -42,12 +42,6 @@ struct Window : test::NavigatorWindow, test::SharedStateFixture
         : NavigatorWindow(size)
     {}
 
-    template <class T> T *topDialog() const
-    {
-        auto *route = qobject_cast<DialogRoute *>(nav.topRoute());
-        return route ? qobject_cast<T *>(route->dialog()) : nullptr;
-    }
-
     // A row placed on the home page.
     template <class Row> Row *place(Row *row)
     {

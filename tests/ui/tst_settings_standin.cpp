@@ -70,11 +70,7 @@ struct StandinSettings : StandinUi<UpdateRecordingCoreService>
         return page;
     }
 
-    template <class T> T *topDialog() const
-    {
-        auto *route = qobject_cast<DialogRoute *>(window.nav.topRoute());
-        return route ? qobject_cast<T *>(route->dialog()) : nullptr;
-    }
+    template <class T> T *topDialog() const { return window.topDialog<T>(); }
 };
 
 ListItem *rowTitled(QWidget *page, const QString &title)

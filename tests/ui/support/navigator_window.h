@@ -3,6 +3,7 @@
 #include <QSize>
 #include <QWidget>
 
+#include "ui/widgets/dialog.h"
 #include "ui/widgets/scaffold_navigator.h"
 
 namespace ovra::test {
@@ -23,6 +24,13 @@ struct NavigatorWindow
     explicit NavigatorWindow(int width, int height = 600)
         : NavigatorWindow(QSize(width, height))
     {}
+
+    // The dialog on top of the navigator when it is a `T`.
+    template <class T> T *topDialog() const
+    {
+        auto *route = qobject_cast<ui::DialogRoute *>(nav.topRoute());
+        return route ? qobject_cast<T *>(route->dialog()) : nullptr;
+    }
 };
 
 } // namespace ovra::test
