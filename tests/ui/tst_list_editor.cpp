@@ -1,4 +1,6 @@
+#include <QPointer>
 #include <QSignalSpy>
+#include <QStackedWidget>
 #include <QTest>
 
 #include "common/timing.h"
@@ -8,6 +10,7 @@
 #include "ui/widgets/dialog.h"
 #include "ui/widgets/filled_button.h"
 #include "ui/widgets/input.h"
+#include "ui/widgets/list_editor_actions.h"
 #include "ui/widgets/list_editor_delegate.h"
 #include "ui/widgets/list_editor_model.h"
 #include "ui/widgets/list_input_page.h"
@@ -301,6 +304,36 @@ private slots:
         OVRA_VERIFY_RENDERS(&page);
         // One painted view, not a widget per line.
         QVERIFY(page.findChildren<QWidget *>().size() < 100);
+    }
+
+    // A new empty state (after a language change) takes the old one's place; the body goes on
+    // showing what it showed, and the old one goes.
+    void replacedBodyPageKeepsItsPlace_data()
+    {
+        QTest::addColumn<bool>("emptyShown");
+        QTest::newRow("empty state shown") << true;
+        QTest::newRow("rows shown") << false;
+    }
+    void replacedBodyPageKeepsItsPlace()
+    {
+        QFETCH(bool, emptyShown);
+        // A page after the empty state: the stack's own choice on removing the shown page
+        // would fall on it.
+        QStackedWidget body;
+        auto *rows = new QWidget;
+        QWidget *empty = new QWidget;
+        body.addWidget(rows);
+        body.addWidget(empty);
+        body.addWidget(new QWidget);
+        body.setCurrentWidget(emptyShown ? empty : rows);
+        const QPointer<QWidget> old = empty;
+        auto *fresh = new QWidget;
+        ui::replaceBodyPage(&body, empty, fresh);
+        QCOMPARE(empty, fresh);
+        QCOMPARE(body.count(), 3);
+        QCOMPARE(body.indexOf(fresh), 1);
+        QCOMPARE(body.currentWidget(), emptyShown ? fresh : rows);
+        QTRY_VERIFY(!old);
     }
 };
 

@@ -109,14 +109,8 @@ void ScriptsPage::retranslate()
     m_edit->updateGeometry();
     m_add->setText(l.add());
     m_add->updateGeometry();
-    const bool showing = showsEmptyState();
-    QWidget *empty = new NullStatus(l.nullTip(l.script()), scriptEmptyIllustration());
-    m_body->insertWidget(m_body->indexOf(m_empty), empty);
-    m_body->removeWidget(m_empty);
-    m_empty->deleteLater();
-    m_empty = empty;
-    if (showing)
-        m_body->setCurrentWidget(m_empty);
+    replaceBodyPage(m_body, m_empty,
+                    new NullStatus(l.nullTip(l.script()), scriptEmptyIllustration()));
 }
 
 bool ScriptsPage::showsEmptyState() const

@@ -68,15 +68,19 @@ void ListEditorActions::retranslate(QWidget *empty)
     m_reset->setAccessibleName(l.reset());
     m_add->setText(l.add());
     m_add->updateGeometry();
-    if (empty) {
-        const bool showing = showsEmptyState();
-        m_body->insertWidget(m_body->indexOf(m_empty), empty);
-        m_body->removeWidget(m_empty);
-        m_empty->deleteLater();
-        m_empty = empty;
-        if (showing)
-            m_body->setCurrentWidget(m_empty);
-    }
+    if (empty)
+        replaceBodyPage(m_body, m_empty, empty);
+}
+
+void replaceBodyPage(QStackedWidget *body, QWidget *&current, QWidget *next)
+{
+    const bool showing = body->currentWidget() == current;
+    body->insertWidget(body->indexOf(current), next);
+    body->removeWidget(current);
+    current->deleteLater();
+    current = next;
+    if (showing)
+        body->setCurrentWidget(next);
 }
 
 } // namespace ovra::ui

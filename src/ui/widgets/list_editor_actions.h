@@ -21,6 +21,10 @@ class FilledButton;
 void showBarActions(CommonScaffold *scaffold, QWidget *owner, QList<FilledButton *> &shown,
                     const QList<FilledButton *> &next);
 
+// Puts `next` in the body in the place of `current`, which is deleted later; the body keeps
+// showing that place. `current` then names `next` (a page's empty state made anew, say).
+void replaceBodyPage(QStackedWidget *body, QWidget *&current, QWidget *next);
+
 class ListEditorActions
 {
 public:
