@@ -223,6 +223,10 @@ QCoro::Task<> AppController::updateTraffic()
     // An answer that comes after a stop (or a stop and a new start) belongs to the old run: the
     // stop has emptied the samples and the totals, and they stay empty.
     const std::optional<QDateTime> run = m_state.startTime;
+    // A tick that fires while a stop is under way (the timer ends only after the listener has
+    // stopped) finds no run: nothing to sample.
+    if (!run)
+        co_return;
     const Traffic traffic = co_await m_state.core().getTraffic(only);
     if (!self || m_state.startTime != run)
         co_return;

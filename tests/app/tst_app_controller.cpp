@@ -179,6 +179,20 @@ private slots:
         QCOMPARE(c.state->appState.totalTraffic, Traffic{});
     }
 
+    // The sampling timer is stopped only after the listener is: a tick in between (no run any
+    // more) must not add a sample to the emptied chart.
+    void trafficTickWithoutARunAddsNothing()
+    {
+        ControllerFixture c;
+        c.addCurrentProfile();
+        awaitTask(c.controller->init());
+        QVERIFY(!c.state->startTime);
+        c.fx.core.calls.clear();
+        awaitTask(c.controller->updateTraffic());
+        QVERIFY(c.state->appState.traffics.isEmpty());
+        QVERIFY(!c.fx.core.calls.contains("getTraffic"));
+    }
+
     void startAfterCrashReconnects()
     {
         ControllerFixture c;
