@@ -193,4 +193,12 @@ void usePanelAddresses(const QString &candidateList, const QString &fallback,
 // Back to the deployment file's values; forgets the choice and the session-end callbacks.
 void resetPanel();
 
+// The scripted panel, chosen as the program's panel (usePanel) for its life.
+class ChosenPanel : public FakePanel
+{
+public:
+    ChosenPanel() { usePanel(*this); }
+    ~ChosenPanel() override { resetPanel(); }
+};
+
 } // namespace ovra::test

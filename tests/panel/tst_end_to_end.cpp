@@ -44,7 +44,7 @@ class TestEndToEnd : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<FakePanel> m_panel;
+    std::unique_ptr<ChosenPanel> m_panel;
 
 private slots:
     void initTestCase()
@@ -52,16 +52,8 @@ private slots:
         if (!PanelLaunch::coreBuilt())
             QSKIP("the stand-in core is not built");
     }
-    void init()
-    {
-        m_panel = std::make_unique<FakePanel>();
-        usePanel(*m_panel);
-    }
-    void cleanup()
-    {
-        resetPanel();
-        m_panel.reset();
-    }
+    void init() { m_panel = std::make_unique<ChosenPanel>(); }
+    void cleanup() { m_panel.reset(); }
 
     void signInTurnsTheSubscriptionIntoTheRunningProfile()
     {

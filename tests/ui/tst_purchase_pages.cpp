@@ -94,7 +94,7 @@ class TestPurchasePages : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<FakePanel> m_panel;
+    std::unique_ptr<ChosenPanel> m_panel;
 
 private slots:
     void initTestCase()
@@ -104,15 +104,10 @@ private slots:
     }
     void init()
     {
-        m_panel = std::make_unique<FakePanel>();
-        usePanel(*m_panel);
+        m_panel = std::make_unique<ChosenPanel>();
         applyUiTheme(UiTheme::light);
     }
-    void cleanup()
-    {
-        resetPanel();
-        m_panel.reset();
-    }
+    void cleanup() { m_panel.reset(); }
 
     void buyingWithTheBalance()
     {

@@ -4,16 +4,6 @@
 
 namespace ovra::test {
 
-AccountFixture::AccountFixture()
-{
-    usePanel(panel);
-}
-
-AccountFixture::~AccountFixture()
-{
-    resetPanel();
-}
-
 std::optional<QString> AccountStores::stored(const QString &key)
 {
     return awaitTask(preferences().getStringByKey(key));

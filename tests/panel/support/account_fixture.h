@@ -35,10 +35,7 @@ struct AccountStores
 // in a test's init() and dropped in its cleanup().
 struct AccountFixture : AccountStores
 {
-    AccountFixture();
-    ~AccountFixture();
-
-    FakePanel panel;
+    ChosenPanel panel;
 };
 
 } // namespace ovra::test
