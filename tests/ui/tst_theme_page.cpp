@@ -388,8 +388,8 @@ private slots:
             }
             QTest::qWait(400);
             OVRA_VERIFY_RENDERS(&w.nav);
-            // Every scrollable of the theme page scrolls with the thin bar of the other pages.
-            if (component >= 5)
+            // Lists and pages scroll with the program's thin bar (text editors keep their own).
+            if (component == 0 || component == 2 || component >= 5)
                 QCOMPARE(ThemeWindow::plainScrollBars(&w.nav), QStringList());
             const QByteArray dir = qgetenv("OVRA_SHOT_DIR");
             if (!dir.isEmpty()) {

@@ -17,6 +17,7 @@
 #include "ui/widgets/pop_scope.h"
 #include "ui/widgets/scaffold.h"
 #include "ui/widgets/scaffold_navigator.h"
+#include "ui/widgets/scroll.h"
 #include "ui/widgets/theme.h"
 #include "viewmodel/settings/scripts_view_model.h"
 
@@ -54,6 +55,8 @@ ScriptsPage::ScriptsPage(const ViewModelContext &context, QWidget *parent)
     auto *scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    CommonScrollBar::install(scroll);
     scroll->setWidget(m_list);
     m_body->addWidget(scroll);
     m_body->addWidget(m_empty);

@@ -9,6 +9,7 @@
 
 #include "common/timing.h"
 #include "ui/widgets/list_editor_delegate.h"
+#include "ui/widgets/scroll.h"
 #include "ui/widgets/theme.h"
 
 namespace ovra::ui {
@@ -33,6 +34,9 @@ ReorderableListView::ReorderableListView(QWidget *parent)
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setAutoFillBackground(false);
     setAutoFillBackground(false);
+    // Rows elide their texts: only the vertical axis scrolls, with the program's thin bar.
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    CommonScrollBar::install(this);
     verticalScrollBar()->setSingleStep(24);
     m_longPress->setSingleShot(true);
     connect(m_longPress, &QTimer::timeout, this, &ReorderableListView::startDrag);
