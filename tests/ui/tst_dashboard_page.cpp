@@ -2,6 +2,8 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextDocument>
@@ -32,6 +34,7 @@
 #include "ui/widgets/list_tile.h"
 #include "ui/widgets/radio_group.h"
 #include "ui/widgets/render_grid.h"
+#include "ui/widgets/scroll.h"
 #include "ui/widgets/super_grid.h"
 #include "ui/widgets/text.h"
 #include "viewmodel/view_model_context.h"
@@ -180,6 +183,10 @@ private slots:
         AddCardsSheet *sheet = f.openSheet();
         QVERIFY(sheet);
         QCOMPARE(sheet->offered(), (QList<W>{W::outboundModeV2, W::memoryInfo}));
+        // Page and sheet scroll with the program's thin bar.
+        for (QWidget *root : {static_cast<QWidget *>(f.page), static_cast<QWidget *>(sheet)})
+            for (QScrollArea *area : root->findChildren<QScrollArea *>())
+                QVERIFY(qobject_cast<CommonScrollBar *>(area->verticalScrollBar()));
 
         QTest::mouseClick(sheet->addButton(W::memoryInfo), Qt::LeftButton);
         QList<W> expected = defaults();

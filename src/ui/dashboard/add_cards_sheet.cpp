@@ -10,6 +10,7 @@
 #include "ui/dashboard/dashboard_icons.h"
 #include "ui/widgets/activate_box.h"
 #include "ui/widgets/filled_button.h"
+#include "ui/widgets/scroll.h"
 #include "ui/widgets/grid.h"
 
 namespace ovra::ui {
@@ -62,6 +63,7 @@ AddCardsSheet::AddCardsSheet(DashboardViewModel *model, DashboardCardServices se
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    CommonScrollBar::install(scroll);
     auto *content = new QWidget;
     content->setAutoFillBackground(false);
     auto *column = new QVBoxLayout(content);

@@ -19,6 +19,7 @@
 #include "ui/widgets/grid.h"
 #include "ui/widgets/pop_scope.h"
 #include "ui/widgets/scaffold.h"
+#include "ui/widgets/scroll.h"
 #include "ui/widgets/sheet.h"
 #include "ui/widgets/super_grid.h"
 #include "ui/widgets/theme.h"
@@ -144,6 +145,7 @@ DashboardPage::DashboardPage(const PageContext &context, Services services, QWid
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    CommonScrollBar::install(scroll);
     // Tab goes to the cards; the scroll area brings the focused one into view.
     scroll->setFocusPolicy(Qt::NoFocus);
     auto *content = new QWidget;
