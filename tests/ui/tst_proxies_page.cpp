@@ -513,6 +513,36 @@ private slots:
         QVERIFY(!strip->isMoreFocused());
     }
 
+    // The providers' Upload and Sync chips are Tab stops that Space and Enter press.
+    void providerChipsFromTheKeyboard()
+    {
+        PageFixture f(twoGroups(1));
+        ExternalProvider provider;
+        provider.name = QStringLiteral("p");
+        provider.type = QStringLiteral("Proxy");
+        provider.vehicleType = QStringLiteral("HTTP");
+        f.notifiers.runtime.providers.setValue({provider});
+        int picked = 0;
+        setProviderFilePicker([&picked](QWidget *) -> std::optional<QByteArray> {
+            ++picked;
+            return std::nullopt;
+        });
+        auto restore = qScopeGuard([] { setProviderFilePicker({}); });
+        ProvidersView view(f.vm()->context(), SheetType::page);
+        QCOMPARE(view.items().size(), 1);
+        ProviderItem *item = view.items().first();
+        QVERIFY(item->syncChip());
+        QCOMPARE(item->syncChip()->focusPolicy(), Qt::TabFocus);
+        QWidget *upload = item->uploadChip();
+        QCOMPARE(upload->focusPolicy(), Qt::TabFocus);
+        QTest::keyClick(upload, Qt::Key_Space);
+        QCOMPARE(picked, 1);
+        QTest::keyClick(upload, Qt::Key_Return);
+        QCOMPARE(picked, 2);
+        QTest::keyClick(upload, Qt::Key_A);
+        QCOMPARE(picked, 2);
+    }
+
     void cardsAndTabsHaveAccessibleNames()
     {
         QList<Group> groups = twoGroups(3);

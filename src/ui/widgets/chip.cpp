@@ -37,6 +37,9 @@ CommonChip::CommonChip(const QString &label, std::function<void()> onPressed, Ch
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAttribute(Qt::WA_Hover);
     setCursor(Qt::PointingHandCursor);
+    // Reached with Tab (a click gives no focus, so no ring lingers after it).
+    setFocusPolicy(Qt::TabFocus);
+    setAccessibleName(label);
     connect(&theme(), &Theme::changed, this, [this] {
         updateGeometry();
         update();
@@ -76,7 +79,7 @@ void CommonChip::paintEvent(QPaintEvent *)
         fill = withAlpha(c.onSurfaceVariant, 31);
     const QPainterPath shape = roundedSuperellipse(box, 8);
     p.fillPath(shape, fill);
-    p.setPen(QPen(c.outlineVariant, 1));
+    p.setPen(hasFocus() ? QPen(c.primary, 2) : QPen(c.outlineVariant, 1));
     p.drawPath(shape);
 
     int x = kEdge;
@@ -109,6 +112,18 @@ void CommonChip::leaveEvent(QEvent *event)
     m_hovered = false;
     update();
     QWidget::leaveEvent(event);
+}
+
+void CommonChip::keyPressEvent(QKeyEvent *event)
+{
+    const int key = event->key();
+    const bool press = key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter ||
+                       (m_type == ChipType::delete_ &&
+                        (key == Qt::Key_Delete || key == Qt::Key_Backspace));
+    if (!press || event->modifiers() != Qt::NoModifier || !m_onPressed)
+        return QWidget::keyPressEvent(event);
+    const auto callback = m_onPressed;
+    callback();
 }
 
 void CommonChip::mousePressEvent(QMouseEvent *event)

@@ -46,6 +46,9 @@ protected:
     void leaveEvent(QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    // Space or Enter presses the chip; on a chip with a delete control Delete and Backspace
+    // too.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     QString m_label;

@@ -100,6 +100,12 @@ void IconButton::paintEvent(QPaintEvent *)
         p.setBrush(withAlpha(color, isDown() ? 31 : 20));
         p.drawEllipse(QRectF(rect()));
     }
+    if (hasFocus()) {
+        // Focus comes from the keyboard only (Tab): show where it is.
+        p.setPen(QPen(theme().colors().primary, 2));
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
+    }
     const QRectF box((width() - m_iconSize) / 2.0, (height() - m_iconSize) / 2.0, m_iconSize,
                      m_iconSize);
     paintGlyph(p, m_glyph, box, color);
