@@ -11,8 +11,37 @@ if(OVRA_USE_LLD AND NOT MSVC)
     endif()
 endif()
 
+# Layer libraries compile their sources in batches (unity builds): a batch parses the Qt, JSON
+# and coroutine headers and instantiates their templates once instead of once per file. Names
+# with internal linkage (anonymous namespaces, static functions) must therefore be unique within
+# a folder (see ovra_unity_batches). OFF gives one object per source (handier for editing one file over and over).
+option(OVRA_UNITY_BUILD "Build the layer libraries as unity builds" ON)
+set(OVRA_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per unity batch of a layer library")
+
 function(ovra_warnings target)
     target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
+endfunction()
+
+# Unity batches never mix folders: a batch holds up to OVRA_UNITY_BATCH_SIZE sources of one
+# folder, so a file-local name only has to be unique within its own folder.
+function(ovra_unity_batches target)
+    set(_groups "")
+    foreach(s IN LISTS ARGN)
+        if(NOT s MATCHES "\\.cpp$")
+            continue()
+        endif()
+        get_filename_component(_dir "${s}" DIRECTORY)
+        file(RELATIVE_PATH _rel "${CMAKE_SOURCE_DIR}" "${_dir}")
+        string(MAKE_C_IDENTIFIER "${_rel}" _key)
+        if(NOT DEFINED _count_${_key})
+            set(_count_${_key} 0)
+        endif()
+        math(EXPR _batch "${_count_${_key}} / ${OVRA_UNITY_BATCH_SIZE}")
+        math(EXPR _count_${_key} "${_count_${_key}} + 1")
+        set_source_files_properties("${s}" TARGET_DIRECTORY ${target}
+            PROPERTIES UNITY_GROUP "${_key}_${_batch}")
+    endforeach()
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
 endfunction()
 
 # ovra_add_layer(<name> DIR <folder> [DEPS <targets...>])
@@ -38,6 +67,9 @@ function(ovra_add_layer name)
         target_include_directories(ovra_${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
         target_link_libraries(ovra_${name} PUBLIC ${L_DEPS})
         ovra_warnings(ovra_${name})
+        if(OVRA_UNITY_BUILD)
+            ovra_unity_batches(ovra_${name} ${_srcs})
+        endif()
         if(L_PCH_FROM)
             target_precompile_headers(ovra_${name} REUSE_FROM ovra_${L_PCH_FROM})
         elseif(L_PCH)

@@ -15,7 +15,7 @@ Json text(const QString &value)
     return value.toStdString();
 }
 
-QString textOf(const CoreReply &reply)
+QString replyText(const CoreReply &reply)
 {
     return QString::fromStdString(reply.result->data.get_ref<const std::string &>());
 }
@@ -47,7 +47,7 @@ QCoro::Task<QString> CoreHandlerInterface::textCall(ActionMethod method, Json da
                                                     std::optional<timing::Millis> timeout)
 {
     const CoreReply reply = co_await _invoke(method, std::move(data), timeout);
-    co_return reply.result ? textOf(reply) : QString();
+    co_return reply.result ? replyText(reply) : QString();
 }
 
 QCoro::Task<QString> CoreHandlerInterface::errorTextCall(ActionMethod method, Json data)
@@ -55,7 +55,7 @@ QCoro::Task<QString> CoreHandlerInterface::errorTextCall(ActionMethod method, Js
     const CoreReply reply = co_await _invoke(method, std::move(data));
     if (!reply.result)
         co_return missingAnswerText(method, reply.missing);
-    co_return textOf(reply);
+    co_return replyText(reply);
 }
 
 QCoro::Task<bool> CoreHandlerInterface::init(InitParams params)
@@ -127,7 +127,7 @@ QCoro::Task<QString> CoreHandlerInterface::asyncTestDelay(QString url, QString p
     const CoreReply reply = co_await _invoke(ActionMethod::asyncTestDelay, request.dump(),
                                              timing::kCoreDelayTestTimeout.get());
     if (reply.result)
-        co_return textOf(reply);
+        co_return replyText(reply);
     co_return QString::fromStdString(Delay{proxyName, url, -1}.toJson().dump());
 }
 

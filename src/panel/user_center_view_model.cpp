@@ -18,7 +18,7 @@ namespace {
 
 constexpr double kBytesPerGib = 1073741824.0;
 
-QString answerMessage(const Json &answer)
+QString settingAnswerMessage(const Json &answer)
 {
     if (answer.is_object() && answer.contains("message") && answer["message"].is_string())
         return QString::fromStdString(answer["message"].get<std::string>());
@@ -224,7 +224,7 @@ QCoro::Task<void> UserCenterViewModel::updateSetting(QString key, bool value)
         if (answerSucceeded(answer)) {
             co_await session.userInfo().fetchUserInfo();
         } else {
-            const QString text = answerMessage(answer);
+            const QString text = settingAnswerMessage(answer);
             emit message(text.isEmpty() ? appLocalizations.userCenterUpdateFailed() : text);
         }
     } catch (...) {

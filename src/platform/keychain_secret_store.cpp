@@ -28,7 +28,7 @@ QCoro::Task<void> run(QKeychain::Job &job)
         co_await qCoro(&job, &QKeychain::Job::finished);
 }
 
-QString errorText(const QKeychain::Job &job)
+QString jobErrorText(const QKeychain::Job &job)
 {
     switch (job.error()) {
     case QKeychain::NoBackendAvailable:
@@ -58,7 +58,7 @@ QCoro::Task<Result<QString>> KeychainSecretStore::read(QString key)
         co_return Result<QString>::success(readJob->textData());
     if (job->error() == QKeychain::EntryNotFound)
         co_return Result<QString>::success();
-    co_return Result<QString>::error(errorText(*job));
+    co_return Result<QString>::error(jobErrorText(*job));
 }
 
 QCoro::Task<Result<bool>> KeychainSecretStore::write(QString key, QString value)
@@ -70,7 +70,7 @@ QCoro::Task<Result<bool>> KeychainSecretStore::write(QString key, QString value)
     co_await run(*job);
     if (job->error() == QKeychain::NoError)
         co_return Result<bool>::success(true);
-    co_return Result<bool>::error(errorText(*job));
+    co_return Result<bool>::error(jobErrorText(*job));
 }
 
 QCoro::Task<Result<bool>> KeychainSecretStore::remove(QString key)
@@ -80,7 +80,7 @@ QCoro::Task<Result<bool>> KeychainSecretStore::remove(QString key)
     co_await run(*job);
     if (job->error() == QKeychain::NoError || job->error() == QKeychain::EntryNotFound)
         co_return Result<bool>::success(true);
-    co_return Result<bool>::error(errorText(*job));
+    co_return Result<bool>::error(jobErrorText(*job));
 }
 
 namespace {

@@ -32,31 +32,31 @@ std::optional<bool> MethodChannelProxy::stopProxy()
     return answerOf(systemProxy()->invokeMethod(QStringLiteral("StopProxy"), QVariant()));
 }
 
-std::optional<bool> Proxy::startProxy(int port, const QStringList &bypassDomain)
+std::optional<bool> ProxyPlugin::startProxy(int port, const QStringList &bypassDomain)
 {
     return platform().startProxy(port, bypassDomain);
 }
 
-std::optional<bool> Proxy::stopProxy()
+std::optional<bool> ProxyPlugin::stopProxy()
 {
     return platform().stopProxy();
 }
 
-void Proxy::setPlatform(std::shared_ptr<ProxyPlatform> platform)
+void ProxyPlugin::setPlatform(std::shared_ptr<ProxyPlatform> platform)
 {
     m_platform = std::move(platform);
 }
 
-ProxyPlatform &Proxy::platform()
+ProxyPlatform &ProxyPlugin::platform()
 {
     if (!m_platform)
         m_platform = std::make_shared<MethodChannelProxy>();
     return *m_platform;
 }
 
-Proxy &proxy()
+ProxyPlugin &proxy()
 {
-    static Proxy instance;
+    static ProxyPlugin instance;
     return instance;
 }
 

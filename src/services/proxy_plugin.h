@@ -26,7 +26,7 @@ public:
 };
 
 // The facade the system-proxy manager and the exit path call.
-class Proxy
+class ProxyPlugin
 {
 public:
     std::optional<bool> startProxy(int port, const QStringList &bypassDomain);
@@ -40,6 +40,6 @@ private:
     std::shared_ptr<ProxyPlatform> m_platform;
 };
 
-Proxy &proxy();
+ProxyPlugin &proxy();
 
 } // namespace ovra

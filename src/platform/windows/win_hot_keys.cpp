@@ -6,7 +6,7 @@
 namespace ovra::win {
 namespace {
 
-const wchar_t *const kWindowClass = L"OvraHotKeyWindow";
+const wchar_t *const kHotKeyWindowClass = L"OvraHotKeyWindow";
 
 // HID usage page 7 (keyboard) to virtual keys, for the usages that have no arithmetic rule.
 struct UsageKey
@@ -78,10 +78,10 @@ HotKeys::HotKeys()
     windowClass.cbSize = sizeof windowClass;
     windowClass.lpfnWndProc = &HotKeys::windowProc;
     windowClass.hInstance = instance;
-    windowClass.lpszClassName = kWindowClass;
+    windowClass.lpszClassName = kHotKeyWindowClass;
     // Registered once per process; a second registration fails harmlessly.
     RegisterClassExW(&windowClass);
-    m_window = CreateWindowExW(0, kWindowClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance,
+    m_window = CreateWindowExW(0, kHotKeyWindowClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance,
                                nullptr);
     if (!m_window)
         throwLastError("cannot create the hot key window");

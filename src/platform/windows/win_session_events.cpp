@@ -5,7 +5,7 @@
 namespace ovra::win {
 namespace {
 
-const wchar_t *const kWindowClass = L"OvraSessionEventsWindow";
+const wchar_t *const kSessionWindowClass = L"OvraSessionEventsWindow";
 
 } // namespace
 
@@ -19,10 +19,10 @@ SessionEvents::SessionEvents(std::function<void(const std::wstring &)> onEvent, 
     windowClass.cbSize = sizeof windowClass;
     windowClass.lpfnWndProc = &SessionEvents::windowProc;
     windowClass.hInstance = instance;
-    windowClass.lpszClassName = kWindowClass;
+    windowClass.lpszClassName = kSessionWindowClass;
     RegisterClassExW(&windowClass); // once per process; later calls fail harmlessly
     // Never shown; a tool window stays out of the taskbar and the Alt+Tab list.
-    m_window = CreateWindowExW(WS_EX_TOOLWINDOW, kWindowClass, L"Ovra", WS_POPUP, 0, 0, 0, 0,
+    m_window = CreateWindowExW(WS_EX_TOOLWINDOW, kSessionWindowClass, L"Ovra", WS_POPUP, 0, 0, 0, 0,
                                nullptr, nullptr, instance, nullptr);
     if (!m_window)
         throwLastError("cannot create the session window");

@@ -137,12 +137,12 @@ QWidget *CardPage::buildBody()
     m_faceValue->setObjectName(QStringLiteral("cardFaceValue"));
     m_faceValue->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     createColumn->addWidget(m_faceValue);
-    m_create = new BusyButton(appLocalizations.rechargeCardCreateBtn(), true, create);
+    m_create = new account_parts::BusyButton(appLocalizations.rechargeCardCreateBtn(), true, create);
     m_create->setObjectName(QStringLiteral("cardCreate"));
     const auto onCreate = [this] {
         runDetached(m_vm->create(m_faceValue->text()), QStringLiteral("card creation"));
     };
-    connect(m_create, &BusyButton::clicked, this, onCreate);
+    connect(m_create, &account_parts::BusyButton::clicked, this, onCreate);
     connect(m_faceValue, &QLineEdit::returnPressed, this, [this, onCreate] {
         if (m_create->button()->isEnabled())
             onCreate();
@@ -162,12 +162,12 @@ QWidget *CardPage::buildBody()
     m_code->setObjectName(QStringLiteral("cardCode"));
     m_code->setValidator(new UpperCaseValidator(m_code));
     redeemColumn->addWidget(m_code);
-    m_redeem = new BusyButton(appLocalizations.rechargeCardRedeemBtn(), true, redeem);
+    m_redeem = new account_parts::BusyButton(appLocalizations.rechargeCardRedeemBtn(), true, redeem);
     m_redeem->setObjectName(QStringLiteral("cardRedeem"));
     const auto onRedeem = [this] {
         runDetached(m_vm->redeem(m_code->text()), QStringLiteral("card redemption"));
     };
-    connect(m_redeem, &BusyButton::clicked, this, onRedeem);
+    connect(m_redeem, &account_parts::BusyButton::clicked, this, onRedeem);
     connect(m_code, &QLineEdit::returnPressed, this, [this, onRedeem] {
         if (m_redeem->button()->isEnabled())
             onRedeem();

@@ -317,13 +317,13 @@ QWidget *UserCenterPage::buildHelpCard()
     m_depositAmount->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     deposit->addWidget(m_depositAmount);
     m_depositButton =
-        new BusyButton(appLocalizations.userCenterDepositAction(), true, m_depositPanel);
+        new account_parts::BusyButton(appLocalizations.userCenterDepositAction(), true, m_depositPanel);
     m_depositButton->setObjectName(QStringLiteral("userCenterDepositButton"));
     deposit->addWidget(m_depositButton);
     const auto onRecharge = [this] {
         runDetached(m_vm->recharge(m_depositAmount->text()), QStringLiteral("top-up"));
     };
-    connect(m_depositButton, &BusyButton::clicked, this, onRecharge);
+    connect(m_depositButton, &account_parts::BusyButton::clicked, this, onRecharge);
     connect(m_depositAmount, &QLineEdit::returnPressed, this, onRecharge);
     m_depositPanel->setVisible(false);
     column->addWidget(m_depositPanel);

@@ -15,7 +15,7 @@
 namespace ovra::ui {
 
 namespace {
-constexpr double kPadding = 12;
+constexpr double kCardPadding = 12;
 constexpr double kRadius = 14;
 
 double lineHeight(const TextStyle &style)
@@ -74,7 +74,7 @@ QRectF ProxyCardDelegate::delayRect(const QRectF &card) const
 
 QRectF ProxyCardDelegate::delayRect(const QRectF &card, const TextHeights &h) const
 {
-    const QRectF content = card.adjusted(kPadding, 0, -kPadding, 0);
+    const QRectF content = card.adjusted(kCardPadding, 0, -kCardPadding, 0);
     const double nameHeight = m_cardType == ProxyCardType::min ? h.bodyMedium : h.bodyMedium * 2;
     double columnHeight = nameHeight + 8 + h.bodySmall;
     if (m_cardType == ProxyCardType::expand)
@@ -111,7 +111,7 @@ void ProxyCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
     painter->drawPath(shape);
 
     const QColor foreground = selected ? c.onSecondaryContainer : c.onSurfaceVariant;
-    const QRectF content = QRectF(option.rect).adjusted(kPadding, 0, -kPadding, 0);
+    const QRectF content = QRectF(option.rect).adjusted(kCardPadding, 0, -kCardPadding, 0);
     const bool min = m_cardType == ProxyCardType::min;
     const double nameHeight = min ? h.bodyMedium : h.bodyMedium * 2;
     double columnHeight = nameHeight + 8 + h.bodySmall;

@@ -26,8 +26,6 @@ namespace ovra {
 namespace {
 
 constexpr int kBarHeight = 80;
-// The rail's minimum width.
-constexpr int kRailWidth = 80;
 
 } // namespace
 

@@ -13,8 +13,7 @@
 namespace ovra {
 namespace {
 
-// The rail's minimum width; its destinations leave a margin of 4 on each side.
-constexpr int kRailWidth = 80;
+// The rail's destinations leave a margin of 4 on each side.
 constexpr int kRailMargin = 4;
 
 } // namespace

@@ -15,6 +15,9 @@ namespace ovra {
 class NavigationButton;
 class PageRegistry;
 
+// The side rail's minimum width (also the width of the home page's side bar).
+inline constexpr int kRailWidth = 80;
+
 // The row or column of navigation destinations: the side rail (vertical), its labels in the
 // label-large style and the on-surface colour, or the bottom bar on the surface-container colour
 // with the standard colours of a navigation bar. Colours follow the theme.

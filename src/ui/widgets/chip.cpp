@@ -15,7 +15,7 @@ namespace ovra::ui {
 
 namespace {
 constexpr int kChipHeight = 32;
-constexpr int kLabelPadding = 4;
+constexpr int kChipLabelPadding = 4;
 constexpr int kEdge = 8;
 constexpr int kIcon = 18;
 } // namespace
@@ -50,8 +50,8 @@ QSize CommonChip::sizeHint() const
 {
     // Rounded up: a label a fraction of a pixel wider than its rounded advance would be elided.
     const QFontMetricsF metrics(theme().labelLarge().font);
-    int w = kEdge + kLabelPadding + int(std::ceil(metrics.horizontalAdvance(m_label))) +
-            kLabelPadding + kEdge;
+    int w = kEdge + kChipLabelPadding + int(std::ceil(metrics.horizontalAdvance(m_label))) +
+            kChipLabelPadding + kEdge;
     if (m_avatar)
         w += kIcon;
     if (m_type == ChipType::delete_)
@@ -87,12 +87,12 @@ void CommonChip::paintEvent(QPaintEvent *)
         paintTintedIcon(p, *m_avatar, QRectF(x, (height() - kIcon) / 2.0, kIcon, kIcon), c.primary);
         x += kIcon;
     }
-    x += kLabelPadding;
+    x += kChipLabelPadding;
     const TextStyle style = theme().labelLarge();
     p.setFont(style.font);
     p.setPen(c.onSurfaceVariant);
-    const int labelRight = m_type == ChipType::delete_ ? deleteRect().left() - kLabelPadding
-                                                       : width() - kEdge - kLabelPadding;
+    const int labelRight = m_type == ChipType::delete_ ? deleteRect().left() - kChipLabelPadding
+                                                       : width() - kEdge - kChipLabelPadding;
     p.drawText(
         QRect(x, 0, std::max(0, labelRight - x), height()), Qt::AlignVCenter | Qt::AlignLeft,
         QFontMetrics(style.font).elidedText(m_label, Qt::ElideRight, std::max(0, labelRight - x)));

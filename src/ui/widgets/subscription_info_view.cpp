@@ -16,7 +16,7 @@ namespace ovra::ui {
 
 namespace {
 
-constexpr int kBarHeight = 6;
+constexpr int kMeterHeight = 6;
 constexpr int kGapAfterBar = 8;
 constexpr int kGapAfterText = 4;
 // The largest time a date can hold, in seconds after 1970 (8.64e12).
@@ -67,7 +67,7 @@ QSize SubscriptionInfoView::sizeHint() const
         return {0, 0};
     const QFontMetrics metrics(theme().labelMedium().font);
     return {metrics.horizontalAdvance(m_text),
-            kBarHeight + kGapAfterBar + metrics.height() + kGapAfterText};
+            kMeterHeight + kGapAfterBar + metrics.height() + kGapAfterText};
 }
 
 void SubscriptionInfoView::paintEvent(QPaintEvent *)
@@ -77,14 +77,14 @@ void SubscriptionInfoView::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const SchemeColors &c = schemeColorsOf(this);
-    const QRectF bar(0, 0, width(), kBarHeight);
+    const QRectF bar(0, 0, width(), kMeterHeight);
     p.fillRect(bar, withAlpha(c.primary, 38));
-    p.fillRect(QRectF(0, 0, width() * m_progress, kBarHeight), c.primary);
+    p.fillRect(QRectF(0, 0, width() * m_progress, kMeterHeight), c.primary);
     const TextStyle style = theme().labelMedium().toLight();
     p.setFont(style.font);
     p.setPen(style.color);
     const QFontMetrics metrics(style.font);
-    p.drawText(QRect(0, kBarHeight + kGapAfterBar, width(), metrics.height()),
+    p.drawText(QRect(0, kMeterHeight + kGapAfterBar, width(), metrics.height()),
                Qt::AlignLeft | Qt::AlignVCenter,
                metrics.elidedText(m_text, Qt::ElideRight, width()));
 }

@@ -26,8 +26,6 @@ namespace ovra::ui {
 
 namespace {
 
-// Room above and right of the cells for the delete badges, which reach 8 beyond a card.
-constexpr int kBadgeReach = 8;
 constexpr int kBadgeSize = 24;
 constexpr double kWobbleAmplitude = 0.012;
 constexpr int kWobbleHalfPeriodMs = 120;
@@ -182,7 +180,7 @@ int SuperGrid::indexOfChild(const QWidget *child) const
 
 void SuperGrid::relayout()
 {
-    const double width = std::max(0, this->width() - kBadgeReach);
+    const double width = std::max(0, this->width() - kSuperGridBadgeReach);
     QList<GridSpan> spans;
     for (const GridItem &item : std::as_const(m_items))
         spans.push_back(item.span());
@@ -205,13 +203,13 @@ int SuperGrid::heightForWidth(int width) const
     for (const GridItem &item : m_items)
         spans.push_back(item.span());
     const GridGeometry geometry = layoutGrid(
-        std::max(0, width - kBadgeReach), m_options.crossAxisCount, m_options.crossAxisSpacing,
+        std::max(0, width - kSuperGridBadgeReach), m_options.crossAxisCount, m_options.crossAxisSpacing,
         m_options.mainAxisSpacing, spans, [this](int index, double w) -> double {
             QWidget *child = m_items[index].child;
             return child->hasHeightForWidth() ? child->heightForWidth(int(w))
                                               : child->sizeHint().height();
         });
-    return kBadgeReach + std::max(0, int(std::ceil(geometry.contentHeight)));
+    return kSuperGridBadgeReach + std::max(0, int(std::ceil(geometry.contentHeight)));
 }
 
 QSize SuperGrid::sizeHint() const
@@ -224,7 +222,7 @@ QRectF SuperGrid::cellRect(int index) const
 {
     if (index < 0 || index >= m_layout.size())
         return {};
-    return m_layout[index].translated(0, kBadgeReach);
+    return m_layout[index].translated(0, kSuperGridBadgeReach);
 }
 
 QPointF SuperGrid::translation(int index) const
@@ -248,7 +246,7 @@ QRectF SuperGrid::shownRect(int index) const
 QRectF SuperGrid::badgeRect(int index) const
 {
     const QRectF cell = shownRect(index);
-    return QRectF(cell.right() + kBadgeReach - kBadgeSize, cell.top() - kBadgeReach, kBadgeSize,
+    return QRectF(cell.right() + kSuperGridBadgeReach - kBadgeSize, cell.top() - kSuperGridBadgeReach, kBadgeSize,
                   kBadgeSize);
 }
 
@@ -334,7 +332,7 @@ void SuperGrid::preTransformState()
     QRectF bounds;
     for (const QRectF &cell : std::as_const(m_layout))
         bounds = bounds.united(QRectF(QPointF(0, 0), cell.bottomRight()));
-    m_containerSize = QSizeF(std::max(0, width() - kBadgeReach), bounds.height());
+    m_containerSize = QSizeF(std::max(0, width() - kSuperGridBadgeReach), bounds.height());
 }
 
 // ---- Drag and re-pack ----
@@ -427,7 +425,7 @@ void SuperGrid::handleDragEnd(QPointF releaseTopLeft)
     next->insert(std::clamp(m_targetIndex, 0, int(next->size())), moved);
     m_currentItems = *next;
     m_hover->stop();
-    m_fakeFrom = releaseTopLeft - QPointF(0, kBadgeReach);
+    m_fakeFrom = releaseTopLeft - QPointF(0, kSuperGridBadgeReach);
     m_fakeTo = m_targetOffset;
     m_dropAnimating = true;
     m_transformCompleter.emplace();

@@ -30,6 +30,9 @@ namespace ovra::ui {
 
 class SpringAnimation;
 
+// Room above and right of the grid's cells for the delete badges, which reach 8 beyond a card.
+inline constexpr int kSuperGridBadgeReach = 8;
+
 class SuperGrid : public QWidget
 {
     Q_OBJECT

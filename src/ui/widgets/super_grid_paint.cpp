@@ -18,7 +18,6 @@
 namespace ovra::ui {
 
 namespace {
-constexpr int kBadgeReach = 8;
 constexpr double kPlaceholderOpacity = 0.6;
 } // namespace
 
@@ -106,7 +105,7 @@ void SuperGrid::paintEvent(QPaintEvent *)
         QRectF image(QPointF(), m_draggedSize);
         if (m_dropAnimating) {
             const double t = m_dropSpring->value();
-            image.moveTopLeft(m_fakeFrom + (m_fakeTo - m_fakeFrom) * t + QPointF(0, kBadgeReach));
+            image.moveTopLeft(m_fakeFrom + (m_fakeTo - m_fakeFrom) * t + QPointF(0, kSuperGridBadgeReach));
         } else {
             image.moveTopLeft(m_pointer - m_grabOffset);
         }
