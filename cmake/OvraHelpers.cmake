@@ -11,21 +11,64 @@ if(OVRA_USE_LLD AND NOT MSVC)
     endif()
 endif()
 
-# Layer libraries compile their sources in batches (unity builds): a batch parses the Qt, JSON
-# and coroutine headers and instantiates their templates once instead of once per file. Names
-# with internal linkage (anonymous namespaces, static functions) must therefore be unique within
-# a folder (see ovra_unity_batches). OFF gives one object per source (handier for editing one file over and over).
-option(OVRA_UNITY_BUILD "Build the layer libraries as unity builds" ON)
+# Layer libraries and test executables compile their sources in batches (unity builds): a batch
+# parses the Qt, JSON and coroutine headers and instantiates their templates once instead of once
+# per file. See ovra_unity_batches for what that asks of a source. OFF compiles every file on its
+# own (handier when editing one file over and over).
+option(OVRA_UNITY_BUILD "Build the layer libraries and test executables as unity builds" ON)
 set(OVRA_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per unity batch of a layer library")
+set(OVRA_TEST_UNITY_BATCH_SIZE 8 CACHE STRING "Test files per unity batch of a test executable")
 
 function(ovra_warnings target)
     target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
 endfunction()
 
-# Unity batches never mix folders: a batch holds up to OVRA_UNITY_BATCH_SIZE sources of one
-# folder, so a file-local name only has to be unique within its own folder.
-function(ovra_unity_batches target)
-    set(_groups "")
+# The names a source defines at the start of a line (clang-format indents nothing at file level):
+# types, functions, constants and variables, aliases. Out-of-class member definitions (A::f) and
+# forward declarations are not definitions of a name of the file's own.
+function(_ovra_file_level_names file out)
+    file(READ "${file}" _text)
+    # No list separators in the text; every line both starts and ends with its own newline.
+    string(REPLACE ";" "`" _text "${_text}")
+    string(REPLACE "\n" "\n\n" _text "\n${_text}\n")
+    set(_id "[A-Za-z_][A-Za-z_0-9]*")
+    set(_names "")
+    string(REGEX MATCHALL "\n(struct|class|union|enum)( class| struct)? +${_id}[^`\n]*\n" _types
+        "${_text}")
+    string(REGEX MATCHALL "\n(struct|class|union|enum)( class| struct)? +${_id}[^{\n]*{[^\n]*\n"
+        _inline_types "${_text}")
+    foreach(_m IN LISTS _types _inline_types)
+        string(REGEX REPLACE "^\n(struct|class|union|enum)( class| struct)? +(${_id}).*" "\\3"
+            _name "${_m}")
+        list(APPEND _names "${_name}")
+    endforeach()
+    # Aliases: name=target, as two files may alias the same name to the same type.
+    string(REGEX MATCHALL "\nusing +${_id} *=[^`\n]*" _aliases "${_text}")
+    foreach(_m IN LISTS _aliases)
+        string(REGEX REPLACE "^\nusing +(${_id}) *= *([^`\n]*)" "\\1=\\2" _alias "${_m}")
+        string(REPLACE " " "" _alias "${_alias}")
+        list(APPEND _names "${_alias}")
+    endforeach()
+    string(REGEX MATCHALL "\n${_id}[A-Za-z_0-9:<>,*& ]*[ *&]${_id} *[(={`[]" _decls "${_text}")
+    foreach(_m IN LISTS _decls)
+        if(_m MATCHES "^\n(return|else|namespace|using|typedef|template|friend|struct|class|union|enum|case|delete|extern|public|private|protected) ")
+            continue()
+        endif()
+        string(REGEX REPLACE ".*[ *&](${_id}) *[(={`[]$" "\\1" _name "${_m}")
+        list(APPEND _names "${_name}")
+    endforeach()
+    list(REMOVE_DUPLICATES _names)
+    set(${out} "${_names}" PARENT_SCOPE)
+endfunction()
+
+# ovra_unity_batches(<target> <batch size> <sources...>)
+# Puts the target's sources in unity batches of up to <batch size> files. A batch never mixes
+# folders, and two files that define the same name at file level (say, a helper `Window` in an
+# anonymous namespace) go to different batches, so file-local names need not be unique. What it
+# cannot see still meets in a batch: a `using namespace` in a .cpp reaches the files after it, and
+# a name defined on an indented line or after a line break clashes with its twin; give such
+# names specific names.
+function(ovra_unity_batches target size)
     foreach(s IN LISTS ARGN)
         if(NOT s MATCHES "\\.cpp$")
             continue()
@@ -33,13 +76,38 @@ function(ovra_unity_batches target)
         get_filename_component(_dir "${s}" DIRECTORY)
         file(RELATIVE_PATH _rel "${CMAKE_SOURCE_DIR}" "${_dir}")
         string(MAKE_C_IDENTIFIER "${_rel}" _key)
-        if(NOT DEFINED _count_${_key})
-            set(_count_${_key} 0)
-        endif()
-        math(EXPR _batch "${_count_${_key}} / ${OVRA_UNITY_BATCH_SIZE}")
-        math(EXPR _count_${_key} "${_count_${_key}} + 1")
+        _ovra_file_level_names("${s}" _names)
+        set(_b 0)
+        while(TRUE)
+            set(_bk "${_key}_${_b}")
+            if(NOT DEFINED _count_${_bk})
+                set(_count_${_bk} 0)
+                set(_names_${_bk} "")
+            endif()
+            set(_fits FALSE)
+            if(_count_${_bk} LESS size)
+                set(_fits TRUE)
+                foreach(_n IN LISTS _names)
+                    # A name meets its twin, or an alias of that name to another type.
+                    string(REGEX REPLACE "=.*" "" _bare "${_n}")
+                    set(_others ${_names_${_bk}})
+                    list(FILTER _others INCLUDE REGEX "^${_bare}(=|$)")
+                    list(REMOVE_ITEM _others "${_n}")
+                    if(_others OR (_n STREQUAL _bare AND _n IN_LIST _names_${_bk}))
+                        set(_fits FALSE)
+                        break()
+                    endif()
+                endforeach()
+            endif()
+            if(_fits)
+                break()
+            endif()
+            math(EXPR _b "${_b} + 1")
+        endwhile()
+        math(EXPR _count_${_bk} "${_count_${_bk}} + 1")
+        list(APPEND _names_${_bk} ${_names})
         set_source_files_properties("${s}" TARGET_DIRECTORY ${target}
-            PROPERTIES UNITY_GROUP "${_key}_${_batch}")
+            PROPERTIES UNITY_GROUP "${_bk}")
     endforeach()
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
 endfunction()
@@ -68,7 +136,7 @@ function(ovra_add_layer name)
         target_link_libraries(ovra_${name} PUBLIC ${L_DEPS})
         ovra_warnings(ovra_${name})
         if(OVRA_UNITY_BUILD)
-            ovra_unity_batches(ovra_${name} ${_srcs})
+            ovra_unity_batches(ovra_${name} ${OVRA_UNITY_BATCH_SIZE} ${_srcs})
         endif()
         if(L_PCH_FROM)
             target_precompile_headers(ovra_${name} REUSE_FROM ovra_${L_PCH_FROM})
@@ -158,6 +226,7 @@ function(ovra_add_layer_tests label)
     set(_own_decls "")
     set(_own_mains "")
     set(_names "")
+    set(_batched "")
     foreach(t IN LISTS _tests)
         get_filename_component(_stem ${t} NAME_WE)
         string(REGEX REPLACE "^tst_" "" _n ${_stem})
@@ -171,6 +240,9 @@ function(ovra_add_layer_tests label)
             string(APPEND _own_mains
                 "[[maybe_unused]] const bool ${_fn}_registered =\n"
                 "    ovra::test::registerTestCase(\"${_stem}.cpp\", \"\", &${_fn});\n")
+            set_property(SOURCE ${t} PROPERTY SKIP_UNITY_BUILD_INCLUSION ON)
+        else()
+            list(APPEND _batched ${t})
         endif()
     endforeach()
     # The executable's main, with the folder's test name prefix and the renamed mains.
@@ -183,6 +255,10 @@ function(ovra_add_layer_tests label)
     target_include_directories(${_exe} PRIVATE ${OVRA_TEST_SUPPORT_DIR})
     ovra_warnings(${_exe})
     ovra_test_flags(${_exe})
+    if(OVRA_UNITY_BUILD)
+        # Test files of a folder compile in batches; each keeps its class and its registration.
+        ovra_unity_batches(${_exe} ${OVRA_TEST_UNITY_BATCH_SIZE} ${_batched})
+    endif()
     if(T_PCH_FROM)
         target_precompile_headers(${_exe} REUSE_FROM tests_${T_PCH_FROM})
     else()

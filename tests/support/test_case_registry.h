@@ -20,10 +20,13 @@ bool registerTestCase(const char *file, const char *className, TestCaseMain main
 #define OVRA_TEST_CONCAT_(a, b) a##b
 #define OVRA_TEST_CONCAT(a, b) OVRA_TEST_CONCAT_(a, b)
 
+// __COUNTER__, not __LINE__: unity builds compile several test files in one translation unit, and
+// two of them may use the macro on the same line.
 #undef QTEST_MAIN_WRAPPER
-#define QTEST_MAIN_WRAPPER(TestObject, ...)                                                        \
+#define QTEST_MAIN_WRAPPER(TestObject, ...) OVRA_TEST_CASE_MAIN(__COUNTER__, TestObject, __VA_ARGS__)
+#define OVRA_TEST_CASE_MAIN(id, TestObject, ...)                                                   \
     namespace {                                                                                    \
-    int OVRA_TEST_CONCAT(ovraTestCaseMain, __LINE__)(int argc, char *argv[])                       \
+    int OVRA_TEST_CONCAT(ovraTestCaseMain, id)(int argc, char *argv[])                             \
     {                                                                                              \
         QT_PREPEND_NAMESPACE(QTest::Internal::callInitMain)<TestObject>();                         \
         __VA_ARGS__                                                                                \
@@ -31,7 +34,7 @@ bool registerTestCase(const char *file, const char *className, TestCaseMain main
         QTEST_SET_MAIN_SOURCE_PATH                                                                 \
         return QTest::qExec(&tc, argc, argv);                                                      \
     }                                                                                              \
-    [[maybe_unused]] const bool OVRA_TEST_CONCAT(ovraTestCaseRegistered, __LINE__) =               \
+    [[maybe_unused]] const bool OVRA_TEST_CONCAT(ovraTestCaseRegistered, id) =                     \
         ::ovra::test::registerTestCase(__FILE__, #TestObject,                                      \
-                                       &OVRA_TEST_CONCAT(ovraTestCaseMain, __LINE__));             \
+                                       &OVRA_TEST_CONCAT(ovraTestCaseMain, id));                   \
     }
