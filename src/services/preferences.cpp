@@ -12,7 +12,6 @@
 #include "services/app_path.h"
 #include "services/boot_log.h"
 #include "services/common_print.h"
-#include "services/read_ahead_secret_store.h"
 #include "services/session_secret_store.h"
 
 namespace ovra {
@@ -402,7 +401,7 @@ QCoro::Task<std::optional<std::map<QString, nlohmann::ordered_json>>> Preference
 Preferences &preferences()
 {
     static Preferences *instance =
-        new Preferences(appPath().sharedPreferencesPath(), processSecretStore());
+        new Preferences(appPath().sharedPreferencesPath(), secretStore());
     return *instance;
 }
 

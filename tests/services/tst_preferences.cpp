@@ -4,10 +4,8 @@
 
 #include <QElapsedTimer>
 #include <QFile>
-#include <QMutex>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThread>
 
 #include "common/app_log.h"
 #include "common/async.h"
@@ -17,7 +15,6 @@
 #include "platform/secret_store_dav.h"
 #include "services/boot_log.h"
 #include "services/preferences.h"
-#include "services/read_ahead_secret_store.h"
 #include "support/await_task.h"
 #include "support/test_support.h"
 
@@ -61,39 +58,6 @@ public:
         ++finished;
         co_return removed;
     }
-};
-
-// A credential store that notes on which thread each read was answered.
-class ThreadNotingSecretStore : public SecretStore
-{
-public:
-    InMemorySecretStore inner;
-
-    QList<bool> readsOnTestThread() const
-    {
-        QMutexLocker lock(&m_mutex);
-        return m_onTestThread;
-    }
-
-    QCoro::Task<Result<QString>> read(QString key) override
-    {
-        auto read = inner.read(key);
-        const Result<QString> value = co_await std::move(read);
-        {
-            QMutexLocker lock(&m_mutex);
-            m_onTestThread << (QThread::currentThread() == qApp->thread());
-        }
-        co_return value;
-    }
-    QCoro::Task<Result<bool>> write(QString key, QString value) override
-    {
-        return inner.write(key, value);
-    }
-    QCoro::Task<Result<bool>> remove(QString key) override { return inner.remove(key); }
-
-private:
-    mutable QMutex m_mutex;
-    QList<bool> m_onTestThread;
 };
 
 // Collects the warning lines of the application log while it lives.
@@ -396,28 +360,6 @@ private slots:
         QVERIFY(awaitTask(prefs->clearPreferences()));
         QVERIFY(m_secrets->secrets().isEmpty());
         QVERIFY(!awaitTask(prefs->getStringByKey(QStringLiteral("access_token"))).has_value());
-    }
-
-    // The token can be read ahead on a worker thread: its next read takes that answer and does
-    // not ask the store again; a write in between wins over the answer read ahead.
-    void tokenReadAheadOffTheUiThread()
-    {
-        const QString key = QStringLiteral("access_token");
-        auto secrets = std::make_shared<ThreadNotingSecretStore>();
-        QVERIFY(awaitTask(secrets->inner.write(key, QStringLiteral("tok-1"))).isSuccess());
-        auto ahead = std::make_shared<ReadAheadSecretStore>(secrets);
-        Preferences prefs(m_path, ahead);
-        ahead->readAhead(key);
-        QCOMPARE(*awaitTask(prefs.getStringByKey(key)), QStringLiteral("tok-1"));
-        QCOMPARE(secrets->readsOnTestThread(), QList<bool>{false});
-        QCOMPARE(*awaitTask(prefs.getStringByKey(key)), QStringLiteral("tok-1"));
-        QCOMPARE(secrets->readsOnTestThread(), (QList<bool>{false, true}));
-
-        ahead->readAhead(key);
-        QTRY_COMPARE(secrets->readsOnTestThread().size(), 3);
-        QVERIFY(*awaitTask(prefs.saveStringByKey(key, QStringLiteral("tok-2"))));
-        QCOMPARE(*awaitTask(prefs.getStringByKey(key)), QStringLiteral("tok-2"));
-        QCOMPARE(secrets->readsOnTestThread().size(), 4);
     }
 
     // Without a credential service the token lives for this run only, never in the file.

@@ -23,7 +23,6 @@
 #include "services/deployment_settings.h"
 #include "services/http_overrides.h"
 #include "services/preferences.h"
-#include "services/read_ahead_secret_store.h"
 #include "services/single_instance.h"
 #include "ui/shell/boot_failure_window.h"
 #include "ui/shell/boot_proxy.h"
@@ -213,11 +212,8 @@ int bootApplication(QApplication &app)
                 .arg(handed ? QStringLiteral("handed over") : QStringLiteral("not handed over")));
         return 0;
     }
-    // The credential store is asked for the account's token now, on a worker thread, so that
-    // reading the settings need not wait for it (only this instance may ask: a locked keyring
-    // can prompt).
-    processSecretStore()->readAhead(QStringLiteral("access_token"));
-    // The font set-up (the system's font configuration is read first) overlaps that read.
+    // The font set-up (the system's font configuration is read first) waits for the lock: a
+    // second start that only hands its links over never needs it.
     loadAppLook();
     for (const QString &link : links)
         linkManager().deliver(link);
