@@ -133,10 +133,17 @@ QCoro::Task<bool> ProfileSync::_doAddProfileFormURL(QString url, bool navigate,
         co_return false;
     }
     const QList<Profile> replaced = _profilesToReplace(*added, m_state.config.profiles, replace);
-    // Taken out without a wait, so nothing can end this object in between.
+    // One change: the new profile takes the place of the old ones and becomes current at once,
+    // so the list is never empty in between and a running proxy goes on with the new profile
+    // instead of being stopped. The old ones leave the list first so the new profile keeps its
+    // label.
+    QList<Profile> &profiles = m_state.config.profiles;
     for (const Profile &profile : replaced)
-        removeProfile(profile.id);
-    addProfile(*added);
+        profiles.removeIf([&](const Profile &held) { return held.id == profile.id; });
+    m_state.config.currentProfileId = added->id;
+    setProfile(*added);
+    for (const Profile &profile : replaced)
+        runDetached(clearEffect(profile.id), QStringLiteral("clearEffect"));
     co_return true;
 }
 

@@ -130,20 +130,34 @@ private slots:
         QVERIFY(!app.controller->profileSync().isSubscriptionReplaceRunning());
     }
 
-    void replacingTheRunningOnlyProfileStopsTheProxyFirst()
+    void replacingTheRunningOnlyProfileKeepsTheProxyRunning()
     {
         RunningApp app;
         app.state->apiBaseUrl = kPanel;
-        app.addProfile("old", subscribeUrl(kPanel, "tok-old"));
+        app.fx.profiles.labels.insert(subscribeUrl(kPanel, "tok-new"), "Panel");
+        Profile old = app.addProfile("old", subscribeUrl(kPanel, "tok-old"));
+        app.state->config.profiles[0].label = QStringLiteral("Panel");
         awaitTask(app.controller->updateStatus(true));
-        QVERIFY(app.state->appState.runTime || app.state->startTime);
+        QVERIFY(app.state->startTime);
+        // Every state seen on the way has a current profile that is in the list.
+        bool emptySeen = false;
+        QObject::connect(app.state.get(), &GlobalState::changed, app.state.get(), [&] {
+            const auto &id = app.state->config.currentProfileId;
+            if (!id || !getProfile(app.state->config.profiles, *id))
+                emptySeen = true;
+        });
+        app.fx.core.calls.clear();
         QVERIFY(
             awaitTask(app.controller->profileSync().replaceProfileFromSubscription("tok-new", 0)));
-        QTRY_VERIFY(!app.state->startTime);
-        QVERIFY(app.fx.core.calls.contains("stopListener"));
         QCOMPARE(app.state->config.profiles.size(), 1);
-        QCOMPARE(app.state->config.currentProfileId,
-                 std::optional<QString>(app.state->config.profiles[0].id));
+        const Profile &fresh = app.state->config.profiles[0];
+        QVERIFY(fresh.id != old.id);
+        QCOMPARE(app.state->config.currentProfileId, std::optional<QString>(fresh.id));
+        QCOMPARE(fresh.label, std::optional<QString>("Panel"));
+        QVERIFY(!emptySeen);
+        QTRY_COMPARE(app.fx.core.deleted, QStringList{app.fx.profilesPath() + "/providers/old"});
+        QVERIFY(!app.fx.core.calls.contains("stopListener"));
+        QVERIFY(app.state->startTime);
         // A plan id of 0 is not recorded.
         QCOMPARE(storedPlanId(app), std::optional<QString>());
     }

@@ -170,6 +170,37 @@ private slots:
         awaitTask(s.app->updateStatus(false));
     }
 
+    // A plan bought while connected: the new subscription profile takes the old one's place
+    // and the running core goes on with it; nothing stops.
+    void aNewSubscriptionReplacesTheProfileWhileRunning()
+    {
+        StandinRun s;
+        QVERIFY(s.launchWithSubscription());
+        const QString oldId = s.state->config.profiles[0].id;
+        const QString oldFile = s.paths.profilesPath() + "/" + oldId + ".yaml";
+        QVERIFY(QFile::exists(oldFile));
+        awaitTask(s.app->updateStatus(true));
+        QVERIFY(s.state->appState.runTime.has_value());
+
+        const qsizetype before = s.service.methods.size();
+        const int setups = s.count("setupConfig");
+        QVERIFY(awaitTask(s.app->profileSync().replaceProfileFromSubscription(
+            FakePanel::kSubscriptionToken, 4)));
+        QCOMPARE(s.state->config.profiles.size(), 1);
+        const Profile &fresh = s.state->config.profiles[0];
+        QVERIFY(fresh.id != oldId);
+        QCOMPARE(s.state->config.currentProfileId, std::optional<QString>(fresh.id));
+        // The same label: the old profile was gone before the new one was stored.
+        QCOMPARE(*fresh.label, QString("Ovra Demo.yaml"));
+        QVERIFY(QTest::qWaitFor(
+            [&] { return s.count("setupConfig") > setups && !s.state->appState.loading; }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return !QFile::exists(oldFile); }, 5000));
+        QVERIFY(!s.service.methods.mid(before).contains("stopListener"));
+        QVERIFY(s.state->appState.runTime.has_value());
+        QCOMPARE(s.state->appState.coreStatus, CoreStatus::connected);
+        awaitTask(s.app->updateStatus(false));
+    }
+
     void exitEndsTheProcessWhenTheCoreHangs()
     {
         QProcess child;
