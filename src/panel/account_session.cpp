@@ -66,6 +66,12 @@ void GlobalAccountSession::logout()
     m_account.bridge().signOut();
 }
 
+void GlobalAccountSession::openSignIn()
+{
+    if (AppController *controller = m_state.appController())
+        controller->toPage(PageLabel::userInfo);
+}
+
 QCoro::Task<void> GlobalAccountSession::deleteAllProfiles()
 {
     QPointer<AppController> controller = m_state.appController();

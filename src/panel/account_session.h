@@ -42,6 +42,8 @@ public:
     virtual void logout() = 0;
     // Deletes every proxy profile with its files; completes when all are gone.
     virtual QCoro::Task<void> deleteAllProfiles() = 0;
+    // Shows the user centre, which holds the sign-in form while nobody is signed in.
+    virtual void openSignIn() = 0;
 
 signals:
     // The signed-in flag changed.
@@ -66,6 +68,7 @@ public:
     Preferences &preferences() override;
     void logout() override;
     QCoro::Task<void> deleteAllProfiles() override;
+    void openSignIn() override;
 
 private:
     GlobalState &m_state;

@@ -185,8 +185,10 @@ QCoro::Task<void> CardViewModel::create(QString faceValue)
         co_return;
     }
     const std::optional<QString> token = m_session.accessToken();
-    if (!token)
+    if (!token) {
+        emit message(appLocalizations.sessionExpiredNotice());
         co_return;
+    }
     QPointer<CardViewModel> self(this);
     AccountSession &session = m_session;
     setFlag(m_creating, true);
@@ -219,8 +221,10 @@ QCoro::Task<void> CardViewModel::redeem(QString code)
         co_return;
     }
     const std::optional<QString> token = m_session.accessToken();
-    if (!token)
+    if (!token) {
+        emit message(appLocalizations.sessionExpiredNotice());
         co_return;
+    }
     QPointer<CardViewModel> self(this);
     setFlag(m_redeeming, true);
     try {

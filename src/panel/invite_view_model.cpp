@@ -49,6 +49,7 @@ InviteViewModel::InviteViewModel(AccountSession &session, QObject *parent)
     m_timer.setInterval(timing::kInviteRefresh.get());
     connect(&m_timer, &QTimer::timeout, this,
             [this] { runDetached(updateFromServer(), QStringLiteral("invite refresh")); });
+    connect(&session, &AccountSession::loginChanged, this, &InviteViewModel::changed);
 }
 
 void InviteViewModel::setData(std::optional<InviteCodesData> data)
@@ -71,6 +72,9 @@ InviteViewModel::View InviteViewModel::view() const
 {
     if (hasCode(m_data))
         return View::content;
+    // Without a token nothing can come from the panel: waiting would spin for ever.
+    if (!m_session.accessToken())
+        return View::signInAgain;
     return m_loadFailed ? View::failed : View::loading;
 }
 
@@ -175,6 +179,13 @@ QCoro::Task<void> InviteViewModel::retry()
 {
     setLoadFailed(false);
     co_await updateFromServer();
+}
+
+void InviteViewModel::signInAgain()
+{
+    AccountSession &session = m_session;
+    session.logout();
+    session.openSignIn();
 }
 
 QString InviteViewModel::saveQrPicture(const QByteArray &png)

@@ -34,6 +34,7 @@ public:
         content, // a code is held
         loading,
         failed,
+        signInAgain, // signed in, but the access token did not outlast the last run
     };
     Q_ENUM(View)
 
@@ -45,6 +46,8 @@ public:
     QCoro::Task<void> updateFromServer();
     // The failure view's retry: back to the progress indicator, then an update.
     QCoro::Task<void> retry();
+    // Ends the session held without an access token and opens the sign-in form.
+    void signInAgain();
 
     View view() const;
     const std::optional<InviteCodesData> &data() const { return m_data; }

@@ -211,8 +211,10 @@ QCoro::Task<void> UserCenterViewModel::syncUserDataFromRemote()
 QCoro::Task<void> UserCenterViewModel::updateSetting(QString key, bool value)
 {
     const std::optional<QString> token = m_session.accessToken();
-    if (!token)
+    if (!token) {
+        emit message(appLocalizations.sessionExpiredNotice());
         co_return;
+    }
     QPointer<UserCenterViewModel> self(this);
     AccountSession &session = m_session;
     setFlag(m_updatingSetting, true);
@@ -248,6 +250,7 @@ QCoro::Task<void> UserCenterViewModel::recharge(QString amountText)
     const std::optional<QString> token = m_session.accessToken();
     if (!token) {
         setFlag(m_depositing, false);
+        emit message(appLocalizations.sessionExpiredNotice());
         co_return;
     }
     QPointer<UserCenterViewModel> self(this);

@@ -41,6 +41,7 @@ public:
     Preferences &preferences() override { return *m_preferences; }
     void logout() override;
     QCoro::Task<void> deleteAllProfiles() override;
+    void openSignIn() override { ++openSignInCalls; }
 
     // PanelAppBridge
     QCoro::Task<void> stopProxy() override { co_return; }
@@ -61,6 +62,7 @@ public:
     int logoutCalls = 0;
     int autoAddCalls = 0;
     int deleteAllCalls = 0;
+    int openSignInCalls = 0;
 
 private:
     QTemporaryDir m_dir;

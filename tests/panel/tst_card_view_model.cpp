@@ -5,6 +5,7 @@
 
 #include "fakes/fake_account_session.h"
 #include "fakes/fake_panel.h"
+#include "l10n/app_localizations.h"
 #include "panel/card_view_model.h"
 #include "panel/http_service.h"
 #include "panel/support/panel_test.h"
@@ -292,6 +293,19 @@ private slots:
         QCOMPARE(m_vm->config(), RechargeCardConfig{});
         QVERIFY(messages.isEmpty());
         QCOMPARE(m_vm->amountHint(), QStringLiteral("Face value (CNY) 1 ~ 350"));
+    }
+
+    void withoutTokenCreatingOrRedeemingAsksToSignInAgain()
+    {
+        m_session->token.reset();
+        m_panel->clearLog();
+        QSignalSpy messages(m_vm.get(), &CardViewModel::message);
+        awaitTask(m_vm->create(QStringLiteral("12")));
+        awaitTask(m_vm->redeem(QStringLiteral("rcab cdef ghjk lmnp")));
+        QCOMPARE(messages.size(), 2);
+        for (const QList<QVariant> &sent : messages)
+            QCOMPARE(sent[0].toString(), appLocalizations.sessionExpiredNotice());
+        QVERIFY(m_panel->log().isEmpty());
     }
 
     void rewardLines_data()

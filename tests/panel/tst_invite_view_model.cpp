@@ -163,13 +163,31 @@ private slots:
         QCOMPARE(vm.view(), View::failed);
     }
 
-    void withoutTokenNothingIsAsked()
+    // Signed in, but the access token did not outlast the last run (no keyring): nothing can
+    // come from the panel, so the page asks to sign in again instead of spinning.
+    void withoutTokenItAsksToSignInAgain()
     {
-        m_session->logout();
+        m_session->token.reset();
         InviteViewModel vm(*m_session);
         awaitTask(vm.start());
-        QCOMPARE(vm.view(), View::loading);
+        QCOMPARE(vm.view(), View::signInAgain);
         QVERIFY(m_panel->log().isEmpty());
+
+        vm.signInAgain();
+        QCOMPARE(m_session->logoutCalls, 1);
+        QVERIFY(!m_session->isLoggedIn());
+        QCOMPARE(m_session->openSignInCalls, 1);
+    }
+
+    void cachedCodeShowsWithoutToken()
+    {
+        cache(QStringLiteral(R"({"codes":[{"user_id":1,"code":"KEPT","pv":0,"status":0,)"
+                             R"("created_at":1,"updated_at":1}],"stat":[1,100,0,0,0]})"));
+        m_session->token.reset();
+        InviteViewModel vm(*m_session);
+        awaitTask(vm.start());
+        QCOMPARE(vm.view(), View::content);
+        QCOMPARE(vm.code(), QStringLiteral("KEPT"));
     }
 
     void savingWritesThePictureIntoTheDesktopFolder()

@@ -6,6 +6,7 @@
 
 #include "fakes/fake_account_session.h"
 #include "fakes/fake_panel.h"
+#include "l10n/app_localizations.h"
 #include "panel/account_state.h"
 #include "panel/http_service.h"
 #include "panel/support/panel_test.h"
@@ -300,6 +301,24 @@ private slots:
         QTest::qWait(100);
         QCOMPARE(requests(QStringLiteral("/api/v1/user/info")), 0);
         QCOMPARE(requests(QStringLiteral("/api/v1/user/getSubscribe")), 0);
+    }
+
+    // The access token did not outlast the last run: an action says to sign in again instead
+    // of doing nothing.
+    void withoutTokenActionsAskToSignInAgain()
+    {
+        UserCenterViewModel vm(*m_session);
+        awaitTask(vm.syncUserDataFromRemote());
+        m_session->token.reset();
+        m_panel->clearLog();
+        QSignalSpy messages(&vm, &UserCenterViewModel::message);
+        awaitTask(vm.updateSetting(QStringLiteral("auto_renewal"), true));
+        awaitTask(vm.recharge(QStringLiteral("10")));
+        QCOMPARE(messages.size(), 2);
+        for (const QList<QVariant> &sent : messages)
+            QCOMPARE(sent[0].toString(), appLocalizations.sessionExpiredNotice());
+        QVERIFY(m_panel->log().isEmpty());
+        QVERIFY(!vm.depositing());
     }
 
     void aRefreshWhileOneRunsReturnsAtOnce()

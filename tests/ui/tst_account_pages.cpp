@@ -182,6 +182,20 @@ private slots:
         QCOMPARE(named<QLabel>(page, "inviteCount")->text(), QStringLiteral("2"));
     }
 
+    void invitePageWithoutTokenAsksToSignInAgain()
+    {
+        AccountWindow window;
+        window.signIn();
+        window.session.token.reset();
+        auto *page = window.show(new ui::InvitePage(window.session));
+        auto *signIn = named<QAbstractButton>(page, "inviteSignIn");
+        QTRY_VERIFY(signIn->isVisible());
+        window.shot(QStringLiteral("invite_sign_in_again"));
+        QTest::mouseClick(signIn, Qt::LeftButton);
+        QCOMPARE(window.session.openSignInCalls, 1);
+        QVERIFY(!window.session.isLoggedIn());
+    }
+
     void cardPageCapitalisesTheCodeAndListsCards()
     {
         AccountWindow window;
@@ -211,6 +225,21 @@ private slots:
         QVERIFY(answers[0]->isVisible());
         QVERIFY(!answers[1]->isVisible());
         window.shot(QStringLiteral("faq"));
+
+        // In a narrow window a long question wraps: its row grows to show every line.
+        window.nav.resize(560, 760);
+        const auto unclipped = [&] {
+            for (QAbstractButton *question : questions) {
+                auto *title = question->findChild<QLabel *>();
+                if (title->height() < title->heightForWidth(title->width()))
+                    return false;
+            }
+            return true;
+        };
+        QTRY_VERIFY(unclipped());
+        QVERIFY(questions[0]->findChild<QLabel *>()->height() >
+                questions[0]->findChild<QLabel *>()->fontMetrics().height() * 3 / 2);
+        window.shot(QStringLiteral("faq_narrow"));
     }
 };
 

@@ -1,6 +1,9 @@
 #include "ui/panel/account_parts.h"
 
+#include <algorithm>
+
 #include <QEnterEvent>
+#include <QResizeEvent>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPainter>
@@ -120,7 +123,27 @@ void EntryRow::setTrailing(char16_t code)
 
 QSize EntryRow::sizeHint() const
 {
-    return layout()->sizeHint();
+    // A title that wraps at the given width needs the height of all its lines.
+    QSize hint = layout()->sizeHint();
+    if (width() > 0 && layout()->hasHeightForWidth())
+        hint.setHeight(std::max(hint.height(), layout()->totalHeightForWidth(width())));
+    return hint;
+}
+
+QSize EntryRow::minimumSizeHint() const
+{
+    QSize hint = layout()->totalMinimumSize();
+    if (width() > 0 && layout()->hasHeightForWidth())
+        hint.setHeight(std::max(hint.height(), layout()->totalHeightForWidth(width())));
+    return hint;
+}
+
+void EntryRow::resizeEvent(QResizeEvent *event)
+{
+    QAbstractButton::resizeEvent(event);
+    // Another width may wrap the title onto another number of lines.
+    if (event->size().width() != event->oldSize().width())
+        updateGeometry();
 }
 
 void EntryRow::paintEvent(QPaintEvent *)

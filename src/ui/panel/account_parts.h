@@ -63,6 +63,7 @@ inline constexpr char16_t save = 0xe161;
 inline constexpr char16_t cloudOff = 0xe2c1;
 inline constexpr char16_t redeem = 0xe8b1;
 inline constexpr char16_t check = 0xe5ca;
+inline constexpr char16_t lock = 0xe897;
 } // namespace glyph
 
 // A card with a column of content, 16 pixels inside.
@@ -79,9 +80,11 @@ public:
              QWidget *parent = nullptr);
     void setTrailing(char16_t code);
     QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
 

@@ -77,6 +77,7 @@ InvitePage::InvitePage(AccountSession &session, QWidget *parent)
     loadingLayout->addWidget(new CommonCircleLoading(loading), 0, Qt::AlignCenter);
     m_stack->addWidget(loading);
     m_stack->addWidget(buildFailed());
+    m_stack->addWidget(buildSignInAgain());
     connect(m_vm, &InviteViewModel::changed, this, &InvitePage::refresh);
     connect(m_vm, &InviteViewModel::message, this,
             [this](const QString &text) { showPageMessage(this, text); });
@@ -216,6 +217,26 @@ QWidget *InvitePage::buildFailed()
     return box;
 }
 
+QWidget *InvitePage::buildSignInAgain()
+{
+    auto *box = new QWidget(this);
+    box->setObjectName(QStringLiteral("inviteSignInAgain"));
+    auto *column = new QVBoxLayout(box);
+    column->addStretch(1);
+    column->addWidget(new GlyphIcon(glyph::lock, 56, {}, box), 0, Qt::AlignHCenter);
+    auto *text = roleLabel(appLocalizations.sessionExpiredNotice(), TextRole::bodyLarge, box);
+    text->setAlignment(Qt::AlignCenter);
+    text->setWordWrap(true);
+    column->addWidget(text);
+    auto *signIn =
+        new FilledButton(appLocalizations.appSignInNow(), FilledButton::Style::filled, box);
+    signIn->setObjectName(QStringLiteral("inviteSignIn"));
+    connect(signIn, &QAbstractButton::clicked, m_vm, &InviteViewModel::signInAgain);
+    column->addWidget(signIn, 0, Qt::AlignHCenter);
+    column->addStretch(2);
+    return box;
+}
+
 void InvitePage::refresh()
 {
     switch (m_vm->view()) {
@@ -227,6 +248,9 @@ void InvitePage::refresh()
         return;
     case InviteViewModel::View::failed:
         m_stack->setCurrentIndex(2);
+        return;
+    case InviteViewModel::View::signInAgain:
+        m_stack->setCurrentIndex(3);
         return;
     }
     m_codeLabel->setText(appLocalizations.referCodeLabel(m_vm->code()));
@@ -339,6 +363,8 @@ void InvitePage::showInvitationSheet()
             links->addWidget(copyCode, 1);
             links->addWidget(copyLink, 1);
             column->addLayout(links);
+            // A side sheet is the window's height: the room left goes below the buttons.
+            column->addStretch(1);
             QObject::connect(copyText, &QAbstractButton::clicked, box, [self, box] {
                 QGuiApplication::clipboard()->setText(self ? self->m_vm->invitationText()
                                                            : QString());

@@ -36,6 +36,7 @@ public:
 private:
     QWidget *buildContent();
     QWidget *buildFailed();
+    QWidget *buildSignInAgain();
     void refresh();
     void copy(const QString &text, const QString &message);
 
