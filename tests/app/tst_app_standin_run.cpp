@@ -149,27 +149,6 @@ private slots:
         QVERIFY(s.ui.notifiers.isEmpty());
     }
 
-    void aKilledCoreIsDisconnectedAndTheNextStartReconnects()
-    {
-        StandinRun s;
-        QVERIFY(s.launchWithSubscription());
-        const qint64 pid = s.service.coreProcessId();
-        QVERIFY(pid > 0);
-        ::kill(pid_t(pid), SIGKILL);
-        QVERIFY(QTest::qWaitFor(
-            [&] { return s.state->appState.coreStatus == CoreStatus::disconnected; }, 5000));
-        QVERIFY(!s.appCore.isCompleted());
-
-        const qsizetype before = s.service.methods.size();
-        awaitTask(s.app->updateStatus(true));
-        QCOMPARE(s.state->appState.coreStatus, CoreStatus::connected);
-        QVERIFY(s.service.coreProcessId() != pid);
-        const QStringList after = s.service.methods.mid(before);
-        QVERIFY(after.indexOf("getIsInit") >= 0);
-        QVERIFY(after.indexOf("startListener") > after.indexOf("setupConfig"));
-        awaitTask(s.app->updateStatus(false));
-    }
-
     // A plan bought while connected: the new subscription profile takes the old one's place
     // and the running core goes on with it; nothing stops.
     void aNewSubscriptionReplacesTheProfileWhileRunning()
@@ -195,9 +174,35 @@ private slots:
         QVERIFY(QTest::qWaitFor(
             [&] { return s.count("setupConfig") > setups && !s.state->appState.loading; }, 5000));
         QVERIFY(QTest::qWaitFor([&] { return !QFile::exists(oldFile); }, 5000));
+        // The old providers folder is asked of the core; the stop below is answered after it.
+        QVERIFY(QTest::qWaitFor([&] { return s.count("deleteFile") > 0; }, 5000));
         QVERIFY(!s.service.methods.mid(before).contains("stopListener"));
         QVERIFY(s.state->appState.runTime.has_value());
         QCOMPARE(s.state->appState.coreStatus, CoreStatus::connected);
+        awaitTask(s.app->updateStatus(false));
+        // Nothing of this run may be left for the next one to answer.
+        QVERIFY(QTest::qWaitFor(
+            [&] { return s.service.pending == 0 && !s.state->appState.loading; }, 5000));
+    }
+
+    void aKilledCoreIsDisconnectedAndTheNextStartReconnects()
+    {
+        StandinRun s;
+        QVERIFY(s.launchWithSubscription());
+        const qint64 pid = s.service.coreProcessId();
+        QVERIFY(pid > 0);
+        ::kill(pid_t(pid), SIGKILL);
+        QVERIFY(QTest::qWaitFor(
+            [&] { return s.state->appState.coreStatus == CoreStatus::disconnected; }, 5000));
+        QVERIFY(!s.appCore.isCompleted());
+
+        const qsizetype before = s.service.methods.size();
+        awaitTask(s.app->updateStatus(true));
+        QCOMPARE(s.state->appState.coreStatus, CoreStatus::connected);
+        QVERIFY(s.service.coreProcessId() != pid);
+        const QStringList after = s.service.methods.mid(before);
+        QVERIFY(after.indexOf("getIsInit") >= 0);
+        QVERIFY(after.indexOf("startListener") > after.indexOf("setupConfig"));
         awaitTask(s.app->updateStatus(false));
     }
 
