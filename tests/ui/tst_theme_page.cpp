@@ -7,10 +7,8 @@
 #include <QSlider>
 #include <QTest>
 
-#include "app/global_state.h"
-#include "app/support/app_fakes.h"
+#include "fakes/shared_state_fixture.h"
 #include "l10n/app_localizations.h"
-#include "state/notifiers.h"
 #include "support/navigator_window.h"
 #include "support/test_support.h"
 #include "support/ui_test_support.h"
@@ -40,12 +38,8 @@ using namespace ovra::ui;
 
 namespace {
 
-struct ThemeWindow : test::NavigatorWindow
+struct ThemeWindow : test::NavigatorWindow, test::SharedStateFixture
 {
-    test::RecordingAppUi appUi;
-    GlobalState store{GlobalStateServices{}};
-    Notifiers all{store};
-    SharedState shared{store, &all};
     ThemePage *page = nullptr;
 
     ThemeWindow()
@@ -58,12 +52,6 @@ struct ThemeWindow : test::NavigatorWindow
     {
         page = new ThemePage(shared.context());
         nav.push(new PageRoute(page));
-    }
-
-    template <class T> T *topDialog() const
-    {
-        auto *route = qobject_cast<DialogRoute *>(nav.topRoute());
-        return route ? qobject_cast<T *>(route->dialog()) : nullptr;
     }
 
     // The scrollables under `root` that show a bar other than the program's own thin one.
