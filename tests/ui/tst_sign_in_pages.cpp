@@ -6,8 +6,8 @@
 #include <QTemporaryDir>
 
 #include "app/app_controller.h"
-#include "app/profile_sync.h"
 #include "fakes/fake_panel.h"
+#include "fakes/recording_sign_in_host.h"
 #include "l10n/app_localizations.h"
 #include "panel/account_state.h"
 #include "panel/auth_response_handler.h"
@@ -17,7 +17,6 @@
 #include "panel/panel_app_bridge.h"
 #include "panel/panel_keys.h"
 #include "panel/register_view_model.h"
-#include "panel/sign_in_host.h"
 #include "platform/secret_store.h"
 #include "services/deployment_settings.h"
 #include "services/preferences.h"
@@ -53,28 +52,6 @@ public:
     QCoro::Task<void> recordSyncedPlanId(qint64) override { co_return; }
 };
 
-class PagesRecordingHost : public SignInHost
-{
-public:
-    std::optional<QString> token;
-    QList<PageLabel> pages;
-
-    void login(const QString &accessToken) override { token = accessToken; }
-    std::optional<QString> accessToken() const override { return token; }
-    QCoro::Task<void> showReloginPromptIfNeeded(QString) override { co_return; }
-    QCoro::Task<bool> autoAddProfileFromURL() override { co_return true; }
-    bool isSubscriptionValid(const AccountSubscription &subscription) const override
-    {
-        return ProfileSync::isSubscriptionValid(subscription);
-    }
-    bool isTrialSubscription(const AccountSubscription &subscription) const override
-    {
-        return ProfileSync::isTrialSubscription(subscription);
-    }
-    void toPage(PageLabel label) override { pages << label; }
-    void showNotifier(const QString &) override {}
-};
-
 void typeInto(ui::AccountField *field, const QString &text)
 {
     field->editor()->clear();
@@ -97,7 +74,7 @@ private:
     PagesQuietBridge m_bridge;
     std::unique_ptr<UserInfoNotifier> m_info;
     std::unique_ptr<UserSubscribeNotifier> m_subscribe;
-    PagesRecordingHost m_host;
+    RecordingSignInHost m_host;
     std::unique_ptr<LoginViewModel> m_login;
     QStringList m_opened;
 
