@@ -21,7 +21,7 @@ class TestFakePanel : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<FakePanel> m_panel;
+    std::unique_ptr<ChosenPanel> m_panel;
     QNetworkAccessManager m_client;
 
     HttpResponse get(const QString &pathAndQuery)
@@ -32,13 +32,11 @@ private:
 private slots:
     void init()
     {
-        m_panel = std::make_unique<FakePanel>();
-        usePanel(*m_panel);
+        m_panel = std::make_unique<ChosenPanel>();
     }
     void cleanup()
     {
         m_panel.reset();
-        resetPanel();
     }
 
     void servesTheSubscriptionWithItsHeaders()

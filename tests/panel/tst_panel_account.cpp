@@ -27,7 +27,7 @@ class TestPanelAccount : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<FakePanel> m_panel;
+    std::unique_ptr<ChosenPanel> m_panel;
     std::unique_ptr<TestStore> m_store;
     std::unique_ptr<GlobalState> m_state;
     std::unique_ptr<PanelAccount> m_account;
@@ -42,8 +42,7 @@ private:
 private slots:
     void init()
     {
-        m_panel = std::make_unique<FakePanel>();
-        usePanel(*m_panel);
+        m_panel = std::make_unique<ChosenPanel>();
         m_store = std::make_unique<TestStore>();
         GlobalStateServices services;
         services.preferences = m_store->preferences.get();
@@ -57,7 +56,6 @@ private slots:
         m_account.reset();
         m_state.reset();
         m_store.reset();
-        resetPanel();
         m_panel.reset();
     }
 

@@ -37,7 +37,7 @@ class TestPanelHttp : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<FakePanel> m_panel;
+    std::unique_ptr<ChosenPanel> m_panel;
 
     static Json candidateList(const QStringList &urls)
     {
@@ -62,13 +62,11 @@ private:
 private slots:
     void init()
     {
-        m_panel = std::make_unique<FakePanel>();
-        usePanel(*m_panel);
+        m_panel = std::make_unique<ChosenPanel>();
     }
     void cleanup()
     {
         m_panel.reset();
-        resetPanel();
     }
 
     // ---- base-URL choice ----

@@ -159,7 +159,7 @@ class TestPanelServices : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<FakePanel> m_panel;
+    std::unique_ptr<ChosenPanel> m_panel;
 
     template <class T> static QString failureText(QCoro::Task<T> task)
     {
@@ -174,15 +174,13 @@ private:
 private slots:
     void init()
     {
-        m_panel = std::make_unique<FakePanel>();
-        usePanel(*m_panel);
+        m_panel = std::make_unique<ChosenPanel>();
         awaitTask(HttpService::initialize());
         m_panel->clearLog();
     }
     void cleanup()
     {
         m_panel.reset();
-        resetPanel();
     }
 
     void requestsAsThePanelSeesThem_data()

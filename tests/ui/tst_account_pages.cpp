@@ -15,7 +15,6 @@
 #include "panel/http_service.h"
 #include "panel/support_pages.h"
 #include "platform/fakes/fake_platform.h"
-#include "services/deployment_settings.h"
 #include "state/notifiers.h"
 #include "support/navigator_window.h"
 #include "ui/panel/card_page.h"
@@ -44,7 +43,7 @@ QString decodeAccountQr(const QString &pngPath)
 // The account pages over the scripted panel, in a shown navigator.
 struct AccountWindow : NavigatorWindow
 {
-    FakePanel panel;
+    ChosenPanel panel;
     FakeAccountSession session;
     GlobalState store{GlobalStateServices{}};
     SharedState shared{store};
@@ -53,14 +52,8 @@ struct AccountWindow : NavigatorWindow
     AccountWindow()
         : NavigatorWindow(QSize(1000, 760))
     {
-        DeploymentSettings settings;
-        settings.panelCandidateListUrl = panel.url(QStringLiteral("/config.json"));
-        settings.panelWebsiteUrl = QStringLiteral("https://site.ovra.test");
-        test::setDeploymentSettings(settings);
-        test::resetPanelBaseUrl();
         session.apiBase = panel.baseUrl();
     }
-    ~AccountWindow() { test::resetDeploymentSettings(); }
 
     void signIn()
     {

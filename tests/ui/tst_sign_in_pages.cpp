@@ -18,7 +18,6 @@
 #include "panel/panel_keys.h"
 #include "panel/register_view_model.h"
 #include "platform/secret_store.h"
-#include "services/deployment_settings.h"
 #include "services/preferences.h"
 #include "support/navigator_window.h"
 #include "support/test_support.h"
@@ -67,7 +66,7 @@ class TestSignInPages : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<FakePanel> m_panel;
+    std::unique_ptr<ChosenPanel> m_panel;
     std::unique_ptr<QTemporaryDir> m_dir;
     std::shared_ptr<InMemorySecretStore> m_secrets;
     std::unique_ptr<Preferences> m_prefs;
@@ -94,12 +93,7 @@ private slots:
 
     void init()
     {
-        m_panel = std::make_unique<FakePanel>();
-        DeploymentSettings settings;
-        settings.panelCandidateListUrl = m_panel->url(QStringLiteral("/config.json"));
-        settings.panelFallbackUrl = m_panel->baseUrl();
-        test::setDeploymentSettings(settings);
-        test::resetPanelBaseUrl();
+        m_panel = std::make_unique<ChosenPanel>();
         m_dir = std::make_unique<QTemporaryDir>();
         m_secrets = std::make_shared<InMemorySecretStore>();
         m_prefs = std::make_unique<Preferences>(
@@ -116,8 +110,6 @@ private slots:
         m_subscribe.reset();
         m_info.reset();
         m_prefs.reset();
-        test::resetDeploymentSettings();
-        test::resetPanelBaseUrl();
         m_panel.reset();
     }
 

@@ -6,9 +6,8 @@
 namespace ovra::test {
 
 SignedInSession::SignedInSession()
-    : panel(std::make_unique<FakePanel>())
+    : panel(std::make_unique<ChosenPanel>())
 {
-    usePanel(*panel);
     awaitTask(HttpService::initialize());
     session = std::make_unique<FakeAccountSession>();
     session->apiBase = panel->baseUrl();
@@ -20,7 +19,6 @@ SignedInSession::~SignedInSession()
 {
     session.reset();
     panel.reset();
-    resetPanel();
 }
 
 int SignedInSession::requests(const QString &path) const

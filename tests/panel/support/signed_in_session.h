@@ -22,7 +22,7 @@ struct SignedInSession
     // The requests the panel has had to `path` since the sign-in.
     int requests(const QString &path) const;
 
-    std::unique_ptr<FakePanel> panel;
+    std::unique_ptr<ChosenPanel> panel;
     std::unique_ptr<FakeAccountSession> session;
 };
 
