@@ -11,6 +11,7 @@
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
+#include "ui/panel/purchase_widgets.h"
 #include "ui/widgets/card.h"
 #include "ui/widgets/filled_button.h"
 #include "ui/widgets/loading.h"
@@ -39,37 +40,6 @@ QLabel *roleLabel(const QString &text, TextRole role, QWidget *parent, bool bold
     return label;
 }
 
-GlyphIcon::GlyphIcon(char16_t code, int size, std::function<QColor()> color, QWidget *parent)
-    : QWidget(parent)
-    , m_code(code)
-    , m_size(size)
-    , m_color(std::move(color))
-{
-    setFixedSize(size, size);
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-}
-
-void GlyphIcon::setCode(char16_t code)
-{
-    m_code = code;
-    update();
-}
-
-void GlyphIcon::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QColor color = m_color ? m_color() : theme().colors().onSurfaceVariant;
-    if (material_icons::available()) {
-        painter.setFont(material_icons::font(m_size));
-        painter.setPen(color);
-        painter.drawText(rect(), Qt::AlignCenter, QString(QChar(m_code)));
-    } else {
-        painter.setPen(QPen(color, 2));
-        painter.drawEllipse(QRectF(rect()).adjusted(4, 4, -4, -4));
-    }
-}
-
 QWidget *sectionCard(QWidget *content)
 {
     auto *card = new CommonCard(content);
@@ -85,8 +55,8 @@ QVBoxLayout *cardColumn(QWidget *content)
     return column;
 }
 
-EntryRow::EntryRow(char16_t icon, const QString &title, const QString &subtitle, char16_t trailing,
-                   QWidget *parent)
+EntryRow::EntryRow(MaterialIcon icon, const QString &title, const QString &subtitle,
+                   std::optional<MaterialIcon> trailing, QWidget *parent)
     : QAbstractButton(parent)
 {
     setFocusPolicy(Qt::StrongFocus);
@@ -96,8 +66,7 @@ EntryRow::EntryRow(char16_t icon, const QString &title, const QString &subtitle,
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(8, 10, 8, 10);
     row->setSpacing(16);
-    row->addWidget(new GlyphIcon(
-        icon, 24, [] { return theme().colors().primary; }, this));
+    row->addWidget(new GlyphView(icon, [] { return theme().colors().primary; }, 24, this));
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
     auto *titleLabel = roleLabel(title, TextRole::titleMedium, this);
@@ -110,15 +79,16 @@ EntryRow::EntryRow(char16_t icon, const QString &title, const QString &subtitle,
         texts->addWidget(sub);
     }
     row->addLayout(texts, 1);
-    m_trailing = new GlyphIcon(trailing, 22, {}, this);
-    m_trailing->setVisible(trailing != 0);
+    m_trailing = new GlyphView(trailing.value_or(glyph::expandMore), 22, this);
+    m_trailing->setVisible(trailing.has_value());
     row->addWidget(m_trailing);
 }
 
-void EntryRow::setTrailing(char16_t code)
+void EntryRow::setTrailing(std::optional<MaterialIcon> icon)
 {
-    m_trailing->setCode(code);
-    m_trailing->setVisible(code != 0);
+    if (icon)
+        m_trailing->setIcon(*icon);
+    m_trailing->setVisible(icon.has_value());
 }
 
 QSize EntryRow::sizeHint() const

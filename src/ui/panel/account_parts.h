@@ -1,12 +1,14 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 
 #include <QAbstractButton>
 #include <QLabel>
 #include <QString>
 #include <QWidget>
 
+#include "ui/widgets/material_icon.h"
 #include "ui/widgets/theme.h"
 
 class QLineEdit;
@@ -16,69 +18,54 @@ class QVBoxLayout;
 
 // Small building blocks of the user centre, invitation and card pages.
 
+namespace ovra::ui {
+class GlyphView;
+}
+
 namespace ovra::ui::account_parts {
 
 // A plain-text label in a role of the type scale that follows theme changes.
 QLabel *roleLabel(const QString &text, TextRole role, QWidget *parent = nullptr, bool bold = false,
                   std::function<QColor()> color = {});
 
-// One glyph of the Material icon font by code point, in a colour of the theme.
-class GlyphIcon : public QWidget
-{
-    Q_OBJECT
-
-public:
-    GlyphIcon(char16_t code, int size, std::function<QColor()> color = {},
-              QWidget *parent = nullptr);
-    void setCode(char16_t code);
-    QSize sizeHint() const override { return {m_size, m_size}; }
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    char16_t m_code;
-    int m_size;
-    std::function<QColor()> m_color;
-};
-
-// Code points used by these pages.
+// Icons of the icon font these pages use.
 namespace glyph {
-inline constexpr char16_t giftCard = 0xe8f6;
-inline constexpr char16_t wallet = 0xe850;
-inline constexpr char16_t dataUsage = 0xe1af;
-inline constexpr char16_t quiz = 0xf04c;
-inline constexpr char16_t chat = 0xe0b7;
-inline constexpr char16_t publicGlobe = 0xe80b;
-inline constexpr char16_t send = 0xe163;
-inline constexpr char16_t cloudDownload = 0xe2c0;
-inline constexpr char16_t chevronRight = 0xe5cc;
-inline constexpr char16_t expandMore = 0xe5cf;
-inline constexpr char16_t expandLess = 0xe5ce;
-inline constexpr char16_t logout = 0xe9ba;
-inline constexpr char16_t info = 0xe88e;
-inline constexpr char16_t copy = 0xe14d;
-inline constexpr char16_t share = 0xe80d;
-inline constexpr char16_t save = 0xe161;
-inline constexpr char16_t cloudOff = 0xe2c1;
-inline constexpr char16_t redeem = 0xe8b1;
-inline constexpr char16_t check = 0xe5ca;
-inline constexpr char16_t lock = 0xe897;
+inline constexpr MaterialIcon giftCard = MaterialIcon(0xe8f6);
+inline constexpr MaterialIcon wallet = MaterialIcon(0xe850);
+inline constexpr MaterialIcon dataUsage = MaterialIcon(0xe1af);
+inline constexpr MaterialIcon quiz = MaterialIcon(0xf04c);
+inline constexpr MaterialIcon chat = MaterialIcon(0xe0b7);
+inline constexpr MaterialIcon publicGlobe = MaterialIcon(0xe80b);
+inline constexpr MaterialIcon send = MaterialIcon(0xe163);
+inline constexpr MaterialIcon cloudDownload = MaterialIcon(0xe2c0);
+inline constexpr MaterialIcon chevronRight = MaterialIcon(0xe5cc);
+inline constexpr MaterialIcon expandMore = MaterialIcon(0xe5cf);
+inline constexpr MaterialIcon expandLess = MaterialIcon(0xe5ce);
+inline constexpr MaterialIcon logout = MaterialIcon(0xe9ba);
+inline constexpr MaterialIcon info = MaterialIcon(0xe88e);
+inline constexpr MaterialIcon copy = MaterialIcon(0xe14d);
+inline constexpr MaterialIcon share = MaterialIcon(0xe80d);
+inline constexpr MaterialIcon save = MaterialIcon(0xe161);
+inline constexpr MaterialIcon cloudOff = MaterialIcon(0xe2c1);
+inline constexpr MaterialIcon redeem = MaterialIcon(0xe8b1);
+inline constexpr MaterialIcon check = MaterialIcon(0xe5ca);
+inline constexpr MaterialIcon lock = MaterialIcon(0xe897);
 } // namespace glyph
 
 // A card with a column of content, 16 pixels inside.
 QWidget *sectionCard(QWidget *content);
 QVBoxLayout *cardColumn(QWidget *content);
 
-// A tappable row: icon, title, subtitle and a trailing glyph; Space and Enter activate it.
+// A tappable row: icon, title, subtitle and an optional trailing glyph; Space and Enter activate
+// it.
 class EntryRow : public QAbstractButton
 {
     Q_OBJECT
 
 public:
-    EntryRow(char16_t icon, const QString &title, const QString &subtitle, char16_t trailing,
-             QWidget *parent = nullptr);
-    void setTrailing(char16_t code);
+    EntryRow(MaterialIcon icon, const QString &title, const QString &subtitle,
+             std::optional<MaterialIcon> trailing, QWidget *parent = nullptr);
+    void setTrailing(std::optional<MaterialIcon> icon);
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
@@ -89,7 +76,7 @@ protected:
     void leaveEvent(QEvent *event) override;
 
 private:
-    GlyphIcon *m_trailing;
+    GlyphView *m_trailing;
     bool m_hovered = false;
 };
 

@@ -14,6 +14,7 @@
 #include "l10n/app_localizations.h"
 #include "panel/panel_services.h"
 #include "ui/panel/account_parts.h"
+#include "ui/panel/purchase_widgets.h"
 #include "ui/widgets/dialog.h"
 #include "ui/widgets/filled_button.h"
 #include "ui/widgets/pull_to_refresh.h"
@@ -326,8 +327,8 @@ QCoro::Task<bool> CardPage::confirmGiftCard(GiftCardPreview preview)
                                     content, true));
         for (const QString &line : preview.rewards) {
             auto *row = new QHBoxLayout;
-            row->addWidget(new GlyphIcon(
-                glyph::check, 18, [] { return theme().colors().primary; }, content));
+            row->addWidget(new GlyphView(
+                glyph::check, [] { return theme().colors().primary; }, 18, content));
             row->addWidget(roleLabel(line, TextRole::bodyMedium, content), 1);
             column->addLayout(row);
         }

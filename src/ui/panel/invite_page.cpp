@@ -14,6 +14,7 @@
 #include "common/async.h"
 #include "l10n/app_localizations.h"
 #include "ui/panel/account_parts.h"
+#include "ui/panel/purchase_widgets.h"
 #include "ui/panel/qr_code.h"
 #include "ui/widgets/filled_button.h"
 #include "ui/widgets/loading.h"
@@ -95,8 +96,8 @@ QWidget *InvitePage::buildContent()
     auto *headerColumn = cardColumn(header);
     auto *titleLine = new QHBoxLayout;
     titleLine->setSpacing(12);
-    titleLine->addWidget(new GlyphIcon(
-        glyph::redeem, 32, [] { return theme().colors().primary; }, header));
+    titleLine->addWidget(new GlyphView(
+        glyph::redeem, [] { return theme().colors().primary; }, 32, header));
     auto *titles = new QVBoxLayout;
     titles->addWidget(
         roleLabel(appLocalizations.referInviteTitle(), TextRole::titleLarge, header, true));
@@ -204,7 +205,7 @@ QWidget *InvitePage::buildFailed()
     box->setObjectName(QStringLiteral("inviteFailed"));
     auto *column = new QVBoxLayout(box);
     column->addStretch(1);
-    column->addWidget(new GlyphIcon(glyph::cloudOff, 56, {}, box), 0, Qt::AlignHCenter);
+    column->addWidget(new GlyphView(glyph::cloudOff, 56, box), 0, Qt::AlignHCenter);
     auto *text = roleLabel(appLocalizations.referLoadFailed(), TextRole::bodyLarge, box);
     text->setAlignment(Qt::AlignCenter);
     column->addWidget(text);
@@ -223,7 +224,7 @@ QWidget *InvitePage::buildSignInAgain()
     box->setObjectName(QStringLiteral("inviteSignInAgain"));
     auto *column = new QVBoxLayout(box);
     column->addStretch(1);
-    column->addWidget(new GlyphIcon(glyph::lock, 56, {}, box), 0, Qt::AlignHCenter);
+    column->addWidget(new GlyphView(glyph::lock, 56, box), 0, Qt::AlignHCenter);
     auto *text = roleLabel(appLocalizations.sessionExpiredNotice(), TextRole::bodyLarge, box);
     text->setAlignment(Qt::AlignCenter);
     text->setWordWrap(true);
@@ -302,9 +303,10 @@ void InvitePage::showQrOptions()
         auto *column = new QVBoxLayout(box);
         column->setContentsMargins(8, 8, 8, 16);
         auto *share =
-            new EntryRow(glyph::share, appLocalizations.referShareQr(), QString(), 0, box);
+            new EntryRow(glyph::share, appLocalizations.referShareQr(), QString(), std::nullopt, box);
         auto *save =
-            new EntryRow(glyph::save, appLocalizations.referSaveToDesktop(), QString(), 0, box);
+            new EntryRow(glyph::save, appLocalizations.referSaveToDesktop(), QString(), std::nullopt,
+                         box);
         column->addWidget(share);
         column->addWidget(save);
         QObject::connect(share, &QAbstractButton::clicked, box, [self, box] {

@@ -82,10 +82,7 @@ PlanDetailPage::PlanDetailPage(PageRegistry &registry, PurchaseContext context, 
     toggleRow->addWidget(themedLabel(appLocalizations.planDetailUseCoupon(),
                                      [] { return Theme::instance().titleMedium(); }));
     toggleRow->addStretch(1);
-    m_couponArrow = new GlyphView(purchase_icons::expandMore, colors().onSurfaceVariant, 24);
-    followTheme(m_couponArrow, [arrow = m_couponArrow, colors] {
-        arrow->setColor(colors().onSurfaceVariant);
-    });
+    m_couponArrow = new GlyphView(purchase_icons::expandMore, 24);
     toggleRow->addWidget(m_couponArrow);
     couponCard->column()->addWidget(toggle);
     m_couponSection = new QWidget;

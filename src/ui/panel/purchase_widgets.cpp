@@ -190,17 +190,26 @@ void Pill::paintEvent(QPaintEvent *)
 }
 
 GlyphView::GlyphView(MaterialIcon icon, QColor color, int size, QWidget *parent)
+    : GlyphView(icon, [color] { return color; }, size, parent)
+{}
+
+GlyphView::GlyphView(MaterialIcon icon, int size, QWidget *parent)
+    : GlyphView(icon, std::function<QColor()>(), size, parent)
+{}
+
+GlyphView::GlyphView(MaterialIcon icon, std::function<QColor()> color, int size, QWidget *parent)
     : QWidget(parent)
     , m_icon(icon)
-    , m_color(color)
+    , m_color(std::move(color))
     , m_size(size)
 {
     setFixedSize(size, size);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
 void GlyphView::setColor(QColor color)
 {
-    m_color = color;
+    m_color = [color] { return color; };
     update();
 }
 
@@ -214,7 +223,8 @@ void GlyphView::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    material_icons::paint(painter, m_icon, QRectF(rect()), m_color);
+    material_icons::paint(painter, m_icon, QRectF(rect()),
+                          m_color ? m_color() : theme().colors().onSurfaceVariant);
 }
 
 FlowBox::FlowBox(int spacing, QWidget *parent)

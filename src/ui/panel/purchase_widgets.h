@@ -20,8 +20,8 @@ class QScrollArea;
 class QVBoxLayout;
 
 // Small pieces the purchase pages share: styled plain-text labels, rounded panels, panels the user
-// selects, pills with an optional icon, an icon drawn from the icon font, a scrolling column, the
-// loading pane and the bar at the foot of a page.
+// selects, pills with an optional icon, a scrolling column, the loading pane and the bar at the
+// foot of a page; and the icon drawn from the icon font that the account pages use too.
 
 namespace ovra::ui {
 
@@ -148,15 +148,21 @@ private:
     std::optional<QColor> m_border;
 };
 
-// One icon of the icon font, at a fixed size.
+// One icon of the icon font at a fixed size; clicks go through it. The colour is a fixed one or
+// read from the theme at every paint (so it follows theme changes); without one it is the theme's
+// on-surface-variant.
 class GlyphView : public QWidget
 {
     Q_OBJECT
 
 public:
     GlyphView(MaterialIcon icon, QColor color, int size, QWidget *parent = nullptr);
+    GlyphView(MaterialIcon icon, std::function<QColor()> color, int size,
+              QWidget *parent = nullptr);
+    GlyphView(MaterialIcon icon, int size, QWidget *parent = nullptr);
     void setColor(QColor color);
     void setIcon(MaterialIcon icon);
+    MaterialIcon icon() const { return m_icon; }
     QSize sizeHint() const override { return {m_size, m_size}; }
 
 protected:
@@ -164,7 +170,7 @@ protected:
 
 private:
     MaterialIcon m_icon;
-    QColor m_color;
+    std::function<QColor()> m_color;
     int m_size;
 };
 

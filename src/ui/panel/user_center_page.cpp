@@ -14,6 +14,7 @@
 #include "l10n/app_localizations.h"
 #include "panel/account_session.h"
 #include "ui/panel/account_parts.h"
+#include "ui/panel/purchase_widgets.h"
 #include "ui/shell/page_registry.h"
 #include "ui/widgets/common_switch.h"
 #include "ui/widgets/dialog.h"
@@ -51,7 +52,7 @@ QLabel *userCenterTag(QWidget *parent)
 }
 
 // A figure tile: icon, label and value on a tinted ground.
-QWidget *userCenterTile(char16_t icon, const QString &label, QLabel **value)
+QWidget *userCenterTile(MaterialIcon icon, const QString &label, QLabel **value)
 {
     auto *tile = new QWidget;
     tile->setObjectName(QStringLiteral("userCenterTile"));
@@ -67,8 +68,7 @@ QWidget *userCenterTile(char16_t icon, const QString &label, QLabel **value)
     column->setSpacing(4);
     auto *head = new QHBoxLayout;
     head->setSpacing(6);
-    head->addWidget(new GlyphIcon(
-        icon, 18, [] { return theme().colors().primary; }, tile));
+    head->addWidget(new GlyphView(icon, [] { return theme().colors().primary; }, 18, tile));
     head->addWidget(roleLabel(label, TextRole::labelMedium, tile, false,
                               [] { return theme().colors().onSurfaceVariant; }),
                     1);
@@ -95,10 +95,10 @@ QWidget *switchRow(const QString &title, CommonSwitch **out, std::function<void(
 }
 
 // A link button: icon above the label.
-QAbstractButton *linkButton(char16_t icon, const QString &label, const QString &url,
+QAbstractButton *linkButton(MaterialIcon icon, const QString &label, const QString &url,
                             QWidget *parent)
 {
-    auto *button = new EntryRow(icon, label, QString(), 0, parent);
+    auto *button = new EntryRow(icon, label, QString(), std::nullopt, parent);
     button->setMinimumWidth(120);
     QObject::connect(button, &QAbstractButton::clicked, button,
                      [url] { QDesktopServices::openUrl(QUrl(url)); });
@@ -153,8 +153,8 @@ QWidget *UserCenterPage::buildSignIn()
         }
     }
     column->addStretch(1);
-    auto *icon = new GlyphIcon(
-        0xe853, 64, [] { return theme().colors().primary; }, box);
+    auto *icon = new GlyphView(
+        MaterialIcon::accountCircle, [] { return theme().colors().primary; }, 64, box);
     column->addWidget(icon, 0, Qt::AlignHCenter);
     auto *title = roleLabel(appLocalizations.appSignInNow(), TextRole::titleLarge, box, true);
     title->setAlignment(Qt::AlignCenter);
@@ -231,7 +231,7 @@ QWidget *UserCenterPage::buildAccountCard()
     tags->addStretch(1);
     names->addLayout(tags);
     headerLine->addLayout(names, 1);
-    m_detailsIcon = new GlyphIcon(glyph::expandMore, 24, {}, content);
+    m_detailsIcon = new GlyphView(glyph::expandMore, 24, content);
     headerLine->addWidget(m_detailsIcon);
     auto *headerButton = new QPushButton(content);
     headerButton->setObjectName(QStringLiteral("userCenterHeaderButton"));
@@ -245,7 +245,7 @@ QWidget *UserCenterPage::buildAccountCard()
     headerButton->setStyleSheet(QStringLiteral("QPushButton{border:none;text-align:left;}"));
     connect(headerButton, &QAbstractButton::clicked, this, [this] {
         m_details->setVisible(!m_details->isVisible());
-        m_detailsIcon->setCode(m_details->isVisible() ? glyph::expandLess : glyph::expandMore);
+        m_detailsIcon->setIcon(m_details->isVisible() ? glyph::expandLess : glyph::expandMore);
     });
     column->addWidget(headerButton);
 

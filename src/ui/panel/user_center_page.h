@@ -18,10 +18,10 @@ class PageRegistry;
 namespace ovra::ui {
 
 class CommonSwitch;
+class GlyphView;
 namespace account_parts {
 class BusyButton;
 class EntryRow;
-class GlyphIcon;
 } // namespace account_parts
 
 // Opens the payment page for a top-up order; installed by the purchase pages.
@@ -58,7 +58,7 @@ private:
     QLabel *m_expiryTag = nullptr;
     QLabel *m_balance = nullptr;
     QLabel *m_traffic = nullptr;
-    account_parts::GlyphIcon *m_detailsIcon = nullptr;
+    GlyphView *m_detailsIcon = nullptr;
     QWidget *m_details = nullptr;
     CommonSwitch *m_autoRenewal = nullptr;
     CommonSwitch *m_remindExpire = nullptr;
