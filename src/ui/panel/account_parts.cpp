@@ -7,7 +7,6 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPainter>
-#include <QScrollArea>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
@@ -16,7 +15,6 @@
 #include "ui/widgets/filled_button.h"
 #include "ui/widgets/loading.h"
 #include "ui/widgets/material_icon.h"
-#include "ui/widgets/scroll.h"
 #include "ui/widgets/snack_bar.h"
 
 namespace ovra::ui::account_parts {
@@ -189,18 +187,6 @@ QVBoxLayout *pageColumn(QWidget *content, int spacing)
     column->setContentsMargins(16, 16, 16, 24);
     column->setSpacing(spacing);
     return column;
-}
-
-QScrollArea *pageScroll(QWidget *content, QWidget *parent)
-{
-    auto *scroll = new QScrollArea(parent);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(content);
-    scroll->viewport()->setAutoFillBackground(false);
-    content->setAutoFillBackground(false);
-    CommonScrollBar::install(scroll);
-    return scroll;
 }
 
 void makeExpanding(EntryRow *header, QWidget *body)

@@ -12,7 +12,6 @@
 #include "ui/widgets/theme.h"
 
 class QLineEdit;
-class QScrollArea;
 class QStackedLayout;
 class QVBoxLayout;
 
@@ -105,8 +104,6 @@ private:
 
 // A page's column of cards: 16 pixels from the sides and the top, 24 from the bottom.
 QVBoxLayout *pageColumn(QWidget *content, int spacing);
-// The frameless scrolling area a page's column sits in, with the application's thin scroll bar.
-QScrollArea *pageScroll(QWidget *content, QWidget *parent = nullptr);
 
 // Makes `header` open and close `body` (hidden at first), its trailing arrow showing which.
 void makeExpanding(EntryRow *header, QWidget *body);

@@ -190,7 +190,7 @@ QWidget *CardPage::buildBody()
     column->addWidget(sectionCard(mine));
     column->addStretch(1);
 
-    QScrollArea *scroll = pageScroll(content);
+    QScrollArea *scroll = scrollColumn(content);
     new PullToRefresh(scroll, [vm = QPointer<CardViewModel>(m_vm)]() -> QCoro::Task<void> {
         if (vm)
             co_await vm->refresh();

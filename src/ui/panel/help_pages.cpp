@@ -9,6 +9,7 @@
 #include "panel/support_pages.h"
 #include "services/web_view.h"
 #include "ui/panel/account_parts.h"
+#include "ui/panel/purchase_widgets.h"
 #include "ui/shell/page_registry.h"
 #include "ui/widgets/filled_button.h"
 #include "ui/widgets/loading.h"
@@ -70,7 +71,7 @@ FaqPage::FaqPage(PageRegistry &registry, QWidget *parent)
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new BaseScaffold(appLocalizations.faqTitle(), pageScroll(content)));
+    layout->addWidget(new BaseScaffold(appLocalizations.faqTitle(), scrollColumn(content)));
 }
 
 ChatPage::ChatPage(const QString &localeName, QWidget *parent)

@@ -196,7 +196,7 @@ QWidget *InvitePage::buildContent()
     column->addWidget(refer);
     column->addStretch(1);
 
-    return pageScroll(content, this);
+    return scrollColumn(content, this);
 }
 
 QWidget *InvitePage::buildFailed()

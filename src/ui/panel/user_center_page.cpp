@@ -185,7 +185,7 @@ QWidget *UserCenterPage::buildAccount()
     column->addWidget(logout, 0, Qt::AlignHCenter);
     column->addStretch(1);
 
-    QScrollArea *scroll = pageScroll(content, this);
+    QScrollArea *scroll = scrollColumn(content, this);
     scroll->setObjectName(QStringLiteral("userCenterScroll"));
     new PullToRefresh(scroll, [vm = QPointer<UserCenterViewModel>(m_vm)]() -> QCoro::Task<void> {
         if (vm)
