@@ -2,10 +2,10 @@
 
 #include <QPointer>
 #include <QStackedWidget>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include "l10n/app_localizations.h"
+#include "ui/settings/localized_page.h"
 #include "ui/settings/rule_dialog.h"
 #include "ui/widgets/app_fonts.h"
 #include "ui/widgets/dialog.h"
@@ -84,6 +84,8 @@ AddedRulesPage::AddedRulesPage(const ViewModelContext &context, QWidget *parent)
     connect(m_model, &QAbstractItemModel::rowsInserted, this, &AddedRulesPage::refresh);
     connect(m_model, &QAbstractItemModel::modelReset, this, &AddedRulesPage::refresh);
     refresh();
+    // The page itself stays (its rules as opened are what a reset goes back to).
+    followLanguageChanges(this, [this] { retranslate(); });
 }
 
 AddedRulesPage::~AddedRulesPage() = default;
@@ -118,20 +120,8 @@ bool AddedRulesPage::showsEmptyState() const
     return m_actions->showsEmptyState();
 }
 
-void AddedRulesPage::changeEvent(QEvent *event)
-{
-    QWidget::changeEvent(event);
-    // Every widget of the page gets the event: the texts are read again once, after it. The
-    // page itself stays (its rules as opened are what a reset goes back to).
-    if (event->type() == QEvent::LanguageChange && !m_retranslatePending) {
-        m_retranslatePending = true;
-        QTimer::singleShot(0, this, &AddedRulesPage::retranslate);
-    }
-}
-
 void AddedRulesPage::retranslate()
 {
-    m_retranslatePending = false;
     m_scaffold->setTitle(appLocalizations.addedRules());
     m_view->setAccessibleName(appLocalizations.addedRules());
     m_actions->retranslate(ruleEmptyState());

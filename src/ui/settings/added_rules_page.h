@@ -50,9 +50,6 @@ public:
     // stored. A stored rule without a parse is left as it is and its error shown.
     QCoro::Task<void> addOrEdit(std::optional<int> row);
 
-protected:
-    void changeEvent(QEvent *event) override;
-
 private:
     void refresh();
     void retranslate();
@@ -66,7 +63,6 @@ private:
     CommonScaffold *m_scaffold;
     CommonPopScope *m_scope;
     bool m_dialogOpen = false;
-    bool m_retranslatePending = false;
 };
 
 } // namespace ovra::ui

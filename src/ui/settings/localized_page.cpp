@@ -6,6 +6,43 @@
 
 namespace ovra::ui {
 
+namespace {
+
+// Turns the language-change events a page gets into one deferred call.
+class LanguageChangeFollower : public QObject
+{
+public:
+    LanguageChangeFollower(QWidget *page, std::function<void()> retranslate)
+        : QObject(page)
+        , m_retranslate(std::move(retranslate))
+    {
+        page->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::LanguageChange && !m_pending) {
+            m_pending = true;
+            QTimer::singleShot(0, this, [this] {
+                m_pending = false;
+                m_retranslate();
+            });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_retranslate;
+    bool m_pending = false;
+};
+
+} // namespace
+
+void followLanguageChanges(QWidget *page, std::function<void()> retranslate)
+{
+    new LanguageChangeFollower(page, std::move(retranslate));
+}
+
 LocalizedPage::LocalizedPage(std::function<QWidget *()> build, QWidget *parent)
     : QWidget(parent)
     , m_build(std::move(build))
@@ -13,11 +50,11 @@ LocalizedPage::LocalizedPage(std::function<QWidget *()> build, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     rebuild();
+    followLanguageChanges(this, [this] { rebuild(); });
 }
 
 void LocalizedPage::rebuild()
 {
-    m_pending = false;
     QWidget *next = m_build();
     if (!next)
         return;
@@ -31,19 +68,6 @@ void LocalizedPage::rebuild()
         box->addWidget(next);
     }
     m_content = next;
-}
-
-void LocalizedPage::changeEvent(QEvent *event)
-{
-    QWidget::changeEvent(event);
-    // The event reaches every widget of the page; one rebuild, after the event has passed.
-    if (event->type() == QEvent::LanguageChange && !m_pending) {
-        m_pending = true;
-        QTimer::singleShot(0, this, [this] {
-            if (m_pending)
-                rebuild();
-        });
-    }
 }
 
 } // namespace ovra::ui

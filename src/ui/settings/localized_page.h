@@ -21,13 +21,13 @@ public:
     // Builds the content again now.
     void rebuild();
 
-protected:
-    void changeEvent(QEvent *event) override;
-
 private:
     std::function<QWidget *()> m_build;
     QPointer<QWidget> m_content;
-    bool m_pending = false;
 };
+
+// Calls `retranslate` once after a language change has reached `page`. The change comes as an
+// event to every widget of the page, so the call waits until they have all had theirs.
+void followLanguageChanges(QWidget *page, std::function<void()> retranslate);
 
 } // namespace ovra::ui

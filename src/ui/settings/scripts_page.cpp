@@ -3,12 +3,12 @@
 #include <QLabel>
 #include <QScrollArea>
 #include <QStackedWidget>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include "common/async.h"
 #include "l10n/app_localizations.h"
 #include "ui/editor/editor_page.h"
+#include "ui/settings/localized_page.h"
 #include "ui/widgets/filled_button.h"
 #include "ui/widgets/input.h"
 #include "ui/widgets/list_editor_actions.h"
@@ -83,6 +83,7 @@ ScriptsPage::ScriptsPage(const ViewModelContext &context, QWidget *parent)
     connect(m_model, &ScriptsViewModel::scriptsChanged, this, &ScriptsPage::rebuild);
     connect(m_model, &ScriptsViewModel::selectionChanged, this, &ScriptsPage::rebuild);
     rebuild();
+    followLanguageChanges(this, [this] { retranslate(); });
 }
 
 ScriptsPage::~ScriptsPage()
@@ -92,19 +93,8 @@ ScriptsPage::~ScriptsPage()
             delete button;
 }
 
-void ScriptsPage::changeEvent(QEvent *event)
-{
-    QWidget::changeEvent(event);
-    // Every widget of the page gets the event: the texts are read again once, after it.
-    if (event->type() == QEvent::LanguageChange && !m_retranslatePending) {
-        m_retranslatePending = true;
-        QTimer::singleShot(0, this, &ScriptsPage::retranslate);
-    }
-}
-
 void ScriptsPage::retranslate()
 {
-    m_retranslatePending = false;
     const auto &l = appLocalizations;
     m_scaffold->setTitle(l.script());
     m_delete->setAccessibleName(material_icons::name(MaterialIcon::delete_));

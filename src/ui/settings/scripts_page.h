@@ -49,9 +49,6 @@ public:
     // no navigator.
     EditorPage *openEditor(const std::optional<QString> &id);
 
-protected:
-    void changeEvent(QEvent *event) override;
-
 private:
     void retranslate();
     void rebuild();
@@ -73,7 +70,6 @@ private:
     FilledButton *m_edit;
     FilledButton *m_add;
     QList<FilledButton *> m_shown;
-    bool m_retranslatePending = false;
 };
 
 } // namespace ovra::ui

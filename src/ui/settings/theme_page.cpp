@@ -7,12 +7,12 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSlider>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include "common/enum_table.h"
 #include "l10n/app_localizations.h"
 #include "ui/editor/editor_icon_button.h"
+#include "ui/settings/localized_page.h"
 #include "ui/settings/theme_palette_dialog.h"
 #include "ui/widgets/activate_box.h"
 #include "ui/widgets/card.h"
@@ -192,6 +192,10 @@ ThemePage::ThemePage(const ViewModelContext &context, QWidget *parent)
     connect(m_model, &ThemeViewModel::textScaleChanged, this, &ThemePage::refreshTextScale);
     // The page is where the theme changes: its own texts and icons follow at once.
     connect(&theme(), &Theme::changed, this, &ThemePage::applyStyle);
+    followLanguageChanges(this, [this] {
+        m_scaffold->setTitle(appLocalizations.theme());
+        buildContent();
+    });
 }
 
 void ThemePage::buildContent()
@@ -227,20 +231,6 @@ void ThemePage::applyStyle()
 {
     for (const auto &apply : m_stylers)
         apply();
-}
-
-void ThemePage::changeEvent(QEvent *event)
-{
-    QWidget::changeEvent(event);
-    // Every widget of the page gets the event: one rebuild, after it has passed.
-    if (event->type() == QEvent::LanguageChange && !m_rebuildPending) {
-        m_rebuildPending = true;
-        QTimer::singleShot(0, this, [this] {
-            m_rebuildPending = false;
-            m_scaffold->setTitle(appLocalizations.theme());
-            buildContent();
-        });
-    }
 }
 
 QWidget *ThemePage::buildModeRow()

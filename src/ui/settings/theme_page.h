@@ -84,9 +84,6 @@ public:
     // The variant chooser.
     QCoro::Task<void> chooseVariant();
 
-protected:
-    void changeEvent(QEvent *event) override;
-
 private:
     // Builds the rows (again, in the language now loaded).
     void buildContent();
@@ -105,7 +102,6 @@ private:
     BaseScaffold *m_scaffold = nullptr;
     QScrollArea *m_scroll = nullptr;
     std::vector<std::function<void()>> m_stylers;
-    bool m_rebuildPending = false;
     QList<CommonCard *> m_modeCards;
     ThemeColorGrid *m_grid = nullptr;
     QList<ColorSchemeBox *> m_colorTiles;
