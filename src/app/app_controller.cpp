@@ -21,6 +21,7 @@
 #include "common/async.h"
 #include "l10n/app_localizations.h"
 #include "common/exception_text.h"
+#include "common/process_exit.h"
 #include "services/preferences.h"
 
 namespace ovra {
@@ -331,7 +332,7 @@ QCoro::Task<> AppController::handleExit()
         if (exitFn)
             exitFn(0);
         else
-            std::exit(0);
+            exitProcessNow(0);
     });
     try {
         appLog(AppLogLevel::info, QStringLiteral("save preferences"));
@@ -352,7 +353,7 @@ QCoro::Task<> AppController::handleExit()
     if (exitFn)
         exitFn(0);
     else
-        std::exit(0);
+        exitProcessNow(0);
 }
 
 void AppController::exitProcess(int code)
@@ -360,7 +361,7 @@ void AppController::exitProcess(int code)
     if (m_hooks.exitProcess)
         m_hooks.exitProcess(code);
     else
-        std::exit(code);
+        exitProcessNow(code);
 }
 
 QCoro::Task<> AppController::applyProfile(bool silence)

@@ -7,6 +7,7 @@
 #include <QStringDecoder>
 
 #include "common/app_log.h"
+#include "common/process_exit.h"
 #include "core/json_reader.h"
 
 namespace ovra {
@@ -35,7 +36,7 @@ void coreFatal(const QString &reason)
         return;
     }
     appLog(AppLogLevel::error, reason);
-    std::exit(0);
+    exitProcessNow(0);
 }
 
 CoreService::CoreService(CoreEventManager &events, QObject *parent)
