@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QStackedLayout>
 #include <QTemporaryDir>
 #include <QTest>
@@ -14,6 +15,7 @@
 #include "fakes/fake_panel.h"
 #include "panel/http_service.h"
 #include "panel/support_pages.h"
+#include "panel/user_center_view_model.h"
 #include "platform/fakes/fake_platform.h"
 #include "state/notifiers.h"
 #include "support/navigator_window.h"
@@ -152,6 +154,39 @@ private slots:
         dark.textScale = 1.4;
         ui::theme().apply(dark);
         window.shot(QStringLiteral("user_centre_dark_large"));
+    }
+
+    // Enter in the top-up field while an order is being made asks for nothing more; once the
+    // order is answered it submits again.
+    void topUpEnterWaitsForTheOrderUnderWay()
+    {
+        AccountWindow window;
+        window.signIn();
+        auto *page = window.show(new ui::UserCenterPage(window.session, window.registry));
+        auto fetching = page->viewModel().syncUserDataFromRemote();
+        QTRY_VERIFY(named<QWidget>(page, "userCenterDepositTile")->isVisible());
+        named<QAbstractButton>(page, "userCenterDepositTile")->click();
+        const QString save = QStringLiteral("/api/v1/user/order/save");
+        window.panel.setRoute("POST", save, FakePanel::Reply::held());
+        QSignalSpy messages(&page->viewModel(), &UserCenterViewModel::message);
+        auto *amount = named<QLineEdit>(page, "userCenterDepositAmount");
+        QTRY_VERIFY(amount->isVisible());
+        QTest::keyClicks(amount, QStringLiteral("20"));
+        QTest::keyClick(amount, Qt::Key_Return);
+        QTRY_COMPARE(window.panel.requestsTo(save).size(), 1);
+        QVERIFY(page->viewModel().depositing());
+
+        // Below the minimum: a submission would answer at once with the minimum's message.
+        amount->setText(QStringLiteral("5"));
+        QTest::keyClick(amount, Qt::Key_Return);
+        QCOMPARE(messages.size(), 0);
+
+        window.panel.releaseHeld();
+        QTRY_VERIFY(!page->viewModel().depositing());
+        messages.clear();
+        QTest::keyClick(amount, Qt::Key_Return);
+        QCOMPARE(messages.size(), 1);
+        QCOMPARE(window.panel.requestsTo(save).size(), 1);
     }
 
     void invitePageSavesAQrPictureThatReadsBackAsTheLink()

@@ -221,6 +221,15 @@ QLineEdit *textField(const QString &placeholder, QWidget *parent)
     return field;
 }
 
+void submitFrom(QLineEdit *field, BusyButton *button, std::function<void()> submit)
+{
+    QObject::connect(button, &BusyButton::clicked, button, submit);
+    QObject::connect(field, &QLineEdit::returnPressed, button, [button, submit] {
+        if (button->button()->isEnabled())
+            submit();
+    });
+}
+
 void showPageMessage(QWidget *page, const QString &text)
 {
     if (page && !text.isEmpty())

@@ -110,6 +110,9 @@ void makeExpanding(EntryRow *header, QWidget *body);
 
 // A one-line text field in the theme's colours.
 QLineEdit *textField(const QString &placeholder, QWidget *parent = nullptr);
+// Runs `submit` on a click of `button` and on Enter in `field`, the latter only while the button
+// can be pressed (a second Enter during the work starts nothing).
+void submitFrom(QLineEdit *field, BusyButton *button, std::function<void()> submit);
 
 // Shows the message as a snack bar over the page.
 void showPageMessage(QWidget *page, const QString &text);

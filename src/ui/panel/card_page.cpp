@@ -140,13 +140,8 @@ QWidget *CardPage::buildBody()
     createColumn->addWidget(m_faceValue);
     m_create = new account_parts::BusyButton(appLocalizations.rechargeCardCreateBtn(), true, create);
     m_create->setObjectName(QStringLiteral("cardCreate"));
-    const auto onCreate = [this] {
+    submitFrom(m_faceValue, m_create, [this] {
         runDetached(m_vm->create(m_faceValue->text()), QStringLiteral("card creation"));
-    };
-    connect(m_create, &account_parts::BusyButton::clicked, this, onCreate);
-    connect(m_faceValue, &QLineEdit::returnPressed, this, [this, onCreate] {
-        if (m_create->button()->isEnabled())
-            onCreate();
     });
     createColumn->addWidget(m_create);
     column->addWidget(sectionCard(create));
@@ -165,13 +160,8 @@ QWidget *CardPage::buildBody()
     redeemColumn->addWidget(m_code);
     m_redeem = new account_parts::BusyButton(appLocalizations.rechargeCardRedeemBtn(), true, redeem);
     m_redeem->setObjectName(QStringLiteral("cardRedeem"));
-    const auto onRedeem = [this] {
+    submitFrom(m_code, m_redeem, [this] {
         runDetached(m_vm->redeem(m_code->text()), QStringLiteral("card redemption"));
-    };
-    connect(m_redeem, &account_parts::BusyButton::clicked, this, onRedeem);
-    connect(m_code, &QLineEdit::returnPressed, this, [this, onRedeem] {
-        if (m_redeem->button()->isEnabled())
-            onRedeem();
     });
     redeemColumn->addWidget(m_redeem);
     column->addWidget(sectionCard(redeem));

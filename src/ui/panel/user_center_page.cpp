@@ -320,11 +320,9 @@ QWidget *UserCenterPage::buildHelpCard()
         new account_parts::BusyButton(appLocalizations.userCenterDepositAction(), true, m_depositPanel);
     m_depositButton->setObjectName(QStringLiteral("userCenterDepositButton"));
     deposit->addWidget(m_depositButton);
-    const auto onRecharge = [this] {
+    submitFrom(m_depositAmount, m_depositButton, [this] {
         runDetached(m_vm->recharge(m_depositAmount->text()), QStringLiteral("top-up"));
-    };
-    connect(m_depositButton, &account_parts::BusyButton::clicked, this, onRecharge);
-    connect(m_depositAmount, &QLineEdit::returnPressed, this, onRecharge);
+    });
     m_depositPanel->setVisible(false);
     column->addWidget(m_depositPanel);
     connect(m_depositTile, &QAbstractButton::clicked, this, [this] {
