@@ -237,13 +237,7 @@ private slots:
         QCOMPARE(rows[0]->sizeHint().height(), 32 + QFontMetrics(font).height());
     }
 
-    void rendersInEveryTheme_data()
-    {
-        QTest::addColumn<test::UiTheme>("theme");
-        QTest::newRow("light") << test::UiTheme::light;
-        QTest::newRow("dark") << test::UiTheme::dark;
-        QTest::newRow("pureBlack") << test::UiTheme::pureBlack;
-    }
+    void rendersInEveryTheme_data() { test::addThemeRows(); }
 
     void rendersInEveryTheme()
     {

@@ -476,13 +476,7 @@ private slots:
         test::applyUiTheme(test::UiTheme::light);
     }
 
-    void rendersInEveryTheme_data()
-    {
-        QTest::addColumn<test::UiTheme>("theme");
-        QTest::newRow("light") << test::UiTheme::light;
-        QTest::newRow("dark") << test::UiTheme::dark;
-        QTest::newRow("pureBlack") << test::UiTheme::pureBlack;
-    }
+    void rendersInEveryTheme_data() { test::addThemeRows(); }
 
     void rendersInEveryTheme()
     {

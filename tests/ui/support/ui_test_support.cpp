@@ -74,6 +74,13 @@ QString renderProblem(QWidget *widget)
     return {};
 }
 
+void addThemeRows()
+{
+    QTest::addColumn<UiTheme>("theme");
+    for (UiTheme theme : {UiTheme::light, UiTheme::dark, UiTheme::pureBlack})
+        QTest::newRow(qPrintable(uiThemeName(theme))) << theme;
+}
+
 void addThemeComponentRows(const QStringList &components)
 {
     QTest::addColumn<int>("theme");

@@ -20,6 +20,9 @@ enum class UiTheme
 
 QString uiThemeName(UiTheme theme);
 
+// The data table of a render test over the themes: column "theme" (a UiTheme), a row a theme.
+void addThemeRows();
+
 // The data table of a render test: columns "theme" and "component" (ints), one row for every
 // theme and every named component, in that order.
 void addThemeComponentRows(const QStringList &components);
