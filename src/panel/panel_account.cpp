@@ -1,5 +1,6 @@
 #include "panel/panel_account.h"
 
+#include "app/app_controller.h"
 #include "app/global_state.h"
 #include "panel/auth_response_handler.h"
 #include "panel/client_update.h"
@@ -154,7 +155,11 @@ PurchaseContext PanelAccount::purchaseContext()
             m_bridge,
             m_orders,
             [&state] { return state.isLoggedIn; },
-            [&state] { return state.accessToken; }};
+            [&state] { return state.accessToken; },
+            [&state] {
+                if (AppController *controller = state.appController())
+                    controller->toPage(PageLabel::userInfo);
+            }};
 }
 
 void PanelAccount::reportProfileFetchFailure()

@@ -63,6 +63,11 @@ bool PlansViewModel::isSignedIn() const
     return m_context.isLoggedIn && m_context.isLoggedIn();
 }
 
+bool PlansViewModel::isSessionExpired() const
+{
+    return isSignedIn() && !(m_context.accessToken && m_context.accessToken());
+}
+
 QString PlansViewModel::currentPlanName() const
 {
     const std::optional<UserSubscribe> &subscription = m_context.userSubscribe.state().subscription;
@@ -173,6 +178,15 @@ void PlansViewModel::onUserInfoChanged()
 void PlansViewModel::pleaseSignIn()
 {
     m_context.bridge.showNotifier(appLocalizations.purchasePleaseLogin());
+}
+
+void PlansViewModel::signInAgain()
+{
+    const std::function<void()> openSignIn = m_context.openSignIn;
+    m_context.bridge.signOut();
+    emit changed();
+    if (openSignIn)
+        openSignIn();
 }
 
 QString PlansViewModel::trafficChip(const shop::Plan &plan)

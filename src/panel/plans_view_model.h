@@ -34,6 +34,8 @@ public:
 
     // The header card.
     bool isSignedIn() const;
+    // Signed in, but the access token did not outlast the last run: nothing can be fetched.
+    bool isSessionExpired() const;
     QString currentPlanName() const;
     QString trafficText() const;
     QString expiryText() const;
@@ -44,6 +46,8 @@ public:
     QCoro::Task<void> fetchPlansFromNetwork();
     // The signed-out header's button.
     void pleaseSignIn();
+    // The expired session's button: signs out and shows the sign-in form.
+    void signInAgain();
 
     // Texts of a plan card.
     static QString trafficChip(const shop::Plan &plan);

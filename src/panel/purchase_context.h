@@ -41,6 +41,8 @@ struct PurchaseContext
     // GlobalState.isLoggedIn and GlobalState.accessToken.
     std::function<bool()> isLoggedIn;
     std::function<std::optional<QString>()> accessToken;
+    // Shows the user centre, where the sign-in form is while nobody is signed in.
+    std::function<void()> openSignIn;
 };
 
 } // namespace ovra

@@ -14,6 +14,8 @@
 #include "fakes/fake_account_session.h"
 #include "fakes/fake_panel.h"
 #include "panel/http_service.h"
+#include "panel/orders_holder.h"
+#include "panel/purchase_context.h"
 #include "panel/support_pages.h"
 #include "panel/user_center_view_model.h"
 #include "platform/fakes/fake_platform.h"
@@ -22,6 +24,7 @@
 #include "ui/panel/card_page.h"
 #include "ui/panel/help_pages.h"
 #include "ui/panel/invite_page.h"
+#include "ui/panel/plans_page.h"
 #include "ui/panel/qr_code.h"
 #include "ui/panel/user_center_page.h"
 #include "ui/shell/page_registry.h"
@@ -222,6 +225,35 @@ private slots:
         QTest::mouseClick(signIn, Qt::LeftButton);
         QCOMPARE(window.session.openSignInCalls, 1);
         QVERIFY(!window.session.isLoggedIn());
+    }
+
+    void plansPageWithoutTokenAsksToSignInAgain()
+    {
+        AccountWindow window;
+        window.signIn();
+        window.session.token.reset();
+        FakeAccountSession &session = window.session;
+        OrdersHolder orders([&session] { return session.accessToken(); });
+        const PurchaseContext context{session.preferences(),
+                                      session.userInfo(),
+                                      session.userSubscribe(),
+                                      session.bridge(),
+                                      orders,
+                                      [&session] { return session.isLoggedIn(); },
+                                      [&session] { return session.accessToken(); },
+                                      [&session] { session.openSignIn(); }};
+        auto *page = window.show(new PlansPage(window.registry, context));
+        auto *signIn = named<QAbstractButton>(page, "plansSignInAgain");
+        QTRY_VERIFY(signIn->isVisible());
+        // Not "no plans": nothing was asked of the panel without a token.
+        QVERIFY(!page->findChild<QWidget *>(QStringLiteral("plansEmpty")));
+        QVERIFY(window.panel.requestsTo(QStringLiteral("/api/v1/user/plan/fetch")).isEmpty());
+        window.shot(QStringLiteral("plans_sign_in_again"));
+        QTest::mouseClick(signIn, Qt::LeftButton);
+        QCOMPARE(session.openSignInCalls, 1);
+        QVERIFY(!session.isLoggedIn());
+        // Signed out now: the page's signed-out header.
+        QTRY_VERIFY(page->findChild<QWidget *>(QStringLiteral("plansSignIn")));
     }
 
     void cardPageCapitalisesTheCodeAndListsCards()

@@ -96,6 +96,10 @@ void PlansPage::rebuild()
     clearRebuiltLayout(m_column);
     if (m_model->isLoading())
         return;
+    if (m_model->isSessionExpired()) {
+        m_column->addWidget(sessionExpiredBlock(), 1);
+        return;
+    }
     m_column->addWidget(headerCard());
     const auto &plans = m_model->plans();
     if (plans && !plans->empty()) {
@@ -109,6 +113,30 @@ void PlansPage::rebuild()
         m_column->addWidget(empty);
     }
     m_column->addStretch(1);
+}
+
+QWidget *PlansPage::sessionExpiredBlock()
+{
+    Theme &theme = Theme::instance();
+    const SchemeColors &colors = theme.colors();
+    auto *box = new QWidget;
+    box->setObjectName(QStringLiteral("plansSessionExpired"));
+    auto *column = new QVBoxLayout(box);
+    column->setSpacing(16);
+    column->addStretch(1);
+    column->addWidget(new GlyphView(purchase_icons::lock, colors.onSurfaceVariant, 56), 0,
+                      Qt::AlignHCenter);
+    auto *text = plainLabel(appLocalizations.sessionExpiredNotice(), theme.bodyLarge());
+    text->setAlignment(Qt::AlignCenter);
+    text->setWordWrap(true);
+    column->addWidget(text);
+    auto *signIn = new FilledButton(appLocalizations.appSignInNow(), FilledButton::Style::filled);
+    signIn->setObjectName(QStringLiteral("plansSignInAgain"));
+    connect(signIn, &QAbstractButton::clicked, m_model, &PlansViewModel::signInAgain);
+    column->addWidget(signIn, 0, Qt::AlignHCenter);
+    column->addStretch(2);
+    box->setMinimumHeight(320);
+    return box;
 }
 
 QWidget *PlansPage::headerCard()

@@ -34,6 +34,8 @@ public:
 private:
     void rebuild();
     QWidget *headerCard();
+    // Signed in without an access token: the way back to the sign-in form.
+    QWidget *sessionExpiredBlock();
     QWidget *planCard(const shop::Plan &plan);
     void openPlan(const shop::Plan &plan);
 

@@ -32,7 +32,8 @@ PurchaseContext PurchaseFixture::context()
             bridge,
             *orders,
             [this] { return loggedIn; },
-            [this] { return accessToken; }};
+            [this] { return accessToken; },
+            {}};
 }
 
 void PurchaseFixture::signIn()
