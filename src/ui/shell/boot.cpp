@@ -51,6 +51,14 @@ void loadAppLook()
     ui::app_fonts::load();
 }
 
+// The window icon of the running instance: set once the main window has shown. Its large sizes
+// go to the window system as one pixel array each when a window is created, which held back the
+// first frame; windows that are up already take it when it is set.
+void setAppWindowIcon()
+{
+    QApplication::setWindowIcon(ui::appIcon());
+}
+
 AppControllerHooks desktopHooks()
 {
     AppControllerHooks hooks;
@@ -104,7 +112,10 @@ QCoro::Task<> bootProcess(std::shared_ptr<std::unique_ptr<QObject>> rootView)
         const bool done = co_await reset.run();
         co_return done;
     };
-    steps.showBootFailure = &showBootFailureWindow;
+    steps.showBootFailure = [](const QString &errorText, bool settingsReset) {
+        setAppWindowIcon();
+        showBootFailureWindow(errorText, settingsReset);
+    };
 
     auto sequence = runBootSequence(std::move(steps));
     const bool started = co_await sequence;
@@ -213,8 +224,8 @@ int bootApplication(QApplication &app)
         return 0;
     }
     // The font set-up (the system's font configuration is read first) waits for the lock: a
-    // second start that only hands its links over never needs it.
-    loadAppLook();
+    // second start that only hands its links over never needs it. The icon waits for the window.
+    ui::app_fonts::load();
     for (const QString &link : links)
         linkManager().deliver(link);
     QObject::connect(instance.get(), &SingleInstance::linkReceived, &linkManager(),
@@ -226,6 +237,7 @@ int bootApplication(QApplication &app)
                  [] {
                      writeFirstFrameMarker();
                      KorvenaHttpOverrides::instance().loadTrustedRoots();
+                     setAppWindowIcon();
                      connectivity()->followSystemService();
                  });
     auto rootView = std::make_shared<std::unique_ptr<QObject>>();

@@ -1,7 +1,7 @@
 #include "ui/widgets/app_icon.h"
 
 #include <QDir>
-#include <QFile>
+#include <QImageReader>
 #include <QPainter>
 
 #include "ui/widgets/null_status.h"
@@ -36,9 +36,13 @@ QIcon appIcon()
 {
     QIcon icon;
     for (int size : {16, 24, 32, 48, 64, 128, 256}) {
-        const QString path = iconPath(QStringLiteral("ovra-%1.png").arg(size));
-        if (QFile::exists(path))
-            icon.addFile(path, QSize(size, size));
+        // Read as PNG by name: guessing the format would load every image format plug-in (and
+        // their libraries) on the start path just to ask each of them.
+        QImageReader reader(iconPath(QStringLiteral("ovra-%1.png").arg(size)), "png");
+        reader.setAutoDetectImageFormat(false);
+        const QImage image = reader.read();
+        if (!image.isNull())
+            icon.addPixmap(QPixmap::fromImage(image));
     }
     if (icon.isNull()) {
         for (int size : {16, 32, 64, 256})
