@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 #include "app/global_state.h"
@@ -211,6 +212,37 @@ private slots:
         QCOMPARE(saved.size(), 1);
         QCOMPARE(decodeAccountQr(QDir(desktop.path()).filePath(saved[0])), link);
         QCOMPARE(named<QLabel>(page, "inviteCount")->text(), QStringLiteral("2"));
+    }
+
+    void invitePageKeepsItsButtonsWholeWithLargerText()
+    {
+        AccountWindow window;
+        window.nav.resize(1400, 900);
+        window.signIn();
+        auto *page = window.show(new ui::InvitePage(window.session));
+        QTRY_VERIFY(named<QWidget>(page, "inviteReferFriend")->isVisible());
+        ui::ThemeSettings larger = ui::theme().settings();
+        larger.textScale = 1.4;
+        ui::theme().apply(larger);
+        // The rules' number circles grow with the text.
+        const auto labels = page->findChildren<QLabel *>();
+        const auto badge = std::find_if(labels.begin(), labels.end(), [](QLabel *label) {
+            return label->text() == QStringLiteral("1");
+        });
+        QVERIFY(badge != labels.end());
+        QVERIFY((*badge)->height() >= QFontMetrics((*badge)->font()).height());
+
+        named<QAbstractButton>(page, "inviteReferFriend")->click();
+        QAbstractButton *copyCode = nullptr;
+        QAbstractButton *copyLink = nullptr;
+        QTRY_VERIFY((copyCode = named<QAbstractButton>(&window.nav, "inviteCopyCode")) &&
+                    copyCode->isVisible());
+        copyLink = named<QAbstractButton>(&window.nav, "inviteCopyLink");
+        // Too wide side by side in the sheet: one above the other, each as wide as its text.
+        QTRY_VERIFY(copyCode->width() >= copyCode->sizeHint().width());
+        QTRY_VERIFY(copyLink->width() >= copyLink->sizeHint().width());
+        QVERIFY(!copyCode->geometry().intersects(copyLink->geometry()));
+        window.shot(QStringLiteral("invitation_sheet_large"));
     }
 
     void invitePageWithoutTokenAsksToSignInAgain()

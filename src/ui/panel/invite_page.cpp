@@ -1,7 +1,11 @@
 #include "ui/panel/invite_page.h"
 
+#include <algorithm>
+
 #include <QBuffer>
+#include <QBoxLayout>
 #include <QClipboard>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QPainter>
@@ -25,6 +29,52 @@ namespace ovra::ui {
 namespace {
 
 using namespace account_parts;
+
+// Two buttons of equal width side by side; one above the other when their texts do not fit
+// side by side (larger text in the narrow sheet).
+class InviteButtonPair : public QWidget
+{
+public:
+    InviteButtonPair(QWidget *first, QWidget *second, QWidget *parent)
+        : QWidget(parent)
+        , m_first(first)
+        , m_second(second)
+        , m_layout(new QBoxLayout(QBoxLayout::LeftToRight, this))
+    {
+        m_layout->setContentsMargins(0, 0, 0, 0);
+        m_layout->addWidget(first, 1);
+        m_layout->addWidget(second, 1);
+    }
+
+    QSize minimumSizeHint() const override
+    {
+        const QSize one = m_first->sizeHint();
+        const QSize two = m_second->sizeHint();
+        return {std::max(one.width(), two.width()),
+                one.height() + (stacked() ? two.height() + m_layout->spacing() : 0)};
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        const int needed =
+            m_first->sizeHint().width() + m_second->sizeHint().width() + m_layout->spacing();
+        const auto direction =
+            width() >= needed ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
+        if (direction != m_layout->direction()) {
+            m_layout->setDirection(direction);
+            updateGeometry();
+        }
+        QWidget::resizeEvent(event);
+    }
+
+private:
+    bool stacked() const { return m_layout->direction() == QBoxLayout::TopToBottom; }
+
+    QWidget *m_first;
+    QWidget *m_second;
+    QBoxLayout *m_layout;
+};
 
 QWidget *inviteStatTile(const QString &label, QLabel **value, QWidget *parent)
 {
@@ -50,11 +100,14 @@ QWidget *inviteRuleRow(int number, QLabel *text, QWidget *parent)
     line->setSpacing(10);
     auto *badge = roleLabel(QString::number(number), TextRole::labelMedium, row, true,
                             [] { return theme().colors().onPrimaryContainer; });
-    badge->setFixedSize(22, 22);
     badge->setAlignment(Qt::AlignCenter);
     const auto style = [badge] {
-        badge->setStyleSheet(QStringLiteral("QLabel{background:%1;border-radius:11px;}")
-                                 .arg(theme().colors().primaryContainer.name()));
+        // The circle grows with the text scale.
+        const int side = std::max(22, QFontMetrics(badge->font()).height() + 4);
+        badge->setFixedSize(side, side);
+        badge->setStyleSheet(QStringLiteral("QLabel{background:%1;border-radius:%2px;}")
+                                 .arg(theme().colors().primaryContainer.name())
+                                 .arg(side / 2));
     };
     style();
     QObject::connect(&theme(), &Theme::changed, badge, style);
@@ -349,22 +402,20 @@ void InvitePage::showInvitationSheet()
             text->setMaximumHeight(240);
             theme().bodyMedium().applyTo(text);
             column->addWidget(text);
-            auto *buttons = new QHBoxLayout;
             auto *copyText =
                 new FilledButton(appLocalizations.copyText(), FilledButton::Style::tonal, box);
+            copyText->setObjectName(QStringLiteral("inviteCopyText"));
             auto *shareNow =
                 new FilledButton(appLocalizations.shareNow(), FilledButton::Style::filled, box);
-            buttons->addWidget(copyText, 1);
-            buttons->addWidget(shareNow, 1);
-            column->addLayout(buttons);
-            auto *links = new QHBoxLayout;
+            shareNow->setObjectName(QStringLiteral("inviteShareText"));
+            column->addWidget(new InviteButtonPair(copyText, shareNow, box));
             auto *copyCode =
                 new FilledButton(appLocalizations.referCopyCode(), FilledButton::Style::text, box);
+            copyCode->setObjectName(QStringLiteral("inviteCopyCode"));
             auto *copyLink =
                 new FilledButton(appLocalizations.referCopyLink(), FilledButton::Style::text, box);
-            links->addWidget(copyCode, 1);
-            links->addWidget(copyLink, 1);
-            column->addLayout(links);
+            copyLink->setObjectName(QStringLiteral("inviteCopyLink"));
+            column->addWidget(new InviteButtonPair(copyCode, copyLink, box));
             // A side sheet is the window's height: the room left goes below the buttons.
             column->addStretch(1);
             QObject::connect(copyText, &QAbstractButton::clicked, box, [self, box] {
