@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QStackedLayout>
 #include <QTemporaryDir>
@@ -29,6 +30,7 @@
 #include "ui/panel/qr_code.h"
 #include "ui/panel/user_center_page.h"
 #include "ui/shell/page_registry.h"
+#include "ui/widgets/dialog.h"
 #include "ui/widgets/theme.h"
 #include "viewmodel/view_model_context.h"
 
@@ -302,6 +304,30 @@ private slots:
         dark.mode = ThemeMode::dark;
         ui::theme().apply(dark);
         window.shot(QStringLiteral("cards_dark"));
+    }
+
+    void createdCardShowsTheWholeCodeWithLargerText()
+    {
+        AccountWindow window;
+        window.signIn();
+        ui::ThemeSettings larger = ui::theme().settings();
+        larger.textScale = 1.4;
+        ui::theme().apply(larger);
+        auto *page = window.show(new ui::CardPage(window.session));
+        auto *faceValue = named<QLineEdit>(page, "cardFaceValue");
+        QTRY_VERIFY(faceValue->isVisible() && faceValue->isEnabled());
+        QTest::keyClicks(faceValue, QStringLiteral("5"));
+        QTest::keyClick(faceValue, Qt::Key_Return);
+        ui::CommonDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = window.topDialog<ui::CommonDialog>()) && dialog->isVisible());
+        auto *code = named<QLabel>(dialog, "createdCardCode");
+        QVERIFY(code->text().startsWith(QStringLiteral("RC")));
+        // Nothing of the dialog's content reaches past its box, and the code fits its line.
+        QWidget *viewport = dialog->contentBox()->viewport();
+        QTRY_VERIFY(dialog->child()->width() <= viewport->width());
+        QTRY_VERIFY(QFontMetrics(code->font()).horizontalAdvance(code->text()) <=
+                    code->contentsRect().width());
+        window.shot(QStringLiteral("card_created_large"));
     }
 
     void faqOpensOneAnswerAtATime()

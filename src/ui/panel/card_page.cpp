@@ -2,7 +2,9 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QFontMetrics>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QRegularExpressionValidator>
@@ -25,6 +27,55 @@ namespace ovra::ui {
 namespace {
 
 using namespace account_parts;
+
+// A card code on one line in the dialog's narrow content: a code has no place to wrap, so a
+// code wider than the room (larger text) is drawn smaller instead of being cut off.
+class CardCodeLabel : public QLabel
+{
+public:
+    CardCodeLabel(const QString &code, QWidget *parent)
+        : QLabel(code, parent)
+    {
+        setTextFormat(Qt::PlainText);
+        setTextInteractionFlags(Qt::TextSelectableByMouse);
+        setContentsMargins(12, 10, 12, 10);
+        // The room is what the dialog gives; the code follows it.
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        applyTheme();
+        connect(&theme(), &Theme::changed, this, &CardCodeLabel::applyTheme);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QLabel::resizeEvent(event);
+        fit();
+    }
+
+private:
+    void applyTheme()
+    {
+        theme().text(TextRole::titleMedium).toBold().applyTo(this);
+        m_font = font();
+        m_font.setLetterSpacing(QFont::AbsoluteSpacing, 1.5);
+        setStyleSheet(QStringLiteral("QLabel{border:1px solid %1;border-radius:8px;}")
+                          .arg(theme().colors().outlineVariant.name()));
+        fit();
+    }
+
+    void fit()
+    {
+        QFont fitted = m_font;
+        const int room = contentsRect().width() - 4;
+        while (room > 0 && fitted.pixelSize() > 9 &&
+               QFontMetrics(fitted).horizontalAdvance(text()) > room)
+            fitted.setPixelSize(fitted.pixelSize() - 1);
+        if (fitted != font())
+            setFont(fitted);
+    }
+
+    QFont m_font;
+};
 
 // The chip colours of a card status: background and text.
 std::pair<QColor, QColor> cardStatusColors(RechargeCardStatus status)
@@ -277,15 +328,8 @@ void CardPage::showCreated(const RechargeCardCreateResult &card)
     column->addWidget(roleLabel(appLocalizations.rechargeCardYourCode() + QStringLiteral(" · ¥") +
                                     cenToYuanStr(double(card.amount)),
                                 TextRole::bodyMedium, content));
-    auto *code = roleLabel(card.code, TextRole::titleMedium, content, true);
+    auto *code = new CardCodeLabel(card.code, content);
     code->setObjectName(QStringLiteral("createdCardCode"));
-    code->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    QFont spaced = code->font();
-    spaced.setLetterSpacing(QFont::AbsoluteSpacing, 1.5);
-    code->setFont(spaced);
-    code->setContentsMargins(12, 10, 12, 10);
-    code->setStyleSheet(QStringLiteral("QLabel{border:1px solid %1;border-radius:8px;}")
-                            .arg(theme().colors().outlineVariant.name()));
     column->addWidget(code);
     column->addWidget(roleLabel(appLocalizations.rechargeCardShareTip(), TextRole::bodySmall,
                                 content, false, [] { return theme().colors().onSurfaceVariant; }));
