@@ -22,6 +22,7 @@
 #include "ui/panel/qr_code.h"
 #include "ui/widgets/filled_button.h"
 #include "ui/widgets/loading.h"
+#include "ui/widgets/scroll.h"
 #include "ui/widgets/scaffold_navigator.h"
 #include "ui/widgets/sheet.h"
 
@@ -400,6 +401,8 @@ void InvitePage::showInvitationSheet()
             text->setObjectName(QStringLiteral("invitationText"));
             text->setReadOnly(true);
             text->setMaximumHeight(240);
+            // The program's thin bar; its thumb stays shown: the text goes on below.
+            CommonScrollBar::install(text, false, true);
             theme().bodyMedium().applyTo(text);
             column->addWidget(text);
             auto *copyText =
