@@ -9,7 +9,6 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QScopeGuard>
-#include <QSslConfiguration>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -499,9 +498,6 @@ int main(int argc, char *argv[])
     QApplication::setApplicationVersion(QString::fromLatin1(buildVersion()));
     QApplication::setQuitOnLastWindowClosed(false);
     ui::app_fonts::load();
-    // The TLS back end loads here, on this thread: loaded for the first time on two threads at
-    // once (the trusted roots on a worker at the first frame, a request here) it crashed.
-    (void)QSslConfiguration::defaultConfiguration();
     TestNewUserWalk test;
     return QTest::qExec(&test, argc, argv);
 }
