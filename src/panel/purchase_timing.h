@@ -21,4 +21,9 @@ inline constexpr Interval kPaymentSyncLastFetch{90s};
 inline constexpr Interval kOrdersRetryFirst{200ms};
 inline constexpr Interval kOrdersRetryLongest{6400ms};
 
+// Account pages' animations: the user centre's account view fading in when the page opens, and
+// a section opening or closing (the account switches, the card rules).
+inline constexpr Interval kAccountViewFadeIn{800ms};
+inline constexpr Interval kAccountSectionResize{200ms};
+
 } // namespace ovra::timing

@@ -1,5 +1,7 @@
 #include <QAbstractButton>
 #include <QDir>
+#include <QGraphicsOpacityEffect>
+#include <QPointer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
@@ -23,6 +25,7 @@
 #include "platform/fakes/fake_platform.h"
 #include "state/notifiers.h"
 #include "support/navigator_window.h"
+#include "support/test_support.h"
 #include "ui/panel/card_page.h"
 #include "ui/panel/help_pages.h"
 #include "ui/panel/invite_page.h"
@@ -95,6 +98,13 @@ struct AccountWindow : NavigatorWindow
 template <class T> T *named(QWidget *root, const char *name)
 {
     return root->findChild<T *>(QString::fromLatin1(name));
+}
+
+// Whether `child` lies wholly inside `box` (nothing of it cut off by the box's height).
+bool liesWithin(QWidget *child, QWidget *box)
+{
+    const QRect at(child->mapTo(box, QPoint(0, 0)), child->size());
+    return QRect(QPoint(0, 0), box->size()).contains(at);
 }
 
 } // namespace
@@ -193,6 +203,73 @@ private slots:
         QTest::keyClick(amount, Qt::Key_Return);
         QCOMPARE(messages.size(), 1);
         QCOMPARE(window.panel.requestsTo(save).size(), 1);
+    }
+
+    // The switches open and close with a height animation: they end wholly shown (the body at
+    // the height its content needs, usable from the keyboard) or hidden, also when the header is
+    // pressed again halfway.
+    void userCenterDetailsOpenAndCloseToTheirHeight()
+    {
+        ScopedTimeScale faster(0.1);
+        AccountWindow window;
+        window.signIn();
+        auto *page = window.show(new ui::UserCenterPage(window.session, window.registry));
+        auto fetching = page->viewModel().syncUserDataFromRemote();
+        auto *header = named<QAbstractButton>(page, "userCenterHeaderButton");
+        QTRY_VERIFY(header->isVisible());
+        auto *details = named<QWidget>(page, "userCenterDetails");
+        QVERIFY(!details->isVisible());
+
+        header->setFocus();
+        QTest::keyClick(header, Qt::Key_Space);
+        QVERIFY(details->isVisible());
+        QTRY_COMPARE(details->maximumHeight(), QWIDGETSIZE_MAX);
+        QTRY_VERIFY(details->height() >= details->minimumSizeHint().height());
+        for (const char *key : {"auto_renewal", "remind_expire", "remind_traffic"})
+            QVERIFY2(liesWithin(named<QWidget>(page, key), details), key);
+        auto *expiry = named<QAbstractButton>(page, "remind_expire");
+        expiry->setFocus();
+        QTRY_VERIFY(expiry->hasFocus());
+        QTest::keyClick(expiry, Qt::Key_Space);
+        QTRY_VERIFY(expiry->isChecked());
+
+        // Closed and opened again before the closing ends: it ends open, then closes for good.
+        QTest::keyClick(header, Qt::Key_Space);
+        QTest::keyClick(header, Qt::Key_Space);
+        QTRY_COMPARE(details->maximumHeight(), QWIDGETSIZE_MAX);
+        QVERIFY(details->isVisible());
+        QTRY_VERIFY(liesWithin(named<QWidget>(page, "remind_traffic"), details));
+        QTest::keyClick(header, Qt::Key_Space);
+        QTRY_VERIFY(!details->isVisible());
+        QVERIFY(!named<QWidget>(page, "auto_renewal")->isVisible());
+    }
+
+    // The account view fades in once and ends fully drawn; a page closed while it fades or while
+    // its switches open goes without harm.
+    void userCenterFadesInAndMayCloseMidway()
+    {
+        ScopedTimeScale faster(0.1);
+        AccountWindow window;
+        window.signIn();
+        auto *page = window.show(new ui::UserCenterPage(window.session, window.registry));
+        auto *account = named<QWidget>(page, "userCenterScroll");
+        QVERIFY(page->isFadingIn());
+        auto *fade = qobject_cast<QGraphicsOpacityEffect *>(account->graphicsEffect());
+        QVERIFY(fade);
+        QVERIFY(fade->opacity() < 1.0);
+        QTRY_VERIFY(!page->isFadingIn());
+        QVERIFY(!account->graphicsEffect()); // nothing left that draws it see-through
+
+        QPointer<ui::UserCenterPage> closing =
+            window.show(new ui::UserCenterPage(window.session, window.registry));
+        auto fetching = closing->viewModel().syncUserDataFromRemote();
+        QTRY_VERIFY(named<QWidget>(closing, "userCenterHeaderButton")->isVisible());
+        if (!closing->isFadingIn())
+            QSKIP("the fade ended before the account arrived");
+        named<QAbstractButton>(closing, "userCenterHeaderButton")->click();
+        delete closing.data();
+        QTest::qWait(50);
+        QVERIFY(!closing);
     }
 
     void invitePageSavesAQrPictureThatReadsBackAsTheLink()
@@ -304,6 +381,26 @@ private slots:
         dark.mode = ThemeMode::dark;
         ui::theme().apply(dark);
         window.shot(QStringLiteral("cards_dark"));
+    }
+
+    // "How it works" opens the rules to their whole text and closes them again.
+    void cardRulesOpenToTheirWholeText()
+    {
+        ScopedTimeScale faster(0.1);
+        AccountWindow window;
+        window.signIn();
+        auto *page = window.show(new ui::CardPage(window.session));
+        auto *howTo = named<QAbstractButton>(page, "cardHowTo");
+        auto *rules = named<QLabel>(page, "cardRules");
+        QTRY_VERIFY(howTo->isVisible());
+        QTRY_VERIFY(!rules->text().isEmpty());
+        QVERIFY(!rules->isVisible());
+        howTo->click();
+        QVERIFY(rules->isVisible());
+        QTRY_COMPARE(rules->maximumHeight(), QWIDGETSIZE_MAX);
+        QTRY_VERIFY(rules->height() >= rules->heightForWidth(rules->width()));
+        howTo->click();
+        QTRY_VERIFY(!rules->isVisible());
     }
 
     void createdCardShowsTheWholeCodeWithLargerText()

@@ -7,9 +7,11 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPropertyAnimation>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
+#include "panel/purchase_timing.h"
 #include "ui/panel/purchase_widgets.h"
 #include "ui/widgets/card.h"
 #include "ui/widgets/filled_button.h"
@@ -189,10 +191,79 @@ QVBoxLayout *pageColumn(QWidget *content, int spacing)
     return column;
 }
 
-void makeExpanding(EntryRow *header, QWidget *body)
+HeightReveal::HeightReveal(QWidget *body)
+    : QObject(body)
+    , m_body(body)
+    , m_animation(new QPropertyAnimation(body, "maximumHeight", this))
 {
-    body->setVisible(false);
+    m_animation->setEasingCurve(curves::easeOut());
+    connect(m_animation, &QPropertyAnimation::finished, this, &HeightReveal::settle);
+    body->hide();
+}
+
+bool HeightReveal::isAnimating() const
+{
+    return m_animation->state() == QAbstractAnimation::Running;
+}
+
+int HeightReveal::openHeight() const
+{
+    // The width the body gets from its parent's layout (a hidden body keeps a stale one).
+    int width = m_body->width();
+    if (QWidget *parent = m_body->parentWidget(); parent && parent->layout()) {
+        const int room = parent->layout()->contentsRect().width();
+        if (room > 0)
+            width = room;
+    }
+    const int height = m_body->hasHeightForWidth() ? m_body->heightForWidth(width) : -1;
+    return std::max(height >= 0 ? height : m_body->sizeHint().height(),
+                    m_body->minimumSizeHint().height());
+}
+
+void HeightReveal::setOpen(bool open)
+{
+    if (open == m_open)
+        return;
+    m_open = open;
+    // A change during a run starts from the height reached.
+    const int from = m_body->isVisible() ? m_body->height() : 0;
+    m_animation->stop();
+    m_animation->setDuration(timing::kAccountSectionResize.ms());
+    if (open) {
+        m_body->setMaximumHeight(from);
+        m_body->show();
+        m_animation->setStartValue(from);
+        m_animation->setEndValue(openHeight());
+    } else {
+        if (!m_body->isVisible()) {
+            settle();
+            return;
+        }
+        m_body->setMaximumHeight(from);
+        m_animation->setStartValue(from);
+        m_animation->setEndValue(0);
+    }
+    m_animation->start();
+}
+
+void HeightReveal::settle()
+{
+    m_body->setMaximumHeight(QWIDGETSIZE_MAX);
+    m_body->setVisible(m_open);
+}
+
+void makeExpanding(EntryRow *header, QWidget *body, bool animated)
+{
     header->setTrailing(glyph::expandMore);
+    if (animated) {
+        auto *reveal = new HeightReveal(body);
+        QObject::connect(header, &QAbstractButton::clicked, reveal, [header, reveal] {
+            reveal->toggle();
+            header->setTrailing(reveal->isOpen() ? glyph::expandLess : glyph::expandMore);
+        });
+        return;
+    }
+    body->setVisible(false);
     QObject::connect(header, &QAbstractButton::clicked, body, [header, body] {
         body->setVisible(!body->isVisible());
         header->setTrailing(body->isVisible() ? glyph::expandLess : glyph::expandMore);

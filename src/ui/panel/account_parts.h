@@ -12,6 +12,7 @@
 #include "ui/widgets/theme.h"
 
 class QLineEdit;
+class QPropertyAnimation;
 class QStackedLayout;
 class QVBoxLayout;
 
@@ -105,8 +106,31 @@ private:
 // A page's column of cards: 16 pixels from the sides and the top, 24 from the bottom.
 QVBoxLayout *pageColumn(QWidget *content, int spacing);
 
-// Makes `header` open and close `body` (hidden at first), its trailing arrow showing which.
-void makeExpanding(EntryRow *header, QWidget *body);
+// Opens and closes `body` by growing and shrinking its height from the top (200 ms, ease-out).
+// At rest the body is hidden, or shown without a height limit so that later changes of its
+// content lay out as usual. Owned by the body.
+class HeightReveal : public QObject
+{
+public:
+    explicit HeightReveal(QWidget *body);
+
+    void setOpen(bool open);
+    void toggle() { setOpen(!m_open); }
+    bool isOpen() const { return m_open; }
+    bool isAnimating() const;
+
+private:
+    int openHeight() const;
+    void settle();
+
+    QWidget *m_body;
+    QPropertyAnimation *m_animation;
+    bool m_open = false;
+};
+
+// Makes `header` open and close `body` (hidden at first), its trailing arrow showing which;
+// with `animated` the body's height grows and shrinks (see HeightReveal).
+void makeExpanding(EntryRow *header, QWidget *body, bool animated = false);
 
 // A one-line text field in the theme's colours.
 QLineEdit *textField(const QString &placeholder, QWidget *parent = nullptr);

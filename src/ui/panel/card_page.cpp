@@ -171,9 +171,10 @@ QWidget *CardPage::buildBody()
     introColumn->addWidget(howTo);
     m_rulesText = roleLabel(QString(), TextRole::bodySmall, intro, false,
                             [] { return theme().colors().onSurfaceVariant; });
+    m_rulesText->setObjectName(QStringLiteral("cardRules"));
     m_rulesText->setContentsMargins(8, 0, 8, 0);
     introColumn->addWidget(m_rulesText);
-    makeExpanding(howTo, m_rulesText);
+    makeExpanding(howTo, m_rulesText, true);
     column->addWidget(sectionCard(intro));
 
     // Create.

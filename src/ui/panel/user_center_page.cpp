@@ -1,8 +1,10 @@
 #include "ui/panel/user_center_page.h"
 
 #include <QDesktopServices>
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QPointer>
 #include <QScrollArea>
@@ -13,6 +15,7 @@
 #include "common/async.h"
 #include "l10n/app_localizations.h"
 #include "panel/account_session.h"
+#include "panel/purchase_timing.h"
 #include "ui/panel/account_parts.h"
 #include "ui/panel/purchase_widgets.h"
 #include "ui/shell/page_registry.h"
@@ -124,7 +127,22 @@ UserCenterPage::UserCenterPage(AccountSession &session, PageRegistry &registry, 
     loadingLayout->addWidget(new CommonCircleLoading(loadingBox), 0, Qt::AlignCenter);
     m_stack->addWidget(loadingBox);
     m_stack->addWidget(buildSignIn());
-    m_stack->addWidget(buildAccount());
+    QWidget *account = buildAccount();
+    m_stack->addWidget(account);
+
+    // The account view fades in once, from the page's creation on (also while it waits behind the
+    // sign-in form or the loading view); the effect goes when done, as it draws everything twice.
+    auto *fade = new QGraphicsOpacityEffect(account);
+    fade->setOpacity(0.0);
+    account->setGraphicsEffect(fade);
+    auto *fadeIn = new QPropertyAnimation(fade, "opacity", this);
+    fadeIn->setDuration(timing::kAccountViewFadeIn.ms());
+    fadeIn->setEasingCurve(curves::easeIn());
+    fadeIn->setStartValue(0.0);
+    fadeIn->setEndValue(1.0);
+    connect(fadeIn, &QPropertyAnimation::finished, account,
+            [account] { account->setGraphicsEffect(nullptr); });
+    m_fadeIn = fadeIn;
 
     connect(m_vm, &UserCenterViewModel::changed, this, &UserCenterPage::refresh);
     connect(m_vm, &UserCenterViewModel::message, this,
@@ -136,6 +154,12 @@ UserCenterPage::UserCenterPage(AccountSession &session, PageRegistry &registry, 
             });
     refresh();
     m_vm->start();
+    m_fadeIn->start();
+}
+
+bool UserCenterPage::isFadingIn() const
+{
+    return m_fadeIn->state() == QAbstractAnimation::Running;
 }
 
 QWidget *UserCenterPage::buildSignIn()
@@ -244,8 +268,8 @@ QWidget *UserCenterPage::buildAccountCard()
     headerButton->setLayout(headerLine);
     headerButton->setStyleSheet(QStringLiteral("QPushButton{border:none;text-align:left;}"));
     connect(headerButton, &QAbstractButton::clicked, this, [this] {
-        m_details->setVisible(!m_details->isVisible());
-        m_detailsIcon->setIcon(m_details->isVisible() ? glyph::expandLess : glyph::expandMore);
+        m_detailsReveal->toggle();
+        m_detailsIcon->setIcon(m_detailsReveal->isOpen() ? glyph::expandLess : glyph::expandMore);
     });
     column->addWidget(headerButton);
 
@@ -283,7 +307,7 @@ QWidget *UserCenterPage::buildAccountCard()
     m_autoRenewal->setObjectName(QStringLiteral("auto_renewal"));
     m_remindExpire->setObjectName(QStringLiteral("remind_expire"));
     m_remindTraffic->setObjectName(QStringLiteral("remind_traffic"));
-    m_details->setVisible(false);
+    m_detailsReveal = new HeightReveal(m_details);
     column->addWidget(m_details);
     return sectionCard(content);
 }

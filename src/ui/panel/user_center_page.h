@@ -7,6 +7,7 @@
 #include "panel/user_center_view_model.h"
 
 class QLabel;
+class QVariantAnimation;
 class QLineEdit;
 class QStackedLayout;
 
@@ -22,6 +23,7 @@ class GlyphView;
 namespace account_parts {
 class BusyButton;
 class EntryRow;
+class HeightReveal;
 } // namespace account_parts
 
 // Opens the payment page for a top-up order; installed by the purchase pages.
@@ -38,6 +40,8 @@ public:
     UserCenterPage(AccountSession &session, PageRegistry &registry, QWidget *parent = nullptr);
 
     UserCenterViewModel &viewModel() { return *m_vm; }
+    // Whether the account view is still fading in (it does once, when the page is created).
+    bool isFadingIn() const;
 
 private:
     QWidget *buildSignIn();
@@ -60,6 +64,8 @@ private:
     QLabel *m_traffic = nullptr;
     GlyphView *m_detailsIcon = nullptr;
     QWidget *m_details = nullptr;
+    account_parts::HeightReveal *m_detailsReveal = nullptr;
+    QVariantAnimation *m_fadeIn = nullptr;
     CommonSwitch *m_autoRenewal = nullptr;
     CommonSwitch *m_remindExpire = nullptr;
     CommonSwitch *m_remindTraffic = nullptr;
