@@ -26,6 +26,7 @@
 #include "state/notifiers.h"
 #include "support/navigator_window.h"
 #include "support/test_support.h"
+#include "ui/panel/account_parts.h"
 #include "ui/panel/card_page.h"
 #include "ui/panel/help_pages.h"
 #include "ui/panel/invite_page.h"
@@ -210,7 +211,7 @@ private slots:
     // pressed again halfway.
     void userCenterDetailsOpenAndCloseToTheirHeight()
     {
-        ScopedTimeScale faster(0.1);
+        ScopedTimeScale faster(0.5);
         AccountWindow window;
         window.signIn();
         auto *page = window.show(new ui::UserCenterPage(window.session, window.registry));
@@ -218,15 +219,26 @@ private slots:
         auto *header = named<QAbstractButton>(page, "userCenterHeaderButton");
         QTRY_VERIFY(header->isVisible());
         auto *details = named<QWidget>(page, "userCenterDetails");
+        auto *box = named<ui::account_parts::HeightReveal>(page, "userCenterDetailsBox");
         QVERIFY(!details->isVisible());
+        const auto wholeSwitches = [&] {
+            for (const char *key : {"auto_renewal", "remind_expire", "remind_traffic"})
+                if (!liesWithin(named<QWidget>(page, key), box))
+                    return false;
+            return true;
+        };
 
         header->setFocus();
         QTest::keyClick(header, Qt::Key_Space);
         QVERIFY(details->isVisible());
-        QTRY_COMPARE(details->maximumHeight(), QWIDGETSIZE_MAX);
-        QTRY_VERIFY(details->height() >= details->minimumSizeHint().height());
-        for (const char *key : {"auto_renewal", "remind_expire", "remind_traffic"})
-            QVERIFY2(liesWithin(named<QWidget>(page, key), details), key);
+        // While it grows the switches keep their size: the box shows part of them, whole.
+        QTRY_VERIFY(box->height() > 0 || !box->isAnimating());
+        if (box->isAnimating()) {
+            QVERIFY(box->height() < details->height());
+            QCOMPARE(details->height(), details->heightForWidth(details->width()));
+        }
+        QTRY_VERIFY(!box->isAnimating());
+        QTRY_VERIFY(wholeSwitches());
         auto *expiry = named<QAbstractButton>(page, "remind_expire");
         expiry->setFocus();
         QTRY_VERIFY(expiry->hasFocus());
@@ -236,9 +248,9 @@ private slots:
         // Closed and opened again before the closing ends: it ends open, then closes for good.
         QTest::keyClick(header, Qt::Key_Space);
         QTest::keyClick(header, Qt::Key_Space);
-        QTRY_COMPARE(details->maximumHeight(), QWIDGETSIZE_MAX);
+        QTRY_VERIFY(!box->isAnimating());
         QVERIFY(details->isVisible());
-        QTRY_VERIFY(liesWithin(named<QWidget>(page, "remind_traffic"), details));
+        QTRY_VERIFY(wholeSwitches());
         QTest::keyClick(header, Qt::Key_Space);
         QTRY_VERIFY(!details->isVisible());
         QVERIFY(!named<QWidget>(page, "auto_renewal")->isVisible());
@@ -397,8 +409,11 @@ private slots:
         QVERIFY(!rules->isVisible());
         howTo->click();
         QVERIFY(rules->isVisible());
-        QTRY_COMPARE(rules->maximumHeight(), QWIDGETSIZE_MAX);
+        auto *box = qobject_cast<ui::account_parts::HeightReveal *>(rules->parentWidget());
+        QVERIFY(box);
+        QTRY_VERIFY(!box->isAnimating());
         QTRY_VERIFY(rules->height() >= rules->heightForWidth(rules->width()));
+        QVERIFY(liesWithin(rules, box));
         howTo->click();
         QTRY_VERIFY(!rules->isVisible());
     }

@@ -7,7 +7,7 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPainter>
-#include <QPropertyAnimation>
+#include <QVariantAnimation>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
@@ -192,13 +192,25 @@ QVBoxLayout *pageColumn(QWidget *content, int spacing)
 }
 
 HeightReveal::HeightReveal(QWidget *body)
-    : QObject(body)
+    : QWidget(body->parentWidget())
     , m_body(body)
-    , m_animation(new QPropertyAnimation(body, "maximumHeight", this))
+    , m_animation(new QVariantAnimation(this))
 {
+    if (QWidget *parent = body->parentWidget(); parent && parent->layout())
+        delete parent->layout()->replaceWidget(body, this);
+    body->setParent(this);
+    body->move(0, 0);
+    body->show();
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     m_animation->setEasingCurve(curves::easeOut());
-    connect(m_animation, &QPropertyAnimation::finished, this, &HeightReveal::settle);
-    body->hide();
+    connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        if (m_animation->state() != QAbstractAnimation::Running)
+            return;
+        m_shown = value.toInt();
+        updateGeometry();
+    });
+    connect(m_animation, &QVariantAnimation::finished, this, &HeightReveal::settle);
+    hide();
 }
 
 bool HeightReveal::isAnimating() const
@@ -206,18 +218,42 @@ bool HeightReveal::isAnimating() const
     return m_animation->state() == QAbstractAnimation::Running;
 }
 
-int HeightReveal::openHeight() const
+int HeightReveal::bodyHeight(int width) const
 {
-    // The width the body gets from its parent's layout (a hidden body keeps a stale one).
-    int width = m_body->width();
-    if (QWidget *parent = m_body->parentWidget(); parent && parent->layout()) {
-        const int room = parent->layout()->contentsRect().width();
-        if (room > 0)
-            width = room;
-    }
     const int height = m_body->hasHeightForWidth() ? m_body->heightForWidth(width) : -1;
     return std::max(height >= 0 ? height : m_body->sizeHint().height(),
                     m_body->minimumSizeHint().height());
+}
+
+QSize HeightReveal::sizeHint() const
+{
+    return {m_body->sizeHint().width(), heightForWidth(width())};
+}
+
+QSize HeightReveal::minimumSizeHint() const
+{
+    return {m_body->minimumSizeHint().width(), heightForWidth(width())};
+}
+
+int HeightReveal::heightForWidth(int width) const
+{
+    return m_shown >= 0 ? m_shown : bodyHeight(width);
+}
+
+bool HeightReveal::event(QEvent *event)
+{
+    // The body's content changed: take its new height.
+    if (event->type() == QEvent::LayoutRequest) {
+        m_body->resize(width(), bodyHeight(width()));
+        updateGeometry();
+    }
+    return QWidget::event(event);
+}
+
+void HeightReveal::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    m_body->setGeometry(0, 0, width(), bodyHeight(width()));
 }
 
 void HeightReveal::setOpen(bool open)
@@ -226,30 +262,34 @@ void HeightReveal::setOpen(bool open)
         return;
     m_open = open;
     // A change during a run starts from the height reached.
-    const int from = m_body->isVisible() ? m_body->height() : 0;
+    const int from = isVisible() ? height() : 0;
     m_animation->stop();
-    m_animation->setDuration(timing::kAccountSectionResize.ms());
-    if (open) {
-        m_body->setMaximumHeight(from);
-        m_body->show();
-        m_animation->setStartValue(from);
-        m_animation->setEndValue(openHeight());
-    } else {
-        if (!m_body->isVisible()) {
-            settle();
-            return;
-        }
-        m_body->setMaximumHeight(from);
-        m_animation->setStartValue(from);
-        m_animation->setEndValue(0);
+    if (!open && !isVisible()) {
+        settle();
+        return;
     }
+    // A box never shown yet has no width of its own: take the room its parent's layout gives.
+    int room = width();
+    if (QWidget *parent = parentWidget(); !isVisible() && parent && parent->layout()) {
+        const int inner = parent->layout()->contentsRect().width();
+        if (inner > 0)
+            room = inner;
+    }
+    const int full = bodyHeight(room);
+    m_shown = from;
+    m_animation->setDuration(timing::kAccountSectionResize.ms());
+    m_animation->setStartValue(from);
+    m_animation->setEndValue(open ? full : 0);
+    updateGeometry();
+    show();
     m_animation->start();
 }
 
 void HeightReveal::settle()
 {
-    m_body->setMaximumHeight(QWIDGETSIZE_MAX);
-    m_body->setVisible(m_open);
+    m_shown = -1;
+    setVisible(m_open);
+    updateGeometry();
 }
 
 void makeExpanding(EntryRow *header, QWidget *body, bool animated)

@@ -12,7 +12,7 @@
 #include "ui/widgets/theme.h"
 
 class QLineEdit;
-class QPropertyAnimation;
+class QVariantAnimation;
 class QStackedLayout;
 class QVBoxLayout;
 
@@ -107,10 +107,13 @@ private:
 QVBoxLayout *pageColumn(QWidget *content, int spacing);
 
 // Opens and closes `body` by growing and shrinking its height from the top (200 ms, ease-out).
-// At rest the body is hidden, or shown without a height limit so that later changes of its
-// content lay out as usual. Owned by the body.
-class HeightReveal : public QObject
+// Takes the body's place in its parent's layout and holds it at its full height, showing only
+// the part that fits, so nothing inside is squeezed while the height changes. At rest it is
+// hidden, or as high as the body needs.
+class HeightReveal : public QWidget
 {
+    Q_OBJECT
+
 public:
     explicit HeightReveal(QWidget *body);
 
@@ -119,12 +122,23 @@ public:
     bool isOpen() const { return m_open; }
     bool isAnimating() const;
 
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+
+protected:
+    bool event(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
-    int openHeight() const;
+    int bodyHeight(int width) const;
     void settle();
 
     QWidget *m_body;
-    QPropertyAnimation *m_animation;
+    QVariantAnimation *m_animation;
+    // The height shown while the animation runs; -1 at rest.
+    int m_shown = -1;
     bool m_open = false;
 };
 

@@ -307,8 +307,9 @@ QWidget *UserCenterPage::buildAccountCard()
     m_autoRenewal->setObjectName(QStringLiteral("auto_renewal"));
     m_remindExpire->setObjectName(QStringLiteral("remind_expire"));
     m_remindTraffic->setObjectName(QStringLiteral("remind_traffic"));
-    m_detailsReveal = new HeightReveal(m_details);
     column->addWidget(m_details);
+    m_detailsReveal = new HeightReveal(m_details);
+    m_detailsReveal->setObjectName(QStringLiteral("userCenterDetailsBox"));
     return sectionCard(content);
 }
 
