@@ -257,8 +257,12 @@ function(ovra_add_layer_tests label)
     ovra_test_flags(${_exe})
     if(OVRA_UNITY_BUILD)
         # Test files of a folder compile in batches; each keeps its class and its registration.
-        ovra_unity_batches(${_exe} ${OVRA_TEST_UNITY_BATCH_SIZE} ${_batched})
+        ovra_unity_batches(${_exe} ${OVRA_TEST_UNITY_BATCH_SIZE} ${_batched} ${_support})
     endif()
+    # The main needs only the standard library: loading the precompiled headers costs it more
+    # than it saves.
+    set_source_files_properties(${_main} TARGET_DIRECTORY ${_exe}
+        PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
     if(T_PCH_FROM)
         target_precompile_headers(${_exe} REUSE_FROM tests_${T_PCH_FROM})
     else()
