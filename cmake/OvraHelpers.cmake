@@ -11,6 +11,14 @@ if(OVRA_USE_LLD AND NOT MSVC)
     endif()
 endif()
 
+# GCC starts collecting its garbage once its heap passes 128 MB, and again and again while a batch
+# instantiates templates; starting at 256 MB saves a tenth or more of a batch's compile time
+# without raising its peak memory (a batch needs about 1 GB anyway). The generated code is the
+# same.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    add_compile_options(--param=ggc-min-expand=100 --param=ggc-min-heapsize=262144)
+endif()
+
 # Layer libraries and test executables compile their sources in batches (unity builds): a batch
 # parses the Qt, JSON and coroutine headers and instantiates their templates once instead of once
 # per file. See ovra_unity_batches for what that asks of a source. OFF compiles every file on its
