@@ -17,6 +17,10 @@ endif()
 # same.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     add_compile_options(--param=ggc-min-expand=100 --param=ggc-min-heapsize=262144)
+    # Optimised objects with debug information: GCC's assignment tracking for variable locations
+    # costs about a fifth of each compile. Without it the line tables and the variables stay;
+    # only where an optimised variable lives is tracked more coarsely.
+    add_compile_options(-fno-var-tracking-assignments)
 endif()
 
 # Layer libraries and test executables compile their sources in batches (unity builds): a batch
