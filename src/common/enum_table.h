@@ -7,7 +7,9 @@
 #include <string_view>
 #include <vector>
 
+#ifndef Q_MOC_RUN // moc needs nothing from this large header
 #include <nlohmann/json.hpp>
+#endif
 
 // One table per enumeration, from which every conversion is derived.
 //

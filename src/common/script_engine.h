@@ -5,7 +5,9 @@
 #include <string>
 #include <string_view>
 
+#ifndef Q_MOC_RUN // moc needs nothing from this large header
 #include <nlohmann/json.hpp>
+#endif
 
 #include "common/timing.h"
 

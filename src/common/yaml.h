@@ -2,7 +2,9 @@
 
 #include <string>
 
+#ifndef Q_MOC_RUN // moc needs nothing from this large header
 #include <nlohmann/json.hpp>
+#endif
 
 // The YAML writer for the core's configuration file. Its byte layout is fixed: indent 2, every
 // text in double quotes (or as a literal block when it spans lines), keys plain unless they would

@@ -7,7 +7,9 @@
 #include <QString>
 #include <QStringList>
 
+#ifndef Q_MOC_RUN // moc needs nothing from this large header
 #include <nlohmann/json.hpp>
+#endif
 
 #include "common/enum_table.h"
 #include "common/function_tag.h"

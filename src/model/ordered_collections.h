@@ -22,7 +22,9 @@
 #include <QList>
 #include <QString>
 
+#ifndef Q_MOC_RUN // moc needs nothing from this large header
 #include <nlohmann/json.hpp>
+#endif
 
 #include "common/enum_table.h"
 

@@ -3,7 +3,9 @@
 #include <QString>
 #include <QStringList>
 
+#ifndef Q_MOC_RUN // moc needs nothing from this large header
 #include <nlohmann/json.hpp>
+#endif
 
 namespace ovra {
 

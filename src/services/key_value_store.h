@@ -4,7 +4,9 @@
 
 #include <QString>
 
+#ifndef Q_MOC_RUN // moc needs nothing from this large header
 #include <nlohmann/json.hpp>
+#endif
 
 namespace ovra {
 

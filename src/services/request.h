@@ -10,7 +10,9 @@
 #include <QString>
 #include <QUrl>
 
+#ifndef Q_MOC_RUN // moc needs nothing from this large header
 #include <nlohmann/json.hpp>
+#endif
 #include <qcoro/qcorotask.h>
 
 #include "model/ip_info.h"

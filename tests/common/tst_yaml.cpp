@@ -2,7 +2,9 @@
 
 #include <string>
 
+#ifndef Q_MOC_RUN // moc needs nothing from this large header
 #include <nlohmann/json.hpp>
+#endif
 #include <yaml-cpp/yaml.h>
 
 #include "common/yaml.h"

@@ -15,7 +15,9 @@
 #include <QString>
 #include <QUrl>
 
+#ifndef Q_MOC_RUN // moc needs nothing from this large header
 #include <nlohmann/json.hpp>
+#endif
 
 namespace ovra::test {
 

@@ -6,7 +6,9 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#ifndef Q_MOC_RUN // moc needs nothing from this large header
 #include <nlohmann/json.hpp>
+#endif
 
 #include "l10n/intl/messages_all.h"
 #include "l10n/message_lookup.h"

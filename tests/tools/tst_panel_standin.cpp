@@ -5,7 +5,9 @@
 #include <QProcess>
 #include <QTest>
 
+#ifndef Q_MOC_RUN // moc needs nothing from this large header
 #include <nlohmann/json.hpp>
+#endif
 
 #include "support/test_support.h"
 

@@ -11,7 +11,9 @@
 #include <QObject>
 #include <QTimer>
 
+#ifndef Q_MOC_RUN // moc needs nothing from this large header
 #include <nlohmann/json.hpp>
+#endif
 
 // What happens while the stand-in core listens: once a (scaled) second it moves some bytes,
 // part of them through proxies, and opens a short-lived made-up connection, so that the

@@ -7,7 +7,9 @@
 #include <QDateTime>
 #include <QString>
 
+#ifndef Q_MOC_RUN // moc needs nothing from this large header
 #include <nlohmann/json.hpp>
+#endif
 
 // What the stand-in core knows of a loaded configuration: the proxies, the proxy groups with
 // their members, and the proxy and rule providers, built from the parsed "config.yaml".

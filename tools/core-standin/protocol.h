@@ -6,7 +6,9 @@
 
 #include <QByteArray>
 
+#ifndef Q_MOC_RUN // moc needs nothing from this large header
 #include <nlohmann/json.hpp>
+#endif
 
 // The newline-delimited JSON protocol spoken with the client: requests come in as
 // {"method", "data", "id"}, results go out as {"method", "data", "id", "code"}, and events are

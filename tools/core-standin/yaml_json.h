@@ -4,7 +4,9 @@
 
 #include <QString>
 
+#ifndef Q_MOC_RUN // moc needs nothing from this large header
 #include <nlohmann/json.hpp>
+#endif
 
 // Reads Clash configuration YAML into JSON the way the core hands it over: plain scalars are
 // resolved to null, booleans, integers and reals by the YAML 1.2 core schema, quoted ones stay

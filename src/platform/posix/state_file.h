@@ -2,7 +2,9 @@
 
 #include <QString>
 
+#ifndef Q_MOC_RUN // moc needs nothing from this large header
 #include <nlohmann/json.hpp>
+#endif
 
 // Where the posix stand-ins of Windows facilities record what was asked of them: one small JSON
 // file per facility under the application's data folder, so a person and a test can read it.

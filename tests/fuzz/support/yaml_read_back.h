@@ -3,7 +3,9 @@
 #include <stdexcept>
 #include <string>
 
+#ifndef Q_MOC_RUN // moc needs nothing from this large header
 #include <nlohmann/json.hpp>
+#endif
 
 // Reads the YAML writer's output back into JSON with two independent readers, so that a test
 // can check the text means what was written. Scalars resolve as the core schema does: a quoted

@@ -12,7 +12,9 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#ifndef Q_MOC_RUN // moc needs nothing from this large header
 #include <nlohmann/json.hpp>
+#endif
 
 // The client's side of the core protocol, as small as the stand-in tests need: listens on a
 // port the system picks, starts KorvenaCore with it, and collects the lines the core writes.
