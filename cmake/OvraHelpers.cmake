@@ -28,8 +28,8 @@ endif()
 # per file. See ovra_unity_batches for what that asks of a source. OFF compiles every file on its
 # own (handier when editing one file over and over).
 option(OVRA_UNITY_BUILD "Build the layer libraries and test executables as unity builds" ON)
-set(OVRA_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per unity batch of a layer library")
-set(OVRA_TEST_UNITY_BATCH_SIZE 8 CACHE STRING "Test files per unity batch of a test executable")
+set(OVRA_UNITY_BATCH_SIZE 16 CACHE STRING "Sources per unity batch of a layer library")
+set(OVRA_TEST_UNITY_BATCH_SIZE 16 CACHE STRING "Test files per unity batch of a test executable")
 
 function(ovra_warnings target)
     target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)

@@ -75,7 +75,7 @@ QByteArray profile(quint16 livePort, quint16 deadPort)
         .toUtf8();
 }
 
-void writeFile(const QString &path, const QByteArray &bytes)
+void writeStandinFile(const QString &path, const QByteArray &bytes)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);
@@ -197,7 +197,7 @@ void TestStandinLink::drivesTheCoreFromStartToShutdown()
     QVERIFY(await(m_controller->isInit()));
 
     const QByteArray yaml = profile(m_liveProxy.serverPort(), m_deadPort);
-    writeFile(m_home->filePath("profiles/p1.yaml"), yaml);
+    writeStandinFile(m_home->filePath("profiles/p1.yaml"), yaml);
     const Json config = await(m_controller->getConfig(QStringLiteral("p1")));
     QCOMPARE(int(config.at("proxies").size()), 3);
     QCOMPARE(QString::fromStdString(config.at("mode").get<std::string>()), QStringLiteral("rule"));
@@ -206,7 +206,7 @@ void TestStandinLink::drivesTheCoreFromStartToShutdown()
     QCOMPARE(await(m_controller->validateConfigFromBytes(yaml)), QString());
     QVERIFY(!await(m_controller->validateConfigFromBytes("proxy-groups: [{name: G}")).isEmpty());
 
-    writeFile(m_home->filePath("config.yaml"), yaml);
+    writeStandinFile(m_home->filePath("config.yaml"), yaml);
     SetupParams setup;
     setup.selectedMap.insert(QStringLiteral("Proxy"), QStringLiteral("far"));
     setup.testUrl = QString::fromLatin1(kTestUrl);
@@ -313,7 +313,7 @@ void TestStandinLink::aLateAnswerIsIgnored()
     const ScopedEnv env({{"OVRA_CORE_DELAY", "asyncTestDelay:600"}});
     QVERIFY(startCore());
     QVERIFY(await(m_controller->init(10)));
-    writeFile(m_home->filePath("config.yaml"), profile(m_liveProxy.serverPort(), m_deadPort));
+    writeStandinFile(m_home->filePath("config.yaml"), profile(m_liveProxy.serverPort(), m_deadPort));
     QCOMPARE(await(m_controller->setupConfig({})), QString());
 
     const std::size_t before = m_service->pendingCallCount();

@@ -11,7 +11,7 @@ using namespace ovra;
 
 namespace {
 
-Json parse(const QString &text)
+Json parseCoreJson(const QString &text)
 {
     return Json::parse(text.toStdString());
 }
@@ -64,7 +64,7 @@ void TestCoreRecords::groupReading()
 {
     QFETCH(QString, json);
     QFETCH(bool, valid);
-    const Json parsed = parse(json);
+    const Json parsed = parseCoreJson(json);
     if (!valid) {
         QVERIFY_THROWS_EXCEPTION(std::exception, Group::fromJson(parsed));
         return;
@@ -88,7 +88,7 @@ void TestCoreRecords::groupOrderOfMembersMatters()
 
 void TestCoreRecords::groupRoundTrip()
 {
-    const Json json = parse(R"({"type": "URLTest", "all": [{"name": "HK", "type": "Vmess"},
+    const Json json = parseCoreJson(R"({"type": "URLTest", "all": [{"name": "HK", "type": "Vmess"},
         {"name": "Inner", "type": "Selector", "now": "JP"}], "now": "HK", "hidden": false,
         "testUrl": "http://t.invalid/204", "icon": "data:image/png;base64,AA==", "name": "Auto"})");
     const Group group = Group::fromJson(json);
@@ -114,7 +114,7 @@ void TestCoreRecords::traffic()
     QFETCH(QString, json);
     QFETCH(double, up);
     QFETCH(double, down);
-    const Traffic traffic = Traffic::fromJson(parse(json));
+    const Traffic traffic = Traffic::fromJson(parseCoreJson(json));
     QCOMPARE(traffic.up, up);
     QCOMPARE(traffic.down, down);
     QCOMPARE(traffic.speed(), up + down);
@@ -143,13 +143,13 @@ void TestCoreRecords::logIsStampedWhenRead()
 {
     static const QRegularExpression stamp(R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d$)");
 
-    const Log plain = Log::fromJson(parse(R"({"Payload": "x"})"));
+    const Log plain = Log::fromJson(parseCoreJson(R"({"Payload": "x"})"));
     QCOMPARE(plain.logLevel, LogLevel::info);
     QCOMPARE(plain.payload, QStringLiteral("x"));
     QVERIFY(stamp.match(plain.dateTime).hasMatch());
 
     const Log old = Log::fromJson(
-        parse(R"({"LogLevel": "warning", "Payload": "y", "dateTime": "2000-01-01 00:00:00"})"));
+        parseCoreJson(R"({"LogLevel": "warning", "Payload": "y", "dateTime": "2000-01-01 00:00:00"})"));
     QCOMPARE(old.logLevel, LogLevel::warning);
     const QDateTime stamped = QDateTime::fromString(old.dateTime, "yyyy-MM-dd HH:mm:ss");
     QVERIFY(qAbs(stamped.secsTo(QDateTime::currentDateTime())) < 60);
@@ -159,7 +159,7 @@ void TestCoreRecords::logIsStampedWhenRead()
     QCOMPARE(written["Payload"].get<std::string>(), std::string("y"));
     QCOMPARE(QString::fromStdString(written["dateTime"].get<std::string>()), old.dateTime);
 
-    const Json badLevel = parse(R"({"LogLevel": "Warning"})");
+    const Json badLevel = parseCoreJson(R"({"LogLevel": "Warning"})");
     QVERIFY_THROWS_EXCEPTION(ArgumentError, Log::fromJson(badLevel));
 }
 
@@ -173,7 +173,7 @@ void TestCoreRecords::appLog()
 
 void TestCoreRecords::connectionReading()
 {
-    const TrackerInfo info = TrackerInfo::fromJson(parse(kConnection));
+    const TrackerInfo info = TrackerInfo::fromJson(parseCoreJson(kConnection));
     QCOMPARE(info.upload, 12);
     QCOMPARE(info.download, 2048);
     QCOMPARE(info.start, QDateTime(QDate(2024, 5, 1), QTime(4, 34, 56, 123), Qt::UTC));
@@ -194,7 +194,7 @@ void TestCoreRecords::connectionReading()
 
 void TestCoreRecords::connectionRoundTrip()
 {
-    const TrackerInfo info = TrackerInfo::fromJson(parse(kConnection));
+    const TrackerInfo info = TrackerInfo::fromJson(parseCoreJson(kConnection));
     const TrackerInfo again = TrackerInfo::fromJson(Json::parse(info.toJson().dump()));
     QCOMPARE(again, info);
     QCOMPARE(qHash(again), qHash(info));
@@ -223,11 +223,11 @@ void TestCoreRecords::connectionErrors()
 {
     QFETCH(QString, key);
     QFETCH(QString, value);
-    Json json = parse(kConnection);
+    Json json = parseCoreJson(kConnection);
     if (value.isNull())
         json.erase(key.toStdString());
     else
-        json[key.toStdString()] = parse(value);
+        json[key.toStdString()] = parseCoreJson(value);
     QVERIFY_THROWS_EXCEPTION(std::exception, TrackerInfo::fromJson(json));
 }
 

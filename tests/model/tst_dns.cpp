@@ -7,7 +7,7 @@ using namespace ovra;
 
 namespace {
 
-Json parse(const QString &text)
+Json parseDns(const QString &text)
 {
     return Json::parse(text.toStdString());
 }
@@ -99,7 +99,7 @@ void TestDns::safeReaderFallsBackWhole_data()
 void TestDns::safeReaderFallsBackWhole()
 {
     QFETCH(QString, json);
-    const Json parsed = parse(json);
+    const Json parsed = parseDns(json);
     QVERIFY_THROWS_EXCEPTION(std::exception, Dns::fromJson(parsed));
     QCOMPARE(Dns::safeDnsFromJson(parsed), Dns{});
     // Inside the core configuration the section silently returns to its defaults.
@@ -129,7 +129,7 @@ void TestDns::enhancedMode()
 
 void TestDns::fallbackFilterKeepsOtherDefaults()
 {
-    const Dns dns = Dns::fromJson(parse(R"({"fallback-filter": {"geoip": false}})"));
+    const Dns dns = Dns::fromJson(parseDns(R"({"fallback-filter": {"geoip": false}})"));
     FallbackFilter expected;
     expected.geoip = false;
     QCOMPARE(dns.fallbackFilter, expected);
@@ -137,7 +137,7 @@ void TestDns::fallbackFilterKeepsOtherDefaults()
 
 void TestDns::emptyPolicyStaysEmpty()
 {
-    const Dns empty = Dns::fromJson(parse(R"({"nameserver-policy": {}, "fallback": []})"));
+    const Dns empty = Dns::fromJson(parseDns(R"({"nameserver-policy": {}, "fallback": []})"));
     QVERIFY(empty.nameserverPolicy.empty());
     QVERIFY(empty.fallback.isEmpty());
     const Dns missing = Dns::fromJson(Json::object());
@@ -147,9 +147,9 @@ void TestDns::emptyPolicyStaysEmpty()
 void TestDns::policyOrderIsPartOfTheValue()
 {
     const Dns forward = Dns::fromJson(
-        parse(R"({"nameserver-policy": {"a.example": "1.1.1.1", "b.example": "8.8.8.8"}})"));
+        parseDns(R"({"nameserver-policy": {"a.example": "1.1.1.1", "b.example": "8.8.8.8"}})"));
     const Dns backward = Dns::fromJson(
-        parse(R"({"nameserver-policy": {"b.example": "8.8.8.8", "a.example": "1.1.1.1"}})"));
+        parseDns(R"({"nameserver-policy": {"b.example": "8.8.8.8", "a.example": "1.1.1.1"}})"));
     // The order reaches config.yaml, so a reordered policy is another value.
     QVERIFY(!(forward == backward));
     QCOMPARE(Dns::fromJson(backward.toJson()), backward);

@@ -8,7 +8,7 @@ using Json = nlohmann::ordered_json;
 namespace {
 
 template <class E>
-QString readError(const Json &json)
+QString enumReadError(const Json &json)
 {
     try {
         enumFromJson<E>(json);
@@ -35,7 +35,7 @@ void addRow(const char *name, const QString &expectedTexts)
     for (const E value : enumValues<E>())
         roundTrips = roundTrips && enumFromJson<E>(enumToJson(value)) == value;
     QTest::newRow(name) << jsonTexts<E>() << expectedTexts << roundTrips
-                        << readError<E>(Json("no-such-text")) << readError<E>(Json());
+                        << enumReadError<E>(Json("no-such-text")) << enumReadError<E>(Json());
 }
 
 } // namespace
@@ -130,19 +130,19 @@ private slots:
         QTest::addColumn<QString>("error");
         QTest::addColumn<QString>("expected");
         QTest::newRow("DnsMode member name")
-            << readError<DnsMode>(Json("fakeIp"))
+            << enumReadError<DnsMode>(Json("fakeIp"))
             << "`fakeIp` is not one of the supported values: normal, fake-ip, redir-host, hosts";
         QTest::newRow("controller on another port")
-            << readError<ExternalControllerStatus>(Json("127.0.0.1:9091"))
+            << enumReadError<ExternalControllerStatus>(Json("127.0.0.1:9091"))
             << "`127.0.0.1:9091` is not one of the supported values: , 127.0.0.1:9090";
         QTest::newRow("Mode in other case")
-            << readError<Mode>(Json("Rule"))
+            << enumReadError<Mode>(Json("Rule"))
             << "`Rule` is not one of the supported values: rule, global, direct";
         QTest::newRow("ResultType as text")
-            << readError<ResultType>(Json("success"))
+            << enumReadError<ResultType>(Json("success"))
             << "`success` is not one of the supported values: 0, -1";
         QTest::newRow("ResultType other number")
-            << readError<ResultType>(Json(1)) << "`1` is not one of the supported values: 0, -1";
+            << enumReadError<ResultType>(Json(1)) << "`1` is not one of the supported values: 0, -1";
     }
 
     void readEdgeCases()

@@ -8,7 +8,7 @@ using namespace ovra;
 
 namespace {
 
-Json parse(const QString &text)
+Json parseProfile(const QString &text)
 {
     return Json::parse(text.toStdString());
 }
@@ -36,7 +36,7 @@ Profile richProfile()
     return profile;
 }
 
-QStringList keys(const Json &json)
+QStringList profileKeys(const Json &json)
 {
     QStringList out;
     for (auto it = json.begin(); it != json.end(); ++it)
@@ -94,7 +94,7 @@ void TestProfile::roundTrips()
 void TestProfile::writesTwelveKeys()
 {
     const Json json = richProfile().toJson();
-    QCOMPARE(keys(json), (QStringList{"id", "label", "currentGroupName", "url", "lastUpdateDate",
+    QCOMPARE(profileKeys(json), (QStringList{"id", "label", "currentGroupName", "url", "lastUpdateDate",
                                       "autoUpdateDuration", "subscriptionInfo", "autoUpdate",
                                       "selectedMap", "unfoldSet", "overrideData", "overwrite"}));
     QCOMPARE(json["lastUpdateDate"].get<std::string>(), std::string("2024-05-01T12:34:56.123456"));
@@ -114,7 +114,7 @@ void TestProfile::writesTwelveKeys()
 void TestProfile::minimalJsonTakesDefaults()
 {
     const Profile profile =
-        Profile::fromJson(parse(R"({"id": "7", "autoUpdateDuration": 3600000000.9})"));
+        Profile::fromJson(parseProfile(R"({"id": "7", "autoUpdateDuration": 3600000000.9})"));
     QCOMPARE(profile.id, QStringLiteral("7"));
     QCOMPARE(profile.url, QString());
     QCOMPARE(profile.autoUpdateDuration, std::chrono::microseconds(3600000000));
@@ -152,12 +152,12 @@ void TestProfile::readErrors_data()
 void TestProfile::readErrors()
 {
     QFETCH(QString, json);
-    QVERIFY_THROWS_EXCEPTION(std::exception, Profile::fromJson(parse(json)));
+    QVERIFY_THROWS_EXCEPTION(std::exception, Profile::fromJson(parseProfile(json)));
 }
 
 void TestProfile::overwriteTypeErrorNamesValues()
 {
-    const Json json = parse(R"({"type": "python"})");
+    const Json json = parseProfile(R"({"type": "python"})");
     try {
         Overwrite::fromJson(json);
         QFAIL("no error");
@@ -165,7 +165,7 @@ void TestProfile::overwriteTypeErrorNamesValues()
         QCOMPARE(QString::fromUtf8(e.what()),
                  QStringLiteral("`python` is not one of the supported values: standard, script"));
     }
-    const Json nullType = parse(R"({"type": null})");
+    const Json nullType = parseProfile(R"({"type": null})");
     QCOMPARE(Overwrite::fromJson(nullType).type, OverwriteType::standard);
 }
 
@@ -338,7 +338,7 @@ void TestProfile::datesBeyondTheRange()
     QFETCH(bool, kept);
     QCOMPARE(LocalDateTime::parse(text).has_value(), kept);
     // In a stored profile such a date is no date; the profile itself still reads.
-    Json json = parse(R"({"id": "7", "autoUpdateDuration": 1})");
+    Json json = parseProfile(R"({"id": "7", "autoUpdateDuration": 1})");
     json["lastUpdateDate"] = text.toStdString();
     const Profile profile = Profile::fromJson(json);
     QCOMPARE(profile.lastUpdateDate.has_value(), kept);
@@ -348,7 +348,7 @@ void TestProfile::datesBeyondTheRange()
 void TestProfile::subscriptionInfoJson()
 {
     const SubscriptionInfo info =
-        SubscriptionInfo::fromJson(parse(R"({"upload": 1.9, "download": null, "total": 3e10})"));
+        SubscriptionInfo::fromJson(parseProfile(R"({"upload": 1.9, "download": null, "total": 3e10})"));
     QCOMPARE(info, (SubscriptionInfo{1, 0, 30000000000, 0}));
     QCOMPARE(SubscriptionInfo::fromJson(info.toJson()), info);
     QCOMPARE(info.toJson().dump(),

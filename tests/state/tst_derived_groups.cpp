@@ -23,7 +23,7 @@ Proxy proxy(const QString &name, const QString &type = QStringLiteral("Shadowsoc
     return Proxy{name, type, opt(now)};
 }
 
-Group group(const QString &name, GroupType type, QList<Proxy> all, const QString &now = kNone,
+Group derivedGroup(const QString &name, GroupType type, QList<Proxy> all, const QString &now = kNone,
             std::optional<bool> hidden = false, const QString &testUrl = kNone)
 {
     Group g;
@@ -56,13 +56,13 @@ QStringList proxyNames(const Group &g)
 // has no selection at all.
 QList<Group> walkGroups()
 {
-    return {group(QStringLiteral("S"), GroupType::Selector,
+    return {derivedGroup(QStringLiteral("S"), GroupType::Selector,
                   {proxy(QStringLiteral("U"), QStringLiteral("URLTest"))}),
-            group(QStringLiteral("U"), GroupType::URLTest, {proxy(QStringLiteral("P"))},
+            derivedGroup(QStringLiteral("U"), GroupType::URLTest, {proxy(QStringLiteral("P"))},
                   QStringLiteral("P"), false, QStringLiteral("http://t/")),
-            group(QStringLiteral("V"), GroupType::Selector, {proxy(QStringLiteral("Q"))},
+            derivedGroup(QStringLiteral("V"), GroupType::Selector, {proxy(QStringLiteral("Q"))},
                   QStringLiteral("Q")),
-            group(QStringLiteral("Idle"), GroupType::URLTest, {proxy(QStringLiteral("R"))})};
+            derivedGroup(QStringLiteral("Idle"), GroupType::URLTest, {proxy(QStringLiteral("R"))})};
 }
 
 SelectedMap walkSelections()
@@ -124,12 +124,12 @@ void TestDerivedGroups::groupsShownPerMode()
     QFETCH(Mode, mode);
     QFETCH(QStringList, shown);
     const QList<Group> reported{
-        group("Proxy", GroupType::Selector, {proxy("A")}),
-        group("Hidden", GroupType::Selector, {proxy("A")}, kNone, true),
+        derivedGroup("Proxy", GroupType::Selector, {proxy("A")}),
+        derivedGroup("Hidden", GroupType::Selector, {proxy("A")}, kNone, true),
         // The core left the hidden flag out: shown in rule mode.
-        group("NoFlag", GroupType::Selector, {proxy("A")}, kNone, std::nullopt),
-        group("GLOBAL", GroupType::Selector, {proxy("Proxy", "Selector")}),
-        group("Auto", GroupType::URLTest, {proxy("A")})};
+        derivedGroup("NoFlag", GroupType::Selector, {proxy("A")}, kNone, std::nullopt),
+        derivedGroup("GLOBAL", GroupType::Selector, {proxy("Proxy", "Selector")}),
+        derivedGroup("Auto", GroupType::URLTest, {proxy("A")})};
     const GroupsState state = currentGroupsState(mode, reported);
     QCOMPARE(names(state.value), shown);
 
@@ -144,7 +144,7 @@ void TestDerivedGroups::groupsShownPerMode()
 
 void TestDerivedGroups::selectionsAreClearedSoAMovedSelectionIsNoChange()
 {
-    const QList<Group> before{group("G", GroupType::Selector,
+    const QList<Group> before{derivedGroup("G", GroupType::Selector,
                                     {proxy("A", "Trojan", "x"), proxy("B")}, "A", false,
                                     "http://t/")};
     QList<Group> after = before;
@@ -162,8 +162,8 @@ void TestDerivedGroups::selectionsAreClearedSoAMovedSelectionIsNoChange()
     QCOMPARE(a.value[0].hidden, std::optional<bool>(false));
 
     // Another order is another value.
-    const QList<Group> two{group("X", GroupType::Selector, {proxy("A")}),
-                           group("Y", GroupType::Selector, {proxy("A")})};
+    const QList<Group> two{derivedGroup("X", GroupType::Selector, {proxy("A")}),
+                           derivedGroup("Y", GroupType::Selector, {proxy("A")})};
     const QList<Group> swapped{two[1], two[0]};
     QVERIFY(currentGroupsState(Mode::global, two) != currentGroupsState(Mode::global, swapped));
 }
@@ -187,8 +187,8 @@ void TestDerivedGroups::searchFilter()
     QFETCH(QStringList, firstGroupProxies);
     // The group named HK has no proxy whose name holds "hk": group names are not matched.
     const GroupsState current{
-        {group("Mixed", GroupType::Selector, {proxy("HK-01"), proxy("JP-01")}),
-         group("HK", GroupType::Selector, {proxy("jp-02")})}};
+        {derivedGroup("Mixed", GroupType::Selector, {proxy("HK-01"), proxy("JP-01")}),
+         derivedGroup("HK", GroupType::Selector, {proxy("jp-02")})}};
     const GroupsState filtered = filterGroupsState(current, query);
     QCOMPARE(names(filtered.value), groups);
     if (!groups.isEmpty())
@@ -223,7 +223,7 @@ void TestDerivedGroups::selectedProxyName()
     QFETCH(QString, now);
     QFETCH(QString, stored);
     QFETCH(QString, expected);
-    const QList<Group> groups{group("G", type, {proxy("A"), proxy("B")}, now)};
+    const QList<Group> groups{derivedGroup("G", type, {proxy("A"), proxy("B")}, now)};
     SelectedMap map;
     if (!stored.isNull())
         map.insert(QStringLiteral("G"), stored);
@@ -399,8 +399,8 @@ void TestDerivedGroups::pageStatesFollowProfileStyleAndSearch()
     config.proxiesStyle.cardType = ProxyCardType::min;
     config.proxiesStyle.layout = ProxiesLayout::tight;
     const QList<Group> reported{
-        group("Mixed", GroupType::Selector, {proxy("HK-01"), proxy("JP-01")}),
-        group("HK", GroupType::Selector, {proxy("jp-02")})};
+        derivedGroup("Mixed", GroupType::Selector, {proxy("HK-01"), proxy("JP-01")}),
+        derivedGroup("HK", GroupType::Selector, {proxy("jp-02")})};
 
     const ProxiesInputs inputs{config, reported, QStringLiteral("hk"), 1100, 100};
     const ProxiesListState list = proxiesListState(inputs);
@@ -417,8 +417,8 @@ void TestDerivedGroups::pageStatesFollowProfileStyleAndSearch()
 
 void TestDerivedGroups::tabControllerIgnoresProxyChanges()
 {
-    const GroupsState before{{group("A", GroupType::Selector, {proxy("1")}),
-                              group("B", GroupType::Selector, {proxy("2")})}};
+    const GroupsState before{{derivedGroup("A", GroupType::Selector, {proxy("1")}),
+                              derivedGroup("B", GroupType::Selector, {proxy("2")})}};
     GroupsState after = before;
     after.value[1].all.push_back(proxy("3"));
     const auto a =

@@ -8,7 +8,7 @@ using namespace ovra;
 
 namespace {
 
-Group group(const QString &name, const QString &now, const QString &testUrl = QString())
+Group notifiedGroup(const QString &name, const QString &now, const QString &testUrl = QString())
 {
     Group g;
     g.name = name;
@@ -22,9 +22,9 @@ Group group(const QString &name, const QString &now, const QString &testUrl = QS
 }
 
 // A store with one current profile and everything the derived values read.
-struct Fixture
+struct NotifierFixture
 {
-    Fixture()
+    NotifierFixture()
     {
         Profile profile;
         profile.id = QStringLiteral("p1");
@@ -66,15 +66,15 @@ private slots:
 
 void TestDerivedNotifiers::aMovedSelectionReachesOnlyTheSelectionReads()
 {
-    Fixture f;
-    f.runtime->groups.setValue({group("G", "A", "http://t/")});
+    NotifierFixture f;
+    f.runtime->groups.setValue({notifiedGroup("G", "A", "http://t/")});
     QSignalSpy groups(&f.derived->currentGroupsState, &Observable::changed);
     QSignalSpy tray(&f.derived->trayState, &Observable::changed);
     QSignalSpy list(&f.derived->proxiesListState, &Observable::changed);
     QSignalSpy tabs(&f.derived->proxiesTabControllerState, &Observable::changed);
     QCOMPARE(f.derived->selectedProxyName(QStringLiteral("G")), std::optional<QString>("A"));
 
-    f.runtime->groups.setValue({group("G", "B", "http://t/")});
+    f.runtime->groups.setValue({notifiedGroup("G", "B", "http://t/")});
     QCOMPARE(groups.count(), 0);
     QCOMPARE(tray.count(), 0);
     QCOMPARE(list.count(), 0);
@@ -82,7 +82,7 @@ void TestDerivedNotifiers::aMovedSelectionReachesOnlyTheSelectionReads()
     QCOMPARE(f.derived->selectedProxyName(QStringLiteral("G")), std::optional<QString>("B"));
 
     // A new group is a change everywhere.
-    f.runtime->groups.setValue({group("G", "B", "http://t/"), group("H", "A")});
+    f.runtime->groups.setValue({notifiedGroup("G", "B", "http://t/"), notifiedGroup("H", "A")});
     QCOMPARE(groups.count(), 1);
     QCOMPARE(tray.count(), 1);
     QCOMPARE(list.count(), 1);
@@ -92,8 +92,8 @@ void TestDerivedNotifiers::aMovedSelectionReachesOnlyTheSelectionReads()
 
 void TestDerivedNotifiers::aStoredChoiceReachesTheTray()
 {
-    Fixture f;
-    f.runtime->groups.setValue({group("G", "A")});
+    NotifierFixture f;
+    f.runtime->groups.setValue({notifiedGroup("G", "A")});
     QSignalSpy tray(&f.derived->trayState, &Observable::changed);
     QSignalSpy proxy(&f.derived->proxyState, &Observable::changed);
     QSignalSpy selected(&f.derived->selectedMap, &Observable::changed);
@@ -110,11 +110,11 @@ void TestDerivedNotifiers::aStoredChoiceReachesTheTray()
 
 void TestDerivedNotifiers::writesBelowTheStateLayerReachDerivedValues()
 {
-    Fixture f;
+    NotifierFixture f;
     QSignalSpy groups(&f.derived->currentGroupsState, &Observable::changed);
     QSignalSpy navigation(&f.derived->navigationItemsState, &Observable::changed);
     // The controller writes the store and says so.
-    f.store.appState.groups = {group("G", "A")};
+    f.store.appState.groups = {notifiedGroup("G", "A")};
     f.store.appState.isInit = true;
     f.store.notifyChanged();
     QVERIFY(groups.count() >= 1);
@@ -126,7 +126,7 @@ void TestDerivedNotifiers::writesBelowTheStateLayerReachDerivedValues()
 
 void TestDerivedNotifiers::configStateFollowsEverySetting()
 {
-    Fixture f;
+    NotifierFixture f;
     QSignalSpy config(&f.derived->configState, &Observable::changed);
     f.settings->overrideDns.setValue(f.store.config.overrideDns); // equal: nothing
     QCOMPARE(config.count(), 0);
@@ -148,7 +148,7 @@ void TestDerivedNotifiers::configStateFollowsEverySetting()
 
 void TestDerivedNotifiers::routeModeAloneDoesNotPushParameters()
 {
-    Fixture f;
+    NotifierFixture f;
     QSignalSpy params(&f.derived->updateParams, &Observable::changed);
     f.settings->networkSetting.updateState([](NetworkProps p) {
         p.routeMode =
@@ -171,7 +171,7 @@ void TestDerivedNotifiers::routeModeAloneDoesNotPushParameters()
 
 void TestDerivedNotifiers::needSetupWatchesDnsOnlyWhileOverriding()
 {
-    Fixture f;
+    NotifierFixture f;
     f.settings->overrideDns.setValue(false);
     QSignalSpy needSetup(&f.derived->needSetup, &Observable::changed);
     auto editDns = [&f] {
@@ -195,7 +195,7 @@ void TestDerivedNotifiers::needSetupWatchesDnsOnlyWhileOverriding()
 
 void TestDerivedNotifiers::stoppingTheProxy()
 {
-    Fixture f;
+    NotifierFixture f;
     f.runtime->realTunEnable.setValue(true);
     f.runtime->runTime.setValue(1000);
     QVERIFY(f.derived->isStart.value());
@@ -218,7 +218,7 @@ void TestDerivedNotifiers::stoppingTheProxy()
 
 void TestDerivedNotifiers::navigationFollowsInitGroupsAndMode()
 {
-    Fixture f;
+    NotifierFixture f;
     auto shown = [&f] {
         for (const NavigationItem &item : f.derived->currentNavigationItemsState.value().value)
             if (item.label == PageLabel::proxies)
@@ -236,7 +236,7 @@ void TestDerivedNotifiers::navigationFollowsInitGroupsAndMode()
     QCOMPARE(f.derived->navigationState.value().currentIndex, qint64(0));
     QCOMPARE(f.derived->navigationState.value().pageLabel, PageLabel::proxies);
 
-    f.runtime->groups.setValue({group("G", "A")});
+    f.runtime->groups.setValue({notifiedGroup("G", "A")});
     QVERIFY(shown());
     // Direct mode shows no groups.
     f.settings->patchClashConfig.updateState([](ClashConfig c) -> std::optional<ClashConfig> {
@@ -257,7 +257,7 @@ void TestDerivedNotifiers::navigationFollowsInitGroupsAndMode()
 
 void TestDerivedNotifiers::checkIpCounterAndCard()
 {
-    Fixture f;
+    NotifierFixture f;
     f.settings->appSetting.updateState([](AppSettingProps p) {
         p.dashboardWidgets = {DashboardWidget::networkSpeed};
         return p;
@@ -282,8 +282,8 @@ void TestDerivedNotifiers::checkIpCounterAndCard()
 
 void TestDerivedNotifiers::searchTextFiltersTheProxiesPage()
 {
-    Fixture f;
-    f.runtime->groups.setValue({group("G", "A"), group("H", "A")});
+    NotifierFixture f;
+    f.runtime->groups.setValue({notifiedGroup("G", "A"), notifiedGroup("H", "A")});
     QSignalSpy list(&f.derived->proxiesListState, &Observable::changed);
     QSignalSpy tabs(&f.derived->proxiesTabControllerState, &Observable::changed);
     f.runtime->query(QueryTag::proxies).setValue(QStringLiteral("b"));
@@ -300,7 +300,7 @@ void TestDerivedNotifiers::searchTextFiltersTheProxiesPage()
 
 void TestDerivedNotifiers::unreadValuesAreWorkedOutOnRead()
 {
-    Fixture f;
+    NotifierFixture f;
     int computed = 0;
     LazyDerived<qsizetype> length(
         [&] {
@@ -327,7 +327,7 @@ void TestDerivedNotifiers::unreadValuesAreWorkedOutOnRead()
     QCOMPARE(length.value(), qsizetype(1));
 
     // The page's own search no longer filters every name three times over in the state layer.
-    f.runtime->groups.setValue({group("G", "A"), group("H", "A")});
+    f.runtime->groups.setValue({notifiedGroup("G", "A"), notifiedGroup("H", "A")});
     query.setValue(QStringLiteral("b"));
     QVERIFY(f.derived->proxiesListState.isStale());
     QVERIFY(f.derived->proxiesTabState.isStale());
@@ -338,8 +338,8 @@ void TestDerivedNotifiers::unreadValuesAreWorkedOutOnRead()
 
 void TestDerivedNotifiers::perArgumentReads()
 {
-    Fixture f;
-    f.runtime->groups.setValue({group("G", "A", "http://t/")});
+    NotifierFixture f;
+    f.runtime->groups.setValue({notifiedGroup("G", "A", "http://t/")});
     f.runtime->delayDataSource.setDelay(
         Delay{QStringLiteral("A"), QStringLiteral("http://t/"), 90});
     QCOMPARE(f.derived->delay(QStringLiteral("G"), QStringLiteral("http://card/")),

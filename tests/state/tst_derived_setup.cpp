@@ -8,7 +8,7 @@ using namespace ovra;
 
 namespace {
 
-Group group(const QString &name, const QString &now)
+Group setupGroup(const QString &name, const QString &now)
 {
     Group g;
     g.name = name;
@@ -122,8 +122,8 @@ void TestDerivedSetup::proxyState()
 void TestDerivedSetup::trayIgnoresCurrentProxiesButNotStoredChoices()
 {
     Config config = configWithProfile();
-    const QList<Group> before{group("G", "A")};
-    const QList<Group> after{group("G", "B")};
+    const QList<Group> before{setupGroup("G", "A")};
+    const QList<Group> after{setupGroup("G", "B")};
     const TrayState tray = trayStateOf(config, 5, PlatformBrightness::dark, before);
     QCOMPARE(trayStateOf(config, 5, PlatformBrightness::dark, after), tray);
     QCOMPARE(proxyStateOf(config, 5), proxyStateOf(config, 6));

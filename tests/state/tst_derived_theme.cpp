@@ -8,7 +8,7 @@ using namespace ovra;
 
 namespace {
 
-QString hex(Argb c)
+QString themeHex(Argb c)
 {
     return QStringLiteral("%1").arg(c, 8, 16, QLatin1Char('0')).toUpper();
 }
@@ -71,15 +71,15 @@ void TestDerivedTheme::seedPrecedence()
             want = systemPrimaryColor(kPalette, brightness);
         else
             want = 0xFF00897Bu;
-        QCOMPARE(hex(seed), hex(want));
+        QCOMPARE(themeHex(seed), themeHex(want));
     }
 }
 
 void TestDerivedTheme::systemPaletteGivesToneFortyAndEighty()
 {
     // The palette of pure blue keeps its hue and chroma: its tones 40 and 80.
-    QCOMPARE(hex(systemPrimaryColor(kPalette, Brightness::light)), hex(0xFF343DFFu));
-    QCOMPARE(hex(systemPrimaryColor(kPalette, Brightness::dark)), hex(0xFFBEC2FFu));
+    QCOMPARE(themeHex(systemPrimaryColor(kPalette, Brightness::light)), themeHex(0xFF343DFFu));
+    QCOMPARE(themeHex(systemPrimaryColor(kPalette, Brightness::dark)), themeHex(0xFFBEC2FFu));
     // A dull source is lifted to chroma 48 (a reddish hue has room for it at tone 40).
     const SystemColors dull{0xFF806464u, 0};
     QVERIFY(color::Hct(0xFF806464u).chroma() < 20);
@@ -131,7 +131,7 @@ void TestDerivedTheme::tonalSpotReferenceValues()
                                      {"primaryContainer", s.primaryContainer},
                                      {"onPrimaryContainer", s.onPrimaryContainer},
                                      {"surface", s.surface}};
-    QCOMPARE(hex(roles.value(role)), hex(expected));
+    QCOMPARE(themeHex(roles.value(role)), themeHex(expected));
 }
 
 // Tones of the monochrome scheme's accent roles (2023 roles), for the seed 0xFF0000FF.

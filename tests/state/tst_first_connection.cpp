@@ -82,7 +82,7 @@ public:
     }
 };
 
-struct Fixture
+struct ConnectionFixture
 {
     GlobalState store{GlobalStateServices{}};
     Notifiers all{store};
@@ -90,7 +90,7 @@ struct Fixture
     FirstConnectNotifier notifier{all.login, all.settings.profiles, account, nullptr,
                                   [] { return kNowMs; }};
 
-    Fixture()
+    ConnectionFixture()
     {
         account.settings = &all.settings;
         account.notifier = &notifier;
@@ -153,7 +153,7 @@ private slots:
         QCOMPARE(isSubscriptionUsable(subscription, kNowMs), usable);
 
         // The same test decides between the profile step and the purchase prompt.
-        Fixture f;
+        ConnectionFixture f;
         f.setLoggedIn(true);
         f.account.setSubscription(subscription);
         QCOMPARE(f.state().stage, FirstConnectStage::syncing);
@@ -164,7 +164,7 @@ private slots:
 
     void derivation()
     {
-        Fixture f;
+        ConnectionFixture f;
         QCOMPARE(f.state().stage, FirstConnectStage::unauthenticated);
         QCOMPARE(f.key(), QStringLiteral("login"));
 
@@ -210,7 +210,7 @@ private slots:
 
     void everyDerivationIsNew()
     {
-        Fixture f;
+        ConnectionFixture f;
         QSignalSpy spy(&f.notifier, &Observable::changed);
         const FirstConnectState before = f.state();
         f.account.setSubscription(std::nullopt);
@@ -222,7 +222,7 @@ private slots:
     // The sign-in road as the user walks it, with the start control's keys.
     void scriptedSignInReachesReady()
     {
-        Fixture f;
+        ConnectionFixture f;
         QStringList keys;
         QObject::connect(&f.notifier, &Observable::changed, &f.notifier, [&] { keys << f.key(); });
         QCOMPARE(f.key(), QStringLiteral("login"));
@@ -263,7 +263,7 @@ private slots:
         QFETCH(FirstConnectErrorKind, kind);
         QFETCH(int, count);
         QFETCH(QString, key);
-        Fixture f;
+        ConnectionFixture f;
         f.setLoggedIn(true);
         f.notifier.reportProfileFetchFailure();
         QCOMPARE(f.state().retryCount, 1);
@@ -287,7 +287,7 @@ private slots:
 
     void profileRetryFailureCountsTwice()
     {
-        Fixture f;
+        ConnectionFixture f;
         f.setLoggedIn(true);
         f.account.setSubscription(allowance(0, 0, 0, 0));
         f.notifier.reportProfileFetchFailure();
@@ -306,7 +306,7 @@ private slots:
 
     void profileRetryErrorIsTransient()
     {
-        Fixture f;
+        ConnectionFixture f;
         f.setLoggedIn(true);
         f.account.setSubscription(allowance(0, 0, 0, 0));
         f.notifier.reportProfileFetchFailure();
@@ -318,7 +318,7 @@ private slots:
 
     void profileRetryWithUnusableSubscriptionDownloadsNothing()
     {
-        Fixture f;
+        ConnectionFixture f;
         f.setLoggedIn(true);
         f.account.setSubscription(allowance(0, 0, 0, 0));
         f.notifier.reportProfileFetchFailure();
@@ -330,7 +330,7 @@ private slots:
 
     void retryOutsideSyncingDoesNothing()
     {
-        Fixture f;
+        ConnectionFixture f;
         f.retry();
         QCOMPARE(f.account.fetches, 0);
         f.setLoggedIn(true);
@@ -344,7 +344,7 @@ private slots:
 
     void twoQuickRetriesRunOneStep()
     {
-        Fixture f;
+        ConnectionFixture f;
         f.setLoggedIn(true);
         f.notifier.reportProfileFetchFailure();
         Completer<bool> hold;

@@ -10,7 +10,7 @@ using namespace ovra;
 
 namespace {
 
-QList<PageLabel> labels(const QList<NavigationItem> &items)
+QList<PageLabel> pageLabels(const QList<NavigationItem> &items)
 {
     QList<PageLabel> out;
     for (const NavigationItem &item : items)
@@ -20,7 +20,7 @@ QList<PageLabel> labels(const QList<NavigationItem> &items)
 
 QList<PageLabel> shownLabels(double width, const NavigationItemsState &items)
 {
-    return labels(currentNavigationItemsState(width, items).value);
+    return pageLabels(currentNavigationItemsState(width, items).value);
 }
 
 const double kNan = std::numeric_limits<double>::quiet_NaN();
@@ -75,10 +75,10 @@ void TestNavigation::viewModeThresholds()
 void TestNavigation::itemsInOrder()
 {
     using L = PageLabel;
-    QCOMPARE(labels(navigationItems(true, true)),
+    QCOMPARE(pageLabels(navigationItems(true, true)),
              (QList<L>{L::dashboard, L::proxies, L::purchase, L::referer, L::userInfo, L::tools}));
     // The referer entry exists only while signed in.
-    QCOMPARE(labels(navigationItems(true, false)),
+    QCOMPARE(pageLabels(navigationItems(true, false)),
              (QList<L>{L::dashboard, L::proxies, L::purchase, L::userInfo, L::tools}));
     for (const NavigationItem &item : navigationItems(true, true)) {
         QVERIFY(!item.modes.contains(NavigationItemMode::more));
@@ -108,7 +108,7 @@ void TestNavigation::proxiesEntryBeforeAndAfterInit()
     const NavigationItemsState items =
         navigationItemsState(isInit, hasProfiles, hasShownGroups, false);
     // The entry stays in the list; without groups it belongs to no layout.
-    QVERIFY(labels(items.value).contains(PageLabel::proxies));
+    QVERIFY(pageLabels(items.value).contains(PageLabel::proxies));
     QCOMPARE(shownLabels(1000, items).contains(PageLabel::proxies), shown);
     QCOMPARE(shownLabels(400, items).contains(PageLabel::proxies), shown);
 }
@@ -191,9 +191,9 @@ void TestNavigation::toolsPageTakesMoreEntries()
     moreAndDesktop.label = PageLabel::referer;
     moreAndDesktop.modes = {M::more, M::desktop};
     const NavigationItemsState items{{onlyMore, moreAndDesktop}};
-    QCOMPARE(labels(moreToolsSelectorState(ViewMode::desktop, items).navigationItems),
+    QCOMPARE(pageLabels(moreToolsSelectorState(ViewMode::desktop, items).navigationItems),
              QList<PageLabel>{PageLabel::profiles});
-    QCOMPARE(labels(moreToolsSelectorState(ViewMode::mobile, items).navigationItems),
+    QCOMPARE(pageLabels(moreToolsSelectorState(ViewMode::mobile, items).navigationItems),
              (QList<PageLabel>{PageLabel::profiles, PageLabel::referer}));
 }
 

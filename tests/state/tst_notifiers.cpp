@@ -35,7 +35,7 @@ Log logLine(const QString &payload)
     return log;
 }
 
-Profile profile(const QString &id, std::optional<QString> label)
+Profile labelledProfile(const QString &id, std::optional<QString> label)
 {
     Profile p;
     p.id = id;
@@ -483,22 +483,22 @@ private slots:
         QTest::addColumn<Profile>("added");
         QTest::addColumn<QStringList>("labels");
 
-        QTest::newRow("clash gets (1)") << QList<Profile>{profile("1", "Home")}
-                                        << profile("2", "Home") << QStringList{"Home", "Home(1)"};
+        QTest::newRow("clash gets (1)") << QList<Profile>{labelledProfile("1", "Home")}
+                                        << labelledProfile("2", "Home") << QStringList{"Home", "Home(1)"};
         QTest::newRow("counter raised until free")
-            << QList<Profile>{profile("1", "Home"), profile("2", "Home(1)")} << profile("3", "Home")
+            << QList<Profile>{labelledProfile("1", "Home"), labelledProfile("2", "Home(1)")} << labelledProfile("3", "Home")
             << QStringList{"Home", "Home(1)", "Home(2)"};
         QTest::newRow("trailing counter raised")
-            << QList<Profile>{profile("1", "Work(9)")} << profile("2", "Work(9)")
+            << QList<Profile>{labelledProfile("1", "Work(9)")} << labelledProfile("2", "Work(9)")
             << QStringList{"Work(9)", "Work(10)"};
         QTest::newRow("own label kept on replace")
-            << QList<Profile>{profile("1", "Home"), profile("2", "Other")} << profile("1", "Home")
+            << QList<Profile>{labelledProfile("1", "Home"), labelledProfile("2", "Other")} << labelledProfile("1", "Home")
             << QStringList{"Home", "Other"};
         QTest::newRow("no label stays without")
-            << QList<Profile>{profile("1", "Home")} << profile("2", std::nullopt)
+            << QList<Profile>{labelledProfile("1", "Home")} << labelledProfile("2", std::nullopt)
             << QStringList{"Home", "<none>"};
         QTest::newRow("no label clashing with the id")
-            << QList<Profile>{profile("1", "2")} << profile("2", std::nullopt)
+            << QList<Profile>{labelledProfile("1", "2")} << labelledProfile("2", std::nullopt)
             << QStringList{"2", "2(1)"};
     }
     void profileLabels()
@@ -518,8 +518,8 @@ private slots:
     void profilesReplaceInPlaceAndDelete()
     {
         Fixture f;
-        f.st.profiles.setValue({profile("1", "a"), profile("2", "b"), profile("3", "c")});
-        f.st.profiles.setProfile(profile("2", "B"));
+        f.st.profiles.setValue({labelledProfile("1", "a"), labelledProfile("2", "b"), labelledProfile("3", "c")});
+        f.st.profiles.setProfile(labelledProfile("2", "B"));
         QCOMPARE(::labels(f.store.config.profiles), (QStringList{"a", "B", "c"}));
 
         QSignalSpy spy(&f.st.profiles, &Observable::changed);

@@ -12,7 +12,7 @@ using namespace ovra;
 
 namespace {
 
-Group group(const QString &name)
+Group viewGroup(const QString &name)
 {
     Group g;
     g.name = name;
@@ -48,11 +48,11 @@ private slots:
 void TestViewState::groupsStateComparesByContentInOrder()
 {
     // Read twice, built apart: equal.
-    const GroupsState a{{group("X"), group("Y")}};
-    const GroupsState b{{group("X"), group("Y")}};
+    const GroupsState a{{viewGroup("X"), viewGroup("Y")}};
+    const GroupsState b{{viewGroup("X"), viewGroup("Y")}};
     QCOMPARE(a, b);
     QVERIFY(!(a != b));
-    const GroupsState swapped{{group("Y"), group("X")}};
+    const GroupsState swapped{{viewGroup("Y"), viewGroup("X")}};
     QVERIFY(a != swapped);
     GroupsState deeper = b;
     deeper.value[1].all[0].type = QStringLiteral("Trojan");
@@ -67,8 +67,8 @@ void TestViewState::unfoldSetsCompareByMembership()
     OrderedSet<QString> second;
     second.insert(QStringLiteral("B"));
     second.insert(QStringLiteral("A"));
-    const ProxiesListState a{{group("A")}, first, ProxyCardType::expand, 3};
-    const ProxiesListState b{{group("A")}, second, ProxyCardType::expand, 3};
+    const ProxiesListState a{{viewGroup("A")}, first, ProxyCardType::expand, 3};
+    const ProxiesListState b{{viewGroup("A")}, second, ProxyCardType::expand, 3};
     QCOMPARE(a, b);
     QCOMPARE(a.hashValue(), b.hashValue());
     ProxiesListState c = b;
@@ -79,7 +79,7 @@ void TestViewState::unfoldSetsCompareByMembership()
 void TestViewState::equalRecordsHashAlike()
 {
     TrayState a;
-    a.groups = {group("G")};
+    a.groups = {viewGroup("G")};
     a.selectedMap.insert(QStringLiteral("G"), QStringLiteral("A"));
     a.selectedMap.insert(QStringLiteral("H"), QStringLiteral("B"));
     TrayState b = a;
