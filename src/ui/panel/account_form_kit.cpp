@@ -91,6 +91,20 @@ QLabel *formTitle(const QString &text, QWidget *parent)
     return label;
 }
 
+QLabel *formTitle(CatalogueText text, QWidget *parent)
+{
+    QLabel *label = formTitle(QString(), parent);
+    localizeText(label, text);
+    return label;
+}
+
+QLabel *formSubtitle(CatalogueText text, QWidget *parent)
+{
+    QLabel *label = formSubtitle(QString(), parent);
+    localizeText(label, text);
+    return label;
+}
+
 QLabel *formSubtitle(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
@@ -99,7 +113,7 @@ QLabel *formSubtitle(const QString &text, QWidget *parent)
     label->setAlignment(Qt::AlignCenter);
     label->setObjectName(QStringLiteral("formSubtitle"));
     auto style = [label] {
-        theme().bodyMedium().withColor(theme().colors().onSurfaceVariant).applyTo(label);
+        theme().bodyMedium().withColor(&SchemeColors::onSurfaceVariant).applyTo(label);
     };
     style();
     QObject::connect(&theme(), &Theme::changed, label, style);
@@ -137,6 +151,12 @@ protected:
 private:
     AccountField *m_field;
 };
+
+AccountField::AccountField(CatalogueText label, MaterialIcon icon, bool hidden, QWidget *parent)
+    : AccountField(catalogueText(label), icon, hidden, parent)
+{
+    followLanguageChanges(this, [this, label] { setLabel(catalogueText(label)); });
+}
 
 AccountField::AccountField(const QString &label, MaterialIcon icon, bool hidden, QWidget *parent)
     : QWidget(parent)
@@ -238,9 +258,9 @@ QString AccountField::errorText() const
 void AccountField::applyTheme()
 {
     const SchemeColors &c = theme().colors();
-    theme().bodySmall().withColor(c.onSurfaceVariant).applyTo(m_label);
-    theme().bodyLarge().withColor(c.onSurface).applyTo(m_edit);
-    theme().bodySmall().withColor(c.error).applyTo(m_error);
+    theme().bodySmall().withColor(&SchemeColors::onSurfaceVariant).applyTo(m_label);
+    theme().bodyLarge().withColor(&SchemeColors::onSurface).applyTo(m_edit);
+    theme().bodySmall().withColor(&SchemeColors::error).applyTo(m_error);
     QPalette p = m_edit->palette();
     p.setColor(QPalette::Base, Qt::transparent);
     m_edit->setPalette(p);
@@ -263,6 +283,12 @@ void AccountField::changeEvent(QEvent *event)
 }
 
 // ---------------------------------------------------------------------------------------------
+
+BusyButton::BusyButton(CatalogueText text, std::optional<MaterialIcon> icon, QWidget *parent)
+    : BusyButton(catalogueText(text), icon, parent)
+{
+    localizeText(this, text);
+}
 
 BusyButton::BusyButton(const QString &text, std::optional<MaterialIcon> icon, QWidget *parent)
     : QAbstractButton(parent)
@@ -358,6 +384,12 @@ void BusyButton::paintEvent(QPaintEvent *)
 }
 
 // ---------------------------------------------------------------------------------------------
+
+LinkButton::LinkButton(CatalogueText text, std::optional<MaterialIcon> icon, QWidget *parent)
+    : LinkButton(catalogueText(text), icon, parent)
+{
+    localizeText(this, text);
+}
 
 LinkButton::LinkButton(const QString &text, std::optional<MaterialIcon> icon, QWidget *parent)
     : QAbstractButton(parent)
@@ -465,7 +497,7 @@ FormErrorText::FormErrorText(QWidget *parent)
     setAlignment(Qt::AlignCenter);
     setObjectName(QStringLiteral("formError"));
     setVisible(false);
-    auto style = [this] { theme().bodyMedium().withColor(theme().colors().error).applyTo(this); };
+    auto style = [this] { theme().bodyMedium().withColor(&SchemeColors::error).applyTo(this); };
     style();
     connect(&theme(), &Theme::changed, this, style);
 }

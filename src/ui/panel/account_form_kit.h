@@ -8,6 +8,7 @@
 #include <QScrollArea>
 #include <QWidget>
 
+#include "ui/widgets/localized_page.h"
 #include "ui/widgets/material_icon.h"
 
 class QLineEdit;
@@ -62,6 +63,10 @@ private:
 // A bold, centred title and the centred line under it.
 QLabel *formTitle(const QString &text, QWidget *parent = nullptr);
 QLabel *formSubtitle(const QString &text, QWidget *parent = nullptr);
+// The same for catalogue texts, read again after every language change (as are the catalogue
+// texts the classes below take).
+QLabel *formTitle(CatalogueText text, QWidget *parent = nullptr);
+QLabel *formSubtitle(CatalogueText text, QWidget *parent = nullptr);
 
 // A one-line outlined entry with its label and leading icon, and the validator's message under
 // it. A hidden entry (a password) has an eye button at its end that shows and hides the text.
@@ -71,6 +76,8 @@ class AccountField : public QWidget
 
 public:
     AccountField(const QString &label, MaterialIcon icon, bool hidden = false,
+                 QWidget *parent = nullptr);
+    AccountField(CatalogueText label, MaterialIcon icon, bool hidden = false,
                  QWidget *parent = nullptr);
 
     QString text() const;
@@ -121,6 +128,8 @@ class BusyButton : public QAbstractButton
 public:
     explicit BusyButton(const QString &text, std::optional<MaterialIcon> icon = std::nullopt,
                         QWidget *parent = nullptr);
+    explicit BusyButton(CatalogueText text, std::optional<MaterialIcon> icon = std::nullopt,
+                        QWidget *parent = nullptr);
 
     bool isBusy() const { return m_busy; }
     void setBusy(bool busy);
@@ -147,6 +156,8 @@ class LinkButton : public QAbstractButton
 
 public:
     LinkButton(const QString &text, std::optional<MaterialIcon> icon = std::nullopt,
+               QWidget *parent = nullptr);
+    LinkButton(CatalogueText text, std::optional<MaterialIcon> icon = std::nullopt,
                QWidget *parent = nullptr);
 
     QSize sizeHint() const override;

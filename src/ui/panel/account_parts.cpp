@@ -40,6 +40,14 @@ QLabel *roleLabel(const QString &text, TextRole role, QWidget *parent, bool bold
     return label;
 }
 
+QLabel *roleLabel(CatalogueText text, TextRole role, QWidget *parent, bool bold,
+                  std::function<QColor()> color)
+{
+    QLabel *label = roleLabel(QString(), role, parent, bold, std::move(color));
+    localizeText(label, text);
+    return label;
+}
+
 QWidget *sectionCard(QWidget *content)
 {
     auto *card = new CommonCard(content);
@@ -70,6 +78,7 @@ EntryRow::EntryRow(MaterialIcon icon, const QString &title, const QString &subti
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
     auto *titleLabel = roleLabel(title, TextRole::titleMedium, this);
+    m_title = titleLabel;
     titleLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
     texts->addWidget(titleLabel);
     if (!subtitle.isEmpty()) {
@@ -77,11 +86,33 @@ EntryRow::EntryRow(MaterialIcon icon, const QString &title, const QString &subti
                               [] { return theme().colors().onSurfaceVariant; });
         sub->setAttribute(Qt::WA_TransparentForMouseEvents);
         texts->addWidget(sub);
+        m_subtitle = sub;
     }
     row->addLayout(texts, 1);
     m_trailing = new GlyphView(trailing.value_or(glyph::expandMore), 22, this);
     m_trailing->setVisible(trailing.has_value());
     row->addWidget(m_trailing);
+}
+
+EntryRow::EntryRow(MaterialIcon icon, CatalogueText title, CatalogueText subtitle,
+                   std::optional<MaterialIcon> trailing, QWidget *parent)
+    : EntryRow(icon, catalogueText(title), subtitle ? catalogueText(subtitle) : QString(), trailing,
+               parent)
+{
+    followLanguageChanges(this, [this, title, subtitle] {
+        m_title->setText(catalogueText(title));
+        setAccessibleName(m_title->text());
+        if (m_subtitle && subtitle) {
+            m_subtitle->setText(catalogueText(subtitle));
+            setAccessibleDescription(m_subtitle->text());
+        }
+    });
+}
+
+void EntryRow::setTitle(const QString &title)
+{
+    m_title->setText(title);
+    setAccessibleName(title);
 }
 
 void EntryRow::setTrailing(std::optional<MaterialIcon> icon)

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QWidget>
 
+#include "ui/widgets/localized_page.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/theme.h"
 
@@ -26,6 +27,9 @@ namespace ovra::ui::account_parts {
 
 // A plain-text label in a role of the type scale that follows theme changes.
 QLabel *roleLabel(const QString &text, TextRole role, QWidget *parent = nullptr, bool bold = false,
+                  std::function<QColor()> color = {});
+// The same for a catalogue text, read again after every language change.
+QLabel *roleLabel(CatalogueText text, TextRole role, QWidget *parent = nullptr, bool bold = false,
                   std::function<QColor()> color = {});
 
 // Icons of the icon font these pages use.
@@ -65,7 +69,11 @@ class EntryRow : public QAbstractButton
 public:
     EntryRow(MaterialIcon icon, const QString &title, const QString &subtitle,
              std::optional<MaterialIcon> trailing, QWidget *parent = nullptr);
+    // Catalogue texts (no subtitle: nullptr), read again after every language change.
+    EntryRow(MaterialIcon icon, CatalogueText title, CatalogueText subtitle,
+             std::optional<MaterialIcon> trailing, QWidget *parent = nullptr);
     void setTrailing(std::optional<MaterialIcon> icon);
+    void setTitle(const QString &title);
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
@@ -77,6 +85,8 @@ protected:
 
 private:
     GlyphView *m_trailing;
+    QLabel *m_title = nullptr;
+    QLabel *m_subtitle = nullptr;
     bool m_hovered = false;
 };
 

@@ -99,10 +99,15 @@ QLabel *cardStatusChip(RechargeCardStatus status, QWidget *parent)
 {
     auto *chip = new QLabel(CardViewModel::statusLabel(status), parent);
     chip->setTextFormat(Qt::PlainText);
-    const auto [background, text] = cardStatusColors(status);
-    theme().labelSmall().withColor(text).applyTo(chip);
-    chip->setStyleSheet(QStringLiteral("QLabel{background:%1;border-radius:6px;padding:2px 8px;}")
-                            .arg(background.name()));
+    const auto style = [chip, status] {
+        const auto [background, text] = cardStatusColors(status);
+        theme().labelSmall().withColor(text).applyTo(chip);
+        chip->setStyleSheet(
+            QStringLiteral("QLabel{background:%1;border-radius:6px;padding:2px 8px;}")
+                .arg(background.name()));
+    };
+    style();
+    QObject::connect(&theme(), &Theme::changed, chip, style);
     return chip;
 }
 
@@ -133,8 +138,14 @@ CardPage::CardPage(AccountSession &session, QWidget *parent)
         });
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new BaseScaffold(appLocalizations.rechargeCardTitle(), buildBody()));
+    layout->addWidget(new BaseScaffold(&AppLocalizations::rechargeCardTitle, buildBody()));
     connect(m_vm, &CardViewModel::changed, this, &CardPage::refresh);
+    followLanguageChanges(this, [this] {
+        m_code->setPlaceholderText(appLocalizations.rechargeCardRedeemPlaceholder());
+        refresh();
+    });
+    localizeText(m_create->button(), &AppLocalizations::rechargeCardCreateBtn);
+    localizeText(m_redeem->button(), &AppLocalizations::rechargeCardRedeemBtn);
     connect(m_vm, &CardViewModel::message, this,
             [this](const QString &text) { showPageMessage(this, text); });
     connect(m_vm, &CardViewModel::faceValueCleared, m_faceValue, &QLineEdit::clear);
@@ -153,8 +164,8 @@ QWidget *CardPage::buildBody()
     auto *intro = new QWidget(content);
     auto *introColumn = cardColumn(intro);
     introColumn->addWidget(
-        roleLabel(appLocalizations.rechargeCardIntro(), TextRole::bodyMedium, intro));
-    m_disabled = roleLabel(appLocalizations.rechargeCardDisabled(), TextRole::bodyMedium, intro,
+        roleLabel(&AppLocalizations::rechargeCardIntro, TextRole::bodyMedium, intro));
+    m_disabled = roleLabel(&AppLocalizations::rechargeCardDisabled, TextRole::bodyMedium, intro,
                            false, [] { return theme().colors().onErrorContainer; });
     m_disabled->setObjectName(QStringLiteral("cardDisabled"));
     m_disabled->setContentsMargins(12, 8, 12, 8);
@@ -165,7 +176,7 @@ QWidget *CardPage::buildBody()
     disabledStyle();
     connect(&theme(), &Theme::changed, m_disabled, disabledStyle);
     introColumn->addWidget(m_disabled);
-    auto *howTo = new EntryRow(glyph::info, appLocalizations.rechargeCardHowto(), QString(),
+    auto *howTo = new EntryRow(glyph::info, &AppLocalizations::rechargeCardHowto, nullptr,
                                glyph::expandMore, intro);
     howTo->setObjectName(QStringLiteral("cardHowTo"));
     introColumn->addWidget(howTo);
@@ -180,7 +191,7 @@ QWidget *CardPage::buildBody()
     // Create.
     auto *create = new QWidget(content);
     auto *createColumn = cardColumn(create);
-    createColumn->addWidget(roleLabel(appLocalizations.rechargeCardCreateSection(),
+    createColumn->addWidget(roleLabel(&AppLocalizations::rechargeCardCreateSection,
                                       TextRole::titleMedium, create, true));
     m_funds = roleLabel(QString(), TextRole::bodySmall, create, false,
                         [] { return theme().colors().onSurfaceVariant; });
@@ -201,9 +212,9 @@ QWidget *CardPage::buildBody()
     // Redeem.
     auto *redeem = new QWidget(content);
     auto *redeemColumn = cardColumn(redeem);
-    redeemColumn->addWidget(roleLabel(appLocalizations.rechargeCardRedeemSection(),
+    redeemColumn->addWidget(roleLabel(&AppLocalizations::rechargeCardRedeemSection,
                                       TextRole::titleMedium, redeem, true));
-    redeemColumn->addWidget(roleLabel(appLocalizations.rechargeCardRedeemHint(),
+    redeemColumn->addWidget(roleLabel(&AppLocalizations::rechargeCardRedeemHint,
                                       TextRole::bodySmall, redeem, false,
                                       [] { return theme().colors().onSurfaceVariant; }));
     m_code = textField(appLocalizations.rechargeCardRedeemPlaceholder(), redeem);
@@ -222,7 +233,7 @@ QWidget *CardPage::buildBody()
     auto *mine = new QWidget(content);
     auto *mineColumn = cardColumn(mine);
     mineColumn->addWidget(
-        roleLabel(appLocalizations.rechargeCardMyCards(), TextRole::titleMedium, mine, true));
+        roleLabel(&AppLocalizations::rechargeCardMyCards, TextRole::titleMedium, mine, true));
     auto *list = new QWidget(mine);
     list->setObjectName(QStringLiteral("cardList"));
     m_cardList = new QVBoxLayout(list);
@@ -267,7 +278,7 @@ void CardPage::rebuildCards()
     }
     QWidget *list = m_cardList->parentWidget();
     if (m_vm->cards().empty()) {
-        m_cardList->addWidget(roleLabel(appLocalizations.rechargeCardEmpty(), TextRole::bodyMedium,
+        m_cardList->addWidget(roleLabel(&AppLocalizations::rechargeCardEmpty, TextRole::bodyMedium,
                                         list, false,
                                         [] { return theme().colors().onSurfaceVariant; }));
         return;
@@ -332,7 +343,7 @@ void CardPage::showCreated(const RechargeCardCreateResult &card)
     auto *code = new CardCodeLabel(card.code, content);
     code->setObjectName(QStringLiteral("createdCardCode"));
     column->addWidget(code);
-    column->addWidget(roleLabel(appLocalizations.rechargeCardShareTip(), TextRole::bodySmall,
+    column->addWidget(roleLabel(&AppLocalizations::rechargeCardShareTip, TextRole::bodySmall,
                                 content, false, [] { return theme().colors().onSurfaceVariant; }));
     auto *copyCode = new TextButton(appLocalizations.rechargeCardCopyCode());
     auto *copyLink = new TextButton(appLocalizations.rechargeCardCopyLink());
@@ -358,7 +369,7 @@ QCoro::Task<bool> CardPage::confirmGiftCard(GiftCardPreview preview)
     if (!preview.description.isEmpty())
         column->addWidget(roleLabel(preview.description, TextRole::bodyMedium, content));
     if (!preview.rewards.isEmpty()) {
-        column->addWidget(roleLabel(appLocalizations.giftCardRewardsPreview(), TextRole::labelLarge,
+        column->addWidget(roleLabel(&AppLocalizations::giftCardRewardsPreview, TextRole::labelLarge,
                                     content, true));
         for (const QString &line : preview.rewards) {
             auto *row = new QHBoxLayout;
@@ -369,7 +380,7 @@ QCoro::Task<bool> CardPage::confirmGiftCard(GiftCardPreview preview)
         }
     }
     column->addWidget(
-        roleLabel(appLocalizations.giftCardConfirmRedeem(), TextRole::bodyMedium, content, true));
+        roleLabel(&AppLocalizations::giftCardConfirmRedeem, TextRole::bodyMedium, content, true));
     auto *cancel = new TextButton(appLocalizations.cancel());
     auto *confirm = new TextButton(appLocalizations.confirm());
     auto *dialog = new CommonDialog(preview.title, content, {cancel, confirm});

@@ -26,15 +26,15 @@ ForgetPasswordPage::ForgetPasswordPage(ForgetPasswordViewModel &model, QWidget *
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(card);
     QVBoxLayout *column = card->column();
-    column->addWidget(ui::formTitle(appLocalizations.forgetPwdTitle()));
-    column->addWidget(ui::formSubtitle(appLocalizations.forgetPwdSubtitle()));
+    column->addWidget(ui::formTitle(&AppLocalizations::forgetPwdTitle));
+    column->addWidget(ui::formSubtitle(&AppLocalizations::forgetPwdSubtitle));
     column->addSpacing(12);
 
-    m_email = new ui::AccountField(appLocalizations.forgetPwdEmailLabel(), ui::account_icons::email);
+    m_email = new ui::AccountField(&AppLocalizations::forgetPwdEmailLabel, ui::account_icons::email);
     m_email->setObjectName(QStringLiteral("forgetPwdEmail"));
     column->addWidget(m_email);
 
-    m_code = new ui::AccountField(appLocalizations.forgetPwdEmailCodeLabel(),
+    m_code = new ui::AccountField(&AppLocalizations::forgetPwdEmailCodeLabel,
                                   ui::account_icons::verifiedUser);
     m_code->setObjectName(QStringLiteral("forgetPwdCode"));
     m_send = new ui::BusyButton(appLocalizations.forgetPwdSendCode());
@@ -46,16 +46,16 @@ ForgetPasswordPage::ForgetPasswordPage(ForgetPasswordViewModel &model, QWidget *
     codeRow->addWidget(m_send, 0, Qt::AlignTop);
     column->addLayout(codeRow);
 
-    m_password = new ui::AccountField(appLocalizations.forgetPwdNewPasswordLabel(),
+    m_password = new ui::AccountField(&AppLocalizations::forgetPwdNewPasswordLabel,
                                       ui::account_icons::lock, true);
     m_password->setObjectName(QStringLiteral("forgetPwdNewPassword"));
     column->addWidget(m_password);
 
-    m_reset = new ui::BusyButton(appLocalizations.forgetPwdResetButton());
+    m_reset = new ui::BusyButton(&AppLocalizations::forgetPwdResetButton);
     m_reset->setObjectName(QStringLiteral("forgetPwdResetButton"));
     m_reset->setKeepLabelWhileBusy(true);
     column->addWidget(m_reset);
-    m_back = new ui::LinkButton(appLocalizations.forgetPwdBackToLogin());
+    m_back = new ui::LinkButton(&AppLocalizations::forgetPwdBackToLogin);
     m_back->setObjectName(QStringLiteral("forgetPwdBackToLogin"));
     column->addWidget(m_back, 0, Qt::AlignHCenter);
     column->addStretch(1);
@@ -74,6 +74,7 @@ ForgetPasswordPage::ForgetPasswordPage(ForgetPasswordViewModel &model, QWidget *
     connect(m_reset, &QAbstractButton::clicked, this, &ForgetPasswordPage::resetPassword);
     connect(m_back, &QAbstractButton::clicked, this, [this] { ui::closeFormPage(this); });
     connect(&m_model, &ForgetPasswordViewModel::changed, this, &ForgetPasswordPage::showModel);
+    ui::followLanguageChanges(this, [this] { showModel(); });
     showModel();
 }
 

@@ -22,7 +22,7 @@ namespace {
 using namespace account_parts;
 
 // One question: the title row opens and closes its answer.
-QWidget *faqTile(const FaqItem &item, QWidget *parent)
+QWidget *faqTile(const FaqItem &item, qsizetype index, QWidget *parent)
 {
     auto *content = new QWidget(parent);
     auto *column = new QVBoxLayout(content);
@@ -39,6 +39,13 @@ QWidget *faqTile(const FaqItem &item, QWidget *parent)
     answer->setTextInteractionFlags(Qt::TextSelectableByMouse);
     column->addWidget(answer);
     makeExpanding(question, answer);
+    followLanguageChanges(content, [question, answer, index] {
+        const QList<FaqItem> items = faqItems();
+        if (index < items.size()) {
+            question->setTitle(items[index].question);
+            answer->setText(items[index].answer);
+        }
+    });
     return sectionCard(content);
 }
 
@@ -54,10 +61,10 @@ FaqPage::FaqPage(PageRegistry &registry, QWidget *parent)
     auto *intro = new QWidget(content);
     auto *introColumn = cardColumn(intro);
     introColumn->addWidget(
-        roleLabel(appLocalizations.faqTitle(), TextRole::titleMedium, intro, true));
-    introColumn->addWidget(roleLabel(appLocalizations.faqIntro(), TextRole::bodyMedium, intro));
+        roleLabel(&AppLocalizations::faqTitle, TextRole::titleMedium, intro, true));
+    introColumn->addWidget(roleLabel(&AppLocalizations::faqIntro, TextRole::bodyMedium, intro));
     auto *contact =
-        new FilledButton(appLocalizations.supportContact(), FilledButton::Style::filled, intro);
+        new FilledButton(&AppLocalizations::supportContact, FilledButton::Style::filled, intro);
     contact->setObjectName(QStringLiteral("faqContact"));
     connect(contact, &QAbstractButton::clicked, this, [this, &registry] {
         if (Navigator *navigator = Navigator::of(this))
@@ -65,13 +72,14 @@ FaqPage::FaqPage(PageRegistry &registry, QWidget *parent)
     });
     introColumn->addWidget(contact, 0, Qt::AlignLeft);
     column->addWidget(sectionCard(intro));
-    for (const FaqItem &item : faqItems())
-        column->addWidget(faqTile(item, content));
+    const QList<FaqItem> items = faqItems();
+    for (qsizetype i = 0; i < items.size(); ++i)
+        column->addWidget(faqTile(items[i], i, content));
     column->addStretch(1);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new BaseScaffold(appLocalizations.faqTitle(), scrollColumn(content)));
+    layout->addWidget(new BaseScaffold(&AppLocalizations::faqTitle, scrollColumn(content)));
 }
 
 ChatPage::ChatPage(const QString &localeName, QWidget *parent)
@@ -83,13 +91,13 @@ ChatPage::ChatPage(const QString &localeName, QWidget *parent)
     auto *column = new QVBoxLayout(body);
     column->addStretch(1);
     column->addWidget(new CommonCircleLoading(body), 0, Qt::AlignCenter);
-    auto *title = roleLabel(appLocalizations.supportContact(), TextRole::titleMedium, body);
+    auto *title = roleLabel(&AppLocalizations::supportContact, TextRole::titleMedium, body);
     title->setAlignment(Qt::AlignCenter);
     column->addWidget(title);
     column->addStretch(2);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new BaseScaffold(appLocalizations.supportContact(), body));
+    layout->addWidget(new BaseScaffold(&AppLocalizations::supportContact, body));
 
     // The chat shows in the web view's own window; closing it closes this page.
     const auto leave = [self = QPointer<ChatPage>(this)] {

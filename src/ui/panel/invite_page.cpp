@@ -77,7 +77,7 @@ private:
     QBoxLayout *m_layout;
 };
 
-QWidget *inviteStatTile(const QString &label, QLabel **value, QWidget *parent)
+QWidget *inviteStatTile(CatalogueText label, QLabel **value, QWidget *parent)
 {
     auto *tile = new QWidget(parent);
     auto *column = new QVBoxLayout(tile);
@@ -136,6 +136,7 @@ InvitePage::InvitePage(AccountSession &session, QWidget *parent)
     connect(m_vm, &InviteViewModel::changed, this, &InvitePage::refresh);
     connect(m_vm, &InviteViewModel::message, this,
             [this](const QString &text) { showPageMessage(this, text); });
+    followLanguageChanges(this, [this] { refresh(); });
     refresh();
     runDetached(m_vm->start(), QStringLiteral("invitations"));
 }
@@ -154,8 +155,8 @@ QWidget *InvitePage::buildContent()
         glyph::redeem, [] { return theme().colors().primary; }, 32, header));
     auto *titles = new QVBoxLayout;
     titles->addWidget(
-        roleLabel(appLocalizations.referInviteTitle(), TextRole::titleLarge, header, true));
-    titles->addWidget(roleLabel(appLocalizations.referInviteSubtitle(), TextRole::bodyMedium,
+        roleLabel(&AppLocalizations::referInviteTitle, TextRole::titleLarge, header, true));
+    titles->addWidget(roleLabel(&AppLocalizations::referInviteSubtitle, TextRole::bodyMedium,
                                 header, false, [] { return theme().colors().onSurfaceVariant; }));
     titleLine->addLayout(titles, 1);
     headerColumn->addLayout(titleLine);
@@ -164,13 +165,13 @@ QWidget *InvitePage::buildContent()
     m_codeLabel->setObjectName(QStringLiteral("inviteCode"));
     m_codeLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     codeLine->addWidget(m_codeLabel, 1);
-    auto *copyCode = new FilledButton(appLocalizations.copy(), FilledButton::Style::text, header);
+    auto *copyCode = new FilledButton(&AppLocalizations::copy, FilledButton::Style::text, header);
     copyCode->setObjectName(QStringLiteral("inviteCopyCode"));
     connect(copyCode, &QAbstractButton::clicked, this,
             [this] { copy(m_vm->code(), appLocalizations.referCodeCopied()); });
     codeLine->addWidget(copyCode);
     headerColumn->addLayout(codeLine);
-    headerColumn->addWidget(roleLabel(appLocalizations.referShareHint(), TextRole::bodySmall,
+    headerColumn->addWidget(roleLabel(&AppLocalizations::referShareHint, TextRole::bodySmall,
                                       header, false,
                                       [] { return theme().colors().onSurfaceVariant; }));
     column->addWidget(sectionCard(header));
@@ -180,8 +181,8 @@ QWidget *InvitePage::buildContent()
     auto *qrColumn = cardColumn(qrCard);
     auto *qrTitle = new QHBoxLayout;
     qrTitle->addWidget(
-        roleLabel(appLocalizations.referQrShareTitle(), TextRole::titleMedium, qrCard, true), 1);
-    auto *scanHint = roleLabel(appLocalizations.referQrScanHint(), TextRole::bodySmall, qrCard,
+        roleLabel(&AppLocalizations::referQrShareTitle, TextRole::titleMedium, qrCard, true), 1);
+    auto *scanHint = roleLabel(&AppLocalizations::referQrScanHint, TextRole::bodySmall, qrCard,
                                false, [] { return theme().colors().onSurfaceVariant; });
     scanHint->setWordWrap(false);
     qrTitle->addWidget(scanHint);
@@ -193,15 +194,15 @@ QWidget *InvitePage::buildContent()
     auto *qrActions = new QHBoxLayout;
     qrActions->setSpacing(8);
     auto *share =
-        new FilledButton(appLocalizations.referShareQr(), FilledButton::Style::tonal, qrCard);
+        new FilledButton(&AppLocalizations::referShareQr, FilledButton::Style::tonal, qrCard);
     share->setObjectName(QStringLiteral("inviteShareQr"));
     connect(share, &QAbstractButton::clicked, this, &InvitePage::shareQrCode);
     auto *save =
-        new FilledButton(appLocalizations.referSaveQr(), FilledButton::Style::tonal, qrCard);
+        new FilledButton(&AppLocalizations::referSaveQr, FilledButton::Style::tonal, qrCard);
     save->setObjectName(QStringLiteral("inviteSaveQr"));
     connect(save, &QAbstractButton::clicked, this, &InvitePage::saveQrCode);
     auto *copyLink =
-        new FilledButton(appLocalizations.copyLink(), FilledButton::Style::filled, qrCard);
+        new FilledButton(&AppLocalizations::copyLink, FilledButton::Style::filled, qrCard);
     copyLink->setObjectName(QStringLiteral("inviteCopyLink"));
     connect(copyLink, &QAbstractButton::clicked, this,
             [this] { copy(m_vm->link(), appLocalizations.referLinkCopied()); });
@@ -217,10 +218,10 @@ QWidget *InvitePage::buildContent()
     auto *stats = new QWidget(content);
     auto *statsColumn = cardColumn(stats);
     statsColumn->addWidget(
-        roleLabel(appLocalizations.referStatTitle(), TextRole::titleMedium, stats, true));
+        roleLabel(&AppLocalizations::referStatTitle, TextRole::titleMedium, stats, true));
     auto *tiles = new QHBoxLayout;
-    tiles->addWidget(inviteStatTile(appLocalizations.referInvitedCount(), &m_invited, stats), 1);
-    tiles->addWidget(inviteStatTile(appLocalizations.referTotalCommission(), &m_commission, stats),
+    tiles->addWidget(inviteStatTile(&AppLocalizations::referInvitedCount, &m_invited, stats), 1);
+    tiles->addWidget(inviteStatTile(&AppLocalizations::referTotalCommission, &m_commission, stats),
                      1);
     m_invited->setObjectName(QStringLiteral("inviteCount"));
     m_commission->setObjectName(QStringLiteral("inviteCommission"));
@@ -231,19 +232,19 @@ QWidget *InvitePage::buildContent()
     auto *rules = new QWidget(content);
     auto *rulesColumn = cardColumn(rules);
     rulesColumn->addWidget(
-        roleLabel(appLocalizations.referRuleTitle(), TextRole::titleMedium, rules, true));
+        roleLabel(&AppLocalizations::referRuleTitle, TextRole::titleMedium, rules, true));
     rulesColumn->addWidget(
-        inviteRuleRow(1, roleLabel(appLocalizations.referRule1(), TextRole::bodyMedium), rules));
+        inviteRuleRow(1, roleLabel(&AppLocalizations::referRule1, TextRole::bodyMedium), rules));
     m_rule2 = roleLabel(QString(), TextRole::bodyMedium);
     rulesColumn->addWidget(inviteRuleRow(2, m_rule2, rules));
     rulesColumn->addWidget(
-        inviteRuleRow(3, roleLabel(appLocalizations.referRule3(), TextRole::bodyMedium), rules));
-    rulesColumn->addWidget(roleLabel(appLocalizations.referRuleNote(), TextRole::bodySmall, rules,
+        inviteRuleRow(3, roleLabel(&AppLocalizations::referRule3, TextRole::bodyMedium), rules));
+    rulesColumn->addWidget(roleLabel(&AppLocalizations::referRuleNote, TextRole::bodySmall, rules,
                                      false, [] { return theme().colors().onSurfaceVariant; }));
     column->addWidget(sectionCard(rules));
 
     auto *refer =
-        new FilledButton(appLocalizations.referFriend(), FilledButton::Style::filled, content);
+        new FilledButton(&AppLocalizations::referFriend, FilledButton::Style::filled, content);
     refer->setObjectName(QStringLiteral("inviteReferFriend"));
     refer->setMinimumHeight(52);
     connect(refer, &QAbstractButton::clicked, this, &InvitePage::showInvitationSheet);
@@ -260,10 +261,10 @@ QWidget *InvitePage::buildFailed()
     auto *column = new QVBoxLayout(box);
     column->addStretch(1);
     column->addWidget(new GlyphView(glyph::cloudOff, 56, box), 0, Qt::AlignHCenter);
-    auto *text = roleLabel(appLocalizations.referLoadFailed(), TextRole::bodyLarge, box);
+    auto *text = roleLabel(&AppLocalizations::referLoadFailed, TextRole::bodyLarge, box);
     text->setAlignment(Qt::AlignCenter);
     column->addWidget(text);
-    auto *retry = new FilledButton(appLocalizations.retry(), FilledButton::Style::filled, box);
+    auto *retry = new FilledButton(&AppLocalizations::retry, FilledButton::Style::filled, box);
     retry->setObjectName(QStringLiteral("inviteRetry"));
     connect(retry, &QAbstractButton::clicked, this,
             [this] { runDetached(m_vm->retry(), QStringLiteral("invitations retry")); });
@@ -279,12 +280,12 @@ QWidget *InvitePage::buildSignInAgain()
     auto *column = new QVBoxLayout(box);
     column->addStretch(1);
     column->addWidget(new GlyphView(glyph::lock, 56, box), 0, Qt::AlignHCenter);
-    auto *text = roleLabel(appLocalizations.sessionExpiredNotice(), TextRole::bodyLarge, box);
+    auto *text = roleLabel(&AppLocalizations::sessionExpiredNotice, TextRole::bodyLarge, box);
     text->setAlignment(Qt::AlignCenter);
     text->setWordWrap(true);
     column->addWidget(text);
     auto *signIn =
-        new FilledButton(appLocalizations.appSignInNow(), FilledButton::Style::filled, box);
+        new FilledButton(&AppLocalizations::appSignInNow, FilledButton::Style::filled, box);
     signIn->setObjectName(QStringLiteral("inviteSignIn"));
     connect(signIn, &QAbstractButton::clicked, m_vm, &InviteViewModel::signInAgain);
     column->addWidget(signIn, 0, Qt::AlignHCenter);
@@ -393,8 +394,8 @@ void InvitePage::showInvitationSheet()
                 return box;
             InviteViewModel *vm = self->m_vm;
             column->addWidget(
-                roleLabel(appLocalizations.invitationTextTitle(), TextRole::titleLarge, box, true));
-            column->addWidget(roleLabel(appLocalizations.referInvitationHint(), TextRole::bodySmall,
+                roleLabel(&AppLocalizations::invitationTextTitle, TextRole::titleLarge, box, true));
+            column->addWidget(roleLabel(&AppLocalizations::referInvitationHint, TextRole::bodySmall,
                                         box, false,
                                         [] { return theme().colors().onSurfaceVariant; }));
             auto *text = new QPlainTextEdit(vm->invitationText(), box);
@@ -406,17 +407,17 @@ void InvitePage::showInvitationSheet()
             theme().bodyMedium().applyTo(text);
             column->addWidget(text);
             auto *copyText =
-                new FilledButton(appLocalizations.copyText(), FilledButton::Style::tonal, box);
+                new FilledButton(&AppLocalizations::copyText, FilledButton::Style::tonal, box);
             copyText->setObjectName(QStringLiteral("inviteCopyText"));
             auto *shareNow =
-                new FilledButton(appLocalizations.shareNow(), FilledButton::Style::filled, box);
+                new FilledButton(&AppLocalizations::shareNow, FilledButton::Style::filled, box);
             shareNow->setObjectName(QStringLiteral("inviteShareText"));
             column->addWidget(new InviteButtonPair(copyText, shareNow, box));
             auto *copyCode =
-                new FilledButton(appLocalizations.referCopyCode(), FilledButton::Style::text, box);
+                new FilledButton(&AppLocalizations::referCopyCode, FilledButton::Style::text, box);
             copyCode->setObjectName(QStringLiteral("inviteCopyCode"));
             auto *copyLink =
-                new FilledButton(appLocalizations.referCopyLink(), FilledButton::Style::text, box);
+                new FilledButton(&AppLocalizations::referCopyLink, FilledButton::Style::text, box);
             copyLink->setObjectName(QStringLiteral("inviteCopyLink"));
             column->addWidget(new InviteButtonPair(copyCode, copyLink, box));
             // A side sheet is the window's height: the room left goes below the buttons.

@@ -57,15 +57,15 @@ LoginFragment::LoginFragment(LoginViewModel &model, OpenPage openPage, QWidget *
     outer->addWidget(card);
     QVBoxLayout *column = card->column();
 
-    column->addWidget(ui::formTitle(appLocalizations.loginTitle()));
-    column->addWidget(ui::formSubtitle(appLocalizations.loginSubtitle()));
+    column->addWidget(ui::formTitle(&AppLocalizations::loginTitle));
+    column->addWidget(ui::formSubtitle(&AppLocalizations::loginSubtitle));
     column->addSpacing(12);
 
-    m_email = new ui::AccountField(appLocalizations.loginEmailLabel(), ui::account_icons::email);
+    m_email = new ui::AccountField(&AppLocalizations::loginEmailLabel, ui::account_icons::email);
     m_email->setObjectName(QStringLiteral("loginEmail"));
     m_email->editor()->setInputMethodHints(Qt::ImhEmailCharactersOnly);
     column->addWidget(m_email);
-    m_password = new ui::AccountField(appLocalizations.loginPasswordLabel(),
+    m_password = new ui::AccountField(&AppLocalizations::loginPasswordLabel,
                                       ui::account_icons::lock, true);
     m_password->setObjectName(QStringLiteral("loginPassword"));
     column->addWidget(m_password);
@@ -75,6 +75,10 @@ LoginFragment::LoginFragment(LoginViewModel &model, OpenPage openPage, QWidget *
     m_remember->setAccessibleName(appLocalizations.loginRememberMe());
     auto *rememberLabel = new LoginBoxLabel(appLocalizations.loginRememberMe(), m_remember);
     ui::theme().bodyMedium().applyTo(rememberLabel);
+    ui::localizeText(rememberLabel, &AppLocalizations::loginRememberMe);
+    ui::followLanguageChanges(m_remember, [this] {
+        m_remember->setAccessibleName(appLocalizations.loginRememberMe());
+    });
     auto *rememberRow = new QHBoxLayout;
     rememberRow->setContentsMargins(4, 0, 0, 0);
     rememberRow->setSpacing(8);
@@ -82,17 +86,17 @@ LoginFragment::LoginFragment(LoginViewModel &model, OpenPage openPage, QWidget *
     rememberRow->addWidget(rememberLabel, 1);
     column->addLayout(rememberRow);
 
-    m_button = new ui::BusyButton(appLocalizations.loginButton(), ui::account_icons::arrowForward);
+    m_button = new ui::BusyButton(&AppLocalizations::loginButton, ui::account_icons::arrowForward);
     m_button->setObjectName(QStringLiteral("loginButton"));
     column->addWidget(m_button);
     m_error = new ui::FormErrorText;
     column->addWidget(m_error);
 
     m_registerLink =
-        new ui::LinkButton(appLocalizations.loginRegisterLink(), ui::account_icons::personAdd);
+        new ui::LinkButton(&AppLocalizations::loginRegisterLink, ui::account_icons::personAdd);
     m_registerLink->setObjectName(QStringLiteral("loginRegisterLink"));
     m_forgotLink =
-        new ui::LinkButton(appLocalizations.loginForgotPasswordLink(), ui::MaterialIcon::help);
+        new ui::LinkButton(&AppLocalizations::loginForgotPasswordLink, ui::MaterialIcon::help);
     m_forgotLink->setObjectName(QStringLiteral("loginForgotPasswordLink"));
     auto *links = new QHBoxLayout;
     links->setSpacing(8);

@@ -110,12 +110,16 @@ OrdersPage::OrdersPage(PageRegistry &registry, PurchaseContext context, QWidget 
         connect(refresh, &QAbstractButton::clicked, m_model, [this] { m_model->refresh(); });
         actions << refresh;
     }
-    auto *scaffold = new BaseScaffold(appLocalizations.orderTitle(), m_stack, actions);
+    auto *scaffold = new BaseScaffold(&AppLocalizations::orderTitle, m_stack, actions);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(scaffold);
 
     connect(m_model, &OrdersViewModel::changed, this, &OrdersPage::rebuild);
+    followLanguageChanges(this, [this] {
+        m_list->setAccessibleName(appLocalizations.orderTitle());
+        rebuild();
+    });
     connect(m_model, &OrdersViewModel::snackBar, this,
             [this](const QString &text) { SnackBar::show(this, text); });
     connect(m_model, &OrdersViewModel::paymentRequested, this,
@@ -158,13 +162,12 @@ void OrdersPage::showMessage(QWidget *content)
 void OrdersPage::rebuild()
 {
     Theme &theme = Theme::instance();
-    const SchemeColors &colors = theme.colors();
     auto message = [&](MaterialIcon icon, const QString &title, const QString &line,
                        QWidget *button) {
         auto *box = new QWidget;
         auto *column = new QVBoxLayout(box);
         column->setSpacing(8);
-        column->addWidget(new GlyphView(icon, colors.outline, 56), 0, Qt::AlignHCenter);
+        column->addWidget(new GlyphView(icon, &SchemeColors::outline, 56), 0, Qt::AlignHCenter);
         auto *titleLabel = plainLabel(title, theme.titleMedium().toBold());
         titleLabel->setObjectName(QStringLiteral("ordersMessage"));
         column->addWidget(titleLabel, 0, Qt::AlignHCenter);
@@ -182,7 +185,7 @@ void OrdersPage::rebuild()
         showMessage(new CommonCircleLoading);
         return;
     case OrdersViewModel::View::failed: {
-        auto *retry = new FilledButton(appLocalizations.orderRetry(), FilledButton::Style::tonal);
+        auto *retry = new FilledButton(&AppLocalizations::orderRetry, FilledButton::Style::tonal);
         retry->setObjectName(QStringLiteral("ordersRetry"));
         connect(retry, &QAbstractButton::clicked, m_model, [this] { m_model->refresh(); });
         showMessage(message(purchase_icons::cloudOff, m_model->failedTitle(),
@@ -252,7 +255,7 @@ QWidget *OrdersPage::orderActions(const QModelIndex &index)
     const bool enabled = OrdersViewModel::actionsEnabled(order);
     // Read out with the order they act on.
     const QString which = index.data(OrderListModel::numberRole).toString();
-    auto *cancel = new FilledButton(appLocalizations.orderCancel(), FilledButton::Style::text);
+    auto *cancel = new FilledButton(&AppLocalizations::orderCancel, FilledButton::Style::text);
     cancel->setObjectName(QStringLiteral("orderCancel"));
     cancel->setAccessibleDescription(which);
     cancel->setForeground(colors.error);
@@ -261,7 +264,7 @@ QWidget *OrdersPage::orderActions(const QModelIndex &index)
     connect(cancel, &QAbstractButton::clicked, m_model,
             [this, tradeNo] { m_model->cancelOrder(tradeNo); });
     buttons->addWidget(cancel);
-    auto *pay = new FilledButton(appLocalizations.orderPay(), FilledButton::Style::filled);
+    auto *pay = new FilledButton(&AppLocalizations::orderPay, FilledButton::Style::filled);
     pay->setObjectName(QStringLiteral("orderPay"));
     pay->setAccessibleDescription(which);
     pay->setEnabled(enabled);

@@ -87,7 +87,6 @@ PaymentPage::PaymentPage(PurchaseContext context, PaymentRequest request, QWidge
     : QWidget(parent)
     , m_model(new PaymentViewModel(std::move(context), std::move(request), {}, this))
 {
-    Theme &theme = Theme::instance();
     m_stack = new QStackedWidget;
     m_stack->addWidget(loadingPane());
 
@@ -108,7 +107,7 @@ PaymentPage::PaymentPage(PurchaseContext context, PaymentRequest request, QWidge
             co_await model->fetchPaymentMethods();
     });
 
-    m_pay = new FilledButton(appLocalizations.paymentPayNow(), FilledButton::Style::filled);
+    m_pay = new FilledButton(&AppLocalizations::paymentPayNow, FilledButton::Style::filled);
     m_pay->setObjectName(QStringLiteral("payNow"));
     m_pay->setMinimumSize(120, 48);
     connect(m_pay, &QAbstractButton::clicked, m_model, [this] { m_model->pay(); });
@@ -118,14 +117,13 @@ PaymentPage::PaymentPage(PurchaseContext context, PaymentRequest request, QWidge
     shownColumn->addWidget(bottom.panel);
     m_stack->addWidget(shown);
 
-    auto *scaffold = new BaseScaffold(appLocalizations.paymentTitle(), m_stack);
+    auto *scaffold = new BaseScaffold(&AppLocalizations::paymentTitle, m_stack);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(scaffold);
 
     connect(m_model, &PaymentViewModel::changed, this, &PaymentPage::rebuild);
-    // Everything above the bar is built from the theme's colours: built again when they change.
-    connect(&theme, &Theme::changed, this, &PaymentPage::rebuild);
+    followLanguageChanges(this, [this] { rebuild(); });
     connect(m_model, &PaymentViewModel::openGateway, this, &PaymentPage::openGateway);
     connect(m_model, &PaymentViewModel::dismissGateway, this, &PaymentPage::dismissGateway);
     connect(m_model, &PaymentViewModel::syncDialogOpened, this, &PaymentPage::openSyncDialog);
@@ -159,7 +157,6 @@ void PaymentPage::rebuild()
     clearRebuiltLayout(m_column);
     clearRebuiltLayout(m_bottomText);
     Theme &theme = Theme::instance();
-    const SchemeColors &colors = theme.colors();
     const PaymentRequest &request = m_model->request();
     const BalancePayment payment = m_model->balance();
 
@@ -185,19 +182,19 @@ void PaymentPage::rebuild()
     order->column()->addWidget(description);
     order->column()->addWidget(plainLabel(QStringLiteral("¥") + priceFormat(request.amountYuan),
                                           theme.titleLarge().toBold().adjustSize(6).withColor(
-                                              colors.primary)));
+                                              &SchemeColors::primary)));
     m_column->addWidget(order);
 
     // The steps.
     auto *steps = new QHBoxLayout;
     steps->setSpacing(8);
     steps->addWidget(new Pill(appLocalizations.paymentStepPlan(), purchase_icons::checkCircle,
-                              colors.onPrimary, colors.primary));
+                              &SchemeColors::onPrimary, &SchemeColors::primary));
     steps->addWidget(new Pill(appLocalizations.paymentStepMethod(), purchase_icons::payment,
-                              colors.onPrimaryContainer, colors.primaryContainer,
-                              colors.primary));
+                              &SchemeColors::onPrimaryContainer, &SchemeColors::primaryContainer,
+                              &SchemeColors::primary));
     steps->addWidget(new Pill(appLocalizations.paymentStepDone(), purchase_icons::radioUnchecked,
-                              colors.onSurfaceVariant, colors.surfaceContainerHighest));
+                              &SchemeColors::onSurfaceVariant, &SchemeColors::surfaceContainerHighest));
     steps->addStretch(1);
     m_column->addLayout(steps);
 
@@ -207,18 +204,18 @@ void PaymentPage::rebuild()
         row->setObjectName(QStringLiteral("balanceRow"));
         row->setAccessibleName(appLocalizations.balanceUseBalance());
         const bool on = m_model->useBalance();
-        row->setFill(on ? colors.primaryContainer : colors.surfaceContainerLow);
-        row->setBorder(on ? std::optional<QColor>(colors.primary) : std::nullopt, 2);
+        row->setFill(on ? &SchemeColors::primaryContainer : &SchemeColors::surfaceContainerLow);
+        row->setBorder(on ? std::optional<ThemeColor>(&SchemeColors::primary) : std::nullopt, 2);
         // Text on the highlighted row takes the colour made for its fill.
-        const QColor ink = on ? colors.onPrimaryContainer : colors.onSurface;
-        auto *line = new QHBoxLayout;
-        line->addWidget(new GlyphView(purchase_icons::wallet, on ? ink : colors.primary, 28));
+        const SchemeRole inkRole = on ? &SchemeColors::onPrimaryContainer : &SchemeColors::onSurface;
+                auto *line = new QHBoxLayout;
+        line->addWidget(new GlyphView(purchase_icons::wallet, on ? inkRole : &SchemeColors::primary, 28));
         auto *texts = new QVBoxLayout;
         texts->addWidget(
-            plainLabel(appLocalizations.balanceUseBalance(), theme.titleSmall().withColor(ink)));
+            plainLabel(&AppLocalizations::balanceUseBalance, theme.titleSmall().withColor(inkRole)));
         texts->addWidget(plainLabel(appLocalizations.balanceAvailableLabel() + QStringLiteral(" ") +
                                         centsText(payment.availableFunds),
-                                    theme.bodySmall().withColor(ink).toLight()));
+                                    theme.bodySmall().withColor(inkRole).toLight()));
         line->addLayout(texts, 1);
         auto *toggle = new CommonSwitch(on, [this](bool value) { m_model->setUseBalance(value); });
         toggle->setObjectName(QStringLiteral("useBalance"));
@@ -229,12 +226,12 @@ void PaymentPage::rebuild()
             const bool partial = payment.availableFunds < payment.orderAmount;
             auto *note = new QHBoxLayout;
             note->addWidget(new GlyphView(partial ? MaterialIcon::info : purchase_icons::checkCircle,
-                                          ink, 18));
+                                          inkRole, 18));
             auto *text = plainLabel(partial ? appLocalizations.balancePartialHint() +
                                                   QStringLiteral(" ") +
                                                   centsText(payment.remainderCents())
                                             : appLocalizations.balanceCoversAll(),
-                                    theme.bodySmall().withColor(ink));
+                                    theme.bodySmall().withColor(inkRole));
             text->setWordWrap(true);
             note->addWidget(text, 1);
             row->column()->addLayout(note);
@@ -243,11 +240,11 @@ void PaymentPage::rebuild()
     } else if (m_model->showBelowMinimumNote()) {
         auto *note = new RoundedPanel;
         note->setObjectName(QStringLiteral("belowMinimumNote"));
-        note->setFill(colors.tertiaryContainer);
+        note->setFill(&SchemeColors::tertiaryContainer);
         auto *line = new QHBoxLayout;
-        line->addWidget(new GlyphView(MaterialIcon::info, colors.onTertiaryContainer, 18));
-        auto *text = plainLabel(appLocalizations.balanceBelowMinHint(),
-                                theme.bodySmall().withColor(colors.onTertiaryContainer));
+        line->addWidget(new GlyphView(MaterialIcon::info, &SchemeColors::onTertiaryContainer, 18));
+        auto *text = plainLabel(&AppLocalizations::balanceBelowMinHint,
+                                theme.bodySmall().withColor(&SchemeColors::onTertiaryContainer));
         text->setWordWrap(true);
         line->addWidget(text, 1);
         note->column()->addLayout(line);
@@ -257,7 +254,7 @@ void PaymentPage::rebuild()
     // The gateways.
     if (payment.gatewayRequired()) {
         m_column->addWidget(
-            plainLabel(appLocalizations.paymentSelectMethod(), theme.titleMedium().toBold()));
+            plainLabel(&AppLocalizations::paymentSelectMethod, theme.titleMedium().toBold()));
         if (m_model->methods().empty()) {
             auto *empty =
                 new NullStatus(appLocalizations.paymentNoMethods(), dataEmptyIllustration());
@@ -269,27 +266,27 @@ void PaymentPage::rebuild()
             auto *card = new SelectablePanel([this, id = method.id] { m_model->selectMethod(id); });
             card->setObjectName(QStringLiteral("method_%1").arg(method.id));
             card->setAccessibleName(method.name);
-            card->setFill(selected ? colors.secondaryContainer : colors.surfaceContainerLow);
-            card->setBorder(selected ? colors.primary : colors.outlineVariant, selected ? 2 : 1);
+            card->setFill(selected ? &SchemeColors::secondaryContainer : &SchemeColors::surfaceContainerLow);
+            card->setBorder(selected ? &SchemeColors::primary : &SchemeColors::outlineVariant, selected ? 2 : 1);
             auto *line = new QHBoxLayout;
             line->addWidget(new MethodIcon(method.icon, 40));
             line->addWidget(plainLabel(method.name, theme.bodyLarge().withColor(
-                                                        selected ? colors.onSecondaryContainer
-                                                                 : colors.onSurface)),
+                                                        selected ? &SchemeColors::onSecondaryContainer
+                                                                 : &SchemeColors::onSurface)),
                             1);
             line->addWidget(new GlyphView(selected ? purchase_icons::checkCircle
                                                    : purchase_icons::radioUnchecked,
-                                          selected ? colors.primary : colors.outline, 24));
+                                          selected ? &SchemeColors::primary : &SchemeColors::outline, 24));
             card->column()->addLayout(line);
             m_column->addWidget(card);
         }
     }
 
     auto *hint = new RoundedPanel;
-    hint->setFill(colors.surfaceContainerLow);
+    hint->setFill(&SchemeColors::surfaceContainerLow);
     auto *hintLine = new QHBoxLayout;
-    hintLine->addWidget(new GlyphView(purchase_icons::verifiedUser, colors.secondary, 20));
-    auto *hintText = plainLabel(appLocalizations.paymentAutoActivateHint(), theme.bodySmall());
+    hintLine->addWidget(new GlyphView(purchase_icons::verifiedUser, &SchemeColors::secondary, 20));
+    auto *hintText = plainLabel(&AppLocalizations::paymentAutoActivateHint, theme.bodySmall());
     hintText->setWordWrap(true);
     hintLine->addWidget(hintText, 1);
     hint->column()->addLayout(hintLine);
@@ -297,7 +294,7 @@ void PaymentPage::rebuild()
     m_column->addStretch(1);
 
     m_bottomText->addWidget(plainLabel(m_model->dueCaption(), theme.labelMedium().toLight()));
-    auto *due = plainLabel(m_model->dueText(), theme.titleLarge().toBold().withColor(colors.primary));
+    auto *due = plainLabel(m_model->dueText(), theme.titleLarge().toBold().withColor(&SchemeColors::primary));
     due->setObjectName(QStringLiteral("amountDue"));
     m_bottomText->addWidget(due);
     m_pay->setEnabled(m_model->payEnabled());

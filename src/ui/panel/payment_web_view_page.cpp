@@ -44,7 +44,7 @@ PaymentWebViewPage::PaymentWebViewPage(QUrl url, QList<QUrl> resultUrls, QWidget
     column->addStretch(1);
     column->addWidget(new GlyphView(purchase_icons::payment, theme.colors().primary, 56), 0,
                       Qt::AlignHCenter);
-    auto *hint = plainLabel(appLocalizations.paymentAutoActivateHint(), theme.bodyLarge());
+    auto *hint = plainLabel(&AppLocalizations::paymentAutoActivateHint, theme.bodyLarge());
     hint->setWordWrap(true);
     hint->setAlignment(Qt::AlignHCenter);
     column->addWidget(hint);
@@ -52,14 +52,14 @@ PaymentWebViewPage::PaymentWebViewPage(QUrl url, QList<QUrl> resultUrls, QWidget
     auto *host = plainLabel(m_url.host(), theme.bodyMedium().toLight());
     host->setAlignment(Qt::AlignHCenter);
     column->addWidget(host);
-    auto *reopen = new FilledButton(appLocalizations.paymentWebViewTitle(),
+    auto *reopen = new FilledButton(&AppLocalizations::paymentWebViewTitle,
                                     FilledButton::Style::tonal);
     reopen->setObjectName(QStringLiteral("reopenGateway"));
     connect(reopen, &QAbstractButton::clicked, this, &PaymentWebViewPage::open);
     column->addWidget(reopen, 0, Qt::AlignHCenter);
     column->addStretch(2);
 
-    auto *scaffold = new BaseScaffold(appLocalizations.paymentWebViewTitle(), body);
+    auto *scaffold = new BaseScaffold(&AppLocalizations::paymentWebViewTitle, body);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(scaffold);

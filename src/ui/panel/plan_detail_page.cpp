@@ -38,7 +38,6 @@ PlanDetailPage::PlanDetailPage(PageRegistry &registry, PurchaseContext context, 
 {
     const shop::Plan &shown = m_model->plan();
     auto colors = [] { return Theme::instance().colors(); };
-    Theme &theme = Theme::instance();
 
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
@@ -51,17 +50,17 @@ PlanDetailPage::PlanDetailPage(PageRegistry &registry, PurchaseContext context, 
     planCard->setObjectName(QStringLiteral("planDetailPlanCard"));
     followTheme(planCard, [planCard, colors] { planCard->setFill(colors().primaryContainer); });
     auto *planName = themedLabel(shown.name, [colors] {
-        return Theme::instance().titleLarge().toBold().withColor(colors().onPrimaryContainer);
+        return Theme::instance().titleLarge().toBold().withColor(&SchemeColors::onPrimaryContainer);
     });
     planName->setObjectName(QStringLiteral("planDetailName"));
     planCard->column()->addWidget(planName);
     planCard->column()->addWidget(themedLabel(m_model->planLine(), [colors] {
-        return Theme::instance().bodyMedium().withColor(colors().onPrimaryContainer);
+        return Theme::instance().bodyMedium().withColor(&SchemeColors::onPrimaryContainer);
     }));
     column->addWidget(planCard);
 
     auto *periodCard = new RoundedPanel;
-    periodCard->column()->addWidget(themedLabel(appLocalizations.planDetailSelectPeriod(), [] {
+    periodCard->column()->addWidget(themedLabel(&AppLocalizations::planDetailSelectPeriod, [] {
         return Theme::instance().titleMedium().toBold();
     }));
     m_periodsBox = new QVBoxLayout;
@@ -79,7 +78,7 @@ PlanDetailPage::PlanDetailPage(PageRegistry &registry, PurchaseContext context, 
     toggle->setAccessibleName(appLocalizations.planDetailUseCoupon());
     auto *toggleRow = new QHBoxLayout(toggle);
     toggleRow->setContentsMargins(0, 0, 0, 0);
-    toggleRow->addWidget(themedLabel(appLocalizations.planDetailUseCoupon(),
+    toggleRow->addWidget(themedLabel(&AppLocalizations::planDetailUseCoupon,
                                      [] { return Theme::instance().titleMedium(); }));
     toggleRow->addStretch(1);
     m_couponArrow = new GlyphView(purchase_icons::expandMore, 24);
@@ -93,7 +92,7 @@ PlanDetailPage::PlanDetailPage(PageRegistry &registry, PurchaseContext context, 
     m_couponField->setObjectName(QStringLiteral("couponField"));
     connect(m_couponField, &QLineEdit::textChanged, m_model, &PlanDetailViewModel::setCouponText);
     fieldRow->addWidget(m_couponField, 1);
-    m_verify = new FilledButton(appLocalizations.planDetailVerify(), FilledButton::Style::tonal);
+    m_verify = new FilledButton(&AppLocalizations::planDetailVerify, FilledButton::Style::tonal);
     m_verify->setObjectName(QStringLiteral("couponVerify"));
     connect(m_verify, &QAbstractButton::clicked, m_model, [this] { m_model->verifyCoupon(); });
     connect(m_couponField, &QLineEdit::returnPressed, m_model,
@@ -101,7 +100,7 @@ PlanDetailPage::PlanDetailPage(PageRegistry &registry, PurchaseContext context, 
     fieldRow->addWidget(m_verify);
     sectionColumn->addLayout(fieldRow);
     m_couponApplied = themedLabel(QString(), [colors] {
-        return Theme::instance().bodyMedium().withColor(colors().primary);
+        return Theme::instance().bodyMedium().withColor(&SchemeColors::primary);
     });
     m_couponApplied->setObjectName(QStringLiteral("couponApplied"));
     sectionColumn->addWidget(m_couponApplied);
@@ -110,7 +109,7 @@ PlanDetailPage::PlanDetailPage(PageRegistry &registry, PurchaseContext context, 
     column->addWidget(couponCard);
 
     auto *summaryCard = new RoundedPanel;
-    summaryCard->column()->addWidget(themedLabel(appLocalizations.planDetailPaymentSummary(), [] {
+    summaryCard->column()->addWidget(themedLabel(&AppLocalizations::planDetailPaymentSummary, [] {
         return Theme::instance().titleMedium().toBold();
     }));
     m_summaryBox = new QVBoxLayout;
@@ -118,7 +117,7 @@ PlanDetailPage::PlanDetailPage(PageRegistry &registry, PurchaseContext context, 
     column->addWidget(summaryCard);
     column->addStretch(1);
 
-    m_buy = new FilledButton(appLocalizations.planDetailBuyNow(), FilledButton::Style::filled);
+    m_buy = new FilledButton(&AppLocalizations::planDetailBuyNow, FilledButton::Style::filled);
     m_buy->setObjectName(QStringLiteral("buyNow"));
     m_buy->setMinimumSize(120, 44);
     connect(m_buy, &QAbstractButton::clicked, m_model, [this] { m_model->purchase(); });
@@ -133,13 +132,17 @@ PlanDetailPage::PlanDetailPage(PageRegistry &registry, PurchaseContext context, 
     bodyColumn->addWidget(scrollColumn(content), 1);
     bodyColumn->addWidget(bottom.panel);
 
-    auto *scaffold = new BaseScaffold(appLocalizations.planDetailTitle(), body);
+    auto *scaffold = new BaseScaffold(&AppLocalizations::planDetailTitle, body);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(scaffold);
 
     connect(m_model, &PlanDetailViewModel::changed, this, &PlanDetailPage::refresh);
-    connect(&theme, &Theme::changed, this, &PlanDetailPage::refresh);
+    followLanguageChanges(this, [this, toggle] {
+        toggle->setAccessibleName(appLocalizations.planDetailUseCoupon());
+        m_couponField->setPlaceholderText(appLocalizations.planDetailCouponHint());
+        refresh();
+    });
     connect(m_model, &PlanDetailViewModel::snackBar, this,
             [this](const QString &text) { SnackBar::show(this, text); });
     connect(m_model, &PlanDetailViewModel::paymentRequested, this,
@@ -160,7 +163,6 @@ void PlanDetailPage::rebuildPeriods()
     const QString focused = focusedChildName(this);
     clearRebuiltLayout(m_periodsBox);
     Theme &theme = Theme::instance();
-    const SchemeColors &colors = theme.colors();
     const std::vector<PlanPeriod> periods = m_model->periods();
     auto *grid = new QGridLayout;
     grid->setHorizontalSpacing(12);
@@ -173,14 +175,14 @@ void PlanDetailPage::rebuildPeriods()
         auto *tile = new SelectablePanel([this, key = period.key] { m_model->selectPeriod(key); });
         tile->setObjectName(QStringLiteral("period_") + period.key);
         tile->setAccessibleName(period.labelText());
-        tile->setFill(selected ? colors.primaryContainer : colors.surfaceContainerLow);
-        tile->setBorder(selected ? colors.primary : colors.outlineVariant, selected ? 2 : 1);
-        const QColor text = selected ? colors.onPrimaryContainer : colors.onSurface;
+        tile->setFill(selected ? &SchemeColors::primaryContainer : &SchemeColors::surfaceContainerLow);
+        tile->setBorder(selected ? &SchemeColors::primary : &SchemeColors::outlineVariant, selected ? 2 : 1);
+        const SchemeRole text = selected ? &SchemeColors::onPrimaryContainer : &SchemeColors::onSurface;
         auto *labelRow = new QHBoxLayout;
         labelRow->addWidget(plainLabel(period.labelText(), theme.titleSmall().withColor(text)));
         if (period.key == QLatin1String("year_price"))
             labelRow->addWidget(new Pill(appLocalizations.planDetailRecommended(), std::nullopt,
-                                         colors.onTertiaryContainer, colors.tertiaryContainer));
+                                         &SchemeColors::onTertiaryContainer, &SchemeColors::tertiaryContainer));
         labelRow->addStretch(1);
         tile->column()->addLayout(labelRow);
         const double price = periodPrice(m_model->plan(), period.key).value_or(0);
@@ -237,7 +239,6 @@ void PlanDetailPage::rebuildBottom()
 {
     clearRebuiltLayout(m_bottomText);
     Theme &theme = Theme::instance();
-    const SchemeColors &colors = theme.colors();
     const bool chosen = m_model->selectedPeriod().has_value();
     const PaymentSummary summary = m_model->summary();
     m_bottomText->addWidget(plainLabel(chosen ? appLocalizations.amountPayable()
@@ -245,13 +246,13 @@ void PlanDetailPage::rebuildBottom()
                                        theme.labelMedium().toLight()));
     auto *amount = plainLabel(chosen ? QStringLiteral("¥") + priceFormat(summary.finalPriceYuan)
                                      : QStringLiteral("--"),
-                              theme.titleLarge().toBold().withColor(colors.primary));
+                              theme.titleLarge().toBold().withColor(&SchemeColors::primary));
     amount->setObjectName(QStringLiteral("bottomAmount"));
     m_bottomText->addWidget(amount);
     if (chosen && summary.discountCents > 0)
         m_bottomText->addWidget(
             plainLabel(appLocalizations.planDetailSaved(cenToYuanStr(summary.discountCents)),
-                       theme.labelSmall().withColor(colors.tertiary)));
+                       theme.labelSmall().withColor(&SchemeColors::tertiary)));
     m_buy->setEnabled(m_model->canBuy());
     m_buy->setText(m_model->isBuying() ? QStringLiteral("…") : appLocalizations.planDetailBuyNow());
 }

@@ -13,6 +13,7 @@
 #include "ui/panel/purchase_widgets.h"
 #include "ui/shell/page_registry.h"
 #include "ui/widgets/filled_button.h"
+#include "ui/widgets/localized_page.h"
 #include "ui/widgets/null_status.h"
 #include "ui/widgets/pull_to_refresh.h"
 #include "ui/widgets/scaffold.h"
@@ -34,7 +35,7 @@ public:
 protected:
     void focusInEvent(QFocusEvent *event) override
     {
-        setBorder(Theme::instance().colors().primary, 2);
+        setBorder(&SchemeColors::primary, 2);
         SelectablePanel::focusInEvent(event);
     }
     void focusOutEvent(QFocusEvent *event) override
@@ -51,7 +52,7 @@ PlansPage::PlansPage(PageRegistry &registry, PurchaseContext context, QWidget *p
     , m_registry(registry)
     , m_model(new PlansViewModel(std::move(context), this))
 {
-    auto *orders = new FilledButton(appLocalizations.purchaseOrderRecord(),
+    auto *orders = new FilledButton(&AppLocalizations::purchaseOrderRecord,
                                     FilledButton::Style::tonal);
     orders->setObjectName(QStringLiteral("ordersButton"));
     connect(orders, &QAbstractButton::clicked, this, [this] {
@@ -86,7 +87,11 @@ PlansPage::PlansPage(PageRegistry &registry, PurchaseContext context, QWidget *p
     connect(m_model, &PlansViewModel::changed, this, &PlansPage::rebuild);
     connect(m_model, &PlansViewModel::snackBar, this,
             [this](const QString &text) { SnackBar::show(this, text); });
-    connect(&Theme::instance(), &Theme::changed, this, &PlansPage::rebuild);
+    followLanguageChanges(this, [this, scaffold, orders] {
+        scaffold->setTitle(appLocalizations.purchaseTitle());
+        orders->setText(appLocalizations.purchaseOrderRecord());
+        rebuild();
+    });
     rebuild();
 }
 
@@ -118,19 +123,18 @@ void PlansPage::rebuild()
 QWidget *PlansPage::sessionExpiredBlock()
 {
     Theme &theme = Theme::instance();
-    const SchemeColors &colors = theme.colors();
     auto *box = new QWidget;
     box->setObjectName(QStringLiteral("plansSessionExpired"));
     auto *column = new QVBoxLayout(box);
     column->setSpacing(16);
     column->addStretch(1);
-    column->addWidget(new GlyphView(purchase_icons::lock, colors.onSurfaceVariant, 56), 0,
+    column->addWidget(new GlyphView(purchase_icons::lock, &SchemeColors::onSurfaceVariant, 56), 0,
                       Qt::AlignHCenter);
-    auto *text = plainLabel(appLocalizations.sessionExpiredNotice(), theme.bodyLarge());
+    auto *text = plainLabel(&AppLocalizations::sessionExpiredNotice, theme.bodyLarge());
     text->setAlignment(Qt::AlignCenter);
     text->setWordWrap(true);
     column->addWidget(text);
-    auto *signIn = new FilledButton(appLocalizations.appSignInNow(), FilledButton::Style::filled);
+    auto *signIn = new FilledButton(&AppLocalizations::appSignInNow, FilledButton::Style::filled);
     signIn->setObjectName(QStringLiteral("plansSignInAgain"));
     connect(signIn, &QAbstractButton::clicked, m_model, &PlansViewModel::signInAgain);
     column->addWidget(signIn, 0, Qt::AlignHCenter);
@@ -142,20 +146,19 @@ QWidget *PlansPage::sessionExpiredBlock()
 QWidget *PlansPage::headerCard()
 {
     Theme &theme = Theme::instance();
-    const SchemeColors &colors = theme.colors();
     auto *card = new RoundedPanel;
     card->setObjectName(QStringLiteral("plansHeader"));
-    card->setFill(colors.primaryContainer);
+    card->setFill(&SchemeColors::primaryContainer);
     QVBoxLayout *column = card->column();
     if (!m_model->isSignedIn()) {
         auto *row = new QHBoxLayout;
         row->setSpacing(12);
-        row->addWidget(new GlyphView(purchase_icons::lock, colors.onPrimaryContainer, 28));
-        auto *prompt = plainLabel(appLocalizations.purchaseLoginPrompt(),
-                                  theme.bodyLarge().withColor(colors.onPrimaryContainer));
+        row->addWidget(new GlyphView(purchase_icons::lock, &SchemeColors::onPrimaryContainer, 28));
+        auto *prompt = plainLabel(&AppLocalizations::purchaseLoginPrompt,
+                                  theme.bodyLarge().withColor(&SchemeColors::onPrimaryContainer));
         prompt->setWordWrap(true);
         row->addWidget(prompt, 1);
-        auto *signIn = new FilledButton(appLocalizations.purchaseGoLogin(),
+        auto *signIn = new FilledButton(&AppLocalizations::purchaseGoLogin,
                                         FilledButton::Style::text);
         signIn->setObjectName(QStringLiteral("plansSignIn"));
         connect(signIn, &QAbstractButton::clicked, m_model, &PlansViewModel::pleaseSignIn);
@@ -163,18 +166,18 @@ QWidget *PlansPage::headerCard()
         column->addLayout(row);
         return card;
     }
-    column->addWidget(plainLabel(appLocalizations.purchaseCurrentPlan(),
-                                 theme.labelLarge().withColor(colors.onPrimaryContainer)));
+    column->addWidget(plainLabel(&AppLocalizations::purchaseCurrentPlan,
+                                 theme.labelLarge().withColor(&SchemeColors::onPrimaryContainer)));
     auto *name = plainLabel(m_model->currentPlanName(),
-                            theme.titleLarge().toBold().withColor(colors.onPrimaryContainer));
+                            theme.titleLarge().toBold().withColor(&SchemeColors::onPrimaryContainer));
     name->setObjectName(QStringLiteral("currentPlanName"));
     column->addWidget(name);
     auto *chips = new FlowBox(8);
-    const QColor chipFill = colors.surface;
+    const SchemeRole chipFill = &SchemeColors::surface;
     chips->addWidget(new Pill(appLocalizations.purchaseTrafficInfo(m_model->trafficText()),
-                              purchase_icons::dataUsage, colors.onSurface, chipFill));
+                              purchase_icons::dataUsage, &SchemeColors::onSurface, chipFill));
     chips->addWidget(new Pill(m_model->expiryText(), purchase_icons::calendarToday,
-                              colors.onSurface, chipFill));
+                              &SchemeColors::onSurface, chipFill));
     column->addWidget(chips);
     return card;
 }
@@ -182,11 +185,10 @@ QWidget *PlansPage::headerCard()
 QWidget *PlansPage::planCard(const shop::Plan &plan)
 {
     Theme &theme = Theme::instance();
-    const SchemeColors &colors = theme.colors();
     auto *card = new PlanCardFrame([this, plan] { openPlan(plan); });
     card->setObjectName(QStringLiteral("planCard"));
     card->setAccessibleName(plan.name);
-    card->setFill(colors.surfaceContainerLow);
+    card->setFill(&SchemeColors::surfaceContainerLow);
     QVBoxLayout *column = card->column();
 
     auto *top = new QHBoxLayout;
@@ -195,7 +197,7 @@ QWidget *PlansPage::planCard(const shop::Plan &plan)
     titles->addWidget(plainLabel(plan.name, theme.titleMedium().toBold()));
     if (PlansViewModel::isYearlyRecommended(plan)) {
         auto *badge = new Pill(appLocalizations.purchaseYearlyRecommended(), std::nullopt,
-                               colors.onTertiaryContainer, colors.tertiaryContainer);
+                               &SchemeColors::onTertiaryContainer, &SchemeColors::tertiaryContainer);
         titles->addWidget(badge, 0, Qt::AlignLeft);
     }
     if (plan.content && !plan.content->isEmpty()) {
@@ -208,10 +210,10 @@ QWidget *PlansPage::planCard(const shop::Plan &plan)
     if (const std::optional<QString> lowest = PlansViewModel::lowestPriceText(plan)) {
         auto *priceBox = new QVBoxLayout;
         priceBox->setSpacing(0);
-        auto *price = plainLabel(*lowest, theme.titleLarge().toBold().withColor(colors.primary));
+        auto *price = plainLabel(*lowest, theme.titleLarge().toBold().withColor(&SchemeColors::primary));
         price->setAlignment(Qt::AlignRight);
         priceBox->addWidget(price);
-        auto *from = plainLabel(appLocalizations.purchaseFrom(), theme.labelSmall().toLight());
+        auto *from = plainLabel(&AppLocalizations::purchaseFrom, theme.labelSmall().toLight());
         from->setAlignment(Qt::AlignRight);
         priceBox->addWidget(from);
         top->addLayout(priceBox);
@@ -219,13 +221,13 @@ QWidget *PlansPage::planCard(const shop::Plan &plan)
     column->addLayout(top);
 
     auto *facts = new FlowBox(8);
-    const QColor factFill = colors.secondaryContainer;
+    const SchemeRole factFill = &SchemeColors::secondaryContainer;
     facts->addWidget(new Pill(PlansViewModel::trafficChip(plan), purchase_icons::dataUsage,
-                              colors.onSecondaryContainer, factFill));
+                              &SchemeColors::onSecondaryContainer, factFill));
     facts->addWidget(new Pill(PlansViewModel::speedChip(plan), MaterialIcon::speed,
-                              colors.onSecondaryContainer, factFill));
+                              &SchemeColors::onSecondaryContainer, factFill));
     facts->addWidget(new Pill(PlansViewModel::deviceChip(plan), MaterialIcon::lan,
-                              colors.onSecondaryContainer, factFill));
+                              &SchemeColors::onSecondaryContainer, factFill));
     column->addWidget(facts);
 
     const QStringList prices = PlansViewModel::priceChips(plan);
@@ -233,17 +235,17 @@ QWidget *PlansPage::planCard(const shop::Plan &plan)
         auto *priceRow = new FlowBox(8);
         for (const QString &text : prices)
             priceRow->addWidget(
-                new Pill(text, std::nullopt, colors.onSurface, colors.surface, colors.outlineVariant));
+                new Pill(text, std::nullopt, &SchemeColors::onSurface, &SchemeColors::surface, &SchemeColors::outlineVariant));
         column->addWidget(priceRow);
     }
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    auto *details = new FilledButton(appLocalizations.purchaseViewDetail(),
+    auto *details = new FilledButton(&AppLocalizations::purchaseViewDetail,
                                      FilledButton::Style::text);
     connect(details, &QAbstractButton::clicked, this, [this, plan] { openPlan(plan); });
     buttons->addWidget(details);
-    auto *choose = new FilledButton(appLocalizations.purchaseSelectPlan(),
+    auto *choose = new FilledButton(&AppLocalizations::purchaseSelectPlan,
                                     FilledButton::Style::filled);
     choose->setObjectName(QStringLiteral("choosePlan"));
     connect(choose, &QAbstractButton::clicked, this, [this, plan] { openPlan(plan); });

@@ -25,6 +25,13 @@ QLabel *plainLabel(const QString &text, const TextStyle &style, QWidget *parent)
     return label;
 }
 
+QLabel *plainLabel(CatalogueText text, const TextStyle &style, QWidget *parent)
+{
+    QLabel *label = plainLabel(QString(), style, parent);
+    localizeText(label, text);
+    return label;
+}
+
 void followTheme(QWidget *widget, std::function<void()> apply)
 {
     apply();
@@ -35,6 +42,13 @@ QLabel *themedLabel(const QString &text, std::function<TextStyle()> style, QWidg
 {
     QLabel *label = plainLabel(text, style(), parent);
     followTheme(label, [label, style = std::move(style)] { style().applyTo(label); });
+    return label;
+}
+
+QLabel *themedLabel(CatalogueText text, std::function<TextStyle()> style, QWidget *parent)
+{
+    QLabel *label = themedLabel(QString(), std::move(style), parent);
+    localizeText(label, text);
     return label;
 }
 
@@ -69,7 +83,7 @@ RoundedPanel::RoundedPanel(QWidget *parent)
     m_column->setSpacing(8);
 }
 
-void RoundedPanel::setFill(std::optional<QColor> fill)
+void RoundedPanel::setFill(std::optional<ThemeColor> fill)
 {
     m_fill = fill;
     update();
@@ -77,7 +91,7 @@ void RoundedPanel::setFill(std::optional<QColor> fill)
 
 QColor RoundedPanel::fill() const
 {
-    return m_fill.value_or(Theme::instance().colors().surfaceContainer);
+    return m_fill ? m_fill->resolve() : Theme::instance().colors().surfaceContainer;
 }
 
 void RoundedPanel::focusInEvent(QFocusEvent *event)
@@ -92,7 +106,7 @@ void RoundedPanel::focusOutEvent(QFocusEvent *event)
     update();
 }
 
-void RoundedPanel::setBorder(std::optional<QColor> border, double width)
+void RoundedPanel::setBorder(std::optional<ThemeColor> border, double width)
 {
     m_border = border;
     m_borderWidth = width;
@@ -114,9 +128,9 @@ void RoundedPanel::paintEvent(QPaintEvent *)
     const QRectF box = QRectF(rect()).adjusted(inset, inset, -inset, -inset);
     QPainterPath path;
     path.addRoundedRect(box, m_radius, m_radius);
-    painter.fillPath(path, m_fill.value_or(colors.surfaceContainer));
+    painter.fillPath(path, fill());
     if (m_border) {
-        painter.setPen(QPen(*m_border, m_borderWidth));
+        painter.setPen(QPen(m_border->resolve(), m_borderWidth));
         painter.drawPath(path);
     }
     // The keyboard focus of a panel the user selects: a dotted ring inside the border, dark on
@@ -135,8 +149,8 @@ void RoundedPanel::paintEvent(QPaintEvent *)
     }
 }
 
-Pill::Pill(const QString &text, std::optional<MaterialIcon> icon, QColor foreground,
-           QColor background, std::optional<QColor> border, QWidget *parent)
+Pill::Pill(const QString &text, std::optional<MaterialIcon> icon, ThemeColor foreground,
+           ThemeColor background, std::optional<ThemeColor> border, QWidget *parent)
     : QWidget(parent)
     , m_text(text)
     , m_icon(icon)
@@ -171,26 +185,26 @@ void Pill::paintEvent(QPaintEvent *)
     const double radius = box.height() / 2;
     QPainterPath path;
     path.addRoundedRect(box, radius, radius);
-    painter.fillPath(path, m_background);
+    painter.fillPath(path, m_background.resolve());
     if (m_border) {
-        painter.setPen(QPen(*m_border, 1));
+        painter.setPen(QPen(m_border->resolve(), 1));
         painter.drawPath(path);
     }
     double x = 10;
     if (m_icon) {
         const double side = box.height() - 8;
         material_icons::paint(painter, *m_icon, QRectF(x, (height() - side) / 2, side, side),
-                              m_foreground);
+                              m_foreground.resolve());
         x += side + 4;
     }
     painter.setFont(pillFont());
-    painter.setPen(m_foreground);
+    painter.setPen(m_foreground.resolve());
     painter.drawText(QRectF(x, 0, width() - x - 8, height()), Qt::AlignVCenter | Qt::AlignLeft,
                      m_text);
 }
 
-GlyphView::GlyphView(MaterialIcon icon, QColor color, int size, QWidget *parent)
-    : GlyphView(icon, [color] { return color; }, size, parent)
+GlyphView::GlyphView(MaterialIcon icon, ThemeColor color, int size, QWidget *parent)
+    : GlyphView(icon, [color] { return color.resolve(); }, size, parent)
 {}
 
 GlyphView::GlyphView(MaterialIcon icon, int size, QWidget *parent)
@@ -207,9 +221,9 @@ GlyphView::GlyphView(MaterialIcon icon, std::function<QColor()> color, int size,
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
-void GlyphView::setColor(QColor color)
+void GlyphView::setColor(ThemeColor color)
 {
-    m_color = [color] { return color; };
+    m_color = [color] { return color.resolve(); };
     update();
 }
 

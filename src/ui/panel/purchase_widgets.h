@@ -10,6 +10,7 @@
 #include <QString>
 #include <QWidget>
 
+#include "ui/widgets/localized_page.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/theme.h"
 
@@ -43,6 +44,8 @@ inline constexpr MaterialIcon expandLess = MaterialIcon(0xe5ce);
 
 // A label that shows its text as plain text (panel texts are never rich text), styled by role.
 QLabel *plainLabel(const QString &text, const TextStyle &style, QWidget *parent = nullptr);
+// The same for a catalogue text, read again after every language change.
+QLabel *plainLabel(CatalogueText text, const TextStyle &style, QWidget *parent = nullptr);
 
 // Runs `apply` now and again after every theme change while `widget` lives (for the parts of a
 // page that are built once and keep their colours).
@@ -50,6 +53,7 @@ void followTheme(QWidget *widget, std::function<void()> apply);
 // A plain-text label whose style is read from the theme now and at every theme change.
 QLabel *themedLabel(const QString &text, std::function<TextStyle()> style,
                     QWidget *parent = nullptr);
+QLabel *themedLabel(CatalogueText text, std::function<TextStyle()> style, QWidget *parent = nullptr);
 
 // A page that rebuilds a part of itself takes the keyboard focus along: the name of the focused
 // widget inside `area` before, and focus for its namesake after the rebuild.
@@ -66,9 +70,9 @@ public:
 
     QVBoxLayout *column() const { return m_column; }
     // None: the surface container colour.
-    void setFill(std::optional<QColor> fill);
+    void setFill(std::optional<ThemeColor> fill);
     QColor fill() const;
-    void setBorder(std::optional<QColor> border, double width = 1);
+    void setBorder(std::optional<ThemeColor> border, double width = 1);
     void setRadius(double radius);
 
 protected:
@@ -78,8 +82,8 @@ protected:
 
 private:
     QVBoxLayout *m_column = nullptr;
-    std::optional<QColor> m_fill;
-    std::optional<QColor> m_border;
+    std::optional<ThemeColor> m_fill;
+    std::optional<ThemeColor> m_border;
     double m_borderWidth = 1;
     double m_radius = 14;
 };
@@ -127,8 +131,8 @@ class Pill : public QWidget
     Q_OBJECT
 
 public:
-    Pill(const QString &text, std::optional<MaterialIcon> icon, QColor foreground,
-         QColor background, std::optional<QColor> border = std::nullopt,
+    Pill(const QString &text, std::optional<MaterialIcon> icon, ThemeColor foreground,
+         ThemeColor background, std::optional<ThemeColor> border = std::nullopt,
          QWidget *parent = nullptr);
 
     QString text() const { return m_text; }
@@ -143,9 +147,9 @@ private:
 
     QString m_text;
     std::optional<MaterialIcon> m_icon;
-    QColor m_foreground;
-    QColor m_background;
-    std::optional<QColor> m_border;
+    ThemeColor m_foreground;
+    ThemeColor m_background;
+    std::optional<ThemeColor> m_border;
 };
 
 // One icon of the icon font at a fixed size; clicks go through it. The colour is a fixed one or
@@ -156,11 +160,11 @@ class GlyphView : public QWidget
     Q_OBJECT
 
 public:
-    GlyphView(MaterialIcon icon, QColor color, int size, QWidget *parent = nullptr);
+    GlyphView(MaterialIcon icon, ThemeColor color, int size, QWidget *parent = nullptr);
     GlyphView(MaterialIcon icon, std::function<QColor()> color, int size,
               QWidget *parent = nullptr);
     GlyphView(MaterialIcon icon, int size, QWidget *parent = nullptr);
-    void setColor(QColor color);
+    void setColor(ThemeColor color);
     void setIcon(MaterialIcon icon);
     MaterialIcon icon() const { return m_icon; }
     QSize sizeHint() const override { return {m_size, m_size}; }

@@ -49,11 +49,11 @@ void RegisterPage::buildForm()
     auto *card = new ui::AccountFormCard;
     layout()->addWidget(card);
     QVBoxLayout *column = card->column();
-    column->addWidget(ui::formTitle(appLocalizations.registerTitle()));
-    column->addWidget(ui::formSubtitle(appLocalizations.registerSubtitle()));
+    column->addWidget(ui::formTitle(&AppLocalizations::registerTitle));
+    column->addWidget(ui::formSubtitle(&AppLocalizations::registerSubtitle));
     column->addSpacing(12);
 
-    m_prefix = new ui::AccountField(appLocalizations.registerEmailLabel(), ui::account_icons::email);
+    m_prefix = new ui::AccountField(&AppLocalizations::registerEmailLabel, ui::account_icons::email);
     m_prefix->setObjectName(QStringLiteral("registerEmailPrefix"));
     m_suffix = new ui::DropdownField(QString(), m_model->suffixes());
     m_suffix->setObjectName(QStringLiteral("registerEmailSuffix"));
@@ -64,7 +64,7 @@ void RegisterPage::buildForm()
     emailRow->addWidget(m_suffix, 0, Qt::AlignTop);
     column->addLayout(emailRow);
 
-    m_password = new ui::AccountField(appLocalizations.registerPasswordLabel(),
+    m_password = new ui::AccountField(&AppLocalizations::registerPasswordLabel,
                                       ui::account_icons::lock, true);
     m_password->setObjectName(QStringLiteral("registerPassword"));
     column->addWidget(m_password);
@@ -73,10 +73,10 @@ void RegisterPage::buildForm()
     m_invite->setObjectName(QStringLiteral("registerInviteCode"));
     column->addWidget(m_invite);
 
-    m_button = new ui::BusyButton(appLocalizations.registerButton());
+    m_button = new ui::BusyButton(&AppLocalizations::registerButton);
     m_button->setObjectName(QStringLiteral("registerButton"));
     column->addWidget(m_button);
-    m_back = new ui::LinkButton(appLocalizations.registerBackToLogin(), ui::MaterialIcon::arrowBack);
+    m_back = new ui::LinkButton(&AppLocalizations::registerBackToLogin, ui::MaterialIcon::arrowBack);
     m_back->setObjectName(QStringLiteral("registerBackToLogin"));
     column->addWidget(m_back, 0, Qt::AlignHCenter);
     column->addStretch(1);
@@ -87,6 +87,10 @@ void RegisterPage::buildForm()
             &ui::AccountField::setTextHidden);
     connect(m_button, &QAbstractButton::clicked, this, &RegisterPage::submit);
     connect(m_back, &QAbstractButton::clicked, this, [this] { ui::closeFormPage(this); });
+    ui::followLanguageChanges(card, [this] {
+        m_suffix->setAccessibleName(appLocalizations.registerEmailLabel());
+        showConfig();
+    });
     showConfig();
     m_prefix->setFocus(Qt::OtherFocusReason);
 }

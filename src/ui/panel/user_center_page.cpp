@@ -44,7 +44,7 @@ QLabel *userCenterTag(QWidget *parent)
     tag->setTextFormat(Qt::PlainText);
     const auto style = [tag] {
         const SchemeColors &c = theme().colors();
-        theme().labelMedium().withColor(c.onSecondaryContainer).applyTo(tag);
+        theme().labelMedium().withColor(&SchemeColors::onSecondaryContainer).applyTo(tag);
         tag->setStyleSheet(
             QStringLiteral("QLabel{background:%1;border-radius:6px;padding:2px 8px;}")
                 .arg(c.secondaryContainer.name()));
@@ -55,7 +55,7 @@ QLabel *userCenterTag(QWidget *parent)
 }
 
 // A figure tile: icon, label and value on a tinted ground.
-QWidget *userCenterTile(MaterialIcon icon, const QString &label, QLabel **value)
+QWidget *userCenterTile(MaterialIcon icon, CatalogueText label, QLabel **value)
 {
     auto *tile = new QWidget;
     tile->setObjectName(QStringLiteral("userCenterTile"));
@@ -82,7 +82,7 @@ QWidget *userCenterTile(MaterialIcon icon, const QString &label, QLabel **value)
 }
 
 // A switch row; the switch asks `onChanged` and shows only what the page sets.
-QWidget *switchRow(const QString &title, CommonSwitch **out, std::function<void(bool)> onChanged,
+QWidget *switchRow(CatalogueText title, CommonSwitch **out, std::function<void(bool)> onChanged,
                    QWidget *extra = nullptr)
 {
     auto *row = new QWidget;
@@ -92,16 +92,18 @@ QWidget *switchRow(const QString &title, CommonSwitch **out, std::function<void(
     if (extra)
         line->addWidget(extra);
     *out = new CommonSwitch(false, std::move(onChanged), row);
-    (*out)->setAccessibleName(title);
+    CommonSwitch *toggle = *out;
+    toggle->setAccessibleName(catalogueText(title));
+    followLanguageChanges(toggle, [toggle, title] { toggle->setAccessibleName(catalogueText(title)); });
     line->addWidget(*out);
     return row;
 }
 
 // A link button: icon above the label.
-QAbstractButton *linkButton(MaterialIcon icon, const QString &label, const QString &url,
+QAbstractButton *linkButton(MaterialIcon icon, CatalogueText label, const QString &url,
                             QWidget *parent)
 {
-    auto *button = new EntryRow(icon, label, QString(), std::nullopt, parent);
+    auto *button = new EntryRow(icon, label, nullptr, std::nullopt, parent);
     button->setMinimumWidth(120);
     QObject::connect(button, &QAbstractButton::clicked, button,
                      [url] { QDesktopServices::openUrl(QUrl(url)); });
@@ -152,6 +154,11 @@ UserCenterPage::UserCenterPage(AccountSession &session, PageRegistry &registry, 
                 if (paymentOpener())
                     paymentOpener()(this, request);
             });
+    followLanguageChanges(this, [this] {
+        m_depositAmount->setPlaceholderText(appLocalizations.userCenterDepositHint());
+        m_depositButton->button()->setText(appLocalizations.userCenterDepositAction());
+        refresh();
+    });
     refresh();
     m_vm->start();
     m_fadeIn->start();
@@ -180,11 +187,11 @@ QWidget *UserCenterPage::buildSignIn()
     auto *icon = new GlyphView(
         MaterialIcon::accountCircle, [] { return theme().colors().primary; }, 64, box);
     column->addWidget(icon, 0, Qt::AlignHCenter);
-    auto *title = roleLabel(appLocalizations.appSignInNow(), TextRole::titleLarge, box, true);
+    auto *title = roleLabel(&AppLocalizations::appSignInNow, TextRole::titleLarge, box, true);
     title->setAlignment(Qt::AlignCenter);
     column->addWidget(title);
     auto *button =
-        new FilledButton(appLocalizations.loginButton(), FilledButton::Style::filled, box);
+        new FilledButton(&AppLocalizations::loginButton, FilledButton::Style::filled, box);
     button->setObjectName(QStringLiteral("userCenterSignInButton"));
     connect(button, &QAbstractButton::clicked, this,
             [this] { openSubPage(QStringLiteral("login")); });
@@ -199,7 +206,7 @@ QWidget *UserCenterPage::buildAccount()
     auto *column = pageColumn(content, 16);
     column->addWidget(buildAccountCard());
     column->addWidget(buildHelpCard());
-    auto *logout = new FilledButton(appLocalizations.logoutConfirmAction(),
+    auto *logout = new FilledButton(&AppLocalizations::logoutConfirmAction,
                                     FilledButton::Style::text, content);
     logout->setObjectName(QStringLiteral("userCenterLogout"));
     logout->setForeground(theme().colors().error);
@@ -232,7 +239,7 @@ QWidget *UserCenterPage::buildAccountCard()
     m_avatar->setAlignment(Qt::AlignCenter);
     const auto avatarStyle = [avatar = m_avatar] {
         const SchemeColors &c = theme().colors();
-        theme().titleMedium().toBold().withColor(c.onPrimary).applyTo(avatar);
+        theme().titleMedium().toBold().withColor(&SchemeColors::onPrimary).applyTo(avatar);
         avatar->setStyleSheet(QStringLiteral("QLabel{background:%1;color:%2;border-radius:22px;}")
                                   .arg(c.primary.name(), c.onPrimary.name()));
     };
@@ -276,9 +283,9 @@ QWidget *UserCenterPage::buildAccountCard()
     auto *tiles = new QHBoxLayout;
     tiles->setSpacing(12);
     tiles->addWidget(
-        userCenterTile(glyph::wallet, appLocalizations.userCenterBalanceCommission(), &m_balance),
+        userCenterTile(glyph::wallet, &AppLocalizations::userCenterBalanceCommission, &m_balance),
         1);
-    tiles->addWidget(userCenterTile(glyph::dataUsage, appLocalizations.trafficUsage(), &m_traffic),
+    tiles->addWidget(userCenterTile(glyph::dataUsage, &AppLocalizations::trafficUsage, &m_traffic),
                      1);
     m_balance->setObjectName(QStringLiteral("userCenterBalance"));
     m_traffic->setObjectName(QStringLiteral("userCenterTraffic"));
@@ -298,11 +305,11 @@ QWidget *UserCenterPage::buildAccountCard()
             runDetached(m_vm->updateSetting(key, wanted), QStringLiteral("account setting"));
         };
     };
-    details->addWidget(switchRow(appLocalizations.userCenterAutoRenewal(), &m_autoRenewal,
+    details->addWidget(switchRow(&AppLocalizations::userCenterAutoRenewal, &m_autoRenewal,
                                  sender(QStringLiteral("auto_renewal")), help));
-    details->addWidget(switchRow(appLocalizations.userCenterRemindExpire(), &m_remindExpire,
+    details->addWidget(switchRow(&AppLocalizations::userCenterRemindExpire, &m_remindExpire,
                                  sender(QStringLiteral("remind_expire"))));
-    details->addWidget(switchRow(appLocalizations.userCenterRemindTraffic(), &m_remindTraffic,
+    details->addWidget(switchRow(&AppLocalizations::userCenterRemindTraffic, &m_remindTraffic,
                                  sender(QStringLiteral("remind_traffic"))));
     m_autoRenewal->setObjectName(QStringLiteral("auto_renewal"));
     m_remindExpire->setObjectName(QStringLiteral("remind_expire"));
@@ -319,19 +326,19 @@ QWidget *UserCenterPage::buildHelpCard()
     auto *column = cardColumn(content);
     column->setSpacing(4);
     column->addWidget(
-        roleLabel(appLocalizations.userCenterHelpSupport(), TextRole::titleMedium, content, true));
+        roleLabel(&AppLocalizations::userCenterHelpSupport, TextRole::titleMedium, content, true));
 
     auto *cards =
-        new EntryRow(glyph::giftCard, appLocalizations.rechargeCardTitle(),
-                     appLocalizations.rechargeCardEntrySubtitle(), glyph::chevronRight, content);
+        new EntryRow(glyph::giftCard, &AppLocalizations::rechargeCardTitle,
+                     &AppLocalizations::rechargeCardEntrySubtitle, glyph::chevronRight, content);
     cards->setObjectName(QStringLiteral("userCenterCards"));
     connect(cards, &QAbstractButton::clicked, this,
             [this] { openSubPage(QStringLiteral("giftCard")); });
     column->addWidget(cards);
 
     m_depositTile =
-        new EntryRow(glyph::wallet, appLocalizations.userCenterDeposit(),
-                     appLocalizations.userCenterDepositSubtitle(), glyph::expandMore, content);
+        new EntryRow(glyph::wallet, &AppLocalizations::userCenterDeposit,
+                     &AppLocalizations::userCenterDepositSubtitle, glyph::expandMore, content);
     m_depositTile->setObjectName(QStringLiteral("userCenterDepositTile"));
     column->addWidget(m_depositTile);
     m_depositPanel = new QWidget(content);
@@ -359,13 +366,13 @@ QWidget *UserCenterPage::buildHelpCard()
     });
 
     auto *faq =
-        new EntryRow(glyph::quiz, appLocalizations.userCenterFaqTitle(),
-                     appLocalizations.userCenterFaqSubtitle(), glyph::chevronRight, content);
+        new EntryRow(glyph::quiz, &AppLocalizations::userCenterFaqTitle,
+                     &AppLocalizations::userCenterFaqSubtitle, glyph::chevronRight, content);
     faq->setObjectName(QStringLiteral("userCenterFaq"));
     connect(faq, &QAbstractButton::clicked, this, [this] { openSubPage(QStringLiteral("faq")); });
     column->addWidget(faq);
-    auto *chat = new EntryRow(glyph::chat, appLocalizations.userCenterOnlineSupport(),
-                              appLocalizations.userCenterOnlineSupportSubtitle(),
+    auto *chat = new EntryRow(glyph::chat, &AppLocalizations::userCenterOnlineSupport,
+                              &AppLocalizations::userCenterOnlineSupportSubtitle,
                               glyph::chevronRight, content);
     chat->setObjectName(QStringLiteral("userCenterChat"));
     connect(chat, &QAbstractButton::clicked, this, [this] { openSubPage(QStringLiteral("chat")); });
@@ -373,11 +380,11 @@ QWidget *UserCenterPage::buildHelpCard()
 
     auto *links = new QHBoxLayout;
     links->setSpacing(8);
-    links->addWidget(linkButton(glyph::publicGlobe, appLocalizations.userCenterOfficialWebsite(),
+    links->addWidget(linkButton(glyph::publicGlobe, &AppLocalizations::userCenterOfficialWebsite,
                                 UserCenterViewModel::officialWebsiteUrl(), content));
-    links->addWidget(linkButton(glyph::send, appLocalizations.userCenterJoinGroup(),
+    links->addWidget(linkButton(glyph::send, &AppLocalizations::userCenterJoinGroup,
                                 UserCenterViewModel::groupInviteUrl(), content));
-    links->addWidget(linkButton(glyph::cloudDownload, appLocalizations.userCenterClientDownload(),
+    links->addWidget(linkButton(glyph::cloudDownload, &AppLocalizations::userCenterClientDownload,
                                 UserCenterViewModel::clientDownloadUrl(), content));
     column->addLayout(links);
     return sectionCard(content);

@@ -16,6 +16,7 @@
 #include "ui/proxies/proxies_setting.h"
 #include "ui/proxies/proxies_tab_view.h"
 #include "ui/proxies/proxy_card_delegate.h"
+#include "ui/widgets/localized_page.h"
 #include "ui/widgets/null_status.h"
 #include "ui/widgets/popup.h"
 #include "ui/widgets/scaffold.h"
@@ -219,6 +220,12 @@ ProxiesPage::ProxiesPage(GlobalState &store, Notifiers &notifiers, DerivedNotifi
     connect(m_vm, &ProxiesViewModel::typeChanged, this, &ProxiesPage::applyType);
     connect(m_vm, &ProxiesViewModel::pageLeft, this, [this] { m_scaffold->handleExitSearching(); });
     connect(&theme(), &Theme::changed, this, &ProxiesPage::applyHeights);
+    followLanguageChanges(this, [this] {
+        m_scaffold->setTitle(appLocalizations.proxies());
+        m_listEmpty->setText(appLocalizations.nullTip(appLocalizations.proxies()));
+        m_adjust->setToolTip(appLocalizations.proxyGroup());
+        m_adjust->setAccessibleName(appLocalizations.proxyGroup());
+    });
     applyType();
 }
 

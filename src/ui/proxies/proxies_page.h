@@ -23,6 +23,7 @@ class ProxiesViewModel;
 namespace ovra::ui {
 
 class CommonScaffold;
+class NullStatus;
 class ProxiesItemsView;
 class ProxiesTabView;
 
@@ -106,7 +107,7 @@ private:
     QStackedLayout *m_stack;
     ProxiesTabView *m_tabView;
     ProxiesItemsView *m_listView;
-    QWidget *m_listEmpty;
+    NullStatus *m_listEmpty;
     QWidget *m_listBox;
     ProxiesIconButton *m_adjust;
     QWidget *m_menu;

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "l10n/app_localizations.h"
+#include "ui/widgets/localized_page.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/list.h"
 #include "ui/widgets/setting.h"
@@ -61,6 +62,7 @@ ProxiesSetting::ProxiesSetting(QPointer<ProxiesViewModel> viewModel, QWidget *pa
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     if (m_vm)
         connect(m_vm, &ProxiesViewModel::styleChanged, this, &ProxiesSetting::rebuild);
+    followLanguageChanges(this, [this] { rebuild(); });
     rebuild();
 }
 

@@ -22,6 +22,7 @@
 #include "ui/proxies/proxies_accessible.h"
 #include "ui/proxies/proxies_items_view.h"
 #include "ui/proxies/proxy_card_delegate.h"
+#include "ui/widgets/localized_page.h"
 #include "ui/widgets/null_status.h"
 #include "ui/widgets/scaffold_navigator.h"
 #include "ui/widgets/setting.h"
@@ -353,6 +354,11 @@ ProxiesTabView::ProxiesTabView(ProxiesViewModel *viewModel, QWidget *parent)
     });
     connect(m_strip, &GroupTabStrip::moreClicked, this, &ProxiesTabView::showMoreMenu);
     connect(m_vm->model(), &ProxiesModel::layoutReset, this, &ProxiesTabView::syncTabs);
+    followLanguageChanges(this, [this] {
+        m_empty->setText(appLocalizations.nullTip(appLocalizations.proxies()));
+        setAccessibleName(appLocalizations.proxyGroup());
+        m_strip->update();
+    });
     m_strip->setMobile(viewModeForWidth(m_vm->store().appState.viewSize.width()) ==
                        ViewMode::mobile);
     syncTabs();

@@ -19,6 +19,7 @@ class ProxiesViewModel;
 
 namespace ovra::ui {
 
+class NullStatus;
 class ProxiesItemsView;
 class ElidedTextCache;
 
@@ -124,7 +125,7 @@ private:
     QPointer<ProxiesViewModel> m_vm;
     GroupTabStrip *m_strip;
     ProxiesItemsView *m_grid;
-    QWidget *m_empty;
+    NullStatus *m_empty;
     QStackedLayout *m_stack;
     QStringList m_names;
     QString m_shownGroup;

@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 
 #include "l10n/app_localizations.h"
-#include "ui/settings/localized_page.h"
+#include "ui/widgets/localized_page.h"
 #include "ui/widgets/app_icon.h"
 #include "ui/widgets/list.h"
 #include "ui/widgets/scaffold.h"

@@ -5,7 +5,7 @@
 #include <QVBoxLayout>
 
 #include "l10n/app_localizations.h"
-#include "ui/settings/localized_page.h"
+#include "ui/widgets/localized_page.h"
 #include "ui/settings/rule_dialog.h"
 #include "ui/widgets/app_fonts.h"
 #include "ui/widgets/dialog.h"

@@ -8,7 +8,7 @@
 #include "common/async.h"
 #include "l10n/app_localizations.h"
 #include "ui/settings/dns_list_view.h"
-#include "ui/settings/localized_page.h"
+#include "ui/widgets/localized_page.h"
 #include "ui/settings/settings_pages.h"
 #include "ui/settings/network_rows.h"
 #include "ui/settings/setting_rows.h"

@@ -3,7 +3,7 @@
 #include <QScrollArea>
 
 #include "l10n/app_localizations.h"
-#include "ui/settings/localized_page.h"
+#include "ui/widgets/localized_page.h"
 #include "ui/settings/setting_rows.h"
 #include "ui/widgets/scaffold.h"
 #include "viewmodel/settings/settings_view_models.h"

@@ -8,7 +8,7 @@
 #include "common/async.h"
 #include "l10n/app_localizations.h"
 #include "model/config_props.h"
-#include "ui/settings/localized_page.h"
+#include "ui/widgets/localized_page.h"
 #include "ui/settings/port_dialog.h"
 #include "ui/settings/setting_rows.h"
 #include "ui/settings/settings_icons.h"

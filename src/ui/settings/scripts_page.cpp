@@ -8,7 +8,7 @@
 #include "common/async.h"
 #include "l10n/app_localizations.h"
 #include "ui/editor/editor_page.h"
-#include "ui/settings/localized_page.h"
+#include "ui/widgets/localized_page.h"
 #include "ui/widgets/filled_button.h"
 #include "ui/widgets/input.h"
 #include "ui/widgets/list_editor_actions.h"

@@ -12,7 +12,7 @@
 #include "common/enum_table.h"
 #include "l10n/app_localizations.h"
 #include "ui/editor/editor_icon_button.h"
-#include "ui/settings/localized_page.h"
+#include "ui/widgets/localized_page.h"
 #include "ui/settings/theme_palette_dialog.h"
 #include "ui/widgets/activate_box.h"
 #include "ui/widgets/card.h"
@@ -313,7 +313,7 @@ QWidget *ThemePage::buildPureBlackRow()
     title->setTextFormat(Qt::PlainText);
     styled([icon, title] {
         setThemeIcon(icon, MaterialIcon::contrast, &SchemeColors::onSurfaceVariant);
-        theme().titleSmall().withColor(theme().colors().onSurfaceVariant).applyTo(title);
+        theme().titleSmall().withColor(&SchemeColors::onSurfaceVariant).applyTo(title);
     });
     options.title = title;
     options.padding = QMargins(16, 0, 8, 0);
@@ -340,7 +340,7 @@ QWidget *ThemePage::buildTextScaleRow()
     title->setTextFormat(Qt::PlainText);
     styled([icon, title] {
         setThemeIcon(icon, MaterialIcon::textFields, &SchemeColors::onSurfaceVariant);
-        theme().titleSmall().withColor(theme().colors().onSurfaceVariant).applyTo(title);
+        theme().titleSmall().withColor(&SchemeColors::onSurfaceVariant).applyTo(title);
     });
     options.title = title;
     options.padding = QMargins(16, 0, 8, 0);

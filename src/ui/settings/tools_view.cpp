@@ -8,7 +8,7 @@
 #include "ui/settings/advanced_config_view.h"
 #include "ui/settings/application_setting_view.h"
 #include "ui/settings/config_view.h"
-#include "ui/settings/localized_page.h"
+#include "ui/widgets/localized_page.h"
 #include "ui/settings/settings_pages.h"
 #include "ui/settings/settings_icons.h"
 #include "ui/widgets/list.h"

@@ -10,17 +10,19 @@
 #include "ui/panel/panel_pages.h"
 #include "ui/proxies/proxies_pages.h"
 #include "ui/settings/settings_pages.h"
+#include "ui/widgets/localized_page.h"
 #include "ui/widgets/scaffold_navigator.h"
 
 namespace ovra {
 namespace {
 
-QWidget *emptyPage(const QString &titleText)
+QWidget *emptyPage(std::function<QString()> titleText)
 {
     auto *page = new QWidget;
     auto *column = new QVBoxLayout(page);
     column->setContentsMargins(16, 8, 16, 8);
-    auto *title = new QLabel(titleText, page);
+    auto *title = new QLabel(page);
+    ui::localizeText(title, std::move(titleText));
     title->setObjectName(QStringLiteral("pageTitle"));
     QFont font = title->font();
     if (font.pixelSize() > 0)
@@ -94,7 +96,9 @@ QWidget *PageRegistry::build(PageLabel label)
     const PageEntry *found = entry(label);
     QWidget *page = found && found->factory ? found->factory(context()) : nullptr;
     if (!page)
-        page = emptyPage(title(label));
+        page = emptyPage([key = found ? found->titleKey : QString::fromStdString(enumName(label))] {
+            return pageTitleText(key);
+        });
     page->setObjectName(QString::fromStdString(enumName(label)));
     return page;
 }

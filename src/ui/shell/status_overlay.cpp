@@ -119,7 +119,7 @@ QSize StatusCard::minimumSizeHint() const
 
 void StatusCard::applyTheme()
 {
-    m_label->setStyle(ui::theme().labelLarge().withColor(ui::theme().colors().onSurfaceVariant));
+    m_label->setStyle(ui::theme().labelLarge().withColor(&ui::SchemeColors::onSurfaceVariant));
     update();
 }
 

@@ -355,7 +355,7 @@ void InfoHeader::applyTheme()
     const SchemeColors &c = schemeColorsOf(parentWidget() ? parentWidget() : this);
     if (m_icon->color() != c.onSurfaceVariant)
         m_icon->setColor(c.onSurfaceVariant);
-    const TextStyle style = theme().titleSmall().withColor(c.onSurfaceVariant);
+    const TextStyle style = theme().titleSmall().withColor(&SchemeColors::onSurfaceVariant);
     style.applyTo(m_label);
     if (m_actionBox) {
         // One laid-out line of the small title style, as the text measurer gives it.

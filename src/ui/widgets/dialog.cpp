@@ -142,7 +142,7 @@ void CommonDialog::applyTheme()
     TextStyle titleStyle = theme().text(TextRole::headlineSmall);
     titleStyle.applyTo(m_title);
     if (m_child) {
-        TextStyle body = theme().bodyMedium().withColor(theme().colors().onSurfaceVariant);
+        TextStyle body = theme().bodyMedium().withColor(&SchemeColors::onSurfaceVariant);
         QPalette pal = m_child->palette();
         pal.setColor(QPalette::WindowText, body.color);
         m_child->setPalette(pal);

@@ -23,6 +23,16 @@ FilledButton::FilledButton(const QString &text, Style style, QWidget *parent)
     setCursor(Qt::PointingHandCursor);
 }
 
+FilledButton::FilledButton(CatalogueText text, Style style, QWidget *parent)
+    : FilledButton(catalogueText(text), style, parent)
+{
+    followLanguageChanges(this, [this, text] {
+        const QString shown = catalogueText(text);
+        setText(shown);
+        setAccessibleName(shown);
+    });
+}
+
 FilledButton::FilledButton(MaterialIcon icon, Style style, QWidget *parent)
     : QAbstractButton(parent)
     , m_style(style)

@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 
+#include "ui/widgets/localized_page.h"
 #include "ui/widgets/material_icon.h"
 
 // The compact filled and tonal buttons of the app bars: a text button 32 high, or a round icon
@@ -25,6 +26,8 @@ public:
 
     FilledButton(const QString &text, Style style, QWidget *parent = nullptr);
     FilledButton(MaterialIcon icon, Style style, QWidget *parent = nullptr);
+    // A catalogue text, read again after every language change.
+    FilledButton(CatalogueText text, Style style, QWidget *parent = nullptr);
 
     Style style() const { return m_style; }
     std::optional<MaterialIcon> materialIcon() const { return m_icon; }

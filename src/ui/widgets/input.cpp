@@ -64,10 +64,10 @@ FormTextField::FormTextField(Options options, QWidget *parent)
 
     const auto applyTheme = [this] {
         const SchemeColors &c = schemeColorsOf(this);
-        theme().bodyLarge().withColor(c.onSurface).applyTo(m_edit);
+        theme().bodyLarge().withColor(&SchemeColors::onSurface).applyTo(m_edit);
         if (m_suffix)
-            theme().bodyLarge().withColor(c.onSurfaceVariant).applyTo(m_suffix);
-        theme().bodySmall().withColor(c.error).applyTo(m_error);
+            theme().bodyLarge().withColor(&SchemeColors::onSurfaceVariant).applyTo(m_suffix);
+        theme().bodySmall().withColor(&SchemeColors::error).applyTo(m_error);
         fitHeight();
         update();
     };

@@ -41,9 +41,7 @@ ListHeader::ListHeader(const QString &title, QList<QWidget *> actions,
     auto *label = new QLabel(title, this);
     label->setTextFormat(Qt::PlainText);
     const auto style = [label] {
-        const SchemeColors &c = schemeColorsOf(label);
-        const QColor base = c.onSurfaceVariant.isValid() ? c.onSurfaceVariant : c.onSurface;
-        TextStyle s = theme().labelLarge().withColor(withAlpha(base, 204));
+        TextStyle s = theme().labelLarge().withColor(&SchemeColors::onSurfaceVariant).toLight();
         s.font.setWeight(QFont::DemiBold);
         s.applyTo(label);
     };

@@ -30,7 +30,7 @@ QLabel *listTitle(const QString &text)
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     const auto style = [label] {
-        theme().bodyLarge().withColor(schemeColorsOf(label).onSurface).applyTo(label);
+        theme().bodyLarge().withColor(&SchemeColors::onSurface).applyTo(label);
     };
     style();
     QObject::connect(&theme(), &Theme::changed, label, style);
@@ -43,7 +43,7 @@ QLabel *listSubtitle(const QString &text)
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     const auto style = [label] {
-        theme().bodyMedium().withColor(schemeColorsOf(label).onSurfaceVariant).applyTo(label);
+        theme().bodyMedium().withColor(&SchemeColors::onSurfaceVariant).applyTo(label);
     };
     style();
     QObject::connect(&theme(), &Theme::changed, label, style);

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QSvgRenderer>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "ui/widgets/color_scheme_box.h"
@@ -210,14 +211,38 @@ NullStatus::NullStatus(const QString &label, QWidget *illustration, QWidget *par
     text->setTextFormat(Qt::PlainText);
     text->setAlignment(Qt::AlignCenter);
     text->setWordWrap(true);
+    m_text = text;
     const auto style = [text] {
-        const SchemeColors &c = schemeColorsOf(text);
-        theme().titleMedium().withColor(c.onSurface).toBold().toLight().applyTo(text);
+        theme().titleMedium().withColor(&SchemeColors::onSurface).toBold().toLight().applyTo(text);
     };
     style();
     connect(&theme(), &Theme::changed, text, style);
     column->addWidget(text, 0, Qt::AlignHCenter);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    // A text of another length or font asks for another height: the run is placed again.
+    m_run->installEventFilter(this);
+}
+
+QString NullStatus::text() const
+{
+    return m_text->text();
+}
+
+void NullStatus::setText(const QString &text)
+{
+    if (m_text->text() == text)
+        return;
+    m_text->setText(text);
+    m_run->layout()->activate();
+    updateGeometry();
+    placeRun();
+}
+
+bool NullStatus::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_run && event->type() == QEvent::LayoutRequest)
+        QTimer::singleShot(0, this, [this] { placeRun(); });
+    return QWidget::eventFilter(watched, event);
 }
 
 QSize NullStatus::sizeHint() const
@@ -228,6 +253,11 @@ QSize NullStatus::sizeHint() const
 void NullStatus::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
+    placeRun();
+}
+
+void NullStatus::placeRun()
+{
     const QSize run = m_run->sizeHint().boundedTo(size());
     // Vertical alignment -0.25: 37.5 % of the free height above, 62.5 % below.
     const int x = (width() - run.width()) / 2;

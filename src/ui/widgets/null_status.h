@@ -78,13 +78,21 @@ class NullStatus : public QWidget
 public:
     NullStatus(const QString &label, QWidget *illustration, QWidget *parent = nullptr);
 
+    QString text() const;
+    // A new text (another language) is laid out at its own height at once.
+    void setText(const QString &text);
+
     QSize sizeHint() const override;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void placeRun();
+
     QWidget *m_run;
+    class QLabel *m_text = nullptr;
 };
 
 } // namespace ovra::ui

@@ -76,8 +76,8 @@ QSize PasswordField::sizeHint() const
 void PasswordField::applyTheme()
 {
     const SchemeColors &c = theme().colors();
-    theme().bodySmall().withColor(c.onSurfaceVariant).applyTo(m_label);
-    theme().bodyLarge().withColor(c.onSurface).applyTo(m_edit);
+    theme().bodySmall().withColor(&SchemeColors::onSurfaceVariant).applyTo(m_label);
+    theme().bodyLarge().withColor(&SchemeColors::onSurface).applyTo(m_edit);
     QPalette p = m_edit->palette();
     p.setColor(QPalette::Base, Qt::transparent);
     m_edit->setPalette(p);

@@ -254,7 +254,7 @@ private:
         if (!item.label.isNull()) {
             auto *title = new QLabel(item.label, m_sub);
             title->setTextFormat(Qt::PlainText);
-            theme().bodySmall().withColor(muted).applyTo(title);
+            theme().bodySmall().withColor(&SchemeColors::onSurfaceVariant).toLight().applyTo(title);
             header->addWidget(title);
         }
         header->addStretch(1);

@@ -405,6 +405,13 @@ void CommonScaffold::paintEvent(QPaintEvent *)
 
 // ---- BaseScaffold ----
 
+BaseScaffold::BaseScaffold(CatalogueText title, QWidget *body, QList<QWidget *> actions,
+                           QWidget *parent)
+    : BaseScaffold(catalogueText(title), body, std::move(actions), parent)
+{
+    followLanguageChanges(this, [this, title] { setTitle(catalogueText(title)); });
+}
+
 BaseScaffold::BaseScaffold(const QString &title, QWidget *body, QList<QWidget *> actions,
                            QWidget *parent)
     : CommonScaffold(

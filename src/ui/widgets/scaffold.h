@@ -13,6 +13,7 @@
 
 #include "ui/widgets/common_app_bar.h"
 #include "ui/widgets/icon_button.h"
+#include "ui/widgets/localized_page.h"
 
 #ifndef Q_MOC_RUN
 #include "state/page_state.h"
@@ -127,6 +128,9 @@ class BaseScaffold : public CommonScaffold
 
 public:
     BaseScaffold(const QString &title, QWidget *body, QList<QWidget *> actions = {},
+                 QWidget *parent = nullptr);
+    // A catalogue title, read again after every language change.
+    BaseScaffold(CatalogueText title, QWidget *body, QList<QWidget *> actions = {},
                  QWidget *parent = nullptr);
 };
 

@@ -56,7 +56,7 @@ SnackBar::SnackBar(QWidget *host, const QString &message, std::optional<Action> 
     const SchemeColors &c = theme().colors();
     m_label->setTextFormat(Qt::PlainText);
     m_label->setWordWrap(true);
-    theme().bodyMedium().withColor(c.inverseOnSurface).applyTo(m_label);
+    theme().bodyMedium().withColor(&SchemeColors::inverseOnSurface).applyTo(m_label);
     setAccessibleName(message);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(16, 6, 8, 6);
@@ -140,7 +140,7 @@ void SnackBar::setErrorTone(bool error)
 {
     m_error = error;
     const SchemeColors &c = theme().colors();
-    theme().bodyMedium().withColor(error ? c.onError : c.inverseOnSurface).applyTo(m_label);
+    theme().bodyMedium().withColor(error ? &SchemeColors::onError : &SchemeColors::inverseOnSurface).applyTo(m_label);
     update();
 }
 

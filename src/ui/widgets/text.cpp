@@ -177,7 +177,8 @@ void EmojiText::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setClipRect(rect());
-    p.setPen(m_style.color.isValid() ? m_style.color : palette().color(QPalette::WindowText));
+    const QColor color = m_style.colorFor(this);
+    p.setPen(color.isValid() ? color : palette().color(QPalette::WindowText));
     Laid laid = layoutFor(width());
     const int count = laid.layout->lineCount();
     for (int i = 0; i < laid.lines && i < count; ++i) {

@@ -4,10 +4,12 @@
 #include <array>
 
 #include <QApplication>
+#include <QEvent>
 #include <QWidget>
 
 #include "common/num_ext.h"
 #include "common/timing.h"
+#include "ui/widgets/color_scheme_box.h"
 
 namespace ovra::ui {
 
@@ -190,6 +192,17 @@ TextStyle TextStyle::withColor(const QColor &c) const
 {
     TextStyle s = *this;
     s.color = c;
+    s.role = nullptr;
+    s.alpha = c.alpha();
+    return s;
+}
+
+TextStyle TextStyle::withColor(SchemeRole r) const
+{
+    TextStyle s = *this;
+    s.role = r;
+    s.alpha = 255;
+    s.color = theme().colors().*r;
     return s;
 }
 
@@ -221,21 +234,119 @@ TextStyle TextStyle::toBold() const
 
 TextStyle TextStyle::toLight() const
 {
-    return color.isValid() ? withColor(withAlpha(color, 204)) : *this;
+    TextStyle s = *this;
+    s.alpha = 204;
+    if (s.color.isValid())
+        s.color = withAlpha(s.color, 204);
+    return s;
 }
 
 TextStyle TextStyle::toLighter() const
 {
-    return color.isValid() ? withColor(withAlpha(color, 153)) : *this;
+    TextStyle s = *this;
+    s.alpha = 153;
+    if (s.color.isValid())
+        s.color = withAlpha(s.color, 153);
+    return s;
 }
+
+QColor ThemeColor::resolve() const
+{
+    return m_role ? theme().colors().*m_role : m_color;
+}
+
+QColor TextStyle::colorFor(const QWidget *widget) const
+{
+    if (!role)
+        return color;
+    return withAlpha(widget ? schemeColorsOf(widget).*role : theme().colors().*role, alpha);
+}
+
+namespace {
+
+// Keeps a styled widget on its style across theme changes: the colour on its scheme role and
+// the font on the text scale. A hidden widget catches up when it is shown again, so a theme
+// blend restyles only what is on screen.
+class TextStyleFollower : public QObject
+{
+public:
+    explicit TextStyleFollower(QWidget *widget)
+        : QObject(widget)
+        , m_widget(widget)
+    {
+        setObjectName(QStringLiteral("textStyleFollower"));
+        connect(&Theme::instance(), &Theme::changed, this, [this] {
+            if (m_widget->isVisible())
+                apply();
+            else
+                m_stale = true;
+        });
+        widget->installEventFilter(this);
+    }
+
+    static TextStyleFollower *of(QWidget *widget)
+    {
+        return widget->findChild<TextStyleFollower *>(QStringLiteral("textStyleFollower"),
+                                                      Qt::FindDirectChildrenOnly);
+    }
+
+    void follow(const TextStyle &style)
+    {
+        m_style = style;
+        m_scale = theme().textScale();
+        m_stale = false;
+    }
+
+    void apply()
+    {
+        m_stale = false;
+        const double scale = theme().textScale();
+        if (scale != m_scale && m_style.font.pixelSize() > 0) {
+            QFont font = m_style.font;
+            font.setPixelSize(std::max(1, qRound(m_style.font.pixelSize() * scale / m_scale)));
+            if (m_widget->font() != font)
+                m_widget->setFont(font);
+        }
+        if (m_style.role)
+            setTextColor(m_widget, m_style.colorFor(m_widget));
+    }
+
+    static void setTextColor(QWidget *widget, const QColor &color)
+    {
+        QPalette p = widget->palette();
+        if (p.color(QPalette::WindowText) == color && p.color(QPalette::Text) == color &&
+            p.isBrushSet(QPalette::Active, QPalette::WindowText))
+            return;
+        p.setColor(QPalette::WindowText, color);
+        p.setColor(QPalette::Text, color);
+        widget->setPalette(p);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_widget && event->type() == QEvent::Show && m_stale)
+            apply();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QWidget *m_widget;
+    TextStyle m_style;
+    double m_scale = 1.0;
+    bool m_stale = false;
+};
+
+} // namespace
 
 void TextStyle::applyTo(QWidget *widget) const
 {
     widget->setFont(font);
-    QPalette p = widget->palette();
-    p.setColor(QPalette::WindowText, color);
-    p.setColor(QPalette::Text, color);
-    widget->setPalette(p);
+    TextStyleFollower *follower = TextStyleFollower::of(widget);
+    if (!follower)
+        follower = new TextStyleFollower(widget);
+    follower->follow(*this);
+    TextStyleFollower::setTextColor(widget, colorFor(widget));
 }
 
 Theme &Theme::instance()
@@ -347,6 +458,7 @@ TextStyle Theme::text(TextRole role) const
     style.font = QFont(baseFamily());
     style.font.setPixelSize(std::max(1, qRound(t.size * m_textScale)));
     style.font.setWeight(qtWeight(t.weight));
+    style.role = &SchemeColors::onSurface;
     style.color = m_colors.onSurface;
     style.lineHeight = t.lineHeight * m_textScale;
     return style;

@@ -105,15 +105,46 @@ enum class TextRole
     labelSmall,
 };
 
+// The role of a colour in the scheme, e.g. &SchemeColors::onSurfaceVariant.
+using SchemeRole = QColor SchemeColors::*;
+
+// A colour that is either a role of the scheme, read anew at each use so that it follows theme
+// changes, or a fixed colour.
+class ThemeColor
+{
+public:
+    ThemeColor(SchemeRole role)
+        : m_role(role)
+    {}
+    ThemeColor(const QColor &color)
+        : m_color(color)
+    {}
+
+    SchemeRole role() const { return m_role; }
+    // The role's colour in the application theme now, or the fixed colour.
+    QColor resolve() const;
+
+private:
+    SchemeRole m_role = nullptr;
+    QColor m_color;
+};
+
 // A text style: the font (pixel size already scaled by the text scale), its colour and the
-// line height in pixels.
+// line height in pixels. The colour names a role of the scheme (the theme's styles start on
+// onSurface), so a widget styled with it follows every later theme change; a style given a
+// plain colour keeps that colour.
 struct TextStyle
 {
     QFont font;
     QColor color;
     double lineHeight = 0;
+    // None: `color` is fixed.
+    SchemeRole role = nullptr;
+    // The alpha the role's colour is shown at.
+    int alpha = 255;
 
     TextStyle withColor(const QColor &c) const;
+    TextStyle withColor(SchemeRole r) const;
     TextStyle withPixelSize(double size) const;
     // Font size plus n pixels.
     TextStyle adjustSize(int n) const;
@@ -122,7 +153,13 @@ struct TextStyle
     TextStyle toLight() const;    // colour at alpha 204
     TextStyle toLighter() const;  // colour at alpha 153
 
-    // Applies font and colour (as the window-text and text colours) to a widget.
+    // The colour for a widget now: the role in the scheme the widget paints with (see
+    // schemeColorsOf), or the fixed colour.
+    QColor colorFor(const QWidget *widget) const;
+
+    // Applies font and colour (as the window-text and text colours) to a widget. Until another
+    // style is applied to it, the widget follows theme changes: a role's colour is applied
+    // again and the font follows the text scale.
     void applyTo(QWidget *widget) const;
 };
 

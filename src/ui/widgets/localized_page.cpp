@@ -1,6 +1,8 @@
-#include "ui/settings/localized_page.h"
+#include "ui/widgets/localized_page.h"
 
+#include <QAbstractButton>
 #include <QEvent>
+#include <QLabel>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -41,6 +43,28 @@ private:
 void followLanguageChanges(QWidget *page, std::function<void()> retranslate)
 {
     new LanguageChangeFollower(page, std::move(retranslate));
+}
+
+void localizeText(QLabel *label, std::function<QString()> text)
+{
+    label->setText(text());
+    followLanguageChanges(label, [label, text = std::move(text)] { label->setText(text()); });
+}
+
+void localizeText(QAbstractButton *button, std::function<QString()> text)
+{
+    button->setText(text());
+    followLanguageChanges(button, [button, text = std::move(text)] { button->setText(text()); });
+}
+
+void localizeText(QLabel *label, CatalogueText text)
+{
+    localizeText(label, std::function<QString()>([text] { return catalogueText(text); }));
+}
+
+void localizeText(QAbstractButton *button, CatalogueText text)
+{
+    localizeText(button, std::function<QString()>([text] { return catalogueText(text); }));
 }
 
 LocalizedPage::LocalizedPage(std::function<QWidget *()> build, QWidget *parent)
