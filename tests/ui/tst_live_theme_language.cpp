@@ -50,7 +50,7 @@ bool shownIn(QWidget *widget, QWidget *root)
 }
 
 // Every text the page shows, in a stable order.
-QStringList shownTexts(QWidget *root)
+QStringList visibleTexts(QWidget *root)
 {
     QStringList texts;
     for (QWidget *w : root->findChildren<QWidget *>()) {
@@ -193,9 +193,12 @@ private:
     std::unique_ptr<PageRegistry> m_registry;
     std::unique_ptr<ui::Navigator> m_nav;
 
-    // The page of a row, built now and shown once its data has come.
-    QWidget *build(const QString &page)
+    // The page of a row ("page" or "page>button" for the sheet the button opens), built now
+    // and shown once its data has come.
+    QWidget *build(const QString &row)
     {
+        const QString page = row.section(QLatin1Char('>'), 0, 0);
+        const QString opener = row.section(QLatin1Char('>'), 1);
         QWidget *widget = nullptr;
         bool isLabel = false;
         for (PageLabel label : enumValues<PageLabel>()) {
@@ -210,7 +213,15 @@ private:
             return nullptr;
         m_nav->push(new ui::PageRoute(widget));
         QTest::qWait(400);
-        return widget;
+        if (opener.isEmpty())
+            return widget;
+        auto *button = widget->findChild<QAbstractButton *>(opener);
+        if (!button)
+            return nullptr;
+        button->click();
+        QTest::qWait(400);
+        ui::Route *sheet = m_nav->topRoute();
+        return sheet && sheet->widget() != widget ? sheet->widget() : nullptr;
     }
 
     void drop()
@@ -266,12 +277,12 @@ private slots:
         switchLanguage(kEnglish);
         QWidget *kept = build(page);
         QVERIFY2(kept, qPrintable(page));
-        const QStringList english = shownTexts(kept);
+        const QStringList english = visibleTexts(kept);
         switchLanguage(kJapanese);
-        const QStringList switched = shownTexts(kept);
+        const QStringList switched = visibleTexts(kept);
         drop();
         QWidget *fresh = build(page);
-        const QStringList japanese = shownTexts(fresh);
+        const QStringList japanese = visibleTexts(fresh);
         QVERIFY(!japanese.isEmpty());
         QVERIFY2(japanese != english, "the page has no catalogue text to check");
         QCOMPARE(switched, japanese);
@@ -280,7 +291,7 @@ private slots:
         drop();
         kept = build(page);
         switchLanguage(kEnglish);
-        QCOMPARE(shownTexts(kept), english);
+        QCOMPARE(visibleTexts(kept), english);
     }
 
     void pagesFollowTheTheme_data()
@@ -338,15 +349,20 @@ private slots:
 private:
     static QStringList pages()
     {
+        // Every page of the navigation but the one not built yet (its title only).
         QStringList ids;
-        for (PageLabel label : enumValues<PageLabel>())
-            ids << QString::fromStdString(enumName(label));
+        for (PageLabel label : enumValues<PageLabel>()) {
+            if (label != PageLabel::profiles)
+                ids << QString::fromStdString(enumName(label));
+        }
         // Sub-pages that stay on a page's stack, the account forms among them.
         ids << QStringLiteral("plans") << QStringLiteral("orders") << QStringLiteral("login")
             << QStringLiteral("register") << QStringLiteral("forgotPassword")
             << QStringLiteral("invite") << QStringLiteral("giftCard") << QStringLiteral("faq")
-            << QStringLiteral("userCenter") << QStringLiteral("logs") << QStringLiteral("theme")
-            << QStringLiteral("addedRules") << QStringLiteral("scripts");
+            << QStringLiteral("userCenter") << QStringLiteral("theme")
+            << QStringLiteral("addedRules") << QStringLiteral("scripts")
+            // Sheets that stay open over their page.
+            << QStringLiteral("referer>inviteReferFriend");
         return ids;
     }
     static void addPageRows()

@@ -14,6 +14,7 @@
 #include "ui/dashboard/dashboard_icons.h"
 #include "ui/dashboard/start_button.h"
 #include "ui/shell/page_registry.h"
+#include "ui/widgets/localized_page.h"
 #include "ui/widgets/fade_box.h"
 #include "ui/widgets/filled_button.h"
 #include "ui/widgets/grid.h"
@@ -195,6 +196,10 @@ DashboardPage::DashboardPage(const PageContext &context, Services services, QWid
         rebuildActions();
     });
     connect(&theme(), &Theme::changed, this, [this] { applyColumns(); });
+    followLanguageChanges(this, [this] {
+        m_scaffold->setTitle(appLocalizations.dashboard());
+        refreshCoreStatus();
+    });
 }
 
 DashboardPage::DashboardPage(const PageContext &context, QWidget *parent)

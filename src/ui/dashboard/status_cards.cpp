@@ -267,10 +267,14 @@ TrafficUsageCard::TrafficUsageCard(const ViewModelContext &context, QWidget *par
     , m_model(new TrafficUsageViewModel(context, this))
 {
     m_row = new TrafficDonutRow;
+    // The units in the secondary text colour: lighter than the figures, still readable.
+    const auto unitStyle = [] {
+        return dashboardValueStyle().withColor(&SchemeColors::onSurfaceVariant);
+    };
     m_upValue = new StyledLabel({}, dashboardValueStyle);
-    m_upUnit = new StyledLabel({}, [] { return dashboardValueStyle().toLighter(); });
+    m_upUnit = new StyledLabel({}, unitStyle);
     m_downValue = new StyledLabel({}, dashboardValueStyle);
-    m_downUnit = new StyledLabel({}, [] { return dashboardValueStyle().toLighter(); });
+    m_downUnit = new StyledLabel({}, unitStyle);
     auto *upIcon = new IconView(dashboardIcon(dashboard_icons::arrowUpward), 16);
     auto *downIcon = new IconView(dashboardIcon(dashboard_icons::arrowDownward), 16);
     const auto line = [](IconView *icon, StyledLabel *value, StyledLabel *unit) {
