@@ -191,24 +191,33 @@ private:
     std::unique_ptr<PanelLaunch> m_launch;
     std::unique_ptr<SharedState> m_shared;
     std::unique_ptr<PageRegistry> m_registry;
+    // The same program before signing in.
+    std::unique_ptr<PanelLaunch> m_outLaunch;
+    std::unique_ptr<SharedState> m_outShared;
+    std::unique_ptr<PageRegistry> m_outRegistry;
     std::unique_ptr<ui::Navigator> m_nav;
 
-    // The page of a row ("page" or "page>button" for the sheet the button opens), built now
-    // and shown once its data has come.
-    QWidget *build(const QString &row)
+    // The page of a row ("page" or "page>button" for the sheet the button opens, "out/" before
+    // it for the program signed out), built now and shown once its data has come.
+    QWidget *build(QString row)
     {
+        PageRegistry *registry = m_registry.get();
+        if (row.startsWith(QLatin1String("out/"))) {
+            registry = m_outRegistry.get();
+            row = row.mid(4);
+        }
         const QString page = row.section(QLatin1Char('>'), 0, 0);
         const QString opener = row.section(QLatin1Char('>'), 1);
         QWidget *widget = nullptr;
         bool isLabel = false;
         for (PageLabel label : enumValues<PageLabel>()) {
             if (QString::fromStdString(enumName(label)) == page) {
-                widget = m_registry->build(label);
+                widget = registry->build(label);
                 isLabel = true;
             }
         }
         if (!isLabel)
-            widget = m_registry->buildSubPage(page);
+            widget = registry->buildSubPage(page);
         if (!widget)
             return nullptr;
         m_nav->push(new ui::PageRoute(widget));
@@ -244,6 +253,11 @@ private slots:
         m_shared = std::make_unique<SharedState>(*m_launch->state, m_launch->notifiers.get());
         m_registry = std::make_unique<PageRegistry>(m_shared->context());
         registerAllPages(*m_registry, m_registry->context());
+        m_outLaunch = std::make_unique<PanelLaunch>();
+        m_outShared =
+            std::make_unique<SharedState>(*m_outLaunch->state, m_outLaunch->notifiers.get());
+        m_outRegistry = std::make_unique<PageRegistry>(m_outShared->context());
+        registerAllPages(*m_outRegistry, m_outRegistry->context());
         m_nav = std::make_unique<ui::Navigator>();
         m_nav->resize(1000, 760);
         m_nav->push(new ui::PageRoute(new QWidget));
@@ -253,6 +267,11 @@ private slots:
     void cleanupTestCase()
     {
         m_nav.reset();
+        m_outRegistry.reset();
+        m_outShared.reset();
+        if (m_outLaunch)
+            m_outLaunch->settle();
+        m_outLaunch.reset();
         m_registry.reset();
         m_shared.reset();
         if (m_launch)
@@ -362,14 +381,20 @@ private:
             << QStringLiteral("userCenter") << QStringLiteral("theme")
             << QStringLiteral("addedRules") << QStringLiteral("scripts")
             // Sheets that stay open over their page.
-            << QStringLiteral("referer>inviteReferFriend");
+            << QStringLiteral("referer>inviteReferFriend")
+            // Signed out: the plans' sign-in prompt and the sign-in form in the user centre.
+            << QStringLiteral("out/purchase") << QStringLiteral("out/userInfo");
         return ids;
     }
     static void addPageRows()
     {
         QTest::addColumn<QString>("page");
-        for (const QString &page : pages())
-            QTest::newRow(qPrintable(page)) << page;
+        for (const QString &page : pages()) {
+            // The dashboard is built anew each time it is shown, so it is never kept in an
+            // old language.
+            if (page != QLatin1String("dashboard"))
+                QTest::newRow(qPrintable(page)) << page;
+        }
     }
 };
 

@@ -161,6 +161,10 @@ QWidget *PlansPage::headerCard()
         auto *signIn = new FilledButton(&AppLocalizations::purchaseGoLogin,
                                         FilledButton::Style::text);
         signIn->setObjectName(QStringLiteral("plansSignIn"));
+        // On the tinted card the text takes the colour made for that tint.
+        followTheme(signIn, [signIn] {
+            signIn->setForeground(Theme::instance().colors().onPrimaryContainer);
+        });
         connect(signIn, &QAbstractButton::clicked, m_model, &PlansViewModel::pleaseSignIn);
         row->addWidget(signIn);
         column->addLayout(row);
