@@ -317,7 +317,9 @@ private slots:
 
         // A reset that went through closes the page and leaves no code or password behind,
         // neither in the model nor in a page opened again; the address stays.
-        typeInto(again->codeField(), m_panel->verificationCodes[FakePanel::kEmail]);
+        // The scripted send above made no code: the panel is given the one in the mail.
+        m_panel->verificationCodes[FakePanel::kEmail] = QStringLiteral("424242");
+        typeInto(again->codeField(), QStringLiteral("424242"));
         QTest::mouseClick(again->resetButton(), Qt::LeftButton);
         QTRY_COMPARE(window.nav.routes().size(), 1);
         QCOMPARE(m_panel->accounts[FakePanel::kEmail], QStringLiteral("new-secret"));
