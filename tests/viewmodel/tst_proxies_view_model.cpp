@@ -257,6 +257,46 @@ private slots:
         QCOMPARE(f.vm.model()->proxyIndex(1, 0).data(ProxiesModel::DelayRole), QVariant(70));
     }
 
+    void tabInputsAreProperties()
+    {
+        VmFixture f;
+        f.setGroups(sampleGroups());
+        f.state->appState.viewSize = QSizeF(1280, 800);
+        f.state->notifyChanged();
+        QVERIFY(!f.vm.isMobile());
+        QSignalSpy mobile(&f.vm, &ProxiesViewModel::mobileChanged);
+        QSignalSpy keys(&f.vm, &ProxiesViewModel::scrollKeyChanged);
+        f.state->appState.viewSize = QSizeF(500, 800);
+        f.state->notifyChanged();
+        f.state->appState.viewSize = QSizeF(480, 800);
+        f.state->notifyChanged();
+        QVERIFY(f.vm.isMobile());
+        QCOMPARE(mobile.count(), 1);
+
+        QCOMPARE(f.vm.scrollKey("Pick"), QStringLiteral("1_proxiesTabList_Pick"));
+        f.notifiers.settings.currentProfileId.setValue(QStringLiteral("2"));
+        QCOMPARE(keys.count(), 1);
+        QCOMPARE(f.vm.scrollKey("Pick"), QStringLiteral("2_proxiesTabList_Pick"));
+        f.notifiers.settings.currentProfileId.setValue(std::nullopt);
+        QCOMPARE(f.vm.scrollKey("Pick"), QStringLiteral("null_proxiesTabList_Pick"));
+    }
+
+    void currentGroupTestRunsOnTheShownGroupOnly()
+    {
+        VmFixture f;
+        f.setGroups(sampleGroups());
+        f.vm.setCurrentGroupName("Auto");
+        awaitTask(f.vm.testCurrentGroup());
+        QCOMPARE(f.core.delayRequests, (QStringList{"JP-01", "US-01"}));
+        QCOMPARE(f.state->appState.sortNum, 1);
+
+        // Searched away: nothing is tested, the sort is still asked for.
+        f.vm.setQuery("hk");
+        awaitTask(f.vm.testCurrentGroup());
+        QCOMPARE(f.core.delayRequests.size(), 2);
+        QCOMPARE(f.state->appState.sortNum, 2);
+    }
+
     void scrollOffsetFollowsTheSelection()
     {
         VmFixture f;
