@@ -18,6 +18,7 @@
 #include "ui/widgets/loading.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/snack_bar.h"
+#include "ui/widgets/kit_style.h"
 
 namespace ovra::ui::account_parts {
 
@@ -120,12 +121,12 @@ void EntryRow::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    if (m_hovered || isDown() || hasFocus()) {
+    if (m_hovered || isDown() || showsFocusRing(this)) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(withAlpha(theme().colors().onSurface, isDown() ? 30 : 15));
         painter.drawRoundedRect(QRectF(rect()), 12, 12);
     }
-    if (hasFocus()) {
+    if (showsFocusRing(this)) {
         painter.setPen(QPen(theme().colors().primary, 2));
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 12, 12);

@@ -25,6 +25,7 @@
 #include "ui/widgets/scroll.h"
 #include "ui/widgets/scaffold_navigator.h"
 #include "ui/widgets/sheet.h"
+#include "ui/widgets/wrap_row.h"
 
 namespace ovra::ui {
 namespace {
@@ -190,8 +191,8 @@ QWidget *InvitePage::buildContent()
     m_qr->setObjectName(QStringLiteral("inviteQr"));
     connect(m_qr, &QrCodeView::optionsRequested, this, &InvitePage::showQrOptions);
     qrColumn->addWidget(m_qr, 0, Qt::AlignHCenter);
-    auto *qrActions = new QHBoxLayout;
-    qrActions->setSpacing(8);
+    // Side by side where they fit, else one under the other.
+    auto *qrActions = new WrapRow(8, qrCard);
     auto *share =
         new FilledButton(appLocalizations.referShareQr(), FilledButton::Style::tonal, qrCard);
     share->setObjectName(QStringLiteral("inviteShareQr"));
@@ -205,12 +206,10 @@ QWidget *InvitePage::buildContent()
     copyLink->setObjectName(QStringLiteral("inviteCopyLink"));
     connect(copyLink, &QAbstractButton::clicked, this,
             [this] { copy(m_vm->link(), appLocalizations.referLinkCopied()); });
-    qrActions->addStretch(1);
     qrActions->addWidget(share);
     qrActions->addWidget(save);
     qrActions->addWidget(copyLink);
-    qrActions->addStretch(1);
-    qrColumn->addLayout(qrActions);
+    qrColumn->addWidget(qrActions);
     column->addWidget(sectionCard(qrCard));
 
     // Statistics.

@@ -25,6 +25,7 @@
 #include "ui/widgets/loading.h"
 #include "ui/widgets/pull_to_refresh.h"
 #include "ui/widgets/scaffold_navigator.h"
+#include "ui/widgets/wrap_row.h"
 
 namespace ovra::ui {
 namespace {
@@ -371,15 +372,15 @@ QWidget *UserCenterPage::buildHelpCard()
     connect(chat, &QAbstractButton::clicked, this, [this] { openSubPage(QStringLiteral("chat")); });
     column->addWidget(chat);
 
-    auto *links = new QHBoxLayout;
-    links->setSpacing(8);
+    // Side by side where they fit, else one under the other.
+    auto *links = new WrapRow(8, content);
     links->addWidget(linkButton(glyph::publicGlobe, appLocalizations.userCenterOfficialWebsite(),
                                 UserCenterViewModel::officialWebsiteUrl(), content));
     links->addWidget(linkButton(glyph::send, appLocalizations.userCenterJoinGroup(),
                                 UserCenterViewModel::groupInviteUrl(), content));
     links->addWidget(linkButton(glyph::cloudDownload, appLocalizations.userCenterClientDownload(),
                                 UserCenterViewModel::clientDownloadUrl(), content));
-    column->addLayout(links);
+    column->addWidget(links);
     return sectionCard(content);
 }
 

@@ -30,6 +30,7 @@
 #include "ui/shell/root_view.h"
 #include "ui/widgets/app_fonts.h"
 #include "ui/widgets/app_icon.h"
+#include "ui/widgets/kit_style.h"
 
 namespace ovra {
 namespace {
@@ -49,6 +50,7 @@ void loadAppLook()
 {
     QApplication::setWindowIcon(ui::appIcon());
     ui::app_fonts::load();
+    ui::KitStyle::install();
 }
 
 // The window icon of the running instance: set once the main window has shown. Its large sizes
@@ -226,6 +228,7 @@ int bootApplication(QApplication &app)
     // The font set-up (the system's font configuration is read first) waits for the lock: a
     // second start that only hands its links over never needs it. The icon waits for the window.
     ui::app_fonts::load();
+    ui::KitStyle::install();
     for (const QString &link : links)
         linkManager().deliver(link);
     QObject::connect(instance.get(), &SingleInstance::linkReceived, &linkManager(),
