@@ -17,23 +17,13 @@
 #include "app/app_core.h"
 #include "app/global_state.h"
 #include "common/async.h"
+#include "common/exception_text.h"
 #include "l10n/app_localizations.h"
 #include "state/notifiers.h"
 
 namespace ovra {
 
 namespace {
-QString errorText(const std::exception_ptr &error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
-
 bool isUnder(const QString &path, const QString &dir)
 {
     return path.startsWith(dir.endsWith(u'/') ? dir : dir + u'/');
@@ -189,7 +179,7 @@ QCoro::Task<> ProvidersViewModel::updateProviders()
             try {
                 answer = co_await vm->m_store.core().updateExternalProvider(provider.name);
             } catch (...) {
-                answer = errorText(std::current_exception());
+                answer = exceptionText(std::current_exception());
             }
             if (!answer.isEmpty())
                 lines->push_back(provider.name + QStringLiteral(": ") + answer);
