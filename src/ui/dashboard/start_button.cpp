@@ -13,6 +13,7 @@
 #include "ui/dashboard/dashboard_icons.h"
 #include "ui/shell/page_registry.h"
 #include "ui/widgets/fade_box.h"
+#include "ui/widgets/frame_driver.h"
 #include "ui/widgets/measure.h"
 #include "ui/widgets/scaffold.h"
 #include "ui/widgets/scaffold_navigator.h"
@@ -104,14 +105,13 @@ protected:
 PillButton::PillButton(Look look, const QString &text, QWidget *parent)
     : QAbstractButton(parent)
     , m_look(look)
-    , m_spin(new QTimer(this))
+    , m_spin(new FrameTicker(this))
 {
     setText(text);
     setFocusPolicy(look == Look::disabled ? Qt::NoFocus : Qt::StrongFocus);
     setEnabled(look != Look::disabled);
     setCursor(look == Look::disabled ? Qt::ArrowCursor : Qt::PointingHandCursor);
-    m_spin->setInterval(16);
-    connect(m_spin, &QTimer::timeout, this, [this] {
+    connect(m_spin, &FrameTicker::tick, this, [this] {
         m_step = (m_step + 1) % 90;
         update();
     });

@@ -80,7 +80,7 @@ EntryRow::EntryRow(MaterialIcon icon, const QString &title, const QString &subti
         texts->addWidget(sub);
     }
     row->addLayout(texts, 1);
-    m_trailing = new GlyphView(trailing.value_or(glyph::expandMore), 22, this);
+    m_trailing = new GlyphView(trailing.value_or(MaterialIcon::expandMore), 22, this);
     m_trailing->setVisible(trailing.has_value());
     row->addWidget(m_trailing);
 }
@@ -295,19 +295,19 @@ void HeightReveal::settle()
 
 void makeExpanding(EntryRow *header, QWidget *body, bool animated)
 {
-    header->setTrailing(glyph::expandMore);
+    header->setTrailing(MaterialIcon::expandMore);
     if (animated) {
         auto *reveal = new HeightReveal(body);
         QObject::connect(header, &QAbstractButton::clicked, reveal, [header, reveal] {
             reveal->toggle();
-            header->setTrailing(reveal->isOpen() ? glyph::expandLess : glyph::expandMore);
+            header->setTrailing(reveal->isOpen() ? MaterialIcon::expandLess : MaterialIcon::expandMore);
         });
         return;
     }
     body->setVisible(false);
     QObject::connect(header, &QAbstractButton::clicked, body, [header, body] {
         body->setVisible(!body->isVisible());
-        header->setTrailing(body->isVisible() ? glyph::expandLess : glyph::expandMore);
+        header->setTrailing(body->isVisible() ? MaterialIcon::expandLess : MaterialIcon::expandMore);
     });
 }
 

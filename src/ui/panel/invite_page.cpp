@@ -152,7 +152,7 @@ QWidget *InvitePage::buildContent()
     auto *titleLine = new QHBoxLayout;
     titleLine->setSpacing(12);
     titleLine->addWidget(new GlyphView(
-        glyph::redeem, [] { return theme().colors().primary; }, 32, header));
+        MaterialIcon::redeem, [] { return theme().colors().primary; }, 32, header));
     auto *titles = new QVBoxLayout;
     titles->addWidget(
         roleLabel(appLocalizations.referInviteTitle(), TextRole::titleLarge, header, true));
@@ -258,7 +258,7 @@ QWidget *InvitePage::buildFailed()
     box->setObjectName(QStringLiteral("inviteFailed"));
     auto *column = new QVBoxLayout(box);
     column->addStretch(1);
-    column->addWidget(new GlyphView(glyph::cloudOff, 56, box), 0, Qt::AlignHCenter);
+    column->addWidget(new GlyphView(MaterialIcon::cloudOff, 56, box), 0, Qt::AlignHCenter);
     auto *text = roleLabel(appLocalizations.referLoadFailed(), TextRole::bodyLarge, box);
     text->setAlignment(Qt::AlignCenter);
     column->addWidget(text);
@@ -277,7 +277,7 @@ QWidget *InvitePage::buildSignInAgain()
     box->setObjectName(QStringLiteral("inviteSignInAgain"));
     auto *column = new QVBoxLayout(box);
     column->addStretch(1);
-    column->addWidget(new GlyphView(glyph::lock, 56, box), 0, Qt::AlignHCenter);
+    column->addWidget(new GlyphView(MaterialIcon::lock, 56, box), 0, Qt::AlignHCenter);
     auto *text = roleLabel(appLocalizations.sessionExpiredNotice(), TextRole::bodyLarge, box);
     text->setAlignment(Qt::AlignCenter);
     text->setWordWrap(true);
@@ -356,9 +356,9 @@ void InvitePage::showQrOptions()
         auto *column = new QVBoxLayout(box);
         column->setContentsMargins(8, 8, 8, 16);
         auto *share =
-            new EntryRow(glyph::share, appLocalizations.referShareQr(), QString(), std::nullopt, box);
+            new EntryRow(MaterialIcon::share, appLocalizations.referShareQr(), QString(), std::nullopt, box);
         auto *save =
-            new EntryRow(glyph::save, appLocalizations.referSaveToDesktop(), QString(), std::nullopt,
+            new EntryRow(MaterialIcon::save, appLocalizations.referSaveToDesktop(), QString(), std::nullopt,
                          box);
         column->addWidget(share);
         column->addWidget(save);

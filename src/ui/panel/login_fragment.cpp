@@ -61,12 +61,12 @@ LoginFragment::LoginFragment(LoginViewModel &model, OpenPage openPage, QWidget *
     column->addWidget(ui::formSubtitle(appLocalizations.loginSubtitle()));
     column->addSpacing(12);
 
-    m_email = new ui::AccountField(appLocalizations.loginEmailLabel(), ui::account_icons::email);
+    m_email = new ui::AccountField(appLocalizations.loginEmailLabel(), ui::MaterialIcon::email);
     m_email->setObjectName(QStringLiteral("loginEmail"));
     m_email->editor()->setInputMethodHints(Qt::ImhEmailCharactersOnly);
     column->addWidget(m_email);
     m_password = new ui::AccountField(appLocalizations.loginPasswordLabel(),
-                                      ui::account_icons::lock, true);
+                                      ui::MaterialIcon::lock, true);
     m_password->setObjectName(QStringLiteral("loginPassword"));
     column->addWidget(m_password);
 
@@ -82,14 +82,14 @@ LoginFragment::LoginFragment(LoginViewModel &model, OpenPage openPage, QWidget *
     rememberRow->addWidget(rememberLabel, 1);
     column->addLayout(rememberRow);
 
-    m_button = new ui::BusyButton(appLocalizations.loginButton(), ui::account_icons::arrowForward);
+    m_button = new ui::BusyButton(appLocalizations.loginButton(), ui::MaterialIcon::arrowForward);
     m_button->setObjectName(QStringLiteral("loginButton"));
     column->addWidget(m_button);
     m_error = new ui::FormErrorText;
     column->addWidget(m_error);
 
     m_registerLink =
-        new ui::LinkButton(appLocalizations.loginRegisterLink(), ui::account_icons::personAdd);
+        new ui::LinkButton(appLocalizations.loginRegisterLink(), ui::MaterialIcon::personAdd);
     m_registerLink->setObjectName(QStringLiteral("loginRegisterLink"));
     m_forgotLink =
         new ui::LinkButton(appLocalizations.loginForgotPasswordLink(), ui::MaterialIcon::help);
@@ -119,6 +119,12 @@ LoginFragment::LoginFragment(LoginViewModel &model, OpenPage openPage, QWidget *
             m_openPage(QStringLiteral("forgotPassword"));
     });
     connect(&m_model, &LoginViewModel::stateChanged, this, &LoginFragment::showState);
+    // The form is kept: after a sign-in, a sign-out or a session end it holds no password
+    // (setText also empties the undo history, so none comes back either).
+    connect(&m_model, &LoginViewModel::passwordDropped, this, [this] {
+        m_password->setText(QString());
+        m_password->setTextHidden(true);
+    });
     // A sign-in left running by an earlier form is not this form's: start clean.
     QTimer::singleShot(0, this, [this] { m_model.resetState(); });
     connect(&ui::theme(), &ui::Theme::changed, this, [this] {

@@ -34,8 +34,12 @@ RegisterPage::RegisterPage(GuestConfigProvider &guestConfig, QWidget *parent)
         if (m_button)
             m_button->setBusy(m_model->isBusy());
     });
-    connect(m_model, &RegisterViewModel::succeeded, this,
-            [this](const QString &message) { ui::closeFormPage(this, message); });
+    connect(m_model, &RegisterViewModel::succeeded, this, [this](const QString &message) {
+        // Spent: nothing of it stays, whether the page goes or is only hidden.
+        if (m_password)
+            m_password->setText(QString());
+        ui::closeFormPage(this, message);
+    });
     connect(m_model, &RegisterViewModel::failed, this,
             [this](const QString &message) { ui::showErrorMessage(this, message); });
 }
@@ -53,7 +57,7 @@ void RegisterPage::buildForm()
     column->addWidget(ui::formSubtitle(appLocalizations.registerSubtitle()));
     column->addSpacing(12);
 
-    m_prefix = new ui::AccountField(appLocalizations.registerEmailLabel(), ui::account_icons::email);
+    m_prefix = new ui::AccountField(appLocalizations.registerEmailLabel(), ui::MaterialIcon::email);
     m_prefix->setObjectName(QStringLiteral("registerEmailPrefix"));
     m_suffix = new ui::DropdownField(QString(), m_model->suffixes());
     m_suffix->setObjectName(QStringLiteral("registerEmailSuffix"));
@@ -65,11 +69,11 @@ void RegisterPage::buildForm()
     column->addLayout(emailRow);
 
     m_password = new ui::AccountField(appLocalizations.registerPasswordLabel(),
-                                      ui::account_icons::lock, true);
+                                      ui::MaterialIcon::lock, true);
     m_password->setObjectName(QStringLiteral("registerPassword"));
     column->addWidget(m_password);
     m_invite = new ui::AccountField(appLocalizations.registerInviteCodeOptionalLabel(),
-                                    ui::account_icons::cardGiftcard);
+                                    ui::MaterialIcon::cardGiftcard);
     m_invite->setObjectName(QStringLiteral("registerInviteCode"));
     column->addWidget(m_invite);
 

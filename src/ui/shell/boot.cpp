@@ -9,6 +9,7 @@
 #include <QPointer>
 
 #include "app/global_state.h"
+#include "common/render.h"
 #include "l10n/invitation_links.h"
 #include "core/core_controller.h"
 #include "core/core_service.h"
@@ -30,6 +31,7 @@
 #include "ui/shell/root_view.h"
 #include "ui/widgets/app_fonts.h"
 #include "ui/widgets/app_icon.h"
+#include "ui/widgets/frame_driver.h"
 #include "ui/widgets/kit_style.h"
 
 namespace ovra {
@@ -229,6 +231,10 @@ int bootApplication(QApplication &app)
     // second start that only hands its links over never needs it. The icon waits for the window.
     ui::app_fonts::load();
     ui::KitStyle::install();
+    // Every animation runs on the window's frames, which rendering can pause.
+    FrameDriver frames;
+    frames.install();
+    render().setDispatcher(&frames);
     for (const QString &link : links)
         linkManager().deliver(link);
     QObject::connect(instance.get(), &SingleInstance::linkReceived, &linkManager(),
@@ -247,6 +253,7 @@ int bootApplication(QApplication &app)
     bootProcess(rootView);
     const int code = app.exec();
     rootView->reset();
+    render().setDispatcher(nullptr);
     return code;
 }
 
