@@ -1,5 +1,6 @@
 #include <thread>
 
+#include <QPushButton>
 #include <QTest>
 
 #include "app/app_account.h"
@@ -9,11 +10,14 @@
 #include "app/support/app_fakes.h"
 #include "support/counting_ip_checker.h"
 #include "support/test_support.h"
+#include "ui/dashboard/dashboard_page.h"
 #include "ui/shell/application.h"
+#include "ui/shell/main_window.h"
 #include "ui/shell/home_page.h"
 #include "viewmodel/shell_actions.h"
 #include "l10n/app_localizations.h"
 #include "ui/widgets/dialog.h"
+#include "ui/widgets/filled_button.h"
 #include "ui/widgets/pop_scope.h"
 #include "ui/widgets/scaffold_navigator.h"
 
@@ -108,6 +112,14 @@ void TestApplication::startsControllerThenShowsWindowAndSignInReminderOnce()
     QTRY_VERIFY(rig.app->window()->isVisible());
     QVERIFY(rig.app->signInReminderShown());
     QCOMPARE(dialogTitles(*rig.app), QStringList{QStringLiteral("Sign-in reminder")});
+    // Its buttons are the kit's, not the desktop's stock push buttons.
+    auto *route = qobject_cast<ui::DialogRoute *>(rig.app->window()->navigator()->topRoute());
+    QVERIFY(route && route->dialog());
+    QVERIFY(route->dialog()->findChildren<QPushButton *>().isEmpty());
+    QStringList kitButtons;
+    for (auto *button : route->dialog()->findChildren<ui::FilledButton *>())
+        kitButtons << button->text();
+    QCOMPARE(kitButtons, QStringList{appLocalizations.appSignInNow()});
     // The home page is the navigator's first page.
     QCOMPARE(rig.app->window()->navigator()->routes().size(), 2);
 }
@@ -187,6 +199,19 @@ void TestApplication::coreThatDoesNotConnectLeavesLinksAndPromptsOn()
     QCOMPARE(linkListeners, 1);
     QVERIFY(rig.app->signInReminderShown());
     QVERIFY(rig.exits.isEmpty());
+    // The window says so: the dashboard's status control offers the restart, and the reason
+    // is shown.
+    auto *dashboard = rig.app->window()->findChild<ui::DashboardPage *>();
+    QVERIFY(dashboard);
+    QTRY_COMPARE(dashboard->coreStatusButton()->objectName(), QStringLiteral("disconnected"));
+    // (Shown for a moment at this time scale: the status layer's log line tells.)
+    QTRY_VERIFY([&rig] {
+        for (const Log &log : rig.state.appState.logs.list()) {
+            if (log.payload.contains(QStringLiteral("message: the core did not connect")))
+                return true;
+        }
+        return false;
+    }());
 }
 
 void TestApplication::searchModeHoldsBackTheExit()

@@ -8,8 +8,10 @@
 #include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QLineEdit>
+#include <QPointer>
 #include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -18,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextLayout>
+#include <QTimer>
 #include <QToolTip>
 
 #include <qcoro/qcorotask.h>
@@ -577,6 +580,57 @@ private slots:
         QCOMPARE(picked, 2);
         QTest::keyClick(upload, Qt::Key_A);
         QCOMPARE(picked, 2);
+    }
+
+    // The file dialog runs an event loop of its own. A change of the providers meanwhile
+    // rebuilds the list and deletes the pressed row; the load still reaches its provider.
+    void sideLoadWhileTheProvidersChange()
+    {
+        PageFixture f(twoGroups(1));
+        const auto fileProvider = [](const QString &name, int count) {
+            ExternalProvider p;
+            p.name = name;
+            p.type = QStringLiteral("Proxy");
+            p.vehicleType = QStringLiteral("File");
+            p.count = count;
+            p.path = QStringLiteral("profiles/providers/1/%1.yaml").arg(name);
+            return p;
+        };
+        f.notifiers.runtime.providers.setValue({fileProvider("p", 1)});
+        f.core.knownProviders.insert("p", fileProvider("p", 7));
+        ProvidersView view(f.vm()->context(), SheetType::page);
+        QCOMPARE(view.items().size(), 1);
+        QPointer<ProviderItem> pressed = view.items().first();
+        const QByteArray content = "proxies: []\n";
+        bool goneWhileOpen = false;
+        setProviderFilePicker([&](QWidget *) -> std::optional<QByteArray> {
+            QEventLoop dialogLoop;
+            QTimer::singleShot(0, &dialogLoop, [&] {
+                f.notifiers.runtime.providers.setValue(
+                    {fileProvider("n", 1), fileProvider("p", 2)});
+            });
+            QTimer poll;
+            QObject::connect(&poll, &QTimer::timeout, &dialogLoop, [&] {
+                if (!pressed)
+                    dialogLoop.quit();
+            });
+            poll.start(1);
+            QTimer::singleShot(5000, &dialogLoop, &QEventLoop::quit);
+            dialogLoop.exec();
+            goneWhileOpen = pressed.isNull();
+            return content;
+        });
+        auto restore = qScopeGuard([] { setProviderFilePicker({}); });
+        // Only the press: the row is gone when it returns.
+        QTest::keyPress(pressed->uploadChip(), Qt::Key_Space);
+        QVERIFY(goneWhileOpen);
+        QCOMPARE(view.items().size(), 2);
+        QTRY_COMPARE(f.core.sideLoads.size(), 1);
+        QCOMPARE(f.core.sideLoads[0], qMakePair(QStringLiteral("p"), QString::fromUtf8(content)));
+        QFile written(view.viewModel()->homeDir() + "/profiles/providers/1/p.yaml");
+        QTRY_VERIFY(written.exists());
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QCOMPARE(written.readAll(), content);
     }
 
     void cardsAndTabsHaveAccessibleNames()

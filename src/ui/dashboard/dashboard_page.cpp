@@ -25,6 +25,7 @@
 #include "ui/widgets/sheet.h"
 #include "ui/widgets/super_grid.h"
 #include "ui/widgets/theme.h"
+#include "ui/widgets/kit_style.h"
 
 namespace ovra::ui {
 
@@ -97,7 +98,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        p.setPen(hasFocus() ? QPen(c.onSurface, 2) : Qt::NoPen);
+        p.setPen(showsFocusRing(this) ? QPen(c.onSurface, 2) : Qt::NoPen);
         p.setBrush(underMouse() ? lerpColor(background, foreground, 0.08) : background);
         p.drawRoundedRect(box, box.height() / 2, box.height() / 2);
         if (m_status == CoreStatus::connected) {

@@ -18,6 +18,7 @@
 #include "ui/widgets/scaffold.h"
 #include "ui/widgets/scaffold_navigator.h"
 #include "ui/widgets/theme.h"
+#include "ui/widgets/kit_style.h"
 
 namespace ovra::ui {
 
@@ -192,7 +193,7 @@ void PillButton::paintEvent(QPaintEvent *)
                 return path;
             }(),
             withAlpha(foreground, 20));
-    if (hasFocus()) {
+    if (showsFocusRing(this)) {
         p.setPen(QPen(c.primary, 2));
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(box.adjusted(1, 1, -1, -1), radius - 1, radius - 1);
@@ -282,7 +283,7 @@ void StartStopButton::paintEvent(QPaintEvent *)
         background = lerpColor(background, c.onPrimaryContainer, isDown() ? 0.12 : 0.08);
     p.setBrush(background);
     p.drawRoundedRect(box, 16, 16);
-    if (hasFocus()) {
+    if (showsFocusRing(this)) {
         p.setPen(QPen(c.primary, 2));
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(box.adjusted(1, 1, -1, -1), 15, 15);

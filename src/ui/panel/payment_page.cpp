@@ -63,7 +63,7 @@ protected:
         const QPixmap picture =
             PaymentPage::methodIcons().picture(m_source, width(), devicePixelRatioF());
         if (picture.isNull()) {
-            material_icons::paint(painter, purchase_icons::payment, QRectF(rect()),
+            material_icons::paint(painter, MaterialIcon::payment, QRectF(rect()),
                                   Theme::instance().colors().primary);
             return;
         }
@@ -188,12 +188,12 @@ void PaymentPage::rebuild()
     // The steps.
     auto *steps = new QHBoxLayout;
     steps->setSpacing(8);
-    steps->addWidget(new Pill(appLocalizations.paymentStepPlan(), purchase_icons::checkCircle,
+    steps->addWidget(new Pill(appLocalizations.paymentStepPlan(), MaterialIcon::checkCircle,
                               &SchemeColors::onPrimary, &SchemeColors::primary));
-    steps->addWidget(new Pill(appLocalizations.paymentStepMethod(), purchase_icons::payment,
+    steps->addWidget(new Pill(appLocalizations.paymentStepMethod(), MaterialIcon::payment,
                               &SchemeColors::onPrimaryContainer, &SchemeColors::primaryContainer,
                               &SchemeColors::primary));
-    steps->addWidget(new Pill(appLocalizations.paymentStepDone(), purchase_icons::radioUnchecked,
+    steps->addWidget(new Pill(appLocalizations.paymentStepDone(), MaterialIcon::radioButtonUnchecked,
                               &SchemeColors::onSurfaceVariant, &SchemeColors::surfaceContainerHighest));
     steps->addStretch(1);
     m_column->addLayout(steps);
@@ -208,8 +208,8 @@ void PaymentPage::rebuild()
         row->setBorder(on ? std::optional<ThemeColor>(&SchemeColors::primary) : std::nullopt, 2);
         // Text on the highlighted row takes the colour made for its fill.
         const SchemeRole inkRole = on ? &SchemeColors::onPrimaryContainer : &SchemeColors::onSurface;
-                auto *line = new QHBoxLayout;
-        line->addWidget(new GlyphView(purchase_icons::wallet, on ? inkRole : &SchemeColors::primary, 28));
+        auto *line = new QHBoxLayout;
+        line->addWidget(new GlyphView(MaterialIcon::accountBalanceWallet, on ? inkRole : &SchemeColors::primary, 28));
         auto *texts = new QVBoxLayout;
         texts->addWidget(
             plainLabel(&AppLocalizations::balanceUseBalance, theme.titleSmall().withColor(inkRole)));
@@ -225,7 +225,7 @@ void PaymentPage::rebuild()
         if (on) {
             const bool partial = payment.availableFunds < payment.orderAmount;
             auto *note = new QHBoxLayout;
-            note->addWidget(new GlyphView(partial ? MaterialIcon::info : purchase_icons::checkCircle,
+            note->addWidget(new GlyphView(partial ? MaterialIcon::info : MaterialIcon::checkCircle,
                                           inkRole, 18));
             auto *text = plainLabel(partial ? appLocalizations.balancePartialHint() +
                                                   QStringLiteral(" ") +
@@ -274,8 +274,8 @@ void PaymentPage::rebuild()
                                                         selected ? &SchemeColors::onSecondaryContainer
                                                                  : &SchemeColors::onSurface)),
                             1);
-            line->addWidget(new GlyphView(selected ? purchase_icons::checkCircle
-                                                   : purchase_icons::radioUnchecked,
+            line->addWidget(new GlyphView(selected ? MaterialIcon::checkCircle
+                                                   : MaterialIcon::radioButtonUnchecked,
                                           selected ? &SchemeColors::primary : &SchemeColors::outline, 24));
             card->column()->addLayout(line);
             m_column->addWidget(card);
@@ -285,7 +285,7 @@ void PaymentPage::rebuild()
     auto *hint = new RoundedPanel;
     hint->setFill(&SchemeColors::surfaceContainerLow);
     auto *hintLine = new QHBoxLayout;
-    hintLine->addWidget(new GlyphView(purchase_icons::verifiedUser, &SchemeColors::secondary, 20));
+    hintLine->addWidget(new GlyphView(MaterialIcon::verifiedUser, &SchemeColors::secondary, 20));
     auto *hintText = plainLabel(&AppLocalizations::paymentAutoActivateHint, theme.bodySmall());
     hintText->setWordWrap(true);
     hintLine->addWidget(hintText, 1);

@@ -128,7 +128,7 @@ QWidget *PlansPage::sessionExpiredBlock()
     auto *column = new QVBoxLayout(box);
     column->setSpacing(16);
     column->addStretch(1);
-    column->addWidget(new GlyphView(purchase_icons::lock, &SchemeColors::onSurfaceVariant, 56), 0,
+    column->addWidget(new GlyphView(MaterialIcon::lock, &SchemeColors::onSurfaceVariant, 56), 0,
                       Qt::AlignHCenter);
     auto *text = plainLabel(&AppLocalizations::sessionExpiredNotice, theme.bodyLarge());
     text->setAlignment(Qt::AlignCenter);
@@ -153,7 +153,7 @@ QWidget *PlansPage::headerCard()
     if (!m_model->isSignedIn()) {
         auto *row = new QHBoxLayout;
         row->setSpacing(12);
-        row->addWidget(new GlyphView(purchase_icons::lock, &SchemeColors::onPrimaryContainer, 28));
+        row->addWidget(new GlyphView(MaterialIcon::lock, &SchemeColors::onPrimaryContainer, 28));
         auto *prompt = plainLabel(&AppLocalizations::purchaseLoginPrompt,
                                   theme.bodyLarge().withColor(&SchemeColors::onPrimaryContainer));
         prompt->setWordWrap(true);
@@ -179,8 +179,8 @@ QWidget *PlansPage::headerCard()
     auto *chips = new FlowBox(8);
     const SchemeRole chipFill = &SchemeColors::surface;
     chips->addWidget(new Pill(appLocalizations.purchaseTrafficInfo(m_model->trafficText()),
-                              purchase_icons::dataUsage, &SchemeColors::onSurface, chipFill));
-    chips->addWidget(new Pill(m_model->expiryText(), purchase_icons::calendarToday,
+                              MaterialIcon::dataUsage, &SchemeColors::onSurface, chipFill));
+    chips->addWidget(new Pill(m_model->expiryText(), MaterialIcon::calendarToday,
                               &SchemeColors::onSurface, chipFill));
     column->addWidget(chips);
     return card;
@@ -226,7 +226,7 @@ QWidget *PlansPage::planCard(const shop::Plan &plan)
 
     auto *facts = new FlowBox(8);
     const SchemeRole factFill = &SchemeColors::secondaryContainer;
-    facts->addWidget(new Pill(PlansViewModel::trafficChip(plan), purchase_icons::dataUsage,
+    facts->addWidget(new Pill(PlansViewModel::trafficChip(plan), MaterialIcon::dataUsage,
                               &SchemeColors::onSecondaryContainer, factFill));
     facts->addWidget(new Pill(PlansViewModel::speedChip(plan), MaterialIcon::speed,
                               &SchemeColors::onSecondaryContainer, factFill));

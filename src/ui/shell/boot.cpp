@@ -32,6 +32,7 @@
 #include "ui/widgets/app_fonts.h"
 #include "ui/widgets/app_icon.h"
 #include "ui/widgets/frame_driver.h"
+#include "ui/widgets/kit_style.h"
 
 namespace ovra {
 namespace {
@@ -51,6 +52,7 @@ void loadAppLook()
 {
     QApplication::setWindowIcon(ui::appIcon());
     ui::app_fonts::load();
+    ui::KitStyle::install();
 }
 
 // The window icon of the running instance: set once the main window has shown. Its large sizes
@@ -228,6 +230,7 @@ int bootApplication(QApplication &app)
     // The font set-up (the system's font configuration is read first) waits for the lock: a
     // second start that only hands its links over never needs it. The icon waits for the window.
     ui::app_fonts::load();
+    ui::KitStyle::install();
     // Every animation runs on the window's frames, which rendering can pause.
     FrameDriver frames;
     frames.install();

@@ -18,6 +18,7 @@
 #include "ui/widgets/readable_color.h"
 #include "ui/widgets/spring_simulation.h"
 #include "ui/widgets/theme.h"
+#include "ui/widgets/kit_style.h"
 
 namespace ovra::ui {
 
@@ -508,7 +509,7 @@ void CommonTabBar::paintEvent(QPaintEvent *)
         painter.drawText(rect, Qt::AlignCenter, segment.label);
         painter.restore();
     }
-    if (hasFocus()) {
+    if (showsFocusRing(this)) {
         painter.setClipping(false);
         painter.setPen(QPen(theme().colors().primary, 1));
         painter.setBrush(Qt::NoBrush);
