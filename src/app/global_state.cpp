@@ -21,6 +21,7 @@
 #include "common/utils.h"
 #include "core/core_controller.h"
 #include "l10n/app_localizations.h"
+#include "platform/desktop_appearance.h"
 #include "services/app_path.h"
 #include "services/boot_log.h"
 #include "services/deployment_settings.h"
@@ -70,6 +71,13 @@ PackageInfo platformPackageInfo()
 
 } // namespace
 
+PlatformBrightness platformBrightness()
+{
+    const std::shared_ptr<DesktopAppearance> appearance = desktopAppearance();
+    return appearance && appearance->isDark() ? PlatformBrightness::dark
+                                              : PlatformBrightness::light;
+}
+
 QString expectedHelperReplyValue()
 {
     return deploymentSettings().helperPingReply;
@@ -93,6 +101,7 @@ QCoro::Task<> GlobalState::initApp(int version)
     expectedHelperReply = expectedHelperReplyValue();
     AppState state;
     state.version = version;
+    state.brightness = platformBrightness();
     appState = state;
     notifyChanged();
     co_await init();

@@ -58,6 +58,9 @@ struct GlobalStateServices
     std::function<QCoro::Task<>(const Config &)> initWindow;
 };
 
+// The desktop's light or dark choice now (the platform's appearance facility).
+PlatformBrightness platformBrightness();
+
 // One task of the update loop.
 using UpdateTask = std::function<QCoro::Task<>()>;
 

@@ -5,6 +5,7 @@
 
 #include "app/global_state.h"
 #include "common/app_log.h"
+#include "platform/fakes/fake_platform.h"
 #include "support/app_fakes.h"
 #include "support/await_task.h"
 #include "support/test_support.h"
@@ -313,9 +314,12 @@ private slots:
             ++windowInits;
             co_return;
         };
+        fake::ScopedDesktopAppearance desktop;
+        desktop->dark = true;
         GlobalState state(services);
         awaitTask(state.initApp(10));
         QCOMPARE(state.appState.version, 10);
+        QCOMPARE(state.appState.brightness, PlatformBrightness::dark);
         QCOMPARE(state.appState.coreStatus, CoreStatus::connecting);
         QCOMPARE(state.appState.logs.maxLength(), 1000);
         QCOMPARE(state.appState.traffics.maxLength(), 30);

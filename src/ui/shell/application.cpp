@@ -19,6 +19,7 @@
 #include "panel/http_service.h"
 #include "panel/panel_account.h"
 #include "platform/connectivity.h"
+#include "platform/desktop_appearance.h"
 #include "platform/global_hot_keys.h"
 #include "platform/os_facts.h"
 #include "services/window_ext_manager.h"
@@ -416,6 +417,7 @@ std::unique_ptr<QObject> startApplication(RootViewContext context)
     services.shell.systemProxy = pluginSystemProxyCalls();
     services.shell.windowExt = &windowExtManager();
     services.shell.connectivity = connectivity();
+    services.shell.appearance = desktopAppearance();
     services.shell.detection = &detectionState();
     if (std::shared_ptr<OsFacts> facts = osFacts()) {
         services.shell.platformTextScale = facts->textScale();
