@@ -18,6 +18,7 @@
 #include "app/profile_source.h"
 #include "app/profile_sync.h"
 #include "common/app_log.h"
+#include "common/build_info.h"
 #include "common/utils.h"
 #include "core/core_controller.h"
 #include "l10n/app_localizations.h"
@@ -66,7 +67,7 @@ QStringList listProfileEntries(const QString &profilesPath, const QString &provi
 PackageInfo platformPackageInfo()
 {
     return {QCoreApplication::applicationName(), QCoreApplication::applicationVersion(),
-            QStringLiteral("0")};
+            QString::fromLatin1(buildNumber())};
 }
 
 } // namespace
@@ -331,21 +332,6 @@ void GlobalState::logout()
         }
     }
     setLoginState(false);
-}
-
-QCoro::Task<> GlobalState::handleSessionExpired()
-{
-    QPointer<GlobalState> self(this);
-    if (m_appController)
-        co_await m_appController->updateStatus(false);
-    if (!self)
-        co_return;
-    co_await preferences().clearStringByKey(QStringLiteral("access_token"));
-    co_await preferences().clearStringByKey(QStringLiteral("user_token"));
-    if (!self)
-        co_return;
-    logout();
-    showNotifier(appLocalizations.sessionExpiredNotice());
 }
 
 SetupState GlobalState::getSetupState(const std::optional<QString> &profileId) const

@@ -1,10 +1,12 @@
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 
 #include "app/global_state.h"
 #include "common/app_log.h"
+#include "common/build_info.h"
 #include "platform/fakes/fake_platform.h"
 #include "support/app_fakes.h"
 #include "support/await_task.h"
@@ -263,6 +265,24 @@ private slots:
         QCOMPARE(state.ua(), QString("Ovra/v1.2.3+45 Platform/windows"));
         state.config.patchClashConfig.globalUa = "clash.meta";
         QCOMPARE(state.ua(), QString("clash.meta"));
+    }
+
+    // The program's own package information: its version, and the build number the build
+    // system gave it, never a placeholder.
+    void userAgentCarriesTheBuildNumber()
+    {
+        AppFixture fx;
+        GlobalStateServices services = fx.services();
+        services.packageInfo = nullptr;
+        QCoreApplication::setApplicationVersion(QStringLiteral("2.0.1"));
+        GlobalState state(services);
+        awaitTask(state.init());
+        const QString number = QString::fromLatin1(buildNumber());
+        QVERIFY2(QRegularExpression(QStringLiteral("^[0-9]+$")).match(number).hasMatch(),
+                 qPrintable(number));
+        QCOMPARE(state.packageInfo.buildNumber, number);
+        QCOMPARE(state.ua(), QStringLiteral("Ovra/v2.0.1+%1 Platform/windows").arg(number));
+        QCoreApplication::setApplicationVersion(QString());
     }
 
     void notifierAndMessage()

@@ -391,27 +391,12 @@ void Application::showSignInReminder()
     ui::showCommonDialog(m_window->navigator(), dialog, false);
 }
 
-QCoro::Task<> Application::dispose()
-{
-    if (m_services.stopLinks)
-        m_services.stopLinks();
-    m_autoUpdate.stop();
-    AppController *controller = m_controller.get();
-    auto destroy = m_state.core().destroy();
-    co_await destroy;
-    auto save = controller->savePreferences();
-    co_await save;
-    auto exit = controller->handleExit();
-    co_await exit;
-}
-
 std::unique_ptr<QObject> startApplication(RootViewContext context)
 {
     ApplicationServices services;
     services.hooks = context.hooks;
     if (context.listenInstallConfigLinks)
         services.hooks.listenInstallConfigLinks = context.listenInstallConfigLinks;
-    services.stopLinks = context.stopLinks;
     services.shell.updateAutoLaunch = context.hooks.syncAutoLaunch;
     services.shell.hotKeys = globalHotKeys();
     services.shell.systemProxy = pluginSystemProxyCalls();
