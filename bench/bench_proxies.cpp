@@ -2,8 +2,9 @@
 // with every group unfolded, the longest stall while 10,000 delay results arrive, one search
 // keystroke and the resident memory. The first argument may name a profile as make-profile.py
 // writes it (YAML, or JSON with --json); otherwise one of the tool's default size (5,000
-// proxies, 300 groups, 50,000 rules) is made with it. `--shots DIR` also saves screenshots,
-// `--dark` uses the dark theme, `--scale F` the text scale F (0.8 to 1.4).
+// proxies, 300 groups, 50,000 rules) is made with it, or one of another shape with
+// `--proxies N --groups M`. `--shots DIR` also saves screenshots, `--dark` uses the dark
+// theme, `--scale F` the text scale F (0.8 to 1.4).
 
 #include <algorithm>
 #include <chrono>
@@ -112,7 +113,7 @@ QString makeProfileTool()
     return {};
 }
 
-QString makeDefaultProfile(const QTemporaryDir &dir)
+QString makeProfile(const QTemporaryDir &dir, const QString &proxies, const QString &groups)
 {
     const QString tool = makeProfileTool();
     if (tool.isEmpty())
@@ -120,8 +121,8 @@ QString makeDefaultProfile(const QTemporaryDir &dir)
     const QString path = dir.filePath(QStringLiteral("profile.yaml"));
     QProcess run;
     run.setStandardOutputFile(path);
-    run.start(QStringLiteral("python3"), {tool, QStringLiteral("--proxies"), QStringLiteral("5000"),
-                                          QStringLiteral("--groups"), QStringLiteral("300"),
+    run.start(QStringLiteral("python3"), {tool, QStringLiteral("--proxies"), proxies,
+                                          QStringLiteral("--groups"), groups,
                                           QStringLiteral("--rules"), QStringLiteral("50000")});
     if (!run.waitForFinished(120000) || run.exitCode() != 0)
         return {};
@@ -214,6 +215,8 @@ int main(int argc, char **argv)
     QString shots;
     bool dark = false;
     double textScale = 1.0;
+    QString proxies = QStringLiteral("5000");
+    QString groupCount = QStringLiteral("300");
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
         if (args[i] == QStringLiteral("--shots") && i + 1 < args.size())
@@ -222,12 +225,16 @@ int main(int argc, char **argv)
             dark = true;
         else if (args[i] == QStringLiteral("--scale") && i + 1 < args.size())
             textScale = args[++i].toDouble();
+        else if (args[i] == QStringLiteral("--proxies") && i + 1 < args.size())
+            proxies = QString::number(args[++i].toInt());
+        else if (args[i] == QStringLiteral("--groups") && i + 1 < args.size())
+            groupCount = QString::number(args[++i].toInt());
         else
             profilePath = args[i];
     }
     QTemporaryDir temp;
     if (profilePath.isEmpty())
-        profilePath = makeDefaultProfile(temp);
+        profilePath = makeProfile(temp, proxies, groupCount);
     if (profilePath.isEmpty()) {
         std::fprintf(stderr, "bench_proxies: no profile (make-profile.py failed)\n");
         return 1;

@@ -12,7 +12,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 targets_all=(core_lines groups rules yaml_writer profile_merge response_headers
-             settings_records panel_records)
+             settings_records panel_records script_engine)
 
 if [ $# -ne 2 ] || ! [[ "$2" =~ ^[0-9]+$ ]]; then
     echo "usage: $0 <target|all> <seconds>" >&2

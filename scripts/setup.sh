@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(
-    build-essential g++ cmake ninja-build pkg-config git ca-certificates
+    build-essential g++ cmake ninja-build pkg-config git ca-certificates patch
     qt6-base-dev qt6-base-dev-tools libgl-dev libvulkan-dev
     qt6-svg-dev qt6-webengine-dev qt6-webengine-dev-tools
     qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools qt6-translations-l10n

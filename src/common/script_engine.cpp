@@ -43,11 +43,38 @@ std::string toText(JSContext *ctx, JSValueConst value)
     return result;
 }
 
+constexpr const char *kCannotShow = "the script threw a value that cannot be shown as text";
+
+// A thrown value or a rejection reason as text, through its own toString. When that throws,
+// kCannotShow; empty when the engine ran out of memory doing it.
+std::string thrownText(JSContext *ctx, JSValueConst value)
+{
+    const char *converted = JS_ToCString(ctx, value);
+    if (converted) {
+        std::string text(converted);
+        JS_FreeCString(ctx, converted);
+        return text;
+    }
+    JSValue failure = JS_GetException(ctx);
+    const bool memory =
+        JS_IsNull(failure) || toText(ctx, failure).find("out of memory") != std::string::npos;
+    JS_FreeValue(ctx, JS_GetException(ctx));
+    JS_FreeValue(ctx, failure);
+    return memory ? std::string() : std::string(kCannotShow);
+}
+
 // The pending exception as text: "<Name>: <message>" plus the stack when the engine has one.
+// Empty when the engine ran out of memory (it throws null when it cannot even make an error).
 std::string takeException(JSContext *ctx)
 {
     JSValue exception = JS_GetException(ctx);
-    std::string text = JS_IsNull(exception) ? std::string() : toText(ctx, exception);
+    if (JS_IsNull(exception))
+        return {};
+    std::string text = thrownText(ctx, exception);
+    if (text.empty() || text == kCannotShow) {
+        JS_FreeValue(ctx, exception);
+        return text;
+    }
     if (JS_IsError(ctx, exception)) {
         JSValue stack = JS_GetPropertyStr(ctx, exception, "stack");
         if (JS_IsString(stack)) {
@@ -126,7 +153,7 @@ ScriptEngine::Outcome ScriptEngine::evaluate(std::string_view source,
         static const char settle[] =
             "Promise.resolve(globalThis.__ovraPending).then("
             "v => { globalThis.__ovraSettled = { ok: true, value: v }; },"
-            "e => { globalThis.__ovraSettled = { ok: false, error: String(e) }; });";
+            "e => { globalThis.__ovraSettled = { ok: false, error: e }; });";
         JSValue chained = JS_Eval(ctx, settle, sizeof(settle) - 1, "<settle>",
                                   JS_EVAL_TYPE_GLOBAL);
         if (JS_IsException(chained)) {
@@ -157,11 +184,14 @@ ScriptEngine::Outcome ScriptEngine::evaluate(std::string_view source,
         JS_FreeValue(ctx, ok);
         if (!fulfilled) {
             JSValue error = JS_GetPropertyStr(ctx, settled, "error");
-            outcome.error = toText(ctx, error);
+            const bool emptyText = JS_IsString(error) && toText(ctx, error).empty();
+            std::string text = emptyText ? std::string() : thrownText(ctx, error);
             JS_FreeValue(ctx, error);
             JS_FreeValue(ctx, settled);
-            if (outcome.error.empty())
+            if (emptyText)
                 outcome.error = "the script's promise was rejected";
+            else
+                fail(std::move(text));
             return outcome;
         }
         value = JS_GetPropertyStr(ctx, settled, "value");

@@ -9,7 +9,12 @@ AccountForms::AccountForms(PanelAccount &account, GlobalState &state)
     : QObject(&account)
     , m_host(state)
     , m_login(state.preferences(), account.userInfo(), account.userSubscribe(), m_host)
-{}
+{
+    connect(&state, &GlobalState::loginStateChanged, &m_login, &LoginViewModel::accountChanged);
+    // A finished reset leaves no code or password behind, and neither does a change of account.
+    connect(&state, &GlobalState::loginStateChanged, &m_forgetPassword,
+            &ForgetPasswordViewModel::clearSecrets);
+}
 
 AccountForms &AccountForms::of(PanelAccount &account, GlobalState &state)
 {

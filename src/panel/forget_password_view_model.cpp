@@ -45,6 +45,16 @@ void ForgetPasswordViewModel::togglePasswordVisibility()
     notify();
 }
 
+void ForgetPasswordViewModel::clearSecrets()
+{
+    if (m_code.isEmpty() && m_newPassword.isEmpty() && m_passwordHidden)
+        return;
+    m_code.clear();
+    m_newPassword.clear();
+    m_passwordHidden = true;
+    notify();
+}
+
 bool ForgetPasswordViewModel::canSendCode() const
 {
     return !m_sending && isValidEmail(m_email);
@@ -121,6 +131,9 @@ QCoro::Task<void> ForgetPasswordViewModel::resetPassword()
     if (!self)
         co_return;
     m_busy = false;
+    m_code.clear();
+    m_newPassword.clear();
+    m_passwordHidden = true;
     notify();
 }
 

@@ -51,6 +51,9 @@ public:
     int countdown() const { return m_countdown; }
     bool isPasswordHidden() const { return m_passwordHidden; }
     void togglePasswordVisibility();
+    // Forgets the code and the new password (the e-mail stays) and hides the password again:
+    // after a reset they are spent.
+    void clearSecrets();
 
     // The e-mail passes the check and no code request or countdown runs.
     bool canSendCode() const;
@@ -66,7 +69,8 @@ public:
     // the failure reaches the caller.
     QCoro::Task<void> sendVerificationCode();
     // Sends the reset (e-mail and code trimmed, the password as typed). Only a "success" answer
-    // counts; a failure reaches the caller after the busy flag is cleared.
+    // counts, and clears the code and the password; a failure reaches the caller after the busy
+    // flag is cleared.
     QCoro::Task<void> resetPassword();
 
 signals:

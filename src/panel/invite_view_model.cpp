@@ -49,7 +49,18 @@ InviteViewModel::InviteViewModel(AccountSession &session, QObject *parent)
     m_timer.setInterval(timing::kInviteRefresh.get());
     connect(&m_timer, &QTimer::timeout, this,
             [this] { runDetached(updateFromServer(), QStringLiteral("invite refresh")); });
-    connect(&session, &AccountSession::loginChanged, this, &InviteViewModel::changed);
+    connect(&session, &AccountSession::loginChanged, this, [this] {
+        // The invite code and figures are the account's: a sign-out drops them (as it drops the
+        // stored copy), and the next account's come from the panel.
+        if (!m_session.isLoggedIn()) {
+            m_data.reset();
+            m_loadFailed = false;
+            emit changed();
+            return;
+        }
+        emit changed();
+        runDetached(updateFromServer(), QStringLiteral("invite update"));
+    });
 }
 
 void InviteViewModel::setData(std::optional<InviteCodesData> data)

@@ -68,6 +68,11 @@ void LoginViewModel::resetIfSignedOut()
         resetState();
 }
 
+void LoginViewModel::accountChanged()
+{
+    emit passwordDropped();
+}
+
 void LoginViewModel::setState(LoginState state)
 {
     if (state == m_state)
@@ -135,6 +140,7 @@ QCoro::Task<void> LoginViewModel::finishSignIn(QPointer<QObject> form, Json data
     if (!self)
         co_return;
     m_host.login(accessToken);
+    accountChanged();
 
     // Without the account information the user centre shows this form again; the failure ends
     // the sign-in here, the tokens stored.

@@ -66,9 +66,14 @@ public:
     void clearError();
     // The same, unless the application holds an access token.
     void resetIfSignedOut();
+    // The signed-in account changed (a sign-in, a sign-out, a session end): a password typed
+    // earlier must not stay in a form that is kept.
+    void accountChanged();
 
 signals:
     void stateChanged();
+    // The form drops its password.
+    void passwordDropped();
 
 private:
     void setState(LoginState state);

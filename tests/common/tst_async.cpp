@@ -99,6 +99,9 @@ private slots:
                 (timing::kDefaultTimeout.get() + timing::kTimeoutCleanupGrace.get()).count());
         QTest::qWait(50);
         QCOMPARE(cleanups, 1);
+        // The watcher still waits on the abandoned completer: let it finish, or its coroutine
+        // frames are never freed.
+        never.complete(0);
     }
 
     void withTimeoutGivesTheValueInTimeAndStillCleansUp()

@@ -14,9 +14,11 @@ private slots:
     void returnsTheValueAsJson();
     void reportsEngineErrors_data();
     void reportsEngineErrors();
+    void endlessLoopStopsAtTheTimeLimit_data();
     void endlessLoopStopsAtTheTimeLimit();
     void runawayAllocationStopsAtTheMemoryLimit();
     void deepRecursionStopsAtTheStackLimit();
+    void memoryRunsOutWhileTheErrorIsBuilt();
     void noStdOrOsModules();
     void promisesAreSettled();
     void undefinedHasNoValue();
@@ -54,6 +56,18 @@ void TestScriptEngine::reportsEngineErrors_data()
     QTest::newRow("thrown text") << "throw 'plain'" << "plain";
     QTest::newRow("missing main") << "main({})" << "ReferenceError";
     QTest::newRow("cyclic result") << "var a = {}; a.a = a; a" << "TypeError";
+    QTest::newRow("thrown value whose toString throws")
+        << "throw { toString() { throw new Error('no'); } }"
+        << "the script threw a value that cannot be shown as text";
+    QTest::newRow("error whose name throws")
+        << "var e = new Error('x'); Object.defineProperty(e, 'name', { get() { throw 1; } });"
+           " throw e"
+        << "the script threw a value that cannot be shown as text";
+    QTest::newRow("rejection whose toString throws")
+        << "Promise.reject({ toString() { throw 1; } })"
+        << "the script threw a value that cannot be shown as text";
+    QTest::newRow("rejection with empty text") << "Promise.reject('')"
+                                              << "the script's promise was rejected";
 }
 
 void TestScriptEngine::reportsEngineErrors()
@@ -65,11 +79,23 @@ void TestScriptEngine::reportsEngineErrors()
     QVERIFY2(QString::fromStdString(outcome.error).startsWith(errorStart), outcome.error.c_str());
 }
 
+void TestScriptEngine::endlessLoopStopsAtTheTimeLimit_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::newRow("loop") << "for (;;) {}";
+    // Backtracking that would take hours.
+    QTest::newRow("regular expression") << "/(a*)*b/.test('a'.repeat(40))";
+    QTest::newRow("regular expression in a catch")
+        << "try { 'a'.repeat(40).replace(/(a|a)*b/g, '') } catch (e) {} 'caught'";
+    QTest::newRow("toString of the thrown value") << "throw { toString() { for (;;) {} } }";
+}
+
 void TestScriptEngine::endlessLoopStopsAtTheTimeLimit()
 {
+    QFETCH(QString, script);
     ScriptEngine::Limits limits;
     limits.timeLimit = ovra::timing::Interval{200ms};
-    const auto outcome = ScriptEngine(limits).evaluate("for (;;) {}");
+    const auto outcome = ScriptEngine(limits).evaluate(script.toStdString());
     QCOMPARE(QString::fromStdString(outcome.error),
              QStringLiteral("the script was stopped after running longer than %1 ms")
                  .arg(limits.timeLimit.ms()));
@@ -90,6 +116,26 @@ void TestScriptEngine::deepRecursionStopsAtTheStackLimit()
     const auto outcome = ScriptEngine().evaluate("function f(n) { return f(n + 1) + 1; } f(0)");
     QVERIFY(!outcome.ok());
     QVERIFY2(QString::fromStdString(outcome.error).contains("stack"), outcome.error.c_str());
+}
+
+void TestScriptEngine::memoryRunsOutWhileTheErrorIsBuilt()
+{
+    // Deep calls of a long-named function give the "out of memory" error a long stack text, and
+    // the limit is stepped finely, so that for some limits the memory runs out a second time
+    // while the engine writes that text. That second failure once freed the error under the
+    // engine's hands.
+    const std::string name = "f" + std::string(200, 'g');
+    const std::string script = "function " + name + "(n) { if (n > 0) return " + name
+                               + "(n - 1); const a = [];"
+                                 " for (;;) a.push('x'.repeat(20000) + a.length); } "
+                               + name + "(60)";
+    for (int step = 0; step < 400; ++step) {
+        ScriptEngine::Limits limits;
+        limits.memoryBytes = 2u * 1024 * 1024 + std::size_t(step) * 37;
+        limits.timeLimit = ovra::timing::Interval{std::chrono::hours(1)};
+        const auto outcome = ScriptEngine(limits).evaluate(script);
+        QVERIFY2(QString::fromStdString(outcome.error).contains("memory"), outcome.error.c_str());
+    }
 }
 
 void TestScriptEngine::noStdOrOsModules()

@@ -4,6 +4,8 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
@@ -94,20 +96,53 @@ private slots:
         QCOMPARE(state["requests"][1]["program"].get<std::string>(), std::string("\"a b.exe\""));
     }
 
+    // Shared files open in the desktop's file manager, through an opener on the PATH (a script
+    // here that writes down what it was given); the share is recorded too.
     void shareRecordsWhatWasHandedOverAndSavesIntoDocuments()
     {
+        QTemporaryDir bin;
+        const QString opened = bin.filePath(QStringLiteral("opened.txt"));
+        const QString script = bin.filePath(QStringLiteral("xdg-open"));
+        {
+            QFile file(script);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(QStringLiteral("#!/bin/sh\necho \"$1\" > '%1'\n").arg(opened).toUtf8());
+        }
+        QFile::setPermissions(script, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        const QByteArray path = qgetenv("PATH");
+        const auto restore = qScopeGuard([&] { qputenv("PATH", path); });
+        qputenv("PATH", bin.path().toUtf8() + ':' + path);
+
         auto share = createPlatformUserShare();
         const QString folder = share->desktopDirectory();
         QCOMPARE(folder, QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
         QVERIFY(QFileInfo(folder).isDir());
         share->shareText(QStringLiteral("Join me"), QStringLiteral("VPN Invitation"));
-        share->shareFiles({QStringLiteral("/tmp/qr_code_1.png")}, QStringLiteral("My QR"));
+        share->shareFiles({bin.filePath(QStringLiteral("qr_code_1.png"))}, QStringLiteral("My QR"));
+        QTRY_VERIFY(QFileInfo(opened).size() > 0);
+        QFile record(opened);
+        QVERIFY(record.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(record.readAll()).trimmed(), bin.path());
         const auto state = posix::readStateFile(QStringLiteral("share"));
         QCOMPARE(state["shares"].size(), std::size_t(2));
         QCOMPARE(state["shares"][0]["subject"].get<std::string>(), std::string("VPN Invitation"));
         QCOMPARE(state["shares"][1]["files"][0].get<std::string>(),
-                 std::string("/tmp/qr_code_1.png"));
+                 bin.filePath(QStringLiteral("qr_code_1.png")).toStdString());
         QCOMPARE(state["shares"][1]["text"].get<std::string>(), std::string("My QR"));
+    }
+
+    // Without a desktop opener nothing is handed over: the share fails, so the user is told.
+    void shareOfFilesFailsWithoutADesktopOpener()
+    {
+        QTemporaryDir empty;
+        const QByteArray path = qgetenv("PATH");
+        const auto restore = qScopeGuard([&] { qputenv("PATH", path); });
+        qputenv("PATH", empty.path().toUtf8());
+        auto share = createPlatformUserShare();
+        QVERIFY_THROWS_EXCEPTION(PlatformError,
+                                 share->shareFiles({QStringLiteral("/tmp/qr_code_1.png")},
+                                                   QStringLiteral("My QR")));
+        QVERIFY(!posix::readStateFile(QStringLiteral("share")).contains("shares"));
     }
 
     void serviceControlReadsServiceStates()

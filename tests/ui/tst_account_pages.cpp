@@ -17,6 +17,7 @@
 #include "app/global_state.h"
 #include "fakes/fake_account_session.h"
 #include "fakes/fake_panel.h"
+#include "l10n/app_localizations.h"
 #include "panel/http_service.h"
 #include "panel/orders_holder.h"
 #include "panel/purchase_context.h"
@@ -35,6 +36,7 @@
 #include "ui/panel/user_center_page.h"
 #include "ui/shell/page_registry.h"
 #include "ui/widgets/dialog.h"
+#include "ui/widgets/snack_bar.h"
 #include "ui/widgets/theme.h"
 #include "viewmodel/view_model_context.h"
 
@@ -303,6 +305,17 @@ private slots:
         QCOMPARE(saved.size(), 1);
         QCOMPARE(decodeAccountQr(QDir(desktop.path()).filePath(saved[0])), link);
         QCOMPARE(named<QLabel>(page, "inviteCount")->text(), QStringLiteral("2"));
+
+        // Sharing hands the picture over; where the desktop cannot take it the user is told.
+        named<QAbstractButton>(page, "inviteShareQr")->click();
+        QCOMPARE(share->shares.size(), 1);
+        QCOMPARE(decodeAccountQr(share->shares[0].files.value(0)), link);
+        QVERIFY(!ui::SnackBar::current(page) ||
+                ui::SnackBar::current(page)->message() != appLocalizations.referShareQrFailed());
+        share->failure = QStringLiteral("no share facility");
+        named<QAbstractButton>(page, "inviteShareQr")->click();
+        QTRY_VERIFY(ui::SnackBar::current(page));
+        QCOMPARE(ui::SnackBar::current(page)->message(), appLocalizations.referShareQrFailed());
     }
 
     void invitePageKeepsItsButtonsWholeWithLargerText()

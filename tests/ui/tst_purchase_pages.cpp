@@ -22,6 +22,7 @@
 #include "ui/panel/payment_web_view_page.h"
 #include "ui/panel/plan_detail_page.h"
 #include "ui/panel/plans_page.h"
+#include "ui/panel/purchase_pages.h"
 #include "ui/panel/purchase_widgets.h"
 #include "ui/shell/page_registry.h"
 #include "ui/widgets/icon.h"
@@ -229,6 +230,41 @@ private slots:
         QCOMPARE(signedOut->findChild<QLabel *>(QStringLiteral("ordersMessage"))->text(),
                  QStringLiteral("You are not signed in"));
         QVERIFY(launch.account->orders().orders().empty());
+    }
+
+    // A sign-out closes what the account had open over the plans (a plan, the orders, a
+    // payment) and leaves the plans as their first page, where the next sign-in starts.
+    void signOutClosesWhatTheAccountHadOpen()
+    {
+        ScopedTimeScale scale(0.05);
+        PanelLaunch launch;
+        launch.signInAccount();
+        PurchaseWindow window(launch);
+        QWidget *plans = window.registry.pushSubPage(&window.nav, QStringLiteral("plans"));
+        QVERIFY(plans);
+        QTRY_COMPARE(plans->findChildren<QWidget *>(QStringLiteral("planCard")).size(), 2);
+        click(window.button(plans->findChildren<QWidget *>(QStringLiteral("planCard"))[0],
+                            QStringLiteral("choosePlan")));
+        QTRY_VERIFY(window.shown<PlanDetailPage>());
+        QVERIFY(window.registry.pushSubPage(&window.nav, QStringLiteral("orders")));
+        openPayment(window.shown<OrdersPage>(), window.registry,
+                    PaymentRequest{QStringLiteral("PEND1"), 15, QStringLiteral("Standard"), true});
+        QTRY_VERIFY(window.shown<PaymentPage>());
+        QCOMPARE(window.nav.routes().size(), 5);
+
+        launch.account->bridge().signOut();
+        QTRY_COMPARE(window.nav.routes().size(), 2);
+        QCOMPARE(window.nav.routes().last()->widget(), plans);
+        QTRY_VERIFY(!window.shown<PlanDetailPage>() && !window.shown<OrdersPage>() &&
+                    !window.shown<PaymentPage>());
+        QTRY_VERIFY(plans->isVisible());
+        QTRY_VERIFY(plans->findChildren<QWidget *>(QStringLiteral("planCard")).isEmpty());
+
+        // The next account finds the plans page as its first page.
+        launch.signInAccount();
+        QTRY_COMPARE(plans->findChildren<QWidget *>(QStringLiteral("planCard")).size(), 2);
+        QCOMPARE(window.nav.routes().size(), 2);
+        launch.settle();
     }
 
     void buyingThroughTheGatewayPage()

@@ -3,12 +3,15 @@
 #include <memory>
 
 #include <QLineEdit>
+#include <QMetaProperty>
 #include <QTemporaryDir>
 
 #include "app/app_controller.h"
 #include "fakes/fake_panel.h"
+#include "fakes/panel_launch.h"
 #include "fakes/recording_sign_in_host.h"
 #include "l10n/app_localizations.h"
+#include "panel/account_forms.h"
 #include "panel/account_state.h"
 #include "panel/auth_response_handler.h"
 #include "panel/forget_password_view_model.h"
@@ -19,17 +22,22 @@
 #include "panel/register_view_model.h"
 #include "platform/secret_store.h"
 #include "services/preferences.h"
+#include "support/await_task.h"
 #include "support/navigator_window.h"
 #include "support/test_support.h"
 #include "support/ui_test_support.h"
 #include "ui/panel/account_form_kit.h"
 #include "ui/panel/forget_password_page.h"
 #include "ui/panel/login_fragment.h"
+#include "ui/panel/panel_pages.h"
+#include "ui/panel/sign_in_pages.h"
+#include "ui/panel/user_center_page.h"
 #include "ui/panel/register_page.h"
 #include "ui/widgets/common_check_box.h"
 #include "ui/widgets/dropdown_field.h"
 #include "ui/widgets/filled_button.h"
 #include "ui/widgets/snack_bar.h"
+#include "viewmodel/view_model_context.h"
 
 using namespace ovra;
 using namespace ovra::test;
@@ -306,6 +314,89 @@ private slots:
                  QStringLiteral("Incorrect email verification code"));
         QCOMPARE(window.nav.routes().size(), 2);
         QTRY_VERIFY(!again->resetButton()->isBusy());
+
+        // A reset that went through closes the page and leaves no code or password behind,
+        // neither in the model nor in a page opened again; the address stays.
+        // The scripted send above made no code: the panel is given the one in the mail.
+        m_panel->verificationCodes[FakePanel::kEmail] = QStringLiteral("424242");
+        typeInto(again->codeField(), QStringLiteral("424242"));
+        QTest::mouseClick(again->resetButton(), Qt::LeftButton);
+        QTRY_COMPARE(window.nav.routes().size(), 1);
+        QCOMPARE(m_panel->accounts[FakePanel::kEmail], QStringLiteral("new-secret"));
+        QVERIFY(model.code().isEmpty());
+        QVERIFY(model.newPassword().isEmpty());
+        QVERIFY(model.isPasswordHidden());
+        QCOMPARE(model.email(), FakePanel::kEmail);
+        auto *third = new ForgetPasswordPage(model);
+        window.nav.push(new ui::PageRoute(third));
+        QVERIFY(third->codeField()->text().isEmpty());
+        QVERIFY(third->passwordField()->text().isEmpty());
+    }
+
+    // The user centre keeps its sign-in form: a password typed there is gone once it served a
+    // sign-in, and whatever the field holds goes at a sign-out and at a session end.
+    void keptSignInFormHoldsNoPasswordOnceTheAccountChanges()
+    {
+        if (!PanelLaunch::coreBuilt())
+            QSKIP("the stand-in core is not built");
+        ScopedTimeScale scale(0.1);
+        PanelLaunch launch;
+        SharedState shared(*launch.state, launch.notifiers.get());
+        PageRegistry registry(shared.context());
+        registerPanelPages(registry, registry.context());
+        NavigatorWindow window(900, 760);
+        QWidget *centre = registry.build(PageLabel::userInfo);
+        QVERIFY(centre);
+        window.nav.push(new ui::PageRoute(centre));
+        auto *form = centre->findChild<LoginFragment *>();
+        QVERIFY(form);
+        QTRY_VERIFY(form->isVisible());
+        ui::AccountField *password = form->passwordField();
+        const auto holdsNoPassword = [&](const QString &typed) {
+            if (!password->text().isEmpty() || !password->isTextHidden() ||
+                password->editor()->isUndoAvailable())
+                return false;
+            AccountForms *forms = accountForms(registry.context());
+            const QMetaObject *meta = forms->login().metaObject();
+            for (int i = 0; i < meta->propertyCount(); ++i)
+                if (meta->property(i).read(&forms->login()).toString().contains(typed))
+                    return false;
+            return true;
+        };
+
+        typeInto(form->emailField(), FakePanel::kEmail);
+        typeInto(password, FakePanel::kPassword);
+        QTest::mouseClick(password->toggle(), Qt::LeftButton);
+        QVERIFY(!password->isTextHidden());
+        QTest::mouseClick(form->signInButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(launch.state->isLoggedIn, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!form->isVisible(), 20000);
+        launch.settle();
+        QVERIFY(holdsNoPassword(FakePanel::kPassword));
+        QCOMPARE(form->emailField()->text(), FakePanel::kEmail);
+
+        // Signed out from the user centre: the form is back, without a password.
+        password->setText(QStringLiteral("left-behind"));
+        auto *page = centre->findChild<ui::UserCenterPage *>();
+        if (!page)
+            page = qobject_cast<ui::UserCenterPage *>(centre);
+        QVERIFY(page);
+        awaitTask(page->viewModel().logout());
+        QTRY_VERIFY(form->isVisible());
+        QVERIFY(holdsNoPassword(QStringLiteral("left-behind")));
+        QCOMPARE(form->emailField()->text(), FakePanel::kEmail);
+
+        // Signed in again, then the panel rejects the token: the session ends the same way.
+        launch.signInAccount();
+        QTRY_VERIFY(!form->isVisible());
+        password->setText(QStringLiteral("left-behind"));
+        m_panel->setRoute("GET", QStringLiteral("/api/v1/user/info"),
+                          Reply::failure(401, QStringLiteral("Unauthenticated")));
+        auto sync = page->viewModel().syncUserDataFromRemote();
+        QTRY_VERIFY_WITH_TIMEOUT(!launch.state->isLoggedIn, 20000);
+        QTRY_VERIFY(form->isVisible());
+        QVERIFY(holdsNoPassword(QStringLiteral("left-behind")));
+        launch.settle();
     }
 
     // Each page draws in light and dark; with OVRA_SCREENSHOT_DIR set the pictures are kept

@@ -280,6 +280,13 @@ private slots:
         QCOMPARE(vm.kind(), StartButtonViewModel::Kind::login);
         QCOMPARE(vm.key(), QStringLiteral("login"));
         QCOMPARE(vm.loginText(), appLocalizations.startButtonLoginToConnect());
+        // Its tap opens the user centre, which holds the sign-in form (no prompt: nobody is
+        // signed in to be asked again).
+        f.state->appState.pageLabel = QStringLiteral("dashboard");
+        vm.loginAction();
+        QCOMPARE(f.state->appState.pageLabel, QStringLiteral("userInfo"));
+        QVERIFY(f.ui.reloginPrompts.isEmpty());
+        QCOMPARE(opened.count(), 0);
 
         // Signed in without a subscription: syncing it.
         f.state->isLoggedIn = true;

@@ -176,9 +176,125 @@ private slots:
         for (int i = 0; i < 500; ++i)
             f.controller->groupSelection().setDelay(Delay{"HK-01", "https://app.test/204", i + 1});
         QCOMPARE(changes.count(), 0);
-        // One pass over the shown groups once the turn is over.
-        QTRY_COMPARE(changes.count(), 3);
-        QCOMPARE(f.vm.model()->proxyIndex(0, 0).data(ProxiesModel::DelayRole), QVariant(500));
+        // One signal once the turn is over, for the one row whose delay changed.
+        QTRY_COMPARE(changes.count(), 1);
+        const QModelIndex hk = f.vm.model()->proxyIndex(0, 0);
+        QCOMPARE(changes[0][0].value<QModelIndex>(), hk);
+        QCOMPARE(changes[0][1].value<QModelIndex>(), hk);
+        QCOMPARE(hk.data(ProxiesModel::DelayRole), QVariant(500));
+    }
+
+    // Each changed delay is signalled on the rows that show it, runs of rows as one range;
+    // rows whose shown delay stays put are not signalled.
+    void delaysSignalOnlyTheChangedRows_data()
+    {
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QStringList>("ranges");
+        const QString app = QStringLiteral("https://app.test/204");
+        // Rows as "group:first-last" in the shown groups Pick (0), Auto (1), Balance (2) and
+        // Chain (3), whose entry "Auto" shows the delay of Auto's selection US-01.
+        QTest::newRow("one proxy in two groups")
+            << QStringList{"JP-01"} << app << QStringList{"0:2-2", "1:0-0"};
+        QTest::newRow("neighbours in one range")
+            << QStringList{"HK-01", "HK-02"} << app << QStringList{"0:0-1", "3:1-1"};
+        QTest::newRow("through a nested group")
+            << QStringList{"US-01"} << app << QStringList{"1:1-1", "2:0-0", "3:0-0"};
+        QTest::newRow("under another URL") << QStringList{"HK-01"}
+                                           << QStringLiteral("https://other.test") << QStringList{};
+        QTest::newRow("a name no group shows") << QStringList{"ZZ"} << app << QStringList{};
+    }
+
+    void delaysSignalOnlyTheChangedRows()
+    {
+        QFETCH(QStringList, names);
+        QFETCH(QString, url);
+        QFETCH(QStringList, ranges);
+        VmFixture f;
+        QList<Group> groups = sampleGroups();
+        groups.push_back(makeGroup("Chain", GroupType::Selector, {"Auto", "HK-02"}));
+        f.setGroups(groups);
+        QSignalSpy changes(f.vm.model(), &QAbstractItemModel::dataChanged);
+        for (const QString &name : names)
+            f.controller->groupSelection().setDelay(Delay{name, url, 120});
+        // The store hears of the results once the turn is over.
+        QCoreApplication::processEvents();
+        QVERIFY(f.state->appState.delayRevision > 0);
+        QStringList seen;
+        for (const QList<QVariant> &change : changes) {
+            const auto first = change[0].value<QModelIndex>();
+            const auto last = change[1].value<QModelIndex>();
+            QCOMPARE(first.parent(), last.parent());
+            QCOMPARE(change[2].value<QList<int>>(), QList<int>{ProxiesModel::DelayRole});
+            seen << QStringLiteral("%1:%2-%3").arg(first.parent().row()).arg(first.row()).arg(
+                        last.row());
+        }
+        QCOMPARE(seen, ranges);
+    }
+
+    void testURLChangeSignalsTheRowsItMoves()
+    {
+        VmFixture f;
+        QList<Group> groups = sampleGroups();
+        groups[2].testUrl = QStringLiteral("https://pick.test");
+        f.setGroups(groups);
+        // The same delay under both URLs for HK-01; only the app URL has one for US-01.
+        f.controller->groupSelection().setDelay(Delay{"HK-01", "https://pick.test", 80});
+        f.controller->groupSelection().setDelay(Delay{"US-01", "https://app.test/204", 90});
+        f.controller->groupSelection().setDelay(Delay{"US-01", "https://new.test", 90});
+        f.controller->groupSelection().setDelay(Delay{"JP-01", "https://new.test", 70});
+        QCoreApplication::processEvents();
+        QCOMPARE(f.vm.model()->proxyIndex(1, 1).data(ProxiesModel::DelayRole), QVariant(90));
+        QSignalSpy changes(f.vm.model(), &QAbstractItemModel::dataChanged);
+        f.notifiers.settings.appSetting.updateState([](AppSettingProps s) {
+            s.testUrl = QStringLiteral("https://new.test");
+            return s;
+        });
+        // Pick keeps its own URL; in Auto only JP-01 shows a new value.
+        QCOMPARE(changes.count(), 1);
+        QCOMPARE(changes[0][0].value<QModelIndex>(), f.vm.model()->proxyIndex(1, 0));
+        QCOMPARE(changes[0][1].value<QModelIndex>(), f.vm.model()->proxyIndex(1, 0));
+        QCOMPARE(f.vm.model()->proxyIndex(1, 0).data(ProxiesModel::DelayRole), QVariant(70));
+    }
+
+    void tabInputsAreProperties()
+    {
+        VmFixture f;
+        f.setGroups(sampleGroups());
+        f.state->appState.viewSize = QSizeF(1280, 800);
+        f.state->notifyChanged();
+        QVERIFY(!f.vm.isMobile());
+        QSignalSpy mobile(&f.vm, &ProxiesViewModel::mobileChanged);
+        QSignalSpy keys(&f.vm, &ProxiesViewModel::scrollKeyChanged);
+        f.state->appState.viewSize = QSizeF(500, 800);
+        f.state->notifyChanged();
+        f.state->appState.viewSize = QSizeF(480, 800);
+        f.state->notifyChanged();
+        QVERIFY(f.vm.isMobile());
+        QCOMPARE(mobile.count(), 1);
+
+        QCOMPARE(f.vm.scrollKey("Pick"), QStringLiteral("1_proxiesTabList_Pick"));
+        f.notifiers.settings.currentProfileId.setValue(QStringLiteral("2"));
+        QCOMPARE(keys.count(), 1);
+        QCOMPARE(f.vm.scrollKey("Pick"), QStringLiteral("2_proxiesTabList_Pick"));
+        f.notifiers.settings.currentProfileId.setValue(std::nullopt);
+        QCOMPARE(f.vm.scrollKey("Pick"), QStringLiteral("null_proxiesTabList_Pick"));
+    }
+
+    void currentGroupTestRunsOnTheShownGroupOnly()
+    {
+        VmFixture f;
+        f.setGroups(sampleGroups());
+        f.vm.setCurrentGroupName("Auto");
+        awaitTask(f.vm.testCurrentGroup());
+        QCOMPARE(f.core.delayRequests, (QStringList{"JP-01", "US-01"}));
+        QCOMPARE(f.state->appState.sortNum, 1);
+
+        // Searched away: nothing is tested, the sort is still asked for.
+        f.vm.setQuery("hk");
+        awaitTask(f.vm.testCurrentGroup());
+        QCOMPARE(f.core.delayRequests.size(), 2);
+        QCOMPARE(f.state->appState.sortNum, 2);
     }
 
     void scrollOffsetFollowsTheSelection()

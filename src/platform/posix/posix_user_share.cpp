@@ -1,11 +1,15 @@
-// Posix desktops have no one share facility: a share is recorded in the state file "share.json"
-// (the last few, newest last) so a person and a test can see what was handed over. Saving goes
-// to the documents folder.
+// Posix desktops have no one share facility. Files are handed over the way the desktop offers:
+// the folder holding them opens in the file manager (xdg-open), from where they can be sent on;
+// without a desktop opener the share fails, so the user is told. Each share is also recorded in
+// the state file "share.json" (the last few, newest last) so a person and a test can see what was
+// handed over. Saving goes to the documents folder.
 
 #include "platform/user_share.h"
 
 #include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
+#include <QProcess>
 #include <QStandardPaths>
 
 #include "platform/platform_error.h"
@@ -36,6 +40,12 @@ public:
 
     void shareFiles(const QStringList &paths, const QString &text) override
     {
+        if (paths.isEmpty())
+            return;
+        const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+        const QString folder = QFileInfo(paths.first()).absolutePath();
+        if (opener.isEmpty() || !QProcess::startDetached(opener, {folder}))
+            throw PlatformError("no desktop opener to hand the files to");
         nlohmann::ordered_json files = nlohmann::ordered_json::array();
         for (const QString &path : paths)
             files.push_back(path.toStdString());

@@ -79,6 +79,11 @@ ForgetPasswordPage::ForgetPasswordPage(ForgetPasswordViewModel &model, QWidget *
 
 void ForgetPasswordPage::showModel()
 {
+    // The model drops the code and the password once they are spent.
+    if (m_code->text() != m_model.code())
+        m_code->setText(m_model.code());
+    if (m_password->text() != m_model.newPassword())
+        m_password->setText(m_model.newPassword());
     m_send->setText(m_model.sendButtonText());
     m_send->setAccessibleName(m_model.sendButtonText());
     const bool canSend = m_model.canSendCode();

@@ -119,6 +119,12 @@ LoginFragment::LoginFragment(LoginViewModel &model, OpenPage openPage, QWidget *
             m_openPage(QStringLiteral("forgotPassword"));
     });
     connect(&m_model, &LoginViewModel::stateChanged, this, &LoginFragment::showState);
+    // The form is kept: after a sign-in, a sign-out or a session end it holds no password
+    // (setText also empties the undo history, so none comes back either).
+    connect(&m_model, &LoginViewModel::passwordDropped, this, [this] {
+        m_password->setText(QString());
+        m_password->setTextHidden(true);
+    });
     // A sign-in left running by an earlier form is not this form's: start clean.
     QTimer::singleShot(0, this, [this] { m_model.resetState(); });
     connect(&ui::theme(), &ui::Theme::changed, this, [this] {

@@ -12,6 +12,7 @@
 #include "ui/panel/user_center_page.h"
 #include "ui/panel/purchase_pages.h"
 #include "ui/shell/page_registry.h"
+#include "ui/widgets/scaffold_navigator.h"
 
 namespace ovra {
 namespace {
@@ -30,31 +31,75 @@ template <class Build> PageFactory withAccountSession(Build build)
 
 } // namespace
 
+void followSignOut(QWidget *page, GlobalState &state, AtSignOut step)
+{
+    QObject::connect(&state, &GlobalState::loginStateChanged, page, [page, step](bool loggedIn) {
+        if (loggedIn)
+            return;
+        ui::Navigator *navigator = ui::Navigator::of(page);
+        ui::Route *own = navigator ? navigator->routeOf(page) : nullptr;
+        if (!own || own->widget() != page || !own->isActive())
+            return;
+        const QList<ui::Route *> routes = navigator->routes();
+        const qsizetype index = routes.indexOf(own);
+        // The first route is the navigator's home and stays.
+        const qsizetype from = step == AtSignOut::close && index > 0 ? index : index + 1;
+        if (from >= routes.size())
+            return;
+        // Those between go at once; the top one leaves with its transition.
+        for (qsizetype i = from; i < routes.size() - 1; ++i)
+            navigator->removeRoute(routes[i]);
+        routes.last()->pop();
+    });
+}
+
+PageFactory followingSignOut(PageFactory factory, AtSignOut step)
+{
+    return [factory = std::move(factory), step](const PageContext &context) -> QWidget * {
+        QWidget *page = factory(context);
+        if (page)
+            followSignOut(page, context.state.store, step);
+        return page;
+    };
+}
+
 void registerPanelPages(PageRegistry &registry, const PageContext &context)
 {
     registry.add({PageLabel::purchase, QStringLiteral("purchase"), ShellIcon::giftCard, true, {}});
 
     // User centre, invitations, cards, FAQ and support chat.
+    // A sign-out takes each of them back to its first page and closes what was opened from it.
+    const auto first = AtSignOut::returnHere;
     registry.add({PageLabel::referer, QStringLiteral("referer"), ShellIcon::yuan, true,
-                  withAccountSession([](AccountSession &session, const PageContext &) {
-                      return new ui::InvitePage(session);
-                  })});
+                  followingSignOut(withAccountSession([](AccountSession &session,
+                                                         const PageContext &) {
+                                       return new ui::InvitePage(session);
+                                   }),
+                                   first)});
     registry.add({PageLabel::userInfo, QStringLiteral("userInfo"), ShellIcon::people, true,
-                  withAccountSession([](AccountSession &session, const PageContext &context) {
-                      return new ui::UserCenterPage(session, context.registry);
-                  })});
+                  followingSignOut(withAccountSession([](AccountSession &session,
+                                                         const PageContext &context) {
+                                       return new ui::UserCenterPage(session, context.registry);
+                                   }),
+                                   first)});
     registry.addSubPage(QStringLiteral("userCenter"),
-                        withAccountSession([](AccountSession &session, const PageContext &c) {
-                            return new ui::UserCenterPage(session, c.registry);
-                        }));
+                        followingSignOut(withAccountSession([](AccountSession &session,
+                                                               const PageContext &c) {
+                                             return new ui::UserCenterPage(session, c.registry);
+                                         }),
+                                         first));
     registry.addSubPage(QStringLiteral("invite"),
-                        withAccountSession([](AccountSession &session, const PageContext &) {
-                            return new ui::InvitePage(session);
-                        }));
+                        followingSignOut(withAccountSession([](AccountSession &session,
+                                                               const PageContext &) {
+                                             return new ui::InvitePage(session);
+                                         }),
+                                         first));
     registry.addSubPage(QStringLiteral("giftCard"),
-                        withAccountSession([](AccountSession &session, const PageContext &) {
-                            return new ui::CardPage(session);
-                        }));
+                        followingSignOut(withAccountSession([](AccountSession &session,
+                                                               const PageContext &) {
+                                             return new ui::CardPage(session);
+                                         }),
+                                         AtSignOut::close));
     registry.addSubPage(QStringLiteral("faq"), [](const PageContext &context) -> QWidget * {
         return new ui::FaqPage(context.registry);
     });

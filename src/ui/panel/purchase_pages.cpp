@@ -6,6 +6,7 @@
 #include "app/app_account.h"
 #include "panel/panel_account.h"
 #include "ui/panel/orders_page.h"
+#include "ui/panel/panel_pages.h"
 #include "ui/panel/payment_page.h"
 #include "ui/panel/plan_detail_page.h"
 #include "ui/panel/plans_page.h"
@@ -47,22 +48,41 @@ std::optional<PurchaseContext> programPurchaseContext()
 
 void registerPurchasePages(PageRegistry &registry, const PageContext &)
 {
-    registry.setFactory(PageLabel::purchase, &plansPage);
-    registry.addSubPage(QStringLiteral("plans"), &plansPage);
-    registry.addSubPage(QStringLiteral("orders"), [](const PageContext &context) -> QWidget * {
-        const std::optional<PurchaseContext> purchase = programPurchaseContext();
-        return purchase ? new OrdersPage(context.registry, *purchase) : nullptr;
-    });
-    registry.addSubPage(QStringLiteral("planDetail"), [](const PageContext &context) -> QWidget * {
-        const std::optional<shop::Plan> plan = std::exchange(pendingPlan(), std::nullopt);
-        const std::optional<PurchaseContext> purchase = programPurchaseContext();
-        return plan && purchase ? new PlanDetailPage(context.registry, *purchase, *plan) : nullptr;
-    });
-    registry.addSubPage(QStringLiteral("payment"), [](const PageContext &) -> QWidget * {
-        const std::optional<PaymentRequest> request = std::exchange(pendingPayment(), std::nullopt);
-        const std::optional<PurchaseContext> purchase = programPurchaseContext();
-        return request && purchase ? new PaymentPage(*purchase, *request) : nullptr;
-    });
+    // A sign-out takes the plans back to their first page; the orders, a plan and a payment
+    // of the previous account close.
+    registry.setFactory(PageLabel::purchase, followingSignOut(&plansPage, AtSignOut::returnHere));
+    registry.addSubPage(QStringLiteral("plans"),
+                        followingSignOut(&plansPage, AtSignOut::returnHere));
+    registry.addSubPage(
+        QStringLiteral("orders"), followingSignOut(
+                                      [](const PageContext &context) -> QWidget * {
+                                          const std::optional<PurchaseContext> purchase =
+                                              programPurchaseContext();
+                                          return purchase
+                                                     ? new OrdersPage(context.registry, *purchase)
+                                                     : nullptr;
+                                      },
+                                      AtSignOut::close));
+    registry.addSubPage(
+        QStringLiteral("planDetail"),
+        followingSignOut(
+            [](const PageContext &context) -> QWidget * {
+                const std::optional<shop::Plan> plan = std::exchange(pendingPlan(), std::nullopt);
+                const std::optional<PurchaseContext> purchase = programPurchaseContext();
+                return plan && purchase ? new PlanDetailPage(context.registry, *purchase, *plan)
+                                        : nullptr;
+            },
+            AtSignOut::close));
+    registry.addSubPage(
+        QStringLiteral("payment"),
+        followingSignOut(
+            [](const PageContext &) -> QWidget * {
+                const std::optional<PaymentRequest> request =
+                    std::exchange(pendingPayment(), std::nullopt);
+                const std::optional<PurchaseContext> purchase = programPurchaseContext();
+                return request && purchase ? new PaymentPage(*purchase, *request) : nullptr;
+            },
+            AtSignOut::close));
     // The user centre's top-up pays on the same page.
     ui::setPaymentPageOpener([&registry](QWidget *from, const PaymentRequest &request) {
         openPayment(from, registry, request);

@@ -34,8 +34,12 @@ RegisterPage::RegisterPage(GuestConfigProvider &guestConfig, QWidget *parent)
         if (m_button)
             m_button->setBusy(m_model->isBusy());
     });
-    connect(m_model, &RegisterViewModel::succeeded, this,
-            [this](const QString &message) { ui::closeFormPage(this, message); });
+    connect(m_model, &RegisterViewModel::succeeded, this, [this](const QString &message) {
+        // Spent: nothing of it stays, whether the page goes or is only hidden.
+        if (m_password)
+            m_password->setText(QString());
+        ui::closeFormPage(this, message);
+    });
     connect(m_model, &RegisterViewModel::failed, this,
             [this](const QString &message) { ui::showErrorMessage(this, message); });
 }

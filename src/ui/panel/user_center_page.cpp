@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QPointer>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedLayout>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -391,6 +392,7 @@ void UserCenterPage::refresh()
         return;
     case UserCenterViewModel::View::signIn:
         m_stack->setCurrentIndex(1);
+        closeAccountForms();
         return;
     case UserCenterViewModel::View::account:
         m_stack->setCurrentIndex(2);
@@ -412,6 +414,20 @@ void UserCenterPage::refresh()
         box->setEnabled(!busy);
     }
     m_depositButton->setBusy(m_vm->depositing());
+}
+
+void UserCenterPage::closeAccountForms()
+{
+    // The next account starts from a closed card: nothing the previous one opened or typed.
+    if (m_detailsReveal->isOpen()) {
+        m_detailsReveal->setOpen(false);
+        m_detailsIcon->setIcon(glyph::expandMore);
+    }
+    m_depositAmount->clear();
+    m_depositPanel->setVisible(false);
+    m_depositTile->setTrailing(glyph::expandMore);
+    if (auto *scroll = findChild<QScrollArea *>(QStringLiteral("userCenterScroll")))
+        scroll->verticalScrollBar()->setValue(0);
 }
 
 void UserCenterPage::openSubPage(const QString &id)

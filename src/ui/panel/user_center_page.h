@@ -49,6 +49,7 @@ private:
     QWidget *buildAccountCard();
     QWidget *buildHelpCard();
     void refresh();
+    void closeAccountForms();
     void openSubPage(const QString &id);
     void confirmAndLogout();
     void showAutoRenewHelp();

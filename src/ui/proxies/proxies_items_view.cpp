@@ -15,6 +15,7 @@
 #include "ui/widgets/card.h"
 #include "ui/widgets/icon.h"
 #include "ui/widgets/material_icon.h"
+#include "ui/widgets/scroll.h"
 #include "ui/widgets/target_icon_cache.h"
 #include "ui/widgets/theme.h"
 #include "viewmodel/proxies/proxies_view_model.h"
@@ -52,6 +53,9 @@ ProxiesItemsView::ProxiesItemsView(ProxiesViewModel *viewModel, Mode mode, QWidg
 {
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The application's thin bar: the style's bar repaints a gradient groove of the view's
+    // height on every scroll step.
+    CommonScrollBar::install(this, false, true);
     setVerticalScrollBarPolicy(mode == Mode::list ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAsNeeded);
     viewport()->setMouseTracking(true);
     viewport()->setAutoFillBackground(false);
@@ -388,7 +392,13 @@ void ProxiesItemsView::paintEvent(QPaintEvent *)
 {
     QPainter painter(viewport());
     const SchemeColors &c = theme().colors();
-    painter.fillRect(viewport()->rect(), c.surface);
+    // In bands: a fill of more rows is split over the GUI thread pool, whose wake-ups cost more
+    // than the fill itself.
+    constexpr int kFillBand = 64;
+    const QRect area = viewport()->rect();
+    for (int top = area.top(); top <= area.bottom(); top += kFillBand)
+        painter.fillRect(QRect(area.left(), top, area.width(), std::min(kFillBand, area.bottom() - top + 1)),
+                         c.surface);
     ProxiesModel *model = m_vm->model();
     m_delegate->setSpinPhase(m_spinPhase);
     const double pos = position();

@@ -353,15 +353,10 @@ ProxiesTabView::ProxiesTabView(ProxiesViewModel *viewModel, QWidget *parent)
     });
     connect(m_strip, &GroupTabStrip::moreClicked, this, &ProxiesTabView::showMoreMenu);
     connect(m_vm->model(), &ProxiesModel::layoutReset, this, &ProxiesTabView::syncTabs);
-    m_strip->setMobile(viewModeForWidth(m_vm->store().appState.viewSize.width()) ==
-                       ViewMode::mobile);
+    m_strip->setMobile(m_vm->isMobile());
+    connect(m_vm, &ProxiesViewModel::mobileChanged, this,
+            [this] { m_strip->setMobile(m_vm->isMobile()); });
     syncTabs();
-}
-
-QString ProxiesTabView::scrollKey(const QString &group) const
-{
-    const std::optional<QString> id = m_vm->store().config.currentProfileId;
-    return (id ? *id : QStringLiteral("null")) + QStringLiteral("_proxiesTabList_") + group;
 }
 
 void ProxiesTabView::showEvent(QShowEvent *event)
@@ -411,29 +406,24 @@ void ProxiesTabView::syncTabs()
 
 void ProxiesTabView::showGroup(int index)
 {
+    // Kept under the key the group was shown with: the profile may have changed since.
     if (!m_shownGroup.isEmpty())
-        scrollPositions()[scrollKey(m_shownGroup)] = m_grid->position();
+        scrollPositions()[m_shownKey] = m_grid->position();
     if (index < 0 || index >= m_names.size())
         return;
     m_strip->setCurrentIndex(index);
     m_shownGroup = m_names[index];
+    m_shownKey = m_vm->scrollKey(m_shownGroup);
     m_grid->setGroupRow(m_vm->model()->groupRow(m_shownGroup));
-    const auto saved = scrollPositions().find(scrollKey(m_shownGroup));
+    const auto saved = scrollPositions().find(m_shownKey);
     m_grid->jumpTo(saved == scrollPositions().end() ? 0 : saved->second);
 }
 
 QCoro::Task<> ProxiesTabView::delayTestCurrentGroup()
 {
-    const std::optional<QString> name = m_vm->currentGroupName();
     QPointer<ProxiesViewModel> vm = m_vm;
-    if (!vm)
-        co_return;
-    if (!name || !m_names.contains(*name)) {
-        // The current group's page is not shown: an empty test (it still asks for a sort).
-        co_await delayTest(vm->store(), {}, std::nullopt);
-        co_return;
-    }
-    co_await vm->testGroup(*name);
+    if (vm)
+        co_await vm->testCurrentGroup();
 }
 
 void ProxiesTabView::scrollToGroupSelected()

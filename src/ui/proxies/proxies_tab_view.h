@@ -119,7 +119,6 @@ protected:
 private:
     void syncTabs();
     void showGroup(int index);
-    QString scrollKey(const QString &group) const;
 
     QPointer<ProxiesViewModel> m_vm;
     GroupTabStrip *m_strip;
@@ -128,6 +127,7 @@ private:
     QStackedLayout *m_stack;
     QStringList m_names;
     QString m_shownGroup;
+    QString m_shownKey;
     bool m_syncPending = false;
 };
 

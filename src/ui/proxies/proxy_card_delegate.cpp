@@ -27,7 +27,57 @@ double lineHeight(const TextStyle &style)
 ProxyCardDelegate::ProxyCardDelegate(QObject *parent)
     : QStyledItemDelegate(parent)
 {
-    connect(&theme(), &Theme::changed, this, [this] { m_styles.reset(); });
+    connect(&theme(), &Theme::changed, this, [this] {
+        m_styles.reset();
+        m_pictures.clear();
+    });
+}
+
+const QPixmap *ProxyCardDelegate::findPicture(const PictureKey &key) const
+{
+    const auto found = m_pictures.constFind(key);
+    if (found != m_pictures.cend())
+        return &*found;
+    // A few sizes and looks at a time; a new column count brings new sizes.
+    if (m_pictures.size() >= 64)
+        m_pictures.clear();
+    return nullptr;
+}
+
+const QPixmap &ProxyCardDelegate::cardPicture(const QSize &size, const QColor &fill,
+                                              const QColor &border, double penWidth,
+                                              double dpr) const
+{
+    const PictureKey key{0, size.width(), size.height(), fill.rgba(), border.rgba(), penWidth, dpr};
+    if (const QPixmap *found = findPicture(key))
+        return *found;
+    QPixmap picture(QSize(int(std::ceil(size.width() * dpr)), int(std::ceil(size.height() * dpr))));
+    picture.setDevicePixelRatio(dpr);
+    picture.fill(Qt::transparent);
+    QPainter p(&picture);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF card = QRectF(QPointF(0, 0), QSizeF(size)).adjusted(0.5, 0.5, -0.5, -0.5);
+    const QPainterPath shape = roundedSuperellipse(card, kRadius);
+    p.fillPath(shape, fill);
+    p.setPen(QPen(border, penWidth));
+    p.drawPath(shape);
+    p.end();
+    return *m_pictures.insert(key, picture);
+}
+
+const QPixmap &ProxyCardDelegate::iconPicture(MaterialIcon icon, double side, const QColor &color,
+                                              double dpr) const
+{
+    const PictureKey key{1 + int(icon), 0, 0, color.rgba(), 0, side, dpr};
+    if (const QPixmap *found = findPicture(key))
+        return *found;
+    QPixmap picture(QSize(int(std::ceil(side * dpr)), int(std::ceil(side * dpr))));
+    picture.setDevicePixelRatio(dpr);
+    picture.fill(Qt::transparent);
+    QPainter p(&picture);
+    material_icons::paint(p, icon, QRectF(0, 0, side, side), color);
+    p.end();
+    return *m_pictures.insert(key, picture);
 }
 
 const ProxyCardDelegate::Styles &ProxyCardDelegate::styles() const
@@ -102,13 +152,14 @@ void ProxyCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
 
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
-    const QPainterPath shape = roundedSuperellipse(card, kRadius);
-    painter->fillPath(shape, selected ? c.secondaryContainer : c.surfaceContainerLow);
     const bool active = hovered || focused;
     QColor border = selected ? (active ? withAlpha(c.primary, 204) : c.primary)
                              : (active ? withAlpha(c.primary, 153) : c.surfaceContainerHighest);
-    painter->setPen(QPen(border, focused ? 2.0 : 1.0));
-    painter->drawPath(shape);
+    const double dpr = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+    painter->drawPixmap(option.rect.topLeft(),
+                        cardPicture(option.rect.size(),
+                                    selected ? c.secondaryContainer : c.surfaceContainerLow,
+                                    border, focused ? 2.0 : 1.0, dpr));
 
     const QColor foreground = selected ? c.onSecondaryContainer : c.onSurfaceVariant;
     const QRectF content = QRectF(option.rect).adjusted(kCardPadding, 0, -kCardPadding, 0);
@@ -142,8 +193,9 @@ void ProxyCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
     const double ls = h.labelSmall;
     if (!delay.isValid()) {
         const double x = align == Qt::AlignLeft ? delayBox.left() : delayBox.right() - ls;
-        material_icons::paint(*painter, MaterialIcon::bolt,
-                              QRectF(x, delayBox.center().y() - ls / 2, ls, ls), foreground);
+        const double dpr = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+        painter->drawPixmap(QPointF(x, delayBox.center().y() - ls / 2),
+                            iconPicture(MaterialIcon::bolt, ls, foreground, dpr));
     } else if (delay.toInt() == 0) {
         const double x = align == Qt::AlignLeft ? delayBox.left() : delayBox.right() - ls;
         paintSpinner(*painter, QRectF(x, delayBox.center().y() - ls / 2, ls, ls), c.primary,
@@ -317,16 +369,26 @@ const ElidedTextCache::Entry &ElidedTextCache::entry(const QString &text, const 
         m_leads.clear();
     if (width != m_width || font != m_font) {
         m_entries.clear();
+        m_old.clear();
         m_width = width;
         m_font = font;
     }
     auto it = m_entries.constFind(text);
     if (it != m_entries.cend())
         return *it;
-    // A few screens of cards; past that the oldest screens are not coming back soon.
+    // A few screens of cards each; what was not drawn for two generations is not coming back
+    // soon.
     constexpr qsizetype kMaxEntries = 2048;
-    if (m_entries.size() >= kMaxEntries)
-        m_entries.clear();
+    if (m_entries.size() >= kMaxEntries) {
+        m_old = std::move(m_entries);
+        m_entries = {};
+    }
+    const auto old = m_old.find(text);
+    if (old != m_old.end()) {
+        Entry kept = std::move(*old);
+        m_old.erase(old);
+        return *m_entries.insert(text, std::move(kept));
+    }
     Entry made;
     made.lineHeight = QFontMetricsF(font).height();
     // Most texts fit on their line: shaped once, and that shaping is what is drawn.

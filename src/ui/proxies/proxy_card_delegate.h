@@ -5,10 +5,12 @@
 #include <QFont>
 #include <QHash>
 #include <QGlyphRun>
+#include <QPixmap>
 #include <QStringList>
 #include <QStyledItemDelegate>
 
 #include "model/enums.h"
+#include "ui/widgets/material_icon.h"
 #include "viewmodel/proxies/proxies_common.h"
 
 namespace ovra::ui {
@@ -19,7 +21,9 @@ QStringList elidedLines(const QString &text, const QFont &font, double width, in
 // The cut lines of texts drawn again and again with one font in one width (the names of the
 // cards as they scroll by), shaped once and kept as glyph runs: shaping a name (its emoji are
 // decoded for their advances) costs far more than drawing its glyphs. A new font or width starts
-// afresh; the cache is emptied when it grows past a few screens' worth.
+// afresh. Past a few screens' worth the kept texts become the old generation and a new one
+// starts; a text drawn again moves back from the old one, so the texts on screen never all
+// have to be shaped again at once.
 class ElidedTextCache
 {
 public:
@@ -34,7 +38,7 @@ public:
     QStringList lines(const QString &text, const QFont &font, double width);
     // The width of the text's widest line.
     double textWidth(const QString &text, const QFont &font, double width);
-    qsizetype size() const { return m_entries.size(); }
+    qsizetype size() const { return m_entries.size() + m_old.size(); }
 
 private:
     struct Line
@@ -58,6 +62,7 @@ private:
     QFont m_font;
     double m_width = -1;
     QHash<QString, Entry> m_entries;
+    QHash<QString, Entry> m_old;
     // Leading emoji (the flags most names start with) shaped once each: shaping one makes the
     // emoji font decode its picture just for the advance.
     QHash<QString, Line> m_leads;
@@ -107,6 +112,13 @@ private:
     };
     const Styles &styles() const;
     QRectF delayRect(const QRectF &card, const TextHeights &h) const;
+    // The card's filled and outlined shape, drawn once per size and look: filling and stroking
+    // the curved outline cost more than the rest of the card.
+    const QPixmap &cardPicture(const QSize &size, const QColor &fill, const QColor &border,
+                               double penWidth, double dpr) const;
+    // A material icon drawn once per size and colour.
+    const QPixmap &iconPicture(MaterialIcon icon, double side, const QColor &color,
+                               double dpr) const;
 
     ProxyCardType m_cardType = ProxyCardType::expand;
     double m_spinPhase = 0;
@@ -115,6 +127,23 @@ private:
     mutable ElidedTextCache m_shortNames{1};
     mutable ElidedTextCache m_seconds{1};
     mutable ElidedTextCache m_delays{1};
+    struct PictureKey
+    {
+        int kind = 0;
+        int width = 0;
+        int height = 0;
+        QRgb fill = 0;
+        QRgb border = 0;
+        double pen = 0;
+        double dpr = 1;
+        bool operator==(const PictureKey &) const = default;
+        friend size_t qHash(const PictureKey &k, size_t seed = 0)
+        {
+            return qHashMulti(seed, k.kind, k.width, k.height, k.fill, k.border, k.pen, k.dpr);
+        }
+    };
+    const QPixmap *findPicture(const PictureKey &key) const;
+    mutable QHash<PictureKey, QPixmap> m_pictures;
 };
 
 // Draws text in at most `maxLines` lines inside the rectangle, the last one cut with an

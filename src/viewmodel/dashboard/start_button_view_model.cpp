@@ -126,6 +126,12 @@ void StartButtonViewModel::loginAction()
     AppController *controller = m_context.store.appController();
     if (!controller)
         return;
+    // The re-login prompt is for a signed-in user only: signed out, the call to action would do
+    // nothing, so it opens the sign-in form.
+    if (!m_context.store.isLoggedIn) {
+        controller->toPage(PageLabel::userInfo);
+        return;
+    }
     std::optional<QString> text;
     if (m_state.errorKind == FirstConnectErrorKind::authInvalid)
         text = appLocalizations.sessionExpiredNotice();

@@ -46,7 +46,7 @@ public:
     // Start when stopped, stop when running; not awaited.
     void toggle();
     // The sign-in call to action: the plan list for a used-up subscription (openPlansRequested),
-    // otherwise the re-login prompt.
+    // the user centre's sign-in form while signed out, otherwise the re-login prompt.
     void loginAction();
     // Runs the pending first-connection step again; a failure is logged, never thrown.
     QCoro::Task<> retry();

@@ -83,6 +83,7 @@ void ProxiesModel::setGroups(const QList<Group> &groups)
         m_groupNames.insert(group.name);
     for (Entry &e : m_all)
         e.selected = getSelectedProxyName(m_reported, m_selectedMap, e.group.name);
+    cacheDelays();
     endResetModel();
     emit layoutReset();
 }
@@ -192,6 +193,8 @@ void ProxiesModel::refreshSelections()
         m_groupNames.insert(group.name);
     for (Entry &e : m_all)
         e.selected = getSelectedProxyName(m_reported, m_selectedMap, e.group.name);
+    // Every shown delay is signalled below.
+    cacheDelays();
     if (m_visible.empty())
         return;
     emit dataChanged(index(0, 0), index(int(m_visible.size()) - 1, 0), {SelectedNameRole});
@@ -199,9 +202,66 @@ void ProxiesModel::refreshSelections()
     signalAllProxies({SelectedRole, PinnedRole, DescRole, DelayRole});
 }
 
+void ProxiesModel::cacheDelays()
+{
+    for (Entry &e : m_all) {
+        e.delays.resize(std::size_t(e.group.all.size()));
+        for (qsizetype i = 0; i < e.group.all.size(); ++i)
+            e.delays[std::size_t(i)] = delayOf(e, e.group.all[i]);
+    }
+}
+
 void ProxiesModel::delaysChanged()
 {
-    signalAllProxies({DelayRole});
+    std::vector<int> rowOf(m_all.size(), -1);
+    for (int row = 0; row < int(m_visible.size()); ++row)
+        rowOf[std::size_t(m_visible[std::size_t(row)])] = row;
+    std::vector<char> changed;
+    for (std::size_t g = 0; g < m_all.size(); ++g) {
+        Entry &e = m_all[g];
+        changed.assign(e.delays.size(), 0);
+        bool any = false;
+        for (std::size_t i = 0; i < e.delays.size(); ++i) {
+            std::optional<int> now = delayOf(e, e.group.all[qsizetype(i)]);
+            if (now == e.delays[i])
+                continue;
+            e.delays[i] = now;
+            changed[i] = 1;
+            any = true;
+        }
+        const int row = rowOf[g];
+        if (!any || row < 0)
+            continue;
+        // Consecutive shown rows that changed go out as one range.
+        const int count = int(e.shown.size());
+        for (int first = 0; first < count;) {
+            if (!changed[std::size_t(e.shown[std::size_t(first)])]) {
+                ++first;
+                continue;
+            }
+            int last = first;
+            while (last + 1 < count && changed[std::size_t(e.shown[std::size_t(last + 1)])])
+                ++last;
+            emit dataChanged(proxyIndex(row, first), proxyIndex(row, last), {DelayRole});
+            first = last + 1;
+        }
+    }
+}
+
+std::optional<int> ProxiesModel::delayOf(const Entry &e, const Proxy &p) const
+{
+    const QString &appUrl = m_store.config.appSetting.testUrl;
+    const DelayMap &delays = m_store.appState.delayMap;
+    if (m_groupNames.contains(p.name))
+        return getDelay(delays, m_reported, m_selectedMap, p.name, e.group.testUrl, appUrl);
+    // A plain proxy: no walk through the groups.
+    const auto byUrl = delays.constFind(getRealTestUrl(e.group.testUrl, appUrl));
+    if (byUrl == delays.cend())
+        return std::nullopt;
+    const auto found = byUrl->constFind(p.name);
+    if (found == byUrl->cend())
+        return std::nullopt;
+    return *found;
 }
 
 void ProxiesModel::signalAllProxies(const QList<int> &roles)
@@ -346,20 +406,7 @@ QVariant ProxiesModel::data(const QModelIndex &index, int role) const
     case DescRole:
         return getProxyDesc(p, m_reported, m_selectedMap);
     case DelayRole: {
-        const QString &appUrl = m_store.config.appSetting.testUrl;
-        const DelayMap &delays = m_store.appState.delayMap;
-        std::optional<int> delay;
-        if (m_groupNames.contains(p.name)) {
-            delay = getDelay(delays, m_reported, m_selectedMap, p.name, e.group.testUrl, appUrl);
-        } else {
-            // A plain proxy: no walk through the groups.
-            const auto byUrl = delays.constFind(getRealTestUrl(e.group.testUrl, appUrl));
-            if (byUrl != delays.cend()) {
-                const auto found = byUrl->constFind(p.name);
-                if (found != byUrl->cend())
-                    delay = *found;
-            }
-        }
+        const std::optional<int> delay = delayOf(e, p);
         return delay ? QVariant(*delay) : QVariant();
     }
     case SelectedRole:

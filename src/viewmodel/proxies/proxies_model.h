@@ -61,7 +61,8 @@ public:
     QString query() const { return m_query; }
     // The current profile's stored choices.
     void setSelectedMap(const SelectedMap &selectedMap);
-    // The delay store or the application's test URL changed.
+    // The delay store or the application's test URL changed: signals the shown proxies whose
+    // delay differs from the one last signalled, one range of rows at a time.
     void delaysChanged();
 
     // Shown groups.
@@ -101,12 +102,16 @@ private:
         // Indexes of the shown proxies; all of them without a search.
         std::vector<int> shown;
         std::optional<QString> selected;
+        // The delay of each proxy (all of them, shown or not) as last signalled.
+        std::vector<std::optional<int>> delays;
     };
 
     void refilter();
     void buildSearchIndex();
     void refreshSelections();
     void signalAllProxies(const QList<int> &roles);
+    std::optional<int> delayOf(const Entry &e, const Proxy &p) const;
+    void cacheDelays();
     const Entry &entry(int row) const { return m_all[std::size_t(m_visible[std::size_t(row)])]; }
 
     GlobalState &m_store;

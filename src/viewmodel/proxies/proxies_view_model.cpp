@@ -20,6 +20,7 @@ ProxiesViewModel::ProxiesViewModel(GlobalState &store, Notifiers &notifiers,
     , m_model(new ProxiesModel(store, this))
     , m_type(store.config.proxiesStyle.type)
     , m_hasProviders(!store.appState.providers.isEmpty())
+    , m_mobile(notifiers.runtime.isMobileView.value())
 {
     RuntimeNotifiers &rt = notifiers.runtime;
     SettingNotifiers &st = notifiers.settings;
@@ -67,6 +68,14 @@ ProxiesViewModel::ProxiesViewModel(GlobalState &store, Notifiers &notifiers,
     connect(&derived.currentProfile, &Observable::changed, this, [this] {
         emit currentGroupChanged();
     });
+    connect(&rt.isMobileView, &Observable::changed, this, [this] {
+        const bool mobile = m_notifiers.runtime.isMobileView.value();
+        if (mobile == m_mobile)
+            return;
+        m_mobile = mobile;
+        emit mobileChanged();
+    });
+    connect(&st.currentProfileId, &Observable::changed, this, &ProxiesViewModel::scrollKeyChanged);
     connect(&rt.providers, &Observable::changed, this, [this] {
         const bool has = !m_store.appState.providers.isEmpty();
         if (has == m_hasProviders)
@@ -157,6 +166,12 @@ void ProxiesViewModel::setCurrentGroupName(const QString &name)
         controller->groupSelection().updateCurrentGroupName(name);
 }
 
+QString ProxiesViewModel::scrollKey(const QString &groupName) const
+{
+    const std::optional<QString> &id = m_store.config.currentProfileId;
+    return (id ? *id : QStringLiteral("null")) + QStringLiteral("_proxiesTabList_") + groupName;
+}
+
 OrderedSet<QString> ProxiesViewModel::unfoldSet() const
 {
     return m_derived.unfoldSet.value();
@@ -217,6 +232,15 @@ QCoro::Task<> ProxiesViewModel::testGroup(QString groupName)
         co_return;
     m_testing.remove(groupName);
     emit testingChanged(groupName);
+}
+
+QCoro::Task<> ProxiesViewModel::testCurrentGroup()
+{
+    const std::optional<QString> name = currentGroupName();
+    if (name && m_model->groupRow(*name) >= 0)
+        co_await testGroup(*name);
+    else
+        co_await delayTest(m_store, {}, std::nullopt);
 }
 
 void ProxiesViewModel::setTextHeights(const TextHeights &heights)

@@ -32,7 +32,6 @@ public:
     ProxiesViewModel(GlobalState &store, Notifiers &notifiers, DerivedNotifiers &derived,
                      QObject *parent = nullptr);
 
-    GlobalState &store() const { return m_store; }
     // What the page's other view models are made with.
     ViewModelContext context() const { return {m_store, m_notifiers, m_derived}; }
     ProxiesModel *model() const { return m_model; }
@@ -55,6 +54,11 @@ public:
     // Stores the group as the current profile's current group (nothing without a profile).
     void setCurrentGroupName(const QString &name);
 
+    // The window is phone-sized.
+    bool isMobile() const { return m_mobile; }
+    // Where a group's scroll position is kept: per profile and group.
+    QString scrollKey(const QString &groupName) const;
+
     OrderedSet<QString> unfoldSet() const;
     bool isUnfolded(const QString &groupName) const { return unfoldSet().contains(groupName); }
     // Folds an unfolded group, unfolds a folded one (nothing without a profile).
@@ -70,6 +74,9 @@ public:
     // Tests the proxies the group shows (during a search only the matching ones). A second call
     // while one runs for the group does nothing. The testing flag always comes back.
     QCoro::Task<> testGroup(QString groupName);
+    // Tests the current group when it is shown; otherwise runs an empty test, which still asks
+    // for a sort.
+    QCoro::Task<> testCurrentGroup();
     bool isTesting(const QString &groupName) const { return m_testing.contains(groupName); }
 
     void setTextHeights(const TextHeights &heights);
@@ -85,6 +92,9 @@ signals:
     void columnsChanged();
     void hasProvidersChanged();
     void currentGroupChanged();
+    void mobileChanged();
+    // The current profile changed, and with it every group's scroll key.
+    void scrollKeyChanged();
     void unfoldChanged();
     void testingChanged(const QString &groupName);
     void geometryChanged();
@@ -107,6 +117,7 @@ private:
     bool m_delaysDirty = false;
     ProxiesType m_type;
     bool m_hasProviders = false;
+    bool m_mobile = false;
 };
 
 } // namespace ovra
