@@ -112,9 +112,21 @@ QCoro::Task<> AppController::_connectCore()
     auto preload = m_state.core().preload();
     if (!m_state.isService)
         co_await QCoro::sleepFor(timing::kConnectCoreMinimum.get());
-    co_await std::move(preload);
+    std::exception_ptr failure;
+    try {
+        co_await std::move(preload);
+    } catch (...) {
+        failure = std::current_exception();
+    }
     if (!self)
         co_return;
+    if (failure) {
+        // Left at connecting, the status control would spin for ever and offer no restart.
+        m_state.appState.coreStatus = CoreStatus::disconnected;
+        m_state.notifyChanged();
+        m_state.showNotifier(safeRunErrorText(failure));
+        std::rethrow_exception(failure);
+    }
     m_state.appState.coreStatus = CoreStatus::connected;
     m_state.notifyChanged();
 }

@@ -289,12 +289,19 @@ QCoro::Task<> CoreService::start()
         if (!self)
             co_return;
         if (started) {
-            // The service's core gets the same time to connect as a child of ours.
-            QTimer::singleShot(timing::kCoreConnectTimeout.get(), this, [this, generation] {
-                if (m_startGeneration == generation)
-                    m_startPending = false;
-            });
-            co_return;
+            // The service's core gets the same time to connect as a child of ours; one that
+            // never connects fails the start, or every call would wait for it in turn.
+            const auto connection = co_await m_connection.wait(timing::kCoreConnectTimeout.get());
+            if (!self)
+                co_return;
+            if (connection)
+                co_return;
+            appLog(AppLogLevel::error, QStringLiteral("Core socket connection timeout"));
+            if (m_startGeneration != generation)
+                co_return;
+            m_startPending = false;
+            co_await helper->stopCore();
+            throw CoreStartError("Core socket connection timeout");
         }
     }
     if (!self)

@@ -15,6 +15,7 @@
 
 #include "common/app_log.h"
 #include "common/async.h"
+#include "common/json_depth.h"
 #include "common/timing.h"
 #include "services/common_print.h"
 #include "services/deployment_settings.h"
@@ -26,8 +27,6 @@ namespace {
 
 constexpr qint64 kAnswerMaxBytes = 16LL * 1024 * 1024;
 constexpr qint64 kProbeMaxBytes = 1024 * 1024;
-// Deeper bodies are refused before parsing: the parser recurses once per level.
-constexpr int kMaxJsonDepth = 512;
 
 struct RawAnswer
 {
@@ -193,27 +192,9 @@ QString decodeText(const QByteArray &body, Charset charset)
 
 void checkDepth(const QByteArray &text)
 {
-    int depth = 0;
-    bool inString = false;
-    bool escaped = false;
-    for (const char c : text) {
-        if (inString) {
-            if (escaped)
-                escaped = false;
-            else if (c == '\\')
-                escaped = true;
-            else if (c == '"')
-                inString = false;
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '[' || c == '{') {
-            if (++depth > kMaxJsonDepth)
-                throw FormatException(
-                    QStringLiteral("the answer nests deeper than %1 levels").arg(kMaxJsonDepth));
-        } else if (c == ']' || c == '}') {
-            --depth;
-        }
-    }
+    if (jsonNestsDeeperThan(std::string_view(text.constData(), std::size_t(text.size()))))
+        throw FormatException(
+            QStringLiteral("the answer nests deeper than %1 levels").arg(kMaxJsonDepth));
 }
 
 struct ChoiceState

@@ -3,10 +3,28 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "platform/platform_error.h"
 #include "services/app_path.h"
 
 namespace ovra {
+
+namespace {
+std::string pickerMessage(PickerError::Kind kind, const QString &fileName, const QString &reason,
+                          qint64 maxBytes)
+{
+    if (kind == PickerError::Kind::unreadable)
+        return QStringLiteral("cannot read %1: %2").arg(fileName, reason).toStdString();
+    return QStringLiteral("%1 is larger than %2 MB").arg(fileName).arg(maxBytes >> 20).toStdString();
+}
+} // namespace
+
+PickerError::PickerError(Kind kind, QString fileName, QString reason, qint64 maxBytes)
+    : PlatformError(pickerMessage(kind, fileName, reason, maxBytes))
+    , kind(kind)
+    , fileName(std::move(fileName))
+    , reason(std::move(reason))
+    , maxBytes(maxBytes)
+{
+}
 
 QCoro::Task<std::optional<PickedFile>> Picker::pickerFile(qint64 maxBytes)
 {
@@ -22,19 +40,17 @@ QCoro::Task<std::optional<PickedFile>> Picker::pickerFile(qint64 maxBytes)
     if (!chosen || chosen->isEmpty())
         co_return std::nullopt;
     QFile file(*chosen);
+    const QString name = QFileInfo(*chosen).fileName();
     if (!file.open(QIODevice::ReadOnly))
-        throw PlatformError(("cannot read " + *chosen + ": " + file.errorString()).toStdString());
+        throw PickerError(PickerError::Kind::unreadable, name, file.errorString(), maxBytes);
     const auto tooLarge = [&] {
-        return PlatformError(QStringLiteral("%1 is larger than %2 MB")
-                                 .arg(QFileInfo(*chosen).fileName())
-                                 .arg(maxBytes >> 20)
-                                 .toStdString());
+        return PickerError(PickerError::Kind::tooLarge, name, QString(), maxBytes);
     };
     if (maxBytes >= 0 && file.size() > maxBytes)
         throw tooLarge();
     PickedFile picked;
     picked.path = *chosen;
-    picked.name = QFileInfo(*chosen).fileName();
+    picked.name = name;
     // Read at most one byte past the cap: a file that grew meanwhile is refused too.
     picked.bytes = maxBytes >= 0 ? file.read(maxBytes + 1) : file.readAll();
     if (maxBytes >= 0 && picked.bytes.size() > maxBytes)

@@ -213,14 +213,22 @@ private slots:
         ControllerFixture c;
         c.fx.core.preloadError = "core did not connect";
         QVERIFY_THROWS_EXCEPTION(CoreError, awaitTask(c.controller->init()));
-        QCOMPARE(c.state->appState.coreStatus, CoreStatus::connecting);
+        // The status control offers the restart, and the user reads why.
+        QCOMPARE(c.state->appState.coreStatus, CoreStatus::disconnected);
+        QCOMPARE(c.ui.notifiers, QStringList{"core did not connect"});
         QVERIFY(!c.state->appState.isInit);
         QVERIFY(!c.fx.core.calls.contains("getIsInit"));
+
+        // A restart that fails again says so again.
+        QVERIFY_THROWS_EXCEPTION(CoreError, awaitTask(c.controller->restartCore()));
+        QCOMPARE(c.state->appState.coreStatus, CoreStatus::disconnected);
+        QCOMPARE(c.ui.notifiers.size(), 2);
 
         // The next start connects again.
         c.fx.core.preloadError.reset();
         awaitTask(c.controller->updateStatus(true));
-        QCOMPARE(c.fx.core.count("preload"), 2);
+        QCOMPARE(c.fx.core.count("preload"), 3);
+        QCOMPARE(c.state->appState.coreStatus, CoreStatus::connected);
         QVERIFY(c.state->appState.isInit);
         awaitTask(c.controller->updateStatus(false));
     }

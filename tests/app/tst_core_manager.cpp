@@ -2,8 +2,10 @@
 
 #include "app/app_controller.h"
 #include "app/group_selection.h"
-#include "app/core_manager.h"
 #include "app/global_state.h"
+#include "state/core_manager.h"
+#include "state/derived_notifiers.h"
+#include "state/notifiers.h"
 #include "support/app_fakes.h"
 #include "support/await_task.h"
 #include "support/test_support.h"
@@ -21,7 +23,9 @@ struct ManagerFixture
     CoreEventManager events;
     GlobalState state{fx.services()};
     AppController controller{state, {}, debouncer};
-    CoreManager manager{state, controller, events, debouncer};
+    Notifiers notifiers{state};
+    DerivedNotifiers derived{state, notifiers.runtime, notifiers.settings};
+    CoreManager manager{state, controller, events, derived, notifiers.settings, debouncer};
 
     ManagerFixture() { state.setAppController(&controller); }
 };

@@ -88,6 +88,7 @@ private slots:
     void theEndOfAReplacedConnectionLeavesTheLinkAlone();
     void aCoreThatCannotStartFailsTheStart();
     void aHelperThatCannotStartTheCoreLeavesItToTheLink();
+    void aCoreTheHelperStartedThatNeverConnectsFailsTheStart();
     void listensOnLoopback();
 };
 
@@ -314,6 +315,23 @@ void TestCoreService::aHelperThatCannotStartTheCoreLeavesItToTheLink()
     QVERIFY(ovra::test::failureOf(link.service.start()).contains(QStringLiteral("nonexistent")));
     QCOMPARE(link.core->startRequests, 1);
     QVERIFY(!link.service.isStartPending());
+}
+
+void TestCoreService::aCoreTheHelperStartedThatNeverConnectsFailsTheStart()
+{
+    const ScopedTimeScale fast(0.002);
+    LogCapture log;
+    Link link;
+    link.core->neverConnects = true;
+    QCOMPARE(ovra::test::failureOf(link.service.start()),
+             QStringLiteral("Core socket connection timeout"));
+    QCOMPARE(log.count("Core socket connection timeout"), 1);
+    // The helper's core is stopped; a later start asks the helper again.
+    QCOMPARE(link.core->stopRequests, 1);
+    QVERIFY(!link.service.isStartPending());
+    link.core->neverConnects = false;
+    QVERIFY(link.connect());
+    QCOMPARE(link.core->startRequests, 2);
 }
 
 void TestCoreService::listensOnLoopback()

@@ -2,6 +2,7 @@
 
 #include <QScopeGuard>
 #include <QSystemTrayIcon>
+#include <QPushButton>
 #include <QTest>
 
 #include "app/app_account.h"
@@ -12,7 +13,9 @@
 #include "support/await_task.h"
 #include "support/counting_ip_checker.h"
 #include "support/test_support.h"
+#include "ui/dashboard/dashboard_page.h"
 #include "ui/shell/application.h"
+#include "ui/shell/main_window.h"
 #include "ui/shell/home_page.h"
 #include "ui/shell/tray.h"
 #include "services/app_path.h"
@@ -21,6 +24,7 @@
 #include "viewmodel/shell_actions.h"
 #include "l10n/app_localizations.h"
 #include "ui/widgets/dialog.h"
+#include "ui/widgets/filled_button.h"
 #include "ui/widgets/pop_scope.h"
 #include "ui/widgets/scaffold_navigator.h"
 
@@ -116,6 +120,14 @@ void TestApplication::startsControllerThenShowsWindowAndSignInReminderOnce()
     QTRY_VERIFY(rig.app->window()->isVisible());
     QVERIFY(rig.app->signInReminderShown());
     QCOMPARE(dialogTitles(*rig.app), QStringList{QStringLiteral("Sign-in reminder")});
+    // Its buttons are the kit's, not the desktop's stock push buttons.
+    auto *route = qobject_cast<ui::DialogRoute *>(rig.app->window()->navigator()->topRoute());
+    QVERIFY(route && route->dialog());
+    QVERIFY(route->dialog()->findChildren<QPushButton *>().isEmpty());
+    QStringList kitButtons;
+    for (auto *button : route->dialog()->findChildren<ui::FilledButton *>())
+        kitButtons << button->text();
+    QCOMPARE(kitButtons, QStringList{appLocalizations.appSignInNow()});
     // The home page is the navigator's first page.
     QCOMPARE(rig.app->window()->navigator()->routes().size(), 2);
 }
@@ -195,6 +207,19 @@ void TestApplication::coreThatDoesNotConnectLeavesLinksAndPromptsOn()
     QCOMPARE(linkListeners, 1);
     QVERIFY(rig.app->signInReminderShown());
     QVERIFY(rig.exits.isEmpty());
+    // The window says so: the dashboard's status control offers the restart, and the reason
+    // is shown.
+    auto *dashboard = rig.app->window()->findChild<ui::DashboardPage *>();
+    QVERIFY(dashboard);
+    QTRY_COMPARE(dashboard->coreStatusButton()->objectName(), QStringLiteral("disconnected"));
+    // (Shown for a moment at this time scale: the status layer's log line tells.)
+    QTRY_VERIFY([&rig] {
+        for (const Log &log : rig.state.appState.logs.list()) {
+            if (log.payload.contains(QStringLiteral("message: the core did not connect")))
+                return true;
+        }
+        return false;
+    }());
 }
 
 void TestApplication::searchModeHoldsBackTheExit()

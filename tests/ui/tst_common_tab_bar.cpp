@@ -1,4 +1,7 @@
+#include <QAccessible>
+#include <QLineEdit>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include "common/timing.h"
 #include "support/test_support.h"
@@ -238,6 +241,58 @@ private slots:
         QCOMPARE(f.reported, QStringList{kGlobal});
         QTest::keyClick(f.bar.get(), Qt::Key_Left);
         QCOMPARE(f.reported, QStringList{kGlobal}); // already the first
+    }
+
+    // Assistive technology sees a named tab list with one tab per segment, each with its name,
+    // its selected and disabled state; a tab's press reports its value unless it is disabled.
+    void segmentsAreExposedToAssistiveTechnology()
+    {
+        Fixture f(QVariant(kRule), {kDirect});
+        f.bar->setAccessibleName(QStringLiteral("Outbound mode"));
+        QAccessibleInterface *bar = QAccessible::queryAccessibleInterface(f.bar.get());
+        QVERIFY(bar);
+        QCOMPARE(bar->role(), QAccessible::PageTabList);
+        QCOMPARE(bar->text(QAccessible::Name), QStringLiteral("Outbound mode"));
+        QCOMPARE(bar->childCount(), 3);
+        const QStringList names{QStringLiteral("Rule"), QStringLiteral("Global"),
+                                QStringLiteral("Direct")};
+        for (int i = 0; i < 3; ++i) {
+            QAccessibleInterface *tab = bar->child(i);
+            QVERIFY(tab);
+            QCOMPARE(tab->role(), QAccessible::PageTab);
+            QCOMPARE(tab->text(QAccessible::Name), names[i]);
+            QVERIFY(tab->state().selectable);
+            QCOMPARE(bool(tab->state().selected), i == 0);
+            QCOMPARE(bool(tab->state().disabled), i == 2);
+            QCOMPARE(tab->parent(), bar);
+            QCOMPARE(bar->indexOfChild(tab), i);
+            QCOMPARE(bar->childAt(tab->rect().center().x(), tab->rect().center().y()), tab);
+        }
+        f.bar->setSelectedValue(kGlobal);
+        QVERIFY(bar->child(1)->state().selected && !bar->child(0)->state().selected);
+
+        for (int i : {1, 2, 0})
+            bar->child(i)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(f.reported, QStringList({kGlobal, kRule}));
+    }
+
+    void tabKeyReachesTheBar()
+    {
+        QWidget window;
+        auto *column = new QVBoxLayout(&window);
+        auto *field = new QLineEdit;
+        column->addWidget(field);
+        CommonTabBar::Options o;
+        o.children = {{kRule, QStringLiteral("Rule")}, {kGlobal, QStringLiteral("Global")}};
+        o.selectedValue = QVariant(kRule);
+        auto *bar = new CommonTabBar(o);
+        column->addWidget(bar);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_Tab);
+        QTRY_VERIFY(bar->hasFocus());
     }
 
     void emptyBarHasNoWidthAndIgnoresInput()

@@ -171,6 +171,32 @@ private slots:
         QCOMPARE(speed->chart()->points().size(), 3);
     }
 
+    // Edit mode draws every card where and as large as it was; the badges take the page's margin.
+    void editModeKeepsTheCardsInPlace()
+    {
+        PageFixture f;
+        f.open();
+        QWidget *first = f.page->card(W::networkSpeed);
+        QTRY_VERIFY(first->isVisible() && first->width() > 0);
+        const QRect before(first->mapTo(f.page, QPoint(0, 0)), first->size());
+        awaitTask(f.page->toggleEditMode());
+        SuperGrid *grid = f.page->editGrid();
+        QVERIFY(grid);
+        QTRY_VERIFY(grid->isVisible() && grid->width() > 0);
+        const QRectF cell = grid->cellRect(0);
+        const QRect after(grid->mapTo(f.page, cell.topLeft().toPoint()), cell.size().toSize());
+        QVERIFY2(qAbs(after.left() - before.left()) <= 1 && qAbs(after.top() - before.top()) <= 1 &&
+                     qAbs(after.width() - before.width()) <= 1 &&
+                     qAbs(after.height() - before.height()) <= 1,
+                 qPrintable(QStringLiteral("%1,%2 %3x%4 became %5,%6 %7x%8")
+                                .arg(before.x()).arg(before.y()).arg(before.width())
+                                .arg(before.height()).arg(after.x()).arg(after.y())
+                                .arg(after.width()).arg(after.height())));
+        awaitTask(f.page->toggleEditMode());
+        QWidget *back = f.page->card(W::networkSpeed);
+        QTRY_COMPARE(QRect(back->mapTo(f.page, QPoint(0, 0)), back->size()), before);
+    }
+
     // The sheet offers what is not on the grid; adding appends the card, saves the list, drops
     // the card from the open sheet, and the arrangement survives a save and a reload.
     void addFromTheSheet()

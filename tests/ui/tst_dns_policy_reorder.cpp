@@ -1,7 +1,9 @@
 #include <QFile>
 #include <QTest>
 
-#include "app/core_manager.h"
+#include "state/core_manager.h"
+#include "state/derived_notifiers.h"
+#include "state/notifiers.h"
 #include "app/support/app_fakes.h"
 #include "common/debouncer.h"
 #include "core/core_event_manager.h"
@@ -25,13 +27,16 @@ struct Running
 {
     test::RunningApp app;
     CoreEventManager events;
-    std::unique_ptr<CoreManager> manager;
     GlobalState &state = *app.state;
+    Notifiers notifiers{state};
+    DerivedNotifiers derived{state, notifiers.runtime, notifiers.settings};
+    std::unique_ptr<CoreManager> manager;
 
     Running()
     {
         app.addProfile(QStringLiteral("1"));
-        manager = std::make_unique<CoreManager>(state, *app.controller, events, app.debouncer);
+        manager = std::make_unique<CoreManager>(state, *app.controller, events, derived,
+                                                notifiers.settings, app.debouncer);
     }
 
     QByteArray configYaml() const

@@ -294,6 +294,14 @@ private slots:
             refusal = QString::fromStdString(error.what());
         }
         QCOMPARE(refusal, QStringLiteral("bad.js is larger than 0 MB"));
+
+        // A file that cannot be read is named in the refusal.
+        chosen = dir.filePath("missing.js");
+        awaitTask(page->importFromFile());
+        QCOMPARE(page->text(), QStringLiteral("before"));
+        QTRY_VERIFY(SnackBar::current(page));
+        QVERIFY2(SnackBar::current(page)->message().startsWith("Cannot read missing.js: "),
+                 qPrintable(SnackBar::current(page)->message()));
         picker().setDialog({});
     }
 

@@ -348,20 +348,22 @@ void TestHomePage::barLabelsAreCutToTheirShare()
     // The labels never make the window wider than the view.
     QVERIFY(bar->minimumSizeHint().width() <= 300);
     QCOMPARE(bar->width(), 300);
-    int cut = 0;
     for (int i = 0; i < bar->count(); ++i) {
         auto *button = qobject_cast<NavigationButton *>(bar->button(i));
         QVERIFY(button);
         QVERIFY2(std::abs(button->width() - 60) <= 1, qPrintable(QString::number(button->width())));
         const QString shown = button->shownText();
-        QVERIFY(button->fontMetrics().horizontalAdvance(shown) < button->width());
-        if (shown != shownText(button)) {
-            QVERIFY2(shown.endsWith(QChar(0x2026)), qPrintable(shown));
-            ++cut;
+        for (const QString &line : shown.split(QLatin1Char('\n')))
+            QVERIFY(button->fontMetrics().horizontalAdvance(line) < button->width());
+        if (QString(shown).replace(QLatin1Char('\n'), QLatin1Char(' ')) != shownText(button)) {
+            QVERIFY2(shown.contains(QChar(0x2026)), qPrintable(shown));
         }
     }
-    // At least "Refer & Earn" does not fit 60.
-    QVERIFY(cut > 0);
+    // A label of several words takes a second line before anything of it is cut.
+    const QString twoLines = qobject_cast<NavigationButton *>(bar->button(2))->shownText();
+    QVERIFY(twoLines.contains(QLatin1Char('\n')));
+    QCOMPARE(QString(twoLines).replace(QLatin1Char('\n'), QLatin1Char(' ')),
+             QStringLiteral("Refer & Earn"));
     // With room, the whole label shows.
     f.home->resize(600, 600);
     f.setWidth(600);

@@ -244,6 +244,10 @@ private slots:
         const QPoint start = rowCentre(view, from);
         QTest::mousePress(viewport, Qt::LeftButton, {}, start);
         QTRY_VERIFY(view->isDragging());
+        // The lifted row grows to 102 % as the drag begins.
+        view->viewport()->repaint();
+        QVERIFY(view->liftScale() < 1.02);
+        QTRY_COMPARE(view->liftScale(), 1.02);
         QTest::mouseMove(viewport, rowCentre(view, overRow) + QPoint(0, dy));
         QTest::mouseRelease(viewport, Qt::LeftButton, {}, rowCentre(view, overRow) + QPoint(0, dy));
         QVERIFY(!view->isDragging());

@@ -1,18 +1,27 @@
+#include <algorithm>
 #include <functional>
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QHelpEvent>
 #include <QAccessible>
 #include <QBuffer>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QLineEdit>
+#include <QPointer>
 #include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextLayout>
+#include <QTimer>
+#include <QToolTip>
 
 #include <qcoro/qcorotask.h>
 
@@ -35,6 +44,7 @@
 #include "ui/widgets/target_icon_cache.h"
 #include "ui/widgets/theme.h"
 #include "viewmodel/proxies/providers_view_model.h"
+#include "viewmodel/proxies/proxies_model.h"
 #include "viewmodel/proxies/proxies_view_model.h"
 
 using namespace ovra;
@@ -151,6 +161,8 @@ void click(ProxiesItemsView *view, const QRectF &rect)
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(ovra::ProxyCardType)
 
 class TstProxiesPage : public QObject
 {
@@ -314,6 +326,33 @@ private slots:
         list->activate(hit);
         QVERIFY(!f.vm()->isUnfolded("A"));
         QCOMPARE(list->headerOffsets().at(1), H + 8);
+    }
+
+    // List headers play their entrance when they come into view; the fold chevron turns half a
+    // turn over 200 ms, passing through the angles between.
+    void listHeadersEnterAndTheChevronTurns()
+    {
+        PageFixture f(twoGroups(5));
+        f.setStyle(ProxiesType::list);
+        ProxiesItemsView *list = f.page->listView();
+        QTRY_VERIFY(list->isHeaderEntering(QStringLiteral("A")));
+        QTRY_VERIFY(!list->isHeaderEntering(QStringLiteral("A")));
+        QCOMPARE(list->shownChevronTurns(QStringLiteral("A")), 0.0);
+
+        QList<double> seen;
+        list->activate(list->hitAt(list->headerRect(0).topRight() + QPointF(-20, 30)));
+        QVERIFY(f.vm()->isUnfolded(QStringLiteral("A")));
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 400) {
+            QTest::qWait(10);
+            seen << list->shownChevronTurns(QStringLiteral("A"));
+        }
+        QCOMPARE(seen.last(), 0.5);
+        QVERIFY(std::any_of(seen.begin(), seen.end(),
+                            [](double t) { return t > 0.02 && t < 0.48; }));
+        // Already shown: the header does not play its entrance again on a rebuild.
+        QVERIFY(!list->isHeaderEntering(QStringLiteral("A")));
     }
 
     void groupIconsFromDataAndUrls()
@@ -543,6 +582,57 @@ private slots:
         QCOMPARE(picked, 2);
     }
 
+    // The file dialog runs an event loop of its own. A change of the providers meanwhile
+    // rebuilds the list and deletes the pressed row; the load still reaches its provider.
+    void sideLoadWhileTheProvidersChange()
+    {
+        PageFixture f(twoGroups(1));
+        const auto fileProvider = [](const QString &name, int count) {
+            ExternalProvider p;
+            p.name = name;
+            p.type = QStringLiteral("Proxy");
+            p.vehicleType = QStringLiteral("File");
+            p.count = count;
+            p.path = QStringLiteral("profiles/providers/1/%1.yaml").arg(name);
+            return p;
+        };
+        f.notifiers.runtime.providers.setValue({fileProvider("p", 1)});
+        f.core.knownProviders.insert("p", fileProvider("p", 7));
+        ProvidersView view(f.vm()->context(), SheetType::page);
+        QCOMPARE(view.items().size(), 1);
+        QPointer<ProviderItem> pressed = view.items().first();
+        const QByteArray content = "proxies: []\n";
+        bool goneWhileOpen = false;
+        setProviderFilePicker([&](QWidget *) -> std::optional<QByteArray> {
+            QEventLoop dialogLoop;
+            QTimer::singleShot(0, &dialogLoop, [&] {
+                f.notifiers.runtime.providers.setValue(
+                    {fileProvider("n", 1), fileProvider("p", 2)});
+            });
+            QTimer poll;
+            QObject::connect(&poll, &QTimer::timeout, &dialogLoop, [&] {
+                if (!pressed)
+                    dialogLoop.quit();
+            });
+            poll.start(1);
+            QTimer::singleShot(5000, &dialogLoop, &QEventLoop::quit);
+            dialogLoop.exec();
+            goneWhileOpen = pressed.isNull();
+            return content;
+        });
+        auto restore = qScopeGuard([] { setProviderFilePicker({}); });
+        // Only the press: the row is gone when it returns.
+        QTest::keyPress(pressed->uploadChip(), Qt::Key_Space);
+        QVERIFY(goneWhileOpen);
+        QCOMPARE(view.items().size(), 2);
+        QTRY_COMPARE(f.core.sideLoads.size(), 1);
+        QCOMPARE(f.core.sideLoads[0], qMakePair(QStringLiteral("p"), QString::fromUtf8(content)));
+        QFile written(view.viewModel()->homeDir() + "/profiles/providers/1/p.yaml");
+        QTRY_VERIFY(written.exists());
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QCOMPARE(written.readAll(), content);
+    }
+
     void cardsAndTabsHaveAccessibleNames()
     {
         QList<Group> groups = twoGroups(3);
@@ -686,6 +776,78 @@ private slots:
             });
             QCOMPARE(parts, whole);
         }
+    }
+
+    // A name or type the card cuts can be read whole in a tool tip; one that fits has none, and
+    // an expand card's description line has none.
+    void cutTextsShowWholeInATooltip_data()
+    {
+        QTest::addColumn<ProxyCardType>("type");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("proxyType");
+        QTest::addColumn<QStringList>("tips");
+        const QString longName =
+            QStringLiteral("Hong Kong premium relay number 01 through the long line | SS");
+        const QString longType = QStringLiteral("ShadowsocksR-with-plugin-obfs");
+        QTest::newRow("shrink, both cut")
+            << ProxyCardType::shrink << longName << longType << QStringList{longName, longType};
+        QTest::newRow("min, both cut")
+            << ProxyCardType::min << longName << longType << QStringList{longName, longType};
+        QTest::newRow("shrink, both fit") << ProxyCardType::shrink << QStringLiteral("hk")
+                                          << QStringLiteral("ss") << QStringList{};
+        QTest::newRow("expand, long type not shown")
+            << ProxyCardType::expand << QStringLiteral("hk") << longType << QStringList{};
+    }
+
+    void cutTextsShowWholeInATooltip()
+    {
+        QFETCH(ProxyCardType, type);
+        QFETCH(QString, name);
+        QFETCH(QString, proxyType);
+        QFETCH(QStringList, tips);
+        QStandardItemModel model(1, 1);
+        model.setData(model.index(0, 0), name, ProxiesModel::NameRole);
+        model.setData(model.index(0, 0), proxyType, ProxiesModel::TypeRole);
+        model.setData(model.index(0, 0), proxyType, ProxiesModel::DescRole);
+        ProxyCardDelegate delegate;
+        delegate.setCardType(type);
+        const QRect card(0, 0, 140,
+                         int(getItemHeight(type, ProxyCardDelegate::measure())));
+        // Every text met going down the card's left side, once each.
+        QStringList found;
+        for (int y = card.top(); y <= card.bottom(); ++y) {
+            const QString tip = delegate.cutTextAt(card, model.index(0, 0), QPointF(20, y));
+            if (!tip.isEmpty() && (found.isEmpty() || found.last() != tip))
+                found << tip;
+        }
+        QCOMPARE(found, tips);
+    }
+
+    // Hovering a cut name in the grid shows it whole.
+    void gridShowsTheTooltip()
+    {
+        const QString longName =
+            QStringLiteral("Hong Kong premium relay number 01 through the long line with more "
+                           "words than two lines of any card can hold, and then some more");
+        PageFixture f({makeGroup("A", GroupType::Selector, {longName, "b"})});
+        ProxiesItemsView *grid = f.page->tabView()->grid();
+        QTRY_VERIFY(!grid->cardRect(0, 0).isEmpty());
+        const QRectF card = grid->cardRect(0, 0);
+        std::optional<QPoint> over;
+        for (int y = int(card.top()); y < card.bottom() && !over; ++y) {
+            const QPoint p(int(card.left()) + 20, y);
+            QHelpEvent help(QEvent::ToolTip, p, grid->viewport()->mapToGlobal(p));
+            QApplication::sendEvent(grid->viewport(), &help);
+            if (QToolTip::isVisible())
+                over = p;
+        }
+        QVERIFY(over);
+        QCOMPARE(QToolTip::text(), longName);
+        // Over the short name of the other card it goes away.
+        const QPoint other = grid->cardRect(0, 1).toAlignedRect().topLeft() + (*over - card.toAlignedRect().topLeft());
+        QHelpEvent help(QEvent::ToolTip, other, grid->viewport()->mapToGlobal(other));
+        QApplication::sendEvent(grid->viewport(), &help);
+        QTRY_VERIFY(!QToolTip::isVisible());
     }
 
     void delayTexts_data()

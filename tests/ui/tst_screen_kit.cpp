@@ -4,6 +4,7 @@
 #include <QListView>
 #include <QMenu>
 #include <QScrollBar>
+#include <QStyleOption>
 #include <QSignalSpy>
 #include <QStringListModel>
 #include <QPainter>
@@ -21,6 +22,7 @@
 #include "support/ui_test_support.h"
 #include "ui/widgets/dropdown_field.h"
 #include "ui/widgets/filled_button.h"
+#include "ui/widgets/kit_style.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/measure.h"
 #include "ui/widgets/password_field.h"
@@ -176,6 +178,94 @@ private slots:
         QCOMPARE(empty.currentIndex(), -1);
         QVERIFY(!empty.openMenu());
         QTest::keyClick(&empty, Qt::Key_Down);
+    }
+
+    // The stock menu of a drop-down is drawn in the theme's popup colours, light and dark.
+    void dropdownMenuTakesTheKitLook_data() { test::addThemeRows(); }
+    void dropdownMenuTakesTheKitLook()
+    {
+        QFETCH(test::UiTheme, theme);
+        test::applyUiTheme(theme);
+        DropdownField field(QString(), {"@example.com", "@example.org"}, 0);
+        field.resize(field.sizeHint());
+        field.show();
+        QMenu *menu = field.openMenu();
+        QVERIFY(menu);
+        QTRY_VERIFY(menu->isVisible());
+        const QImage picture = menu->grab().toImage();
+        QCOMPARE(picture.pixelColor(picture.width() / 2, 3), ui::theme().colors().surfaceContainer);
+        menu->close();
+    }
+
+    // ---- Stock widgets in the kit's look ----
+
+    void stockScrollBarsHaveNoArrowsAndShowOnlyWhatScrolls()
+    {
+        KitStyle style;
+        QScrollBar bar(Qt::Vertical);
+        bar.setStyle(&style);
+        bar.resize(style.pixelMetric(QStyle::PM_ScrollBarExtent), 200);
+        bar.setRange(0, 0);
+        QVERIFY(!test::hasContent(test::renderWidget(&bar)));
+        bar.setRange(0, 100);
+        bar.setPageStep(100);
+        bar.setValue(100);
+        QVERIFY(test::hasContent(test::renderWidget(&bar)));
+
+        QStyleOptionSlider option;
+        option.rect = bar.rect();
+        option.orientation = Qt::Vertical;
+        option.minimum = 0;
+        option.maximum = 100;
+        option.pageStep = 100;
+        option.sliderPosition = 100;
+        option.sliderValue = 100;
+        for (auto arrow : {QStyle::SC_ScrollBarAddLine, QStyle::SC_ScrollBarSubLine})
+            QVERIFY(style.subControlRect(QStyle::CC_ScrollBar, &option, arrow, &bar).isEmpty());
+        // The thumb is half the track (a page of two) and sits at its end.
+        const QRect thumb =
+            style.subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, &bar);
+        QCOMPARE(thumb.height(), 100);
+        QCOMPARE(thumb.bottom(), 199);
+    }
+
+    // A click that focuses a control shows no focus ring; moving the focus by keyboard does,
+    // for the kit's buttons and for the frame the style draws around stock ones.
+    void focusRingsShowForKeyboardFocusOnly()
+    {
+        KitStyle style;
+        const auto stockFrame = [&style] {
+            QImage image(40, 20, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            QPainter painter(&image);
+            QStyleOptionFocusRect option;
+            option.rect = image.rect();
+            style.drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter);
+            painter.end();
+            return image;
+        };
+        QWidget window;
+        auto *first = new FilledButton(QStringLiteral("One"), FilledButton::Style::filled, &window);
+        auto *second = new FilledButton(QStringLiteral("Two"), FilledButton::Style::filled, &window);
+        second->move(0, 40);
+        window.resize(200, 100);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+
+        QTest::mouseClick(second, Qt::LeftButton);
+        QVERIFY(second->hasFocus());
+        QVERIFY(!showsFocusRing(second));
+        QVERIFY(!test::hasContent(stockFrame()));
+
+        QTest::keyClick(second, Qt::Key_Backtab);
+        QVERIFY(first->hasFocus());
+        QVERIFY(showsFocusRing(first));
+        QVERIFY(!showsFocusRing(second));
+        QVERIFY(test::hasContent(stockFrame()));
+
+        QTest::mouseClick(second, Qt::LeftButton);
+        QVERIFY(!showsFocusRing(second));
     }
 
     // ---- Pull to refresh ----

@@ -1,5 +1,7 @@
 #include <QLabel>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
 #include <QTest>
 
 #include "app/global_state.h"
@@ -8,6 +10,7 @@
 #include "l10n/app_localizations.h"
 #include "state/notifiers.h"
 #include "support/navigator_window.h"
+#include "ui/settings/about_view.h"
 #include "ui/settings/advanced_config_view.h"
 #include "ui/settings/application_setting_view.h"
 #include "ui/settings/config_view.h"
@@ -22,6 +25,7 @@
 #include "ui/widgets/dialog.h"
 #include "ui/widgets/input.h"
 #include "ui/widgets/list.h"
+#include "ui/widgets/list_header.h"
 #include "ui/widgets/map_input_page.h"
 #include "ui/widgets/scaffold.h"
 #include "ui/widgets/snack_bar.h"
@@ -348,6 +352,46 @@ private slots:
                                       l.advancedConfig(), l.application(), l.about()}));
         QCOMPARE(rowTitled(page, l.language())->findChildren<QLabel *>().last()->text(),
                  l.defaultText());
+        // No entry is moved here: the page opens with the settings header.
+        const QList<ListHeader *> headers = page->findChildren<ListHeader *>();
+        QVERIFY(!headers.isEmpty());
+        QCOMPARE(headers.first()->findChild<QLabel *>()->text(), l.settings());
+    }
+
+    // The more section: a header over one row per entry, named after its page, each opening the
+    // page the registry builds; nothing for no entries.
+    void moreSectionOpensTheEntriesPages()
+    {
+        Window w;
+        QVERIFY(navigationMenu({}, w.registry).isEmpty());
+        QStringList built;
+        for (PageLabel label : {PageLabel::proxies, PageLabel::tools})
+            w.registry.add(PageEntry{label, QString::fromStdString(enumName(label)),
+                                     ShellIcon::dashboard, true,
+                                     [&built, label](const PageContext &) -> QWidget * {
+                                         built << QString::fromStdString(enumName(label));
+                                         return new QLabel(QStringLiteral("page"));
+                                     }});
+        NavigationItem proxies, tools;
+        proxies.label = PageLabel::proxies;
+        tools.label = PageLabel::tools;
+        auto *section = new QWidget(w.home);
+        auto *column = new QVBoxLayout(section);
+        const QList<QWidget *> widgets = navigationMenu({proxies, tools}, w.registry);
+        for (QWidget *widget : widgets)
+            column->addWidget(widget);
+        section->resize(600, 300);
+        section->show();
+        QCOMPARE(widgets.size(), 4); // header, row, divider, row
+        QVERIFY(qobject_cast<ListHeader *>(widgets[0]));
+        QCOMPARE(widgets[0]->findChild<QLabel *>()->text(), appLocalizations.more());
+        QVERIFY(qobject_cast<ListItem *>(widgets[1]) && qobject_cast<ListItem *>(widgets[3]));
+        ListItem *row = rowTitled(section, appLocalizations.byName(QStringLiteral("tools")));
+        QVERIFY(row);
+        QVERIFY(rowTitled(section, appLocalizations.byName(QStringLiteral("proxies"))));
+        QTest::mouseClick(row->tile(), Qt::LeftButton);
+        QTRY_COMPARE(w.nav.routes().size(), 2);
+        QCOMPARE(built, QStringList({QStringLiteral("tools")}));
     }
 
     // The theme, added-rules and script rows open the registry's sub-pages of their ids.
@@ -379,6 +423,50 @@ private slots:
         QCOMPARE(built, QStringList({kThemePageId, kAddedRulesPageId, kScriptsPageId}));
     }
 
+    // The about row opens the about page: brand, version unchanged, description.
+    void aboutPageOpensFromTheToolsPage()
+    {
+        Window w;
+        w.store.packageInfo.version = QStringLiteral("1.2.3");
+        QWidget *tools = buildToolsView(w.registry.context());
+        tools->setParent(w.home);
+        tools->resize(800, 700);
+        tools->show();
+        QTest::mouseClick(rowTitled(tools, appLocalizations.about())->tile(), Qt::LeftButton);
+        QTRY_COMPARE(w.nav.routes().size(), 2);
+        QWidget *about = w.nav.topRoute()->widget();
+        auto text = [about](const char *name) {
+            auto *label = about->findChild<QLabel *>(QLatin1String(name));
+            return label ? label->text() : QString();
+        };
+        QCOMPARE(text("aboutBrand"), QStringLiteral("Ovra"));
+        QCOMPARE(text("aboutVersion"), QStringLiteral("1.2.3"));
+        QCOMPARE(text("aboutDesc"), appLocalizations.desc());
+    }
+
+    // The icon and the names share a line, centred on each other, until the page is too narrow;
+    // then the names go below the icon.
+    void aboutLineWrapsWhenNarrow()
+    {
+        Window w;
+        QWidget *page = buildAboutView(w.state);
+        page->setParent(w.home);
+        page->resize(600, 500);
+        page->show();
+        auto *icon = page->findChild<QLabel *>(QStringLiteral("aboutIcon"));
+        auto *brand = page->findChild<QLabel *>(QStringLiteral("aboutBrand"));
+        auto *line = page->findChild<QWidget *>(QStringLiteral("aboutLine"));
+        QVERIFY(icon && brand && line);
+        auto namesBox = [&] { return brand->parentWidget()->geometry(); };
+        QTRY_VERIFY(line->width() > 0);
+        QVERIFY(qAbs(namesBox().center().y() - icon->geometry().center().y()) <= 1);
+        QVERIFY(namesBox().left() >= icon->geometry().right() + 16);
+
+        page->resize(icon->width() + 40, 500);
+        QTRY_VERIFY(namesBox().top() >= icon->geometry().bottom());
+        QVERIFY(line->height() >= icon->height() + brand->height());
+    }
+
     // Choosing "ja" in the language row shows the page in Japanese.
     void japaneseSwitchesTheTexts()
     {
@@ -387,9 +475,13 @@ private slots:
                              l10n::Locale{QStringLiteral("en"), std::nullopt, std::nullopt});
         QWidget *page = buildToolsView(w.registry.context());
         page->setParent(w.home);
-        page->resize(800, 700);
+        page->resize(800, 320);
         page->show();
         const QStringList english = shownTexts(page);
+        // Scrolled down a little: the rebuilt page opens at the same place.
+        QScrollBar *bar = page->findChild<QScrollArea *>()->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 40);
+        bar->setValue(40);
         QVERIFY(english.contains(QStringLiteral("Settings")));
 
         ListItem *language = rowTitled(page, QStringLiteral("Language"));
@@ -403,6 +495,12 @@ private slots:
         for (const QString &text : japanese)
             QVERIFY2(!english.contains(text), qPrintable(text));
         QVERIFY(japanese.contains(appLocalizations.byName(QStringLiteral("ja"))));
+        QScrollArea *rebuilt = nullptr;
+        for (QScrollArea *area : page->findChildren<QScrollArea *>())
+            if (area->isVisibleTo(page))
+                rebuilt = area;
+        QVERIFY(rebuilt && rebuilt->verticalScrollBar() != bar);
+        QTRY_COMPARE(rebuilt->verticalScrollBar()->value(), 40);
         w.store.config.appSetting.locale.reset();
         w.store.notifyChanged();
         QTRY_COMPARE(appLocalizations.settings(), QStringLiteral("Settings"));

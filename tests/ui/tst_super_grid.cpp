@@ -247,6 +247,16 @@ private slots:
             QVERIFY(std::abs(f.grid->wobbleAngle(i)) <= 0.012 + 1e-12);
     }
 
+    // The cards are pictured again while shown: a card whose content changes is drawn changed.
+    void cardsStayLive()
+    {
+        Fixture f;
+        const QImage before = f.grid->snapshot(0).toImage();
+        QVERIFY(!before.isNull());
+        f.grid->findChild<QLabel *>(QStringLiteral("0"))->setText(QStringLiteral("changed"));
+        QTRY_VERIFY(f.grid->snapshot(0).toImage() != before);
+    }
+
     void keyboardDeletesAndMoves()
     {
         test::ScopedTimeScale fast(0.05);

@@ -1,5 +1,7 @@
 #include <functional>
 
+#include <QDir>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -9,7 +11,9 @@
 #include "l10n/app_localizations.h"
 #include "state/notifiers.h"
 #include "support/await_task.h"
+#include "services/picker.h"
 #include "viewmodel/editor/editor_view_model.h"
+#include "viewmodel/proxies/providers_view_model.h"
 #include "viewmodel/settings/scripts_view_model.h"
 #include "viewmodel/settings/theme_view_model.h"
 
@@ -192,6 +196,46 @@ private slots:
         QCOMPARE(std::get<0>(text), QStringLiteral("ключ: 值 ✓"));
         const auto bad = EditorViewModel::decodeFileText(QByteArray("a\xff\xfe b", 5));
         QCOMPARE(bad.index(), std::size_t(1));
+    }
+
+    // Refused files are told in the user's language, with what the message names in it.
+    void fileRefusalsFollowTheLanguage_data()
+    {
+        QTest::addColumn<QString>("language");
+        for (const char *language : {"ja", "ru", "zh_CN"})
+            QTest::newRow(language) << QString::fromLatin1(language);
+    }
+    void fileRefusalsFollowTheLanguage()
+    {
+        QFETCH(QString, language);
+        const auto refusal = [](PickerError::Kind kind) {
+            return EditorViewModel::pickRefusal(std::make_exception_ptr(
+                PickerError(kind, "a.yaml", "Permission denied", qint64(2) << 20)));
+        };
+        // What each refusal must still name, and how it is made.
+        const QList<std::pair<QStringList, std::function<QString()>>> refusals{
+            {{},
+             [] {
+                 return std::get<1>(EditorViewModel::decodeFileText(QByteArray("a\xff\xfe", 3)));
+             }},
+            {{"a.yaml", "Permission denied"},
+             [&] { return refusal(PickerError::Kind::unreadable); }},
+            {{"2"}, [&] { return refusal(PickerError::Kind::tooLarge); }},
+            {{"../x.yaml"},
+             [] { return resolveProviderTarget(QDir::tempPath(), "../x.yaml", {}, {}).error; }},
+        };
+        QStringList english;
+        for (const auto &[named, make] : refusals)
+            english << make();
+        AppLocalizations::load(l10n::Locale{language, std::nullopt, std::nullopt});
+        const auto restore = qScopeGuard(
+            [] { AppLocalizations::load(l10n::Locale{"en", std::nullopt, std::nullopt}); });
+        for (qsizetype i = 0; i < refusals.size(); ++i) {
+            const QString text = refusals[i].second();
+            QVERIFY2(!text.isEmpty() && text != english[i], qPrintable(english[i]));
+            for (const QString &named : refusals[i].first)
+                QVERIFY2(text.contains(named), qPrintable(text));
+        }
     }
 
     // The colour grid: columns and tile sides by width; the scale label.

@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "common/layout.h"
+#include "ui/widgets/frame_driver.h"
 
 namespace ovra::ui {
 
@@ -72,11 +73,10 @@ void DashboardCard::applyHeight()
 SmallSpinner::SmallSpinner(int size, QWidget *parent)
     : QWidget(parent)
     , m_size(size)
-    , m_timer(new QTimer(this))
+    , m_timer(new FrameTicker(this))
 {
     setFixedSize(size, size);
-    m_timer->setInterval(16);
-    connect(m_timer, &QTimer::timeout, this, [this] {
+    connect(m_timer, &FrameTicker::tick, this, [this] {
         m_step = (m_step + 1) % 90;
         update();
     });

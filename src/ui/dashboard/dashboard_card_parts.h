@@ -11,10 +11,13 @@
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/theme.h"
 
-class QTimer;
 
 // What every dashboard card is made of: a card of fixed height for its rows, the value text
 // style, icons from the icon font and a small spinner.
+
+namespace ovra {
+class FrameTicker;
+}
 
 namespace ovra::ui {
 
@@ -86,7 +89,7 @@ protected:
 private:
     int m_size;
     QColor m_color;
-    QTimer *m_timer;
+    FrameTicker *m_timer;
     int m_step = 0;
 };
 

@@ -15,6 +15,7 @@
 #include "ui/dashboard/start_button.h"
 #include "ui/shell/page_registry.h"
 #include "ui/widgets/fade_box.h"
+#include "ui/widgets/frame_driver.h"
 #include "ui/widgets/filled_button.h"
 #include "ui/widgets/grid.h"
 #include "ui/widgets/pop_scope.h"
@@ -23,10 +24,14 @@
 #include "ui/widgets/sheet.h"
 #include "ui/widgets/super_grid.h"
 #include "ui/widgets/theme.h"
+#include "ui/widgets/kit_style.h"
 
 namespace ovra::ui {
 
 namespace {
+
+// Room at the bottom so the start button never covers the last card.
+const QMargins kBodyMargin(16, 16, 16, 88);
 
 double gridSpacing()
 {
@@ -40,15 +45,14 @@ class CoreStatusChip : public QAbstractButton
 public:
     explicit CoreStatusChip(CoreStatus status)
         : m_status(status)
-        , m_spin(new QTimer(this))
+        , m_spin(new FrameTicker(this))
     {
         setFocusPolicy(Qt::StrongFocus);
         setCursor(Qt::PointingHandCursor);
         setToolTip(appLocalizations.coreStatus());
         setAccessibleName(label().isEmpty() ? appLocalizations.coreStatus() : label());
         setObjectName(QString::fromStdString(enumName(status)));
-        m_spin->setInterval(16);
-        connect(m_spin, &QTimer::timeout, this, [this] {
+        connect(m_spin, &FrameTicker::tick, this, [this] {
             m_step = (m_step + 1) % 90;
             update();
         });
@@ -93,7 +97,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        p.setPen(hasFocus() ? QPen(c.onSurface, 2) : Qt::NoPen);
+        p.setPen(showsFocusRing(this) ? QPen(c.onSurface, 2) : Qt::NoPen);
         p.setBrush(underMouse() ? lerpColor(background, foreground, 0.08) : background);
         p.drawRoundedRect(box, box.height() / 2, box.height() / 2);
         if (m_status == CoreStatus::connected) {
@@ -119,7 +123,7 @@ protected:
 
 private:
     CoreStatus m_status;
-    QTimer *m_spin;
+    FrameTicker *m_spin;
     int m_step = 0;
 };
 
@@ -150,8 +154,7 @@ DashboardPage::DashboardPage(const PageContext &context, Services services, QWid
     scroll->setFocusPolicy(Qt::NoFocus);
     auto *content = new QWidget;
     m_bodyLayout = new QVBoxLayout(content);
-    // Room at the bottom so the start button never covers the last card.
-    m_bodyLayout->setContentsMargins(16, 16, 16, 88);
+    m_bodyLayout->setContentsMargins(kBodyMargin);
     m_bodyLayout->setSpacing(0);
     m_bodyLayout->addStretch(1);
     scroll->setWidget(content);
@@ -303,6 +306,11 @@ void DashboardPage::enterEditGrid()
         new SystemBackBlock(grid));
     m_editHolder = scope;
     m_bodyLayout->insertWidget(0, scope);
+    // The edit grid keeps room above and to the right for the delete badges; it takes that room
+    // from the page's margins, so every card stays where it was.
+    m_bodyLayout->setContentsMargins(kBodyMargin.left(), kBodyMargin.top() - kSuperGridBadgeReach,
+                                     kBodyMargin.right() - kSuperGridBadgeReach,
+                                     kBodyMargin.bottom());
     if (m_grid) {
         // The cards moved to the edit grid; the plain grid goes without them.
         m_grid->hide();
@@ -317,6 +325,7 @@ void DashboardPage::leaveEditGrid()
 {
     if (m_editGrid)
         m_editGrid->hide();
+    m_bodyLayout->setContentsMargins(kBodyMargin);
     rebuildGrid();
     if (m_editHolder) {
         if (auto *scope = qobject_cast<CommonPopScope *>(m_editHolder.data()))

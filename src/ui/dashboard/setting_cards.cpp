@@ -98,6 +98,7 @@ OutboundModeV2Card::OutboundModeV2Card(const ViewModelContext &context, QWidget 
     };
     options.padding = QMargins(4, 4, 4, 4);
     m_bar = new CommonTabBar(options);
+    m_bar->setAccessibleName(appLocalizations.outboundMode());
     // The bar's segments keep their own height: it spans the card's width, centred in height.
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);

@@ -13,10 +13,12 @@
 #include "ui/dashboard/dashboard_icons.h"
 #include "ui/shell/page_registry.h"
 #include "ui/widgets/fade_box.h"
+#include "ui/widgets/frame_driver.h"
 #include "ui/widgets/measure.h"
 #include "ui/widgets/scaffold.h"
 #include "ui/widgets/scaffold_navigator.h"
 #include "ui/widgets/theme.h"
+#include "ui/widgets/kit_style.h"
 
 namespace ovra::ui {
 
@@ -103,14 +105,13 @@ protected:
 PillButton::PillButton(Look look, const QString &text, QWidget *parent)
     : QAbstractButton(parent)
     , m_look(look)
-    , m_spin(new QTimer(this))
+    , m_spin(new FrameTicker(this))
 {
     setText(text);
     setFocusPolicy(look == Look::disabled ? Qt::NoFocus : Qt::StrongFocus);
     setEnabled(look != Look::disabled);
     setCursor(look == Look::disabled ? Qt::ArrowCursor : Qt::PointingHandCursor);
-    m_spin->setInterval(16);
-    connect(m_spin, &QTimer::timeout, this, [this] {
+    connect(m_spin, &FrameTicker::tick, this, [this] {
         m_step = (m_step + 1) % 90;
         update();
     });
@@ -192,7 +193,7 @@ void PillButton::paintEvent(QPaintEvent *)
                 return path;
             }(),
             withAlpha(foreground, 20));
-    if (hasFocus()) {
+    if (showsFocusRing(this)) {
         p.setPen(QPen(c.primary, 2));
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(box.adjusted(1, 1, -1, -1), radius - 1, radius - 1);
@@ -282,7 +283,7 @@ void StartStopButton::paintEvent(QPaintEvent *)
         background = lerpColor(background, c.onPrimaryContainer, isDown() ? 0.12 : 0.08);
     p.setBrush(background);
     p.drawRoundedRect(box, 16, 16);
-    if (hasFocus()) {
+    if (showsFocusRing(this)) {
         p.setPen(QPen(c.primary, 2));
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(box.adjusted(1, 1, -1, -1), 15, 15);

@@ -6,13 +6,14 @@
 
 #include "viewmodel/dashboard/start_button_view_model.h"
 
-class QTimer;
 class QVariantAnimation;
 
 // The dashboard's floating control: the start and stop button once the first connection is
 // ready, before that the sign-in call to action, the sync progress or the error with a retry.
 
 namespace ovra {
+
+class FrameTicker;
 class PageRegistry;
 }
 
@@ -55,7 +56,7 @@ private:
     std::optional<char16_t> m_trailing;
     bool m_leadingSpinner = false;
     bool m_trailingSpinner = false;
-    QTimer *m_spin;
+    FrameTicker *m_spin;
     int m_step = 0;
 };
 

@@ -13,6 +13,7 @@
 #include "ui/widgets/donut_chart.h"
 #include "ui/widgets/fade_box.h"
 #include "ui/widgets/filled_button.h"
+#include "ui/widgets/frame_driver.h"
 #include "ui/widgets/icon.h"
 #include "ui/widgets/line_chart.h"
 #include "ui/widgets/loading.h"
@@ -196,10 +197,10 @@ QString MemoryInfoCard::unitText() const
 
 void MemoryInfoCard::afterFrame(std::function<void()> callback)
 {
-    // A shown card draws its next frame at once; a hidden one waits until it shows again, so
-    // nothing is read while no frame is drawn.
+    // A shown card waits for the window's next frame, which does not come while rendering is
+    // paused; a hidden one waits until it shows again, so nothing is read while no frame is drawn.
     if (isVisible()) {
-        QTimer::singleShot(0, this, std::move(callback));
+        FrameDriver::afterNextFrame(this, std::move(callback));
         return;
     }
     m_waiting = std::move(callback);
@@ -209,7 +210,7 @@ void MemoryInfoCard::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     if (auto waiting = std::exchange(m_waiting, {}))
-        QTimer::singleShot(0, this, std::move(waiting));
+        FrameDriver::afterNextFrame(this, std::move(waiting));
 }
 
 // ---- Traffic usage ----

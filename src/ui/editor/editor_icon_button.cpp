@@ -4,6 +4,7 @@
 #include <QPainterPath>
 
 #include "ui/widgets/theme.h"
+#include "ui/widgets/kit_style.h"
 
 namespace ovra::ui {
 
@@ -59,7 +60,7 @@ void EditorIconButton::paintEvent(QPaintEvent *)
     p.fillPath(circle, background);
     if (isEnabled() && (m_hovered || isDown()))
         p.fillPath(circle, withAlpha(foreground, isDown() ? 31 : 20));
-    if (hasFocus()) {
+    if (showsFocusRing(this)) {
         p.setPen(QPen(c.primary, 2));
         p.drawPath(circle);
     }

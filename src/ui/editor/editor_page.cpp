@@ -9,7 +9,6 @@
 
 #include <qcoro/qcorosignal.h>
 
-#include "common/exception_text.h"
 #include "l10n/app_localizations.h"
 #include "services/picker.h"
 #include "ui/editor/code_editor.h"
@@ -239,7 +238,7 @@ QCoro::Task<void> EditorPage::importFromFile()
     try {
         picked = co_await files.pickerFile(EditorViewModel::fileImportMaxBytes());
     } catch (const std::exception &) {
-        refused = exceptionText(std::current_exception());
+        refused = EditorViewModel::pickRefusal(std::current_exception());
     }
     if (!self)
         co_return;

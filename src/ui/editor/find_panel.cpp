@@ -12,6 +12,7 @@
 #include "ui/editor/editor_find.h"
 #include "ui/editor/editor_icon_button.h"
 #include "ui/widgets/theme.h"
+#include "ui/widgets/kit_style.h"
 
 namespace ovra::ui {
 namespace {
@@ -45,7 +46,7 @@ void FindToggle::paintEvent(QPaintEvent *)
         p.fillPath(shape, c.secondaryContainer);
     else if (underMouse() || isDown())
         p.fillPath(shape, withAlpha(c.onSurface, 20));
-    if (hasFocus()) {
+    if (showsFocusRing(this)) {
         p.setPen(QPen(c.primary, 2));
         p.drawPath(shape);
     }

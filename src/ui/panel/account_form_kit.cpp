@@ -17,6 +17,7 @@
 #include "ui/widgets/scaffold_navigator.h"
 #include "ui/widgets/snack_bar.h"
 #include "ui/widgets/theme.h"
+#include "ui/widgets/kit_style.h"
 
 namespace ovra::ui {
 
@@ -319,7 +320,7 @@ void BusyButton::paintEvent(QPaintEvent *)
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     shape.addRoundedRect(box, box.height() / 2, box.height() / 2);
     p.fillPath(shape, fill);
-    if (hasFocus()) {
+    if (showsFocusRing(this)) {
         p.setPen(QPen(c.onSurface, 2));
         p.drawRoundedRect(box.adjusted(1, 1, -1, -1), box.height() / 2 - 1, box.height() / 2 - 1);
     }
@@ -416,7 +417,7 @@ void LinkButton::paintEvent(QPaintEvent *)
         shape.addRoundedRect(box, radius, radius);
         p.fillPath(shape, withAlpha(c.primary, isDown() ? 38 : 20));
     }
-    if (hasFocus()) {
+    if (showsFocusRing(this)) {
         p.setPen(QPen(c.primary, 2));
         p.drawRoundedRect(box.adjusted(1, 1, -1, -1), radius - 1, radius - 1);
     }

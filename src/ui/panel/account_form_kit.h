@@ -21,16 +21,6 @@ class QVariantAnimation;
 
 namespace ovra::ui {
 
-// The Material icons of the account forms (code points of the icon font).
-namespace account_icons {
-inline constexpr MaterialIcon email{0xe0be};
-inline constexpr MaterialIcon lock{0xe897};
-inline constexpr MaterialIcon personAdd{0xe7fe};
-inline constexpr MaterialIcon arrowForward{0xe5c8};
-inline constexpr MaterialIcon verifiedUser{0xe8e8};
-inline constexpr MaterialIcon cardGiftcard{0xe8f6};
-} // namespace account_icons
-
 class FilledButton;
 class SnackBar;
 

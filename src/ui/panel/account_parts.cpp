@@ -18,6 +18,7 @@
 #include "ui/widgets/loading.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/snack_bar.h"
+#include "ui/widgets/kit_style.h"
 
 namespace ovra::ui::account_parts {
 
@@ -79,7 +80,7 @@ EntryRow::EntryRow(MaterialIcon icon, const QString &title, const QString &subti
         texts->addWidget(sub);
     }
     row->addLayout(texts, 1);
-    m_trailing = new GlyphView(trailing.value_or(glyph::expandMore), 22, this);
+    m_trailing = new GlyphView(trailing.value_or(MaterialIcon::expandMore), 22, this);
     m_trailing->setVisible(trailing.has_value());
     row->addWidget(m_trailing);
 }
@@ -120,12 +121,12 @@ void EntryRow::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    if (m_hovered || isDown() || hasFocus()) {
+    if (m_hovered || isDown() || showsFocusRing(this)) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(withAlpha(theme().colors().onSurface, isDown() ? 30 : 15));
         painter.drawRoundedRect(QRectF(rect()), 12, 12);
     }
-    if (hasFocus()) {
+    if (showsFocusRing(this)) {
         painter.setPen(QPen(theme().colors().primary, 2));
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 12, 12);
@@ -294,19 +295,19 @@ void HeightReveal::settle()
 
 void makeExpanding(EntryRow *header, QWidget *body, bool animated)
 {
-    header->setTrailing(glyph::expandMore);
+    header->setTrailing(MaterialIcon::expandMore);
     if (animated) {
         auto *reveal = new HeightReveal(body);
         QObject::connect(header, &QAbstractButton::clicked, reveal, [header, reveal] {
             reveal->toggle();
-            header->setTrailing(reveal->isOpen() ? glyph::expandLess : glyph::expandMore);
+            header->setTrailing(reveal->isOpen() ? MaterialIcon::expandLess : MaterialIcon::expandMore);
         });
         return;
     }
     body->setVisible(false);
     QObject::connect(header, &QAbstractButton::clicked, body, [header, body] {
         body->setVisible(!body->isVisible());
-        header->setTrailing(body->isVisible() ? glyph::expandLess : glyph::expandMore);
+        header->setTrailing(body->isVisible() ? MaterialIcon::expandLess : MaterialIcon::expandMore);
     });
 }
 

@@ -28,30 +28,6 @@ namespace ovra::ui::account_parts {
 QLabel *roleLabel(const QString &text, TextRole role, QWidget *parent = nullptr, bool bold = false,
                   std::function<QColor()> color = {});
 
-// Icons of the icon font these pages use.
-namespace glyph {
-inline constexpr MaterialIcon giftCard = MaterialIcon(0xe8f6);
-inline constexpr MaterialIcon wallet = MaterialIcon(0xe850);
-inline constexpr MaterialIcon dataUsage = MaterialIcon(0xe1af);
-inline constexpr MaterialIcon quiz = MaterialIcon(0xf04c);
-inline constexpr MaterialIcon chat = MaterialIcon(0xe0b7);
-inline constexpr MaterialIcon publicGlobe = MaterialIcon(0xe80b);
-inline constexpr MaterialIcon send = MaterialIcon(0xe163);
-inline constexpr MaterialIcon cloudDownload = MaterialIcon(0xe2c0);
-inline constexpr MaterialIcon chevronRight = MaterialIcon(0xe5cc);
-inline constexpr MaterialIcon expandMore = MaterialIcon(0xe5cf);
-inline constexpr MaterialIcon expandLess = MaterialIcon(0xe5ce);
-inline constexpr MaterialIcon logout = MaterialIcon(0xe9ba);
-inline constexpr MaterialIcon info = MaterialIcon(0xe88e);
-inline constexpr MaterialIcon copy = MaterialIcon(0xe14d);
-inline constexpr MaterialIcon share = MaterialIcon(0xe80d);
-inline constexpr MaterialIcon save = MaterialIcon(0xe161);
-inline constexpr MaterialIcon cloudOff = MaterialIcon(0xe2c1);
-inline constexpr MaterialIcon redeem = MaterialIcon(0xe8b1);
-inline constexpr MaterialIcon check = MaterialIcon(0xe5ca);
-inline constexpr MaterialIcon lock = MaterialIcon(0xe897);
-} // namespace glyph
-
 // A card with a column of content, 16 pixels inside.
 QWidget *sectionCard(QWidget *content);
 QVBoxLayout *cardColumn(QWidget *content);

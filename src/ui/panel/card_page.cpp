@@ -165,8 +165,8 @@ QWidget *CardPage::buildBody()
     disabledStyle();
     connect(&theme(), &Theme::changed, m_disabled, disabledStyle);
     introColumn->addWidget(m_disabled);
-    auto *howTo = new EntryRow(glyph::info, appLocalizations.rechargeCardHowto(), QString(),
-                               glyph::expandMore, intro);
+    auto *howTo = new EntryRow(MaterialIcon::info, appLocalizations.rechargeCardHowto(), QString(),
+                               MaterialIcon::expandMore, intro);
     howTo->setObjectName(QStringLiteral("cardHowTo"));
     introColumn->addWidget(howTo);
     m_rulesText = roleLabel(QString(), TextRole::bodySmall, intro, false,
@@ -363,7 +363,7 @@ QCoro::Task<bool> CardPage::confirmGiftCard(GiftCardPreview preview)
         for (const QString &line : preview.rewards) {
             auto *row = new QHBoxLayout;
             row->addWidget(new GlyphView(
-                glyph::check, [] { return theme().colors().primary; }, 18, content));
+                MaterialIcon::check, [] { return theme().colors().primary; }, 18, content));
             row->addWidget(roleLabel(line, TextRole::bodyMedium, content), 1);
             column->addLayout(row);
         }

@@ -30,12 +30,12 @@ ForgetPasswordPage::ForgetPasswordPage(ForgetPasswordViewModel &model, QWidget *
     column->addWidget(ui::formSubtitle(appLocalizations.forgetPwdSubtitle()));
     column->addSpacing(12);
 
-    m_email = new ui::AccountField(appLocalizations.forgetPwdEmailLabel(), ui::account_icons::email);
+    m_email = new ui::AccountField(appLocalizations.forgetPwdEmailLabel(), ui::MaterialIcon::email);
     m_email->setObjectName(QStringLiteral("forgetPwdEmail"));
     column->addWidget(m_email);
 
     m_code = new ui::AccountField(appLocalizations.forgetPwdEmailCodeLabel(),
-                                  ui::account_icons::verifiedUser);
+                                  ui::MaterialIcon::verifiedUser);
     m_code->setObjectName(QStringLiteral("forgetPwdCode"));
     m_send = new ui::BusyButton(appLocalizations.forgetPwdSendCode());
     m_send->setObjectName(QStringLiteral("forgetPwdSendCode"));
@@ -47,7 +47,7 @@ ForgetPasswordPage::ForgetPasswordPage(ForgetPasswordViewModel &model, QWidget *
     column->addLayout(codeRow);
 
     m_password = new ui::AccountField(appLocalizations.forgetPwdNewPasswordLabel(),
-                                      ui::account_icons::lock, true);
+                                      ui::MaterialIcon::lock, true);
     m_password->setObjectName(QStringLiteral("forgetPwdNewPassword"));
     column->addWidget(m_password);
 

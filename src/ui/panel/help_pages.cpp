@@ -29,7 +29,7 @@ QWidget *faqTile(const FaqItem &item, QWidget *parent)
     column->setContentsMargins(8, 8, 8, 8);
     column->setSpacing(4);
     auto *question =
-        new EntryRow(glyph::quiz, item.question, QString(), glyph::expandMore, content);
+        new EntryRow(MaterialIcon::quiz, item.question, QString(), MaterialIcon::expandMore, content);
     question->setObjectName(QStringLiteral("faqQuestion"));
     column->addWidget(question);
     auto *answer = roleLabel(item.answer, TextRole::bodyMedium, content, false,

@@ -25,6 +25,7 @@
 #include "ui/widgets/scroll.h"
 #include "ui/widgets/scaffold_navigator.h"
 #include "ui/widgets/sheet.h"
+#include "ui/widgets/wrap_row.h"
 
 namespace ovra::ui {
 namespace {
@@ -151,7 +152,7 @@ QWidget *InvitePage::buildContent()
     auto *titleLine = new QHBoxLayout;
     titleLine->setSpacing(12);
     titleLine->addWidget(new GlyphView(
-        glyph::redeem, [] { return theme().colors().primary; }, 32, header));
+        MaterialIcon::redeem, [] { return theme().colors().primary; }, 32, header));
     auto *titles = new QVBoxLayout;
     titles->addWidget(
         roleLabel(appLocalizations.referInviteTitle(), TextRole::titleLarge, header, true));
@@ -190,8 +191,8 @@ QWidget *InvitePage::buildContent()
     m_qr->setObjectName(QStringLiteral("inviteQr"));
     connect(m_qr, &QrCodeView::optionsRequested, this, &InvitePage::showQrOptions);
     qrColumn->addWidget(m_qr, 0, Qt::AlignHCenter);
-    auto *qrActions = new QHBoxLayout;
-    qrActions->setSpacing(8);
+    // Side by side where they fit, else one under the other.
+    auto *qrActions = new WrapRow(8, qrCard);
     auto *share =
         new FilledButton(appLocalizations.referShareQr(), FilledButton::Style::tonal, qrCard);
     share->setObjectName(QStringLiteral("inviteShareQr"));
@@ -205,12 +206,10 @@ QWidget *InvitePage::buildContent()
     copyLink->setObjectName(QStringLiteral("inviteCopyLink"));
     connect(copyLink, &QAbstractButton::clicked, this,
             [this] { copy(m_vm->link(), appLocalizations.referLinkCopied()); });
-    qrActions->addStretch(1);
     qrActions->addWidget(share);
     qrActions->addWidget(save);
     qrActions->addWidget(copyLink);
-    qrActions->addStretch(1);
-    qrColumn->addLayout(qrActions);
+    qrColumn->addWidget(qrActions);
     column->addWidget(sectionCard(qrCard));
 
     // Statistics.
@@ -259,7 +258,7 @@ QWidget *InvitePage::buildFailed()
     box->setObjectName(QStringLiteral("inviteFailed"));
     auto *column = new QVBoxLayout(box);
     column->addStretch(1);
-    column->addWidget(new GlyphView(glyph::cloudOff, 56, box), 0, Qt::AlignHCenter);
+    column->addWidget(new GlyphView(MaterialIcon::cloudOff, 56, box), 0, Qt::AlignHCenter);
     auto *text = roleLabel(appLocalizations.referLoadFailed(), TextRole::bodyLarge, box);
     text->setAlignment(Qt::AlignCenter);
     column->addWidget(text);
@@ -278,7 +277,7 @@ QWidget *InvitePage::buildSignInAgain()
     box->setObjectName(QStringLiteral("inviteSignInAgain"));
     auto *column = new QVBoxLayout(box);
     column->addStretch(1);
-    column->addWidget(new GlyphView(glyph::lock, 56, box), 0, Qt::AlignHCenter);
+    column->addWidget(new GlyphView(MaterialIcon::lock, 56, box), 0, Qt::AlignHCenter);
     auto *text = roleLabel(appLocalizations.sessionExpiredNotice(), TextRole::bodyLarge, box);
     text->setAlignment(Qt::AlignCenter);
     text->setWordWrap(true);
@@ -357,9 +356,9 @@ void InvitePage::showQrOptions()
         auto *column = new QVBoxLayout(box);
         column->setContentsMargins(8, 8, 8, 16);
         auto *share =
-            new EntryRow(glyph::share, appLocalizations.referShareQr(), QString(), std::nullopt, box);
+            new EntryRow(MaterialIcon::share, appLocalizations.referShareQr(), QString(), std::nullopt, box);
         auto *save =
-            new EntryRow(glyph::save, appLocalizations.referSaveToDesktop(), QString(), std::nullopt,
+            new EntryRow(MaterialIcon::save, appLocalizations.referSaveToDesktop(), QString(), std::nullopt,
                          box);
         column->addWidget(share);
         column->addWidget(save);

@@ -61,12 +61,12 @@ LoginFragment::LoginFragment(LoginViewModel &model, OpenPage openPage, QWidget *
     column->addWidget(ui::formSubtitle(appLocalizations.loginSubtitle()));
     column->addSpacing(12);
 
-    m_email = new ui::AccountField(appLocalizations.loginEmailLabel(), ui::account_icons::email);
+    m_email = new ui::AccountField(appLocalizations.loginEmailLabel(), ui::MaterialIcon::email);
     m_email->setObjectName(QStringLiteral("loginEmail"));
     m_email->editor()->setInputMethodHints(Qt::ImhEmailCharactersOnly);
     column->addWidget(m_email);
     m_password = new ui::AccountField(appLocalizations.loginPasswordLabel(),
-                                      ui::account_icons::lock, true);
+                                      ui::MaterialIcon::lock, true);
     m_password->setObjectName(QStringLiteral("loginPassword"));
     column->addWidget(m_password);
 
@@ -82,14 +82,14 @@ LoginFragment::LoginFragment(LoginViewModel &model, OpenPage openPage, QWidget *
     rememberRow->addWidget(rememberLabel, 1);
     column->addLayout(rememberRow);
 
-    m_button = new ui::BusyButton(appLocalizations.loginButton(), ui::account_icons::arrowForward);
+    m_button = new ui::BusyButton(appLocalizations.loginButton(), ui::MaterialIcon::arrowForward);
     m_button->setObjectName(QStringLiteral("loginButton"));
     column->addWidget(m_button);
     m_error = new ui::FormErrorText;
     column->addWidget(m_error);
 
     m_registerLink =
-        new ui::LinkButton(appLocalizations.loginRegisterLink(), ui::account_icons::personAdd);
+        new ui::LinkButton(appLocalizations.loginRegisterLink(), ui::MaterialIcon::personAdd);
     m_registerLink->setObjectName(QStringLiteral("loginRegisterLink"));
     m_forgotLink =
         new ui::LinkButton(appLocalizations.loginForgotPasswordLink(), ui::MaterialIcon::help);

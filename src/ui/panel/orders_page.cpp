@@ -175,7 +175,7 @@ void OrdersPage::rebuild()
     };
     switch (m_model->view()) {
     case OrdersViewModel::View::signedOut:
-        showMessage(message(purchase_icons::personOff, appLocalizations.orderNotLoggedIn(),
+        showMessage(message(MaterialIcon::personOff, appLocalizations.orderNotLoggedIn(),
                             appLocalizations.orderLoginToView(), nullptr));
         return;
     case OrdersViewModel::View::loading:
@@ -185,7 +185,7 @@ void OrdersPage::rebuild()
         auto *retry = new FilledButton(appLocalizations.orderRetry(), FilledButton::Style::tonal);
         retry->setObjectName(QStringLiteral("ordersRetry"));
         connect(retry, &QAbstractButton::clicked, m_model, [this] { m_model->refresh(); });
-        showMessage(message(purchase_icons::cloudOff, m_model->failedTitle(),
+        showMessage(message(MaterialIcon::cloudOff, m_model->failedTitle(),
                             appLocalizations.orderPullToRetry(), retry));
         return;
     }

@@ -63,7 +63,7 @@ protected:
         const QPixmap picture =
             PaymentPage::methodIcons().picture(m_source, width(), devicePixelRatioF());
         if (picture.isNull()) {
-            material_icons::paint(painter, purchase_icons::payment, QRectF(rect()),
+            material_icons::paint(painter, MaterialIcon::payment, QRectF(rect()),
                                   Theme::instance().colors().primary);
             return;
         }
@@ -191,12 +191,12 @@ void PaymentPage::rebuild()
     // The steps.
     auto *steps = new QHBoxLayout;
     steps->setSpacing(8);
-    steps->addWidget(new Pill(appLocalizations.paymentStepPlan(), purchase_icons::checkCircle,
+    steps->addWidget(new Pill(appLocalizations.paymentStepPlan(), MaterialIcon::checkCircle,
                               colors.onPrimary, colors.primary));
-    steps->addWidget(new Pill(appLocalizations.paymentStepMethod(), purchase_icons::payment,
+    steps->addWidget(new Pill(appLocalizations.paymentStepMethod(), MaterialIcon::payment,
                               colors.onPrimaryContainer, colors.primaryContainer,
                               colors.primary));
-    steps->addWidget(new Pill(appLocalizations.paymentStepDone(), purchase_icons::radioUnchecked,
+    steps->addWidget(new Pill(appLocalizations.paymentStepDone(), MaterialIcon::radioButtonUnchecked,
                               colors.onSurfaceVariant, colors.surfaceContainerHighest));
     steps->addStretch(1);
     m_column->addLayout(steps);
@@ -212,7 +212,7 @@ void PaymentPage::rebuild()
         // Text on the highlighted row takes the colour made for its fill.
         const QColor ink = on ? colors.onPrimaryContainer : colors.onSurface;
         auto *line = new QHBoxLayout;
-        line->addWidget(new GlyphView(purchase_icons::wallet, on ? ink : colors.primary, 28));
+        line->addWidget(new GlyphView(MaterialIcon::accountBalanceWallet, on ? ink : colors.primary, 28));
         auto *texts = new QVBoxLayout;
         texts->addWidget(
             plainLabel(appLocalizations.balanceUseBalance(), theme.titleSmall().withColor(ink)));
@@ -228,7 +228,7 @@ void PaymentPage::rebuild()
         if (on) {
             const bool partial = payment.availableFunds < payment.orderAmount;
             auto *note = new QHBoxLayout;
-            note->addWidget(new GlyphView(partial ? MaterialIcon::info : purchase_icons::checkCircle,
+            note->addWidget(new GlyphView(partial ? MaterialIcon::info : MaterialIcon::checkCircle,
                                           ink, 18));
             auto *text = plainLabel(partial ? appLocalizations.balancePartialHint() +
                                                   QStringLiteral(" ") +
@@ -277,8 +277,8 @@ void PaymentPage::rebuild()
                                                         selected ? colors.onSecondaryContainer
                                                                  : colors.onSurface)),
                             1);
-            line->addWidget(new GlyphView(selected ? purchase_icons::checkCircle
-                                                   : purchase_icons::radioUnchecked,
+            line->addWidget(new GlyphView(selected ? MaterialIcon::checkCircle
+                                                   : MaterialIcon::radioButtonUnchecked,
                                           selected ? colors.primary : colors.outline, 24));
             card->column()->addLayout(line);
             m_column->addWidget(card);
@@ -288,7 +288,7 @@ void PaymentPage::rebuild()
     auto *hint = new RoundedPanel;
     hint->setFill(colors.surfaceContainerLow);
     auto *hintLine = new QHBoxLayout;
-    hintLine->addWidget(new GlyphView(purchase_icons::verifiedUser, colors.secondary, 20));
+    hintLine->addWidget(new GlyphView(MaterialIcon::verifiedUser, colors.secondary, 20));
     auto *hintText = plainLabel(appLocalizations.paymentAutoActivateHint(), theme.bodySmall());
     hintText->setWordWrap(true);
     hintLine->addWidget(hintText, 1);

@@ -42,7 +42,7 @@ PaymentWebViewPage::PaymentWebViewPage(QUrl url, QList<QUrl> resultUrls, QWidget
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(16);
     column->addStretch(1);
-    column->addWidget(new GlyphView(purchase_icons::payment, theme.colors().primary, 56), 0,
+    column->addWidget(new GlyphView(MaterialIcon::payment, theme.colors().primary, 56), 0,
                       Qt::AlignHCenter);
     auto *hint = plainLabel(appLocalizations.paymentAutoActivateHint(), theme.bodyLarge());
     hint->setWordWrap(true);

@@ -72,8 +72,8 @@ PlanDetailPage::PlanDetailPage(PageRegistry &registry, PurchaseContext context, 
     auto *couponCard = new RoundedPanel;
     auto *toggle = new Activatable<QWidget>([this] {
         m_couponSection->setVisible(!m_couponSection->isVisible());
-        m_couponArrow->setIcon(m_couponSection->isVisible() ? purchase_icons::expandLess
-                                                            : purchase_icons::expandMore);
+        m_couponArrow->setIcon(m_couponSection->isVisible() ? MaterialIcon::expandLess
+                                                            : MaterialIcon::expandMore);
     });
     toggle->setObjectName(QStringLiteral("couponToggle"));
     toggle->setAccessibleName(appLocalizations.planDetailUseCoupon());
@@ -82,7 +82,7 @@ PlanDetailPage::PlanDetailPage(PageRegistry &registry, PurchaseContext context, 
     toggleRow->addWidget(themedLabel(appLocalizations.planDetailUseCoupon(),
                                      [] { return Theme::instance().titleMedium(); }));
     toggleRow->addStretch(1);
-    m_couponArrow = new GlyphView(purchase_icons::expandMore, 24);
+    m_couponArrow = new GlyphView(MaterialIcon::expandMore, 24);
     toggleRow->addWidget(m_couponArrow);
     couponCard->column()->addWidget(toggle);
     m_couponSection = new QWidget;

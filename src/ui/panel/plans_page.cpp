@@ -124,7 +124,7 @@ QWidget *PlansPage::sessionExpiredBlock()
     auto *column = new QVBoxLayout(box);
     column->setSpacing(16);
     column->addStretch(1);
-    column->addWidget(new GlyphView(purchase_icons::lock, colors.onSurfaceVariant, 56), 0,
+    column->addWidget(new GlyphView(MaterialIcon::lock, colors.onSurfaceVariant, 56), 0,
                       Qt::AlignHCenter);
     auto *text = plainLabel(appLocalizations.sessionExpiredNotice(), theme.bodyLarge());
     text->setAlignment(Qt::AlignCenter);
@@ -150,7 +150,7 @@ QWidget *PlansPage::headerCard()
     if (!m_model->isSignedIn()) {
         auto *row = new QHBoxLayout;
         row->setSpacing(12);
-        row->addWidget(new GlyphView(purchase_icons::lock, colors.onPrimaryContainer, 28));
+        row->addWidget(new GlyphView(MaterialIcon::lock, colors.onPrimaryContainer, 28));
         auto *prompt = plainLabel(appLocalizations.purchaseLoginPrompt(),
                                   theme.bodyLarge().withColor(colors.onPrimaryContainer));
         prompt->setWordWrap(true);
@@ -172,8 +172,8 @@ QWidget *PlansPage::headerCard()
     auto *chips = new FlowBox(8);
     const QColor chipFill = colors.surface;
     chips->addWidget(new Pill(appLocalizations.purchaseTrafficInfo(m_model->trafficText()),
-                              purchase_icons::dataUsage, colors.onSurface, chipFill));
-    chips->addWidget(new Pill(m_model->expiryText(), purchase_icons::calendarToday,
+                              MaterialIcon::dataUsage, colors.onSurface, chipFill));
+    chips->addWidget(new Pill(m_model->expiryText(), MaterialIcon::calendarToday,
                               colors.onSurface, chipFill));
     column->addWidget(chips);
     return card;
@@ -220,7 +220,7 @@ QWidget *PlansPage::planCard(const shop::Plan &plan)
 
     auto *facts = new FlowBox(8);
     const QColor factFill = colors.secondaryContainer;
-    facts->addWidget(new Pill(PlansViewModel::trafficChip(plan), purchase_icons::dataUsage,
+    facts->addWidget(new Pill(PlansViewModel::trafficChip(plan), MaterialIcon::dataUsage,
                               colors.onSecondaryContainer, factFill));
     facts->addWidget(new Pill(PlansViewModel::speedChip(plan), MaterialIcon::speed,
                               colors.onSecondaryContainer, factFill));

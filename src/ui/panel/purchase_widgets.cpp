@@ -13,6 +13,7 @@
 
 #include "ui/widgets/loading.h"
 #include "ui/widgets/scroll.h"
+#include "ui/widgets/kit_style.h"
 
 namespace ovra::ui {
 
@@ -121,7 +122,7 @@ void RoundedPanel::paintEvent(QPaintEvent *)
     }
     // The keyboard focus of a panel the user selects: a dotted ring inside the border, dark on
     // a light fill and light on a dark one, so that it also shows on a highlighted panel.
-    if (hasFocus() && focusPolicy() != Qt::NoFocus) {
+    if (showsFocusRing(this) && focusPolicy() != Qt::NoFocus) {
         const bool surfaceIsDark = colors.surface.lightnessF() < colors.onSurface.lightnessF();
         const QColor darkInk = surfaceIsDark ? colors.surface : colors.onSurface;
         const QColor lightInk = surfaceIsDark ? colors.onSurface : colors.surface;

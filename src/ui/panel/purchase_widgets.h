@@ -25,22 +25,6 @@ class QVBoxLayout;
 
 namespace ovra::ui {
 
-// Icons of the icon font the purchase pages use beyond the shared set.
-namespace purchase_icons {
-inline constexpr MaterialIcon dataUsage = MaterialIcon(0xe1af);
-inline constexpr MaterialIcon calendarToday = MaterialIcon(0xe935);
-inline constexpr MaterialIcon lock = MaterialIcon(0xe897);
-inline constexpr MaterialIcon wallet = MaterialIcon(0xe850);
-inline constexpr MaterialIcon payment = MaterialIcon(0xe8a1);
-inline constexpr MaterialIcon checkCircle = MaterialIcon(0xe86c);
-inline constexpr MaterialIcon radioUnchecked = MaterialIcon(0xe836);
-inline constexpr MaterialIcon cloudOff = MaterialIcon(0xe2c1);
-inline constexpr MaterialIcon personOff = MaterialIcon(0xe510);
-inline constexpr MaterialIcon verifiedUser = MaterialIcon(0xe8e8);
-inline constexpr MaterialIcon expandMore = MaterialIcon(0xe5cf);
-inline constexpr MaterialIcon expandLess = MaterialIcon(0xe5ce);
-} // namespace purchase_icons
-
 // A label that shows its text as plain text (panel texts are never rich text), styled by role.
 QLabel *plainLabel(const QString &text, const TextStyle &style, QWidget *parent = nullptr);
 

@@ -9,6 +9,8 @@
 
 #include <qrencode.h>
 
+#include "ui/widgets/kit_style.h"
+
 namespace ovra::ui {
 namespace {
 
@@ -62,7 +64,7 @@ void QrCodeView::paintEvent(QPaintEvent *)
     painter.fillRect(rect(), Qt::white);
     if (!m_picture.isNull())
         painter.drawImage(rect(), m_picture);
-    if (hasFocus()) {
+    if (showsFocusRing(this)) {
         painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
         painter.drawRect(rect().adjusted(1, 1, -1, -1));
     }

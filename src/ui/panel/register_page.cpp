@@ -57,7 +57,7 @@ void RegisterPage::buildForm()
     column->addWidget(ui::formSubtitle(appLocalizations.registerSubtitle()));
     column->addSpacing(12);
 
-    m_prefix = new ui::AccountField(appLocalizations.registerEmailLabel(), ui::account_icons::email);
+    m_prefix = new ui::AccountField(appLocalizations.registerEmailLabel(), ui::MaterialIcon::email);
     m_prefix->setObjectName(QStringLiteral("registerEmailPrefix"));
     m_suffix = new ui::DropdownField(QString(), m_model->suffixes());
     m_suffix->setObjectName(QStringLiteral("registerEmailSuffix"));
@@ -69,11 +69,11 @@ void RegisterPage::buildForm()
     column->addLayout(emailRow);
 
     m_password = new ui::AccountField(appLocalizations.registerPasswordLabel(),
-                                      ui::account_icons::lock, true);
+                                      ui::MaterialIcon::lock, true);
     m_password->setObjectName(QStringLiteral("registerPassword"));
     column->addWidget(m_password);
     m_invite = new ui::AccountField(appLocalizations.registerInviteCodeOptionalLabel(),
-                                    ui::account_icons::cardGiftcard);
+                                    ui::MaterialIcon::cardGiftcard);
     m_invite->setObjectName(QStringLiteral("registerInviteCode"));
     column->addWidget(m_invite);
 

@@ -26,6 +26,7 @@
 #include "ui/widgets/loading.h"
 #include "ui/widgets/pull_to_refresh.h"
 #include "ui/widgets/scaffold_navigator.h"
+#include "ui/widgets/wrap_row.h"
 
 namespace ovra::ui {
 namespace {
@@ -256,7 +257,7 @@ QWidget *UserCenterPage::buildAccountCard()
     tags->addStretch(1);
     names->addLayout(tags);
     headerLine->addLayout(names, 1);
-    m_detailsIcon = new GlyphView(glyph::expandMore, 24, content);
+    m_detailsIcon = new GlyphView(MaterialIcon::expandMore, 24, content);
     headerLine->addWidget(m_detailsIcon);
     auto *headerButton = new QPushButton(content);
     headerButton->setObjectName(QStringLiteral("userCenterHeaderButton"));
@@ -270,16 +271,16 @@ QWidget *UserCenterPage::buildAccountCard()
     headerButton->setStyleSheet(QStringLiteral("QPushButton{border:none;text-align:left;}"));
     connect(headerButton, &QAbstractButton::clicked, this, [this] {
         m_detailsReveal->toggle();
-        m_detailsIcon->setIcon(m_detailsReveal->isOpen() ? glyph::expandLess : glyph::expandMore);
+        m_detailsIcon->setIcon(m_detailsReveal->isOpen() ? MaterialIcon::expandLess : MaterialIcon::expandMore);
     });
     column->addWidget(headerButton);
 
     auto *tiles = new QHBoxLayout;
     tiles->setSpacing(12);
     tiles->addWidget(
-        userCenterTile(glyph::wallet, appLocalizations.userCenterBalanceCommission(), &m_balance),
+        userCenterTile(MaterialIcon::accountBalanceWallet, appLocalizations.userCenterBalanceCommission(), &m_balance),
         1);
-    tiles->addWidget(userCenterTile(glyph::dataUsage, appLocalizations.trafficUsage(), &m_traffic),
+    tiles->addWidget(userCenterTile(MaterialIcon::dataUsage, appLocalizations.trafficUsage(), &m_traffic),
                      1);
     m_balance->setObjectName(QStringLiteral("userCenterBalance"));
     m_traffic->setObjectName(QStringLiteral("userCenterTraffic"));
@@ -323,16 +324,16 @@ QWidget *UserCenterPage::buildHelpCard()
         roleLabel(appLocalizations.userCenterHelpSupport(), TextRole::titleMedium, content, true));
 
     auto *cards =
-        new EntryRow(glyph::giftCard, appLocalizations.rechargeCardTitle(),
-                     appLocalizations.rechargeCardEntrySubtitle(), glyph::chevronRight, content);
+        new EntryRow(MaterialIcon::cardGiftcard, appLocalizations.rechargeCardTitle(),
+                     appLocalizations.rechargeCardEntrySubtitle(), MaterialIcon::chevronRight, content);
     cards->setObjectName(QStringLiteral("userCenterCards"));
     connect(cards, &QAbstractButton::clicked, this,
             [this] { openSubPage(QStringLiteral("giftCard")); });
     column->addWidget(cards);
 
     m_depositTile =
-        new EntryRow(glyph::wallet, appLocalizations.userCenterDeposit(),
-                     appLocalizations.userCenterDepositSubtitle(), glyph::expandMore, content);
+        new EntryRow(MaterialIcon::accountBalanceWallet, appLocalizations.userCenterDeposit(),
+                     appLocalizations.userCenterDepositSubtitle(), MaterialIcon::expandMore, content);
     m_depositTile->setObjectName(QStringLiteral("userCenterDepositTile"));
     column->addWidget(m_depositTile);
     m_depositPanel = new QWidget(content);
@@ -354,33 +355,33 @@ QWidget *UserCenterPage::buildHelpCard()
     connect(m_depositTile, &QAbstractButton::clicked, this, [this] {
         const bool open = !m_depositPanel->isVisible();
         m_depositPanel->setVisible(open);
-        m_depositTile->setTrailing(open ? glyph::expandLess : glyph::expandMore);
+        m_depositTile->setTrailing(open ? MaterialIcon::expandLess : MaterialIcon::expandMore);
         if (open)
             m_depositAmount->setFocus();
     });
 
     auto *faq =
-        new EntryRow(glyph::quiz, appLocalizations.userCenterFaqTitle(),
-                     appLocalizations.userCenterFaqSubtitle(), glyph::chevronRight, content);
+        new EntryRow(MaterialIcon::quiz, appLocalizations.userCenterFaqTitle(),
+                     appLocalizations.userCenterFaqSubtitle(), MaterialIcon::chevronRight, content);
     faq->setObjectName(QStringLiteral("userCenterFaq"));
     connect(faq, &QAbstractButton::clicked, this, [this] { openSubPage(QStringLiteral("faq")); });
     column->addWidget(faq);
-    auto *chat = new EntryRow(glyph::chat, appLocalizations.userCenterOnlineSupport(),
+    auto *chat = new EntryRow(MaterialIcon::chat, appLocalizations.userCenterOnlineSupport(),
                               appLocalizations.userCenterOnlineSupportSubtitle(),
-                              glyph::chevronRight, content);
+                              MaterialIcon::chevronRight, content);
     chat->setObjectName(QStringLiteral("userCenterChat"));
     connect(chat, &QAbstractButton::clicked, this, [this] { openSubPage(QStringLiteral("chat")); });
     column->addWidget(chat);
 
-    auto *links = new QHBoxLayout;
-    links->setSpacing(8);
-    links->addWidget(linkButton(glyph::publicGlobe, appLocalizations.userCenterOfficialWebsite(),
+    // Side by side where they fit, else one under the other.
+    auto *links = new WrapRow(8, content);
+    links->addWidget(linkButton(MaterialIcon::public_, appLocalizations.userCenterOfficialWebsite(),
                                 UserCenterViewModel::officialWebsiteUrl(), content));
-    links->addWidget(linkButton(glyph::send, appLocalizations.userCenterJoinGroup(),
+    links->addWidget(linkButton(MaterialIcon::send, appLocalizations.userCenterJoinGroup(),
                                 UserCenterViewModel::groupInviteUrl(), content));
-    links->addWidget(linkButton(glyph::cloudDownload, appLocalizations.userCenterClientDownload(),
+    links->addWidget(linkButton(MaterialIcon::cloudDownload, appLocalizations.userCenterClientDownload(),
                                 UserCenterViewModel::clientDownloadUrl(), content));
-    column->addLayout(links);
+    column->addWidget(links);
     return sectionCard(content);
 }
 
@@ -421,11 +422,11 @@ void UserCenterPage::closeAccountForms()
     // The next account starts from a closed card: nothing the previous one opened or typed.
     if (m_detailsReveal->isOpen()) {
         m_detailsReveal->setOpen(false);
-        m_detailsIcon->setIcon(glyph::expandMore);
+        m_detailsIcon->setIcon(MaterialIcon::expandMore);
     }
     m_depositAmount->clear();
     m_depositPanel->setVisible(false);
-    m_depositTile->setTrailing(glyph::expandMore);
+    m_depositTile->setTrailing(MaterialIcon::expandMore);
     if (auto *scroll = findChild<QScrollArea *>(QStringLiteral("userCenterScroll")))
         scroll->verticalScrollBar()->setValue(0);
 }

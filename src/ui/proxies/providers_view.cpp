@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QScrollArea>
 #include <QStandardPaths>
 #include <QVBoxLayout>
@@ -144,8 +145,13 @@ void ProviderItem::handleUpdateProvider()
 
 void ProviderItem::handleSideLoadProvider()
 {
+    // The dialog runs its own event loop: a change of the providers meanwhile rebuilds the list
+    // and deletes this row. Everything needed afterwards is taken now; no member is read later.
+    const QString name = m_provider.name;
+    const QPointer<ProvidersViewModel> vm = m_vm;
     const std::optional<QByteArray> bytes = picker()(window());
-    runDetached(m_vm->sideLoadProvider(m_provider.name, bytes), QStringLiteral("sideLoadProvider"));
+    if (vm)
+        runDetached(vm->sideLoadProvider(name, bytes), QStringLiteral("sideLoadProvider"));
 }
 
 ProvidersView::ProvidersView(const ViewModelContext &context, SheetType type, QWidget *parent)

@@ -126,8 +126,7 @@ void ProxiesItemsView::paintHeader(QPainter &painter, const QRectF &rect, int gr
     button(buttons.expand, Hit::headerExpand);
     painter.save();
     painter.translate(buttons.expand.center());
-    if (unfolded)
-        painter.rotate(180);
+    painter.rotate(360 * chevronTurns(name, unfolded));
     material_icons::paint(painter, MaterialIcon::expandMore, QRectF(-10, -10, 20, 20),
                           c.onSecondaryContainer);
     painter.restore();

@@ -2,17 +2,20 @@
 
 #include <algorithm>
 
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QSet>
+#include <QToolTip>
 #include <QVariantAnimation>
 
 #include "common/async.h"
 #include "ui/proxies/proxies_accessible.h"
 #include "ui/proxies/proxy_card_delegate.h"
 #include "ui/widgets/card.h"
+#include "ui/widgets/fade_box.h"
 #include "ui/widgets/icon.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/scroll.h"
@@ -27,7 +30,11 @@ constexpr double kPadding = 16;
 constexpr double kGap = 8;
 // Room under the last grid row for the floating test button.
 constexpr double kFabRoom = 72;
-constexpr int kSpinInterval = 50;
+// One turn of the delay-test spinner.
+constexpr double kSpinTurnMs = 625;
+// A list header's entrance and the fold chevron's half turn.
+constexpr double kHeaderEnterMs = 300;
+constexpr double kChevronTurnMs = 200;
 
 // Whether the view sits in a part of its window that was hidden, such as a stack's page not
 // shown.
@@ -66,11 +73,12 @@ ProxiesItemsView::ProxiesItemsView(ProxiesViewModel *viewModel, Mode mode, QWidg
     m_animation->setEasingCurve(QEasingCurve::InCubic);
     connect(m_animation, &QVariantAnimation::valueChanged, this,
             [this](const QVariant &value) { jumpTo(value.toDouble()); });
-    m_spin.setInterval(kSpinInterval);
-    connect(&m_spin, &QTimer::timeout, this, [this] {
-        m_spinPhase = std::fmod(m_spinPhase + 0.08, 1.0);
+    connect(&m_spin, &FrameTicker::tick, this, [this] {
+        m_spinPhase = std::fmod(double(m_spin.currentTime()) / kSpinTurnMs, 1.0);
         viewport()->update();
     });
+    m_clock.start();
+    connect(&m_headerTicker, &FrameTicker::tick, viewport(), qOverload<>(&QWidget::update));
 
     ProxiesModel *model = m_vm->model();
     connect(model, &ProxiesModel::layoutReset, this, &ProxiesItemsView::rebuild);
@@ -388,6 +396,70 @@ void ProxiesItemsView::activate(const Hit &hit)
     }
 }
 
+double ProxiesItemsView::headerEnterProgress(const QString &name)
+{
+    if (m_mode != Mode::list)
+        return 1;
+    m_paintedHeaders.insert(name);
+    const qint64 now = m_clock.elapsed();
+    if (!m_shownHeaders.contains(name)) {
+        m_headerEntered[name] = now;
+        if (!m_headerTicker.isActive())
+            m_headerTicker.start();
+    }
+    const auto it = m_headerEntered.find(name);
+    if (it == m_headerEntered.end())
+        return 1;
+    const double t = double(now - it->second) / kHeaderEnterMs;
+    if (t >= 1) {
+        m_headerEntered.erase(it);
+        return 1;
+    }
+    return std::max(0.0, t);
+}
+
+double ProxiesItemsView::chevronTurns(const QString &name, bool unfolded)
+{
+    const double target = unfolded ? 0.5 : 0;
+    const qint64 now = m_clock.elapsed();
+    const auto [it, made] = m_chevrons.try_emplace(name, ChevronTurn{target, target, -1});
+    ChevronTurn &turn = it->second;
+    const auto at = [now, &turn] {
+        if (turn.start < 0)
+            return turn.to;
+        const double t = double(now - turn.start) / kChevronTurnMs;
+        if (t >= 1) {
+            turn.start = -1;
+            return turn.to;
+        }
+        return turn.from + (turn.to - turn.from) * curves::fastOutSlowIn().valueForProgress(t);
+    };
+    if (!made && turn.to != target) {
+        // A change in the middle of a turn goes back from where the chevron stands.
+        turn = ChevronTurn{at(), target, now};
+        if (!m_headerTicker.isActive())
+            m_headerTicker.start();
+    }
+    return at();
+}
+
+bool ProxiesItemsView::isHeaderEntering(const QString &name) const
+{
+    return m_headerEntered.count(name) > 0;
+}
+
+double ProxiesItemsView::shownChevronTurns(const QString &name) const
+{
+    const auto it = m_chevrons.find(name);
+    if (it == m_chevrons.end())
+        return 0;
+    const ChevronTurn &turn = it->second;
+    if (turn.start < 0)
+        return turn.to;
+    const double t = std::min(1.0, double(m_clock.elapsed() - turn.start) / kChevronTurnMs);
+    return turn.from + (turn.to - turn.from) * curves::fastOutSlowIn().valueForProgress(t);
+}
+
 void ProxiesItemsView::paintEvent(QPaintEvent *)
 {
     QPainter painter(viewport());
@@ -414,7 +486,16 @@ void ProxiesItemsView::paintEvent(QPaintEvent *)
         if (item.top >= viewBottom)
             break;
         if (item.kind == Item::header) {
-            paintHeader(painter, headerRect(item.group), item.group, false);
+            const QRectF rect = headerRect(item.group);
+            const ChildLook look =
+                FadeScaleEnterBox::lookAt(headerEnterProgress(model->groupName(item.group)));
+            painter.save();
+            painter.setOpacity(look.opacity);
+            painter.translate(rect.center());
+            painter.scale(look.scale, look.scale);
+            painter.translate(-rect.center());
+            paintHeader(painter, rect, item.group, false);
+            painter.restore();
             paintHeaderFocusMark(painter, headerRect(item.group), item.group);
             testing = testing || m_vm->isTesting(model->groupName(item.group));
         } else if (item.kind == Item::row) {
@@ -447,6 +528,15 @@ void ProxiesItemsView::paintEvent(QPaintEvent *)
             testing = testing || m_vm->isTesting(model->groupName(index));
         }
     }
+    // Entrances of headers that left the view are dropped; a header coming back plays its own.
+    for (auto it = m_headerEntered.begin(); it != m_headerEntered.end();)
+        it = m_paintedHeaders.contains(it->first) ? std::next(it) : m_headerEntered.erase(it);
+    m_shownHeaders = std::exchange(m_paintedHeaders, {});
+    bool turning = false;
+    for (const auto &entry : m_chevrons)
+        turning = turning || entry.second.start >= 0;
+    if (m_headerEntered.empty() && !turning)
+        m_headerTicker.stop();
     if (testing && !m_spin.isActive())
         m_spin.start();
     else if (!testing && m_spin.isActive())
@@ -520,6 +610,23 @@ void ProxiesItemsView::leaveEvent(QEvent *event)
 
 bool ProxiesItemsView::viewportEvent(QEvent *event)
 {
+    if (event->type() == QEvent::ToolTip) {
+        // A cut name or type is shown whole.
+        auto *help = static_cast<QHelpEvent *>(event);
+        const Hit hit = hitAt(help->pos());
+        QString text;
+        if (hit.kind == Hit::card || hit.kind == Hit::delay)
+            text = m_delegate->cutTextAt(cardRect(hit.group, hit.proxy).toAlignedRect(),
+                                         m_vm->model()->proxyIndex(hit.group, hit.proxy),
+                                         help->pos());
+        if (text.isEmpty()) {
+            QToolTip::hideText();
+            event->ignore();
+        } else {
+            QToolTip::showText(help->globalPos(), text, viewport());
+        }
+        return true;
+    }
     return QAbstractScrollArea::viewportEvent(event);
 }
 

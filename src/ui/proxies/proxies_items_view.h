@@ -1,12 +1,17 @@
 #pragma once
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
 
 #include <QAbstractScrollArea>
+#include <QElapsedTimer>
 #include <QPointer>
+#include <QSet>
 #include <QTimer>
+
+#include "ui/widgets/frame_driver.h"
 
 class QVariantAnimation;
 
@@ -86,6 +91,9 @@ public:
 
     // List mode.
     const std::vector<double> &headerOffsets() const { return m_headerOffsets; }
+    // Whether a group's header is playing its entrance, and its fold chevron's turn now.
+    bool isHeaderEntering(const QString &groupName) const;
+    double shownChevronTurns(const QString &groupName) const;
     PinnedHeaderState pinnedState() const { return m_pinned; }
     PinnedHeaderState pinnedStateFor(double pixels) const;
     double groupOffset(const QString &groupName) const;
@@ -180,6 +188,10 @@ private:
     };
     HeaderButtons headerButtons(const QRectF &rect, bool unfolded) const;
     Hit hitHeader(const QRectF &rect, int group, const QPointF &point, bool pinned) const;
+    // The entrance of a list header that comes into view (0 to 1, 1 once played) and the turn of
+    // a group's fold chevron (0 folded, half a turn unfolded, 200 ms between).
+    double headerEnterProgress(const QString &name);
+    double chevronTurns(const QString &name, bool unfolded);
     Hit hitRow(const Item &item, const QPointF &point) const;
     int firstItemAt(double y) const;
     void scrollToMakeVisibleWithPadding(double start, double end);
@@ -211,7 +223,20 @@ private:
     QVariantAnimation *m_animation;
     std::unique_ptr<ElidedTextCache> m_headerTitles;
     std::unique_ptr<ElidedTextCache> m_headerLines;
-    QTimer m_spin;
+    FrameTicker m_spin;
+    // Header entrances and chevron turns, timed on one clock and repainted by one ticker.
+    QElapsedTimer m_clock;
+    std::map<QString, qint64> m_headerEntered;
+    QSet<QString> m_shownHeaders;
+    QSet<QString> m_paintedHeaders;
+    struct ChevronTurn
+    {
+        double from = 0;
+        double to = 0;
+        qint64 start = -1;
+    };
+    std::map<QString, ChevronTurn> m_chevrons;
+    FrameTicker m_headerTicker;
     double m_spinPhase = 0;
 };
 

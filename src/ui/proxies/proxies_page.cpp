@@ -22,6 +22,7 @@
 #include "ui/widgets/sheet.h"
 #include "ui/widgets/theme.h"
 #include "viewmodel/proxies/proxies_view_model.h"
+#include "ui/widgets/kit_style.h"
 
 namespace ovra::ui {
 
@@ -48,12 +49,12 @@ void ProxiesIconButton::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     const SchemeColors &c = theme().colors();
     const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
-    if (m_hovered || isDown() || hasFocus()) {
+    if (m_hovered || isDown() || showsFocusRing(this)) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(withAlpha(c.onSurface, isDown() ? 31 : 20));
         painter.drawEllipse(box);
     }
-    if (hasFocus()) {
+    if (showsFocusRing(this)) {
         painter.setPen(QPen(c.primary, 2));
         painter.setBrush(Qt::NoBrush);
         painter.drawEllipse(box.adjusted(1, 1, -1, -1));
@@ -135,7 +136,7 @@ void DelayTestButton::paintEvent(QPaintEvent *)
     painter.drawRoundedRect(box.translated(0, 2), 16, 16);
     painter.setBrush(c.primaryContainer);
     painter.drawRoundedRect(box, 16, 16);
-    if (hasFocus()) {
+    if (showsFocusRing(this)) {
         painter.setBrush(Qt::NoBrush);
         painter.setPen(QPen(c.primary, 2));
         painter.drawRoundedRect(box.adjusted(1, 1, -1, -1), 15, 15);

@@ -139,6 +139,39 @@ QRectF ProxyCardDelegate::delayRect(const QRectF &card, const TextHeights &h) co
     return QRectF(content.right() - width, y, width, h.bodySmall);
 }
 
+QString ProxyCardDelegate::cutTextAt(const QRect &card, const QModelIndex &index,
+                                     const QPointF &point) const
+{
+    const Styles &s = styles();
+    const TextHeights &h = s.heights;
+    const QRectF content = QRectF(card).adjusted(kCardPadding, 0, -kCardPadding, 0);
+    const bool min = m_cardType == ProxyCardType::min;
+    const double nameHeight = min ? h.bodyMedium : h.bodyMedium * 2;
+    double columnHeight = nameHeight + 8 + h.bodySmall;
+    if (m_cardType == ProxyCardType::expand)
+        columnHeight += 6 + h.labelSmall;
+    const double top = content.top() + (content.height() - columnHeight) / 2;
+    auto cut = [](const QString &text, const QFont &font, double width, int lines) {
+        const QStringList shown = elidedLines(text, font, width, lines);
+        const QChar ellipsis(0x2026);
+        return !shown.isEmpty() && shown.last().endsWith(ellipsis) &&
+               !text.trimmed().endsWith(ellipsis);
+    };
+    const QRectF nameBox(content.left(), top, content.width(), nameHeight);
+    if (nameBox.contains(point)) {
+        const QString name = index.data(ProxiesModel::NameRole).toString();
+        return cut(name, s.body, nameBox.width(), min ? 1 : 2) ? name : QString();
+    }
+    if (m_cardType == ProxyCardType::expand)
+        return {};
+    const double typeWidth = std::max(0.0, delayRect(QRectF(card), h).left() - content.left() - 4);
+    const QRectF typeBox(content.left(), top + nameHeight + 8, typeWidth, h.bodySmall);
+    if (!typeBox.contains(point))
+        return {};
+    const QString type = index.data(ProxiesModel::TypeRole).toString();
+    return cut(type, s.small, typeBox.width(), 1) ? type : QString();
+}
+
 void ProxyCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
                               const QModelIndex &index) const
 {

@@ -94,6 +94,9 @@ public:
 
     // The area of the card that tests the proxy (the delay text or the test button).
     QRectF delayRect(const QRectF &card) const;
+    // The whole name, or the whole type of a shrink or min card, when the point is over it and
+    // the card cuts it; empty otherwise.
+    QString cutTextAt(const QRect &card, const QModelIndex &index, const QPointF &point) const;
 
     // The measured line heights of the current theme.
     static TextHeights measure();

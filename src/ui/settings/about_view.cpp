@@ -34,6 +34,90 @@ QLabel *styledLabel(const QString &text, TextRole role, QWidget *parent)
     return label;
 }
 
+// Its widgets side by side, each line's items centred on each other; what does not fit moves to
+// the next line.
+class WrapLine : public QWidget
+{
+public:
+    explicit WrapLine(int spacing, QWidget *parent = nullptr)
+        : QWidget(parent)
+        , m_spacing(spacing)
+    {
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+
+    void addWidget(QWidget *widget)
+    {
+        widget->setParent(this);
+        m_items << widget;
+        updateGeometry();
+    }
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return place(width, false); }
+    QSize sizeHint() const override
+    {
+        int width = 0;
+        for (QWidget *item : m_items)
+            width += item->sizeHint().width() + (width > 0 ? m_spacing : 0);
+        return {width, place(width, false)};
+    }
+    // The height comes from heightForWidth.
+    QSize minimumSizeHint() const override { return {0, 0}; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QWidget::resizeEvent(event);
+        place(width(), true);
+    }
+
+private:
+    int place(int width, bool apply) const
+    {
+        struct Placed
+        {
+            QWidget *item;
+            int width;
+            int height;
+        };
+        int top = 0;
+        QList<Placed> line;
+        auto finish = [&] {
+            int height = 0;
+            for (const Placed &p : line)
+                height = std::max(height, p.height);
+            int x = 0;
+            for (const Placed &p : line) {
+                if (apply)
+                    p.item->setGeometry(x, top + (height - p.height) / 2, p.width, p.height);
+                x += p.width + m_spacing;
+            }
+            top += height;
+            line.clear();
+        };
+        int x = 0;
+        for (QWidget *item : m_items) {
+            const int w = std::min(item->sizeHint().width(), std::max(width, 1));
+            const int h = item->hasHeightForWidth() ? item->heightForWidth(w)
+                                                    : item->sizeHint().height();
+            if (!line.isEmpty() && x + m_spacing + w > width) {
+                finish();
+                x = 0;
+            }
+            x += (line.isEmpty() ? 0 : m_spacing) + w;
+            line.push_back({item, w, h});
+        }
+        finish();
+        return top;
+    }
+
+    QList<QWidget *> m_items;
+    int m_spacing;
+};
+
 QWidget *aboutTile(const QString &version)
 {
     auto *tile = new QWidget;
@@ -42,8 +126,8 @@ QWidget *aboutTile(const QString &version)
     column->setContentsMargins(16, 0, 16, 0);
     column->setSpacing(0);
 
-    auto *line = new QHBoxLayout;
-    line->setSpacing(16);
+    auto *line = new WrapLine(16, tile);
+    line->setObjectName(QStringLiteral("aboutLine"));
     auto *icon = new QLabel(tile);
     icon->setObjectName(QStringLiteral("aboutIcon"));
     const qreal ratio = tile->devicePixelRatioF();
@@ -53,9 +137,11 @@ QWidget *aboutTile(const QString &version)
     icon->setPixmap(picture);
     icon->setFixedSize(64 + 24, 64 + 24);
     icon->setAlignment(Qt::AlignCenter);
-    line->addWidget(icon, 0, Qt::AlignVCenter);
+    line->addWidget(icon);
 
-    auto *names = new QVBoxLayout;
+    auto *namesBox = new QWidget(tile);
+    auto *names = new QVBoxLayout(namesBox);
+    names->setContentsMargins(0, 0, 0, 0);
     names->setSpacing(0);
     auto *brand = styledLabel(QStringLiteral("Ovra"), TextRole::headlineSmall, tile);
     brand->setObjectName(QStringLiteral("aboutBrand"));
@@ -63,8 +149,8 @@ QWidget *aboutTile(const QString &version)
     versionLabel->setObjectName(QStringLiteral("aboutVersion"));
     names->addWidget(brand);
     names->addWidget(versionLabel);
-    line->addLayout(names, 1);
-    column->addLayout(line);
+    line->addWidget(namesBox);
+    column->addWidget(line);
     column->addSpacing(24);
     auto *desc = styledLabel(appLocalizations.desc(), TextRole::bodySmall, tile);
     desc->setObjectName(QStringLiteral("aboutDesc"));

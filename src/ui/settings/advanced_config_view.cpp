@@ -17,6 +17,7 @@
 #include "ui/widgets/scaffold.h"
 #include "ui/widgets/color_scheme_box.h"
 #include "ui/widgets/theme.h"
+#include "ui/widgets/kit_style.h"
 
 namespace ovra::ui {
 namespace {
@@ -62,7 +63,7 @@ void ReplayButton::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     const SchemeColors &c = schemeColorsOf(this);
     const QPointF centre(width() / 2.0, height() / 2.0);
-    if (m_hovered || hasFocus()) {
+    if (m_hovered || showsFocusRing(this)) {
         QColor overlay = c.onSurfaceVariant;
         overlay.setAlphaF(0.08);
         p.setPen(Qt::NoPen);

@@ -12,6 +12,7 @@
 #include "ui/widgets/filled_button.h"
 #include "ui/widgets/input.h"
 #include "ui/widgets/theme.h"
+#include "ui/widgets/kit_style.h"
 
 namespace ovra::ui {
 namespace {
@@ -227,6 +228,7 @@ void RuleDialog::openTargetMenu()
 {
     auto *menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
+    ui::applyMenuLook(menu);
     menu->setMinimumWidth(kRuleTargetFieldWidth);
     menu->setMaximumHeight(kRuleTargetListHeight);
     for (const QString &name : ruleTargetNames()) {

@@ -11,7 +11,10 @@
 #include "ui/settings/localized_page.h"
 #include "ui/settings/settings_pages.h"
 #include "ui/settings/settings_icons.h"
+#include "ui/shell/shell_icons.h"
+#include "ui/widgets/icon.h"
 #include "ui/widgets/list.h"
+#include "ui/widgets/list_header.h"
 #include "ui/shell/page_registry.h"
 #include "ui/widgets/scaffold.h"
 
@@ -44,6 +47,23 @@ std::optional<QString> choiceOf(const QVariant &value)
 }
 
 } // namespace
+
+QList<QWidget *> navigationMenu(const QList<NavigationItem> &items, PageRegistry &registry)
+{
+    QList<QWidget *> rows;
+    for (const NavigationItem &item : items) {
+        const PageLabel label = item.label;
+        ListItemOptions options;
+        options.leading = new IconView(shellIcon(registry.icon(label), QColor(Qt::black)), 24);
+        options.title =
+            listTitle(appLocalizations.byName(QString::fromStdString(enumName(label))));
+        OpenAction open;
+        open.page = [&registry, label] { return registry.build(label); };
+        open.blur = true;
+        rows << new ListItem(options, open);
+    }
+    return generateSection(rows, true, appLocalizations.more());
+}
 
 ListItem *localeItem(ToolsViewModel *model)
 {
@@ -79,10 +99,16 @@ ListItem *localeItem(ToolsViewModel *model)
 
 QWidget *buildToolsView(const PageContext &context)
 {
-    return new LocalizedPage([context]() -> QWidget * {
+    // Set once the page exists; its first build runs before that.
+    auto page = std::make_shared<QPointer<LocalizedPage>>();
+    *page = new LocalizedPage([context, page]() -> QWidget * {
         const ViewModelContext &state = context.state;
         const auto &l = appLocalizations;
         auto *model = new ToolsViewModel(state);
+        QObject::connect(model, &ToolsViewModel::moreItemsChanged, model, [page] {
+            if (*page)
+                (*page)->rebuild();
+        });
         ListItemOptions loopback;
         loopback.leading = settingsIcon(SettingsIcon::lockOpen);
         loopback.title = listTitle(l.loopback());
@@ -104,19 +130,23 @@ QWidget *buildToolsView(const PageContext &context)
             openRow(l.application(), l.applicationDesc(), SettingsIcon::settings,
                     [state] { return buildApplicationSettingView(state); }),
         };
-        QList<QWidget *> items = generateSection(settings, true, l.settings());
+        QList<QWidget *> items = navigationMenu(model->moreItems(), context.registry);
+        items += generateSection(settings, items.isEmpty(), l.settings());
         items += generateSection({openRow(l.about(), std::nullopt, SettingsIcon::info,
                                           [state] { return buildAboutView(state); })},
                                  false, l.other());
-        auto *page = new CommonScaffold([&] {
+        QScrollArea *list = generateListView(items);
+        keepScrollPosition(list, QStringLiteral("tools"));
+        auto *scaffold = new CommonScaffold([&] {
             CommonScaffold::Props props;
             props.title = l.tools();
-            props.body = generateListView(items);
+            props.body = list;
             return props;
         }());
-        model->setParent(page);
-        return page;
+        model->setParent(scaffold);
+        return scaffold;
     });
+    return page->data();
 }
 
 } // namespace ovra::ui

@@ -13,9 +13,14 @@ class ListItem;
 // languages. Dismissing it, or toggling off the choice already made, writes nothing.
 ListItem *localeItem(ToolsViewModel *model);
 
-// The tools page: the settings section (language, theme, loopback tool, basic and advanced
-// configuration, application) and the other section (about). Built again when the language
-// changes. The theme row opens the registry's theme sub-page.
+// The more section: the "More" header over one row per navigation entry (its icon and page name),
+// each opening the entry's page; nothing for no entries.
+QList<QWidget *> navigationMenu(const QList<NavigationItem> &items, PageRegistry &registry);
+
+// The tools page: the more section when the layout moves entries here, the settings section (language, theme, loopback tool, basic and advanced
+// configuration, application) and the other section (about). Built again when the language or
+// the more section's entries change; the list keeps its scroll position under "tools". The theme
+// row opens the registry's theme sub-page.
 QWidget *buildToolsView(const PageContext &context);
 
 } // namespace ovra::ui

@@ -6,7 +6,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QLocale>
-#include <QPushButton>
+#include <QAbstractButton>
 #include <QThread>
 
 #include "app/app_core.h"
@@ -40,6 +40,7 @@
 #include "ui/widgets/dialog.h"
 #include "ui/widgets/pop_scope.h"
 #include "ui/widgets/scaffold_navigator.h"
+#include "ui/widgets/filled_button.h"
 #include "app/group_selection.h"
 #include "app/profile_sync.h"
 
@@ -87,15 +88,15 @@ QList<QWidget *> promptActions(std::shared_ptr<QPointer<ui::CommonDialog>> dialo
                                bool compact)
 {
     auto *later = new ui::TextButton(appLocalizations.appLater());
-    auto *go = new QPushButton(confirm);
-    go->setDefault(true);
+    auto *go = new ui::FilledButton(confirm, ui::FilledButton::Style::filled);
+    go->setMinimumHeight(40);
     if (compact)
         go->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     QObject::connect(later, &QAbstractButton::clicked, later, [dialog] {
         if (*dialog)
             (*dialog)->close(ui::RouteResult::none());
     });
-    QObject::connect(go, &QPushButton::clicked, go, [dialog, onConfirm = std::move(onConfirm)] {
+    QObject::connect(go, &QAbstractButton::clicked, go, [dialog, onConfirm = std::move(onConfirm)] {
         if (*dialog)
             (*dialog)->close(ui::RouteResult::none());
         onConfirm();

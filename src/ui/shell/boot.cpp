@@ -10,6 +10,7 @@
 
 #include "app/global_state.h"
 #include "common/stack_trace.h"
+#include "common/render.h"
 #include "l10n/invitation_links.h"
 #include "core/core_controller.h"
 #include "core/core_service.h"
@@ -31,6 +32,8 @@
 #include "ui/shell/root_view.h"
 #include "ui/widgets/app_fonts.h"
 #include "ui/widgets/app_icon.h"
+#include "ui/widgets/frame_driver.h"
+#include "ui/widgets/kit_style.h"
 
 namespace ovra {
 namespace {
@@ -50,6 +53,7 @@ void loadAppLook()
 {
     QApplication::setWindowIcon(ui::appIcon());
     ui::app_fonts::load();
+    ui::KitStyle::install();
 }
 
 // The window icon of the running instance: set once the main window has shown. Its large sizes
@@ -229,6 +233,11 @@ int bootApplication(QApplication &app)
     // The font set-up (the system's font configuration is read first) waits for the lock: a
     // second start that only hands its links over never needs it. The icon waits for the window.
     ui::app_fonts::load();
+    ui::KitStyle::install();
+    // Every animation runs on the window's frames, which rendering can pause.
+    FrameDriver frames;
+    frames.install();
+    render().setDispatcher(&frames);
     for (const QString &link : links)
         linkManager().deliver(link);
     QObject::connect(instance.get(), &SingleInstance::linkReceived, &linkManager(),
@@ -247,6 +256,7 @@ int bootApplication(QApplication &app)
     bootProcess(rootView);
     const int code = app.exec();
     rootView->reset();
+    render().setDispatcher(nullptr);
     return code;
 }
 

@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 
 #include "app/app_controller.h"
-#include "app/core_manager.h"
+#include "state/core_manager.h"
 #include "app/global_state.h"
 #include "common/async.h"
 #include "common/render.h"
@@ -125,7 +125,8 @@ MainWindow::MainWindow(GlobalState &state, ShellServices services, QWidget *pare
     m_appState =
         new AppStateManager(this, shared, m_services.detection, m_services.appearance, this);
     if (AppController *controller = state.appController())
-        m_coreManager = std::make_unique<CoreManager>(state, *controller, coreEventManager());
+        m_coreManager = std::make_unique<CoreManager>(state, *controller, coreEventManager(),
+                                                      shared.derived, shared.notifiers.settings);
     m_connectivity = new ConnectivityManager(m_services.connectivity,
                                              m_services.connectivityReaction
                                                  ? m_services.connectivityReaction

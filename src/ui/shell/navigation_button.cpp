@@ -1,5 +1,7 @@
 #include "ui/shell/navigation_button.h"
 
+#include <algorithm>
+
 #include <QStyleOptionToolButton>
 #include <QStylePainter>
 
@@ -29,8 +31,10 @@ void NavigationButton::setCompressible(bool compressible)
 
 int NavigationButton::labelMargin() const
 {
-    // The style draws the label inside the button's frame.
-    return style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, this) + kLabelPadding;
+    // The style draws the label inside the button's frame; a bar's destinations are narrow and
+    // give their labels all the room there is.
+    return style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, this) +
+           (m_compressible ? 0 : kLabelPadding);
 }
 
 QString NavigationButton::label() const
@@ -41,7 +45,28 @@ QString NavigationButton::label() const
 
 QString NavigationButton::shownText() const
 {
-    return fontMetrics().elidedText(label(), Qt::ElideRight, width() - 2 * labelMargin());
+    const QString text = label();
+    const QFontMetrics metrics = fontMetrics();
+    const int room = width() - 2 * labelMargin();
+    if (!m_compressible || metrics.horizontalAdvance(text) <= room)
+        return metrics.elidedText(text, Qt::ElideRight, room);
+    // A bar's label too wide for one line takes two, broken at the space that leaves the
+    // narrowest longer line; only what is still too wide then is cut.
+    qsizetype best = -1;
+    int bestWidth = 0;
+    for (qsizetype at = text.indexOf(QLatin1Char(' ')); at >= 0;
+         at = text.indexOf(QLatin1Char(' '), at + 1)) {
+        const int wider = std::max(metrics.horizontalAdvance(text.left(at)),
+                                   metrics.horizontalAdvance(text.mid(at + 1)));
+        if (best < 0 || wider < bestWidth) {
+            best = at;
+            bestWidth = wider;
+        }
+    }
+    if (best < 0)
+        return metrics.elidedText(text, Qt::ElideRight, room);
+    return metrics.elidedText(text.left(best), Qt::ElideRight, room) + QLatin1Char('\n') +
+           metrics.elidedText(text.mid(best + 1), Qt::ElideRight, room);
 }
 
 int NavigationButton::labelWidth() const

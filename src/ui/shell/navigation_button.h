@@ -18,7 +18,7 @@ public:
     explicit NavigationButton(QWidget *parent = nullptr);
 
     void setCompressible(bool compressible);
-    // The label as drawn at the button's width.
+    // The label as drawn at the button's width (a bar's label may take two lines).
     QString shownText() const;
     // The width at which the whole label shows.
     int labelWidth() const;

@@ -5,7 +5,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPalette>
-#include <QPushButton>
+#include <QAbstractButton>
 
 #include "common/app_log.h"
 #include "ui/shell/main_window.h"
@@ -13,6 +13,7 @@
 #include "ui/shell/status_manager.h"
 #include "ui/widgets/dialog.h"
 #include "ui/widgets/scaffold_navigator.h"
+#include "ui/widgets/filled_button.h"
 #include "l10n/app_localizations.h"
 
 namespace ovra {
@@ -130,7 +131,7 @@ QCoro::Task<bool> ShellUi::showReloginPrompt(QString message)
     layout->addLayout(texts, 1);
 
     auto *later = new ui::TextButton(QStringLiteral("稍后再说"));
-    auto *signIn = new QPushButton(QStringLiteral("重新登录"));
+    auto *signIn = new ui::FilledButton(QStringLiteral("重新登录"), ui::FilledButton::Style::filled);
     signIn->setMinimumHeight(40);
     if (!compact)
         signIn->setMinimumWidth(120);
@@ -140,7 +141,7 @@ QCoro::Task<bool> ShellUi::showReloginPrompt(QString message)
         if (guard)
             guard->close(ui::RouteResult::of(false));
     });
-    QObject::connect(signIn, &QPushButton::clicked, dialog, [guard] {
+    QObject::connect(signIn, &QAbstractButton::clicked, dialog, [guard] {
         if (guard)
             guard->close(ui::RouteResult::of(true));
     });
@@ -166,14 +167,15 @@ QCoro::Task<bool> ShellUi::showUpdateDialog(QString title, QString versionLine,
     column->addWidget(version);
     column->addWidget(notes);
     auto *cancel = new ui::TextButton(appLocalizations.cancel());
-    auto *download = new QPushButton(confirmText);
+    auto *download = new ui::FilledButton(confirmText, ui::FilledButton::Style::filled);
+    download->setMinimumHeight(40);
     auto *dialog = new ui::CommonDialog(title, content, {cancel, download});
     QPointer<ui::CommonDialog> guard(dialog);
     QObject::connect(cancel, &QAbstractButton::clicked, dialog, [guard] {
         if (guard)
             guard->close(ui::RouteResult::of(false));
     });
-    QObject::connect(download, &QPushButton::clicked, dialog, [guard] {
+    QObject::connect(download, &QAbstractButton::clicked, dialog, [guard] {
         if (guard)
             guard->close(ui::RouteResult::of(true));
     });

@@ -15,6 +15,7 @@
 #include "ui/widgets/icon.h"
 #include "ui/widgets/text.h"
 #include "ui/widgets/theme.h"
+#include "ui/widgets/kit_style.h"
 
 namespace ovra::ui {
 
@@ -78,7 +79,7 @@ public:
 
     QVBoxLayout *layout() const { return m_layout; }
 
-    CommonCard::States states() const { return {m_hovered, hasFocus(), m_pressed}; }
+    CommonCard::States states() const { return {m_hovered, showsFocusRing(this), m_pressed}; }
 
     void refresh()
     {

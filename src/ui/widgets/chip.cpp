@@ -10,6 +10,7 @@
 #include "ui/widgets/color_scheme_box.h"
 #include "ui/widgets/icon.h"
 #include "ui/widgets/theme.h"
+#include "ui/widgets/kit_style.h"
 
 namespace ovra::ui {
 
@@ -79,7 +80,7 @@ void CommonChip::paintEvent(QPaintEvent *)
         fill = withAlpha(c.onSurfaceVariant, 31);
     const QPainterPath shape = roundedSuperellipse(box, 8);
     p.fillPath(shape, fill);
-    p.setPen(hasFocus() ? QPen(c.primary, 2) : QPen(c.outlineVariant, 1));
+    p.setPen(showsFocusRing(this) ? QPen(c.primary, 2) : QPen(c.outlineVariant, 1));
     p.drawPath(shape);
 
     int x = kEdge;

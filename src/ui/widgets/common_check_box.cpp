@@ -7,6 +7,7 @@
 #include "ui/widgets/theme.h"
 #include "ui/widgets/toggle_accessible.h"
 #include "ui/widgets/toggle_focus.h"
+#include "ui/widgets/kit_style.h"
 
 namespace ovra::ui {
 
@@ -57,7 +58,7 @@ void CommonCheckBox::paintEvent(QPaintEvent *)
         p.setBrush(Qt::NoBrush);
         p.drawEllipse(circle.adjusted(1, 1, -1, -1));
     }
-    if (hasFocus())
+    if (showsFocusRing(this))
         paintFocusRing(p, QRectF(rect()), width() / 2.0, c);
 }
 

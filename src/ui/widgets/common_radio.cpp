@@ -6,6 +6,7 @@
 #include "ui/widgets/theme.h"
 #include "ui/widgets/toggle_accessible.h"
 #include "ui/widgets/toggle_focus.h"
+#include "ui/widgets/kit_style.h"
 
 namespace ovra::ui {
 
@@ -58,7 +59,7 @@ void CommonRadio::paintEvent(QPaintEvent *)
         p.setBrush(c.primary);
         p.drawEllipse(centre, 5, 5);
     }
-    if (hasFocus())
+    if (showsFocusRing(this))
         paintFocusRing(p, QRectF(rect()), width() / 2.0, c);
 }
 

@@ -6,6 +6,7 @@
 #include "ui/widgets/theme.h"
 #include "ui/widgets/toggle_accessible.h"
 #include "ui/widgets/toggle_focus.h"
+#include "ui/widgets/kit_style.h"
 
 namespace ovra::ui {
 
@@ -59,7 +60,7 @@ void CommonSwitch::paintEvent(QPaintEvent *)
         p.setBrush(c.outline);
         p.drawEllipse(QPointF(track.left() + 16, track.center().y()), 8, 8);
     }
-    if (hasFocus())
+    if (showsFocusRing(this))
         paintFocusRing(p, track, 16, c);
 }
 

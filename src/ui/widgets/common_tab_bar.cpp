@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QTimer>
 #include <QVariantAnimation>
 
@@ -16,6 +18,7 @@
 #include "ui/widgets/readable_color.h"
 #include "ui/widgets/spring_simulation.h"
 #include "ui/widgets/theme.h"
+#include "ui/widgets/kit_style.h"
 
 namespace ovra::ui {
 
@@ -35,6 +38,123 @@ QRectF lerpRect(const QRectF &a, const QRectF &b, double t)
                   QPointF(lerp(a.right(), b.right()), lerp(a.bottom(), b.bottom())));
 }
 
+// One segment: a selectable tab named by its label.
+class SegmentAccessible : public QAccessibleInterface, public QAccessibleActionInterface
+{
+public:
+    SegmentAccessible(CommonTabBar *bar, int index)
+        : m_bar(bar)
+        , m_index(index)
+    {}
+
+    bool isValid() const override { return m_bar && m_index < m_bar->segmentCount(); }
+    QObject *object() const override { return nullptr; }
+    QWindow *window() const override { return m_bar ? m_bar->windowHandle() : nullptr; }
+    QAccessibleInterface *parent() const override
+    {
+        return m_bar ? QAccessible::queryAccessibleInterface(m_bar) : nullptr;
+    }
+    QAccessibleInterface *child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
+    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
+    QAccessible::Role role() const override { return QAccessible::PageTab; }
+    QString text(QAccessible::Text t) const override
+    {
+        return t == QAccessible::Name && isValid() ? m_bar->segmentLabel(m_index) : QString();
+    }
+    void setText(QAccessible::Text, const QString &) override {}
+    QRect rect() const override
+    {
+        if (!isValid())
+            return {};
+        const QRect local = m_bar->segmentWidgetRect(m_index);
+        return QRect(m_bar->mapToGlobal(local.topLeft()), local.size());
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State state;
+        if (!isValid()) {
+            state.invalid = true;
+            return state;
+        }
+        state.selectable = true;
+        state.selected = m_bar->isSegmentSelected(m_index);
+        state.disabled = m_bar->isSegmentDisabled(m_index);
+        state.invisible = !m_bar->isVisible();
+        return state;
+    }
+    void *interface_cast(QAccessible::InterfaceType type) override
+    {
+        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface *>(this)
+                                                    : nullptr;
+    }
+
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString &name) override
+    {
+        if (name == pressAction() && isValid())
+            m_bar->tapSegment(m_index);
+    }
+    QStringList keyBindingsForAction(const QString &) const override { return {}; }
+
+private:
+    QPointer<CommonTabBar> m_bar;
+    int m_index;
+};
+
+// The bar: a tab list of its segments.
+class TabBarAccessible : public QAccessibleWidget
+{
+public:
+    explicit TabBarAccessible(CommonTabBar *bar)
+        : QAccessibleWidget(bar, QAccessible::PageTabList)
+    {}
+
+    ~TabBarAccessible() override
+    {
+        for (QAccessibleInterface *segment : std::as_const(m_segments))
+            QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(segment));
+    }
+
+    CommonTabBar *bar() const { return static_cast<CommonTabBar *>(widget()); }
+
+    int childCount() const override { return bar()->segmentCount(); }
+    QAccessibleInterface *child(int index) const override
+    {
+        if (index < 0 || index >= childCount())
+            return nullptr;
+        while (m_segments.size() <= index) {
+            auto *segment = new SegmentAccessible(bar(), int(m_segments.size()));
+            QAccessible::registerAccessibleInterface(segment);
+            m_segments.push_back(segment);
+        }
+        return m_segments[index];
+    }
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        return int(m_segments.indexOf(const_cast<QAccessibleInterface *>(child)));
+    }
+    QAccessibleInterface *childAt(int x, int y) const override
+    {
+        for (int i = 0; i < childCount(); ++i) {
+            if (child(i)->rect().contains(x, y))
+                return child(i);
+        }
+        return nullptr;
+    }
+
+private:
+    mutable QList<QAccessibleInterface *> m_segments;
+};
+
+QAccessibleInterface *tabBarFactory(const QString &, QObject *object)
+{
+    if (auto *bar = qobject_cast<CommonTabBar *>(object))
+        return new TabBarAccessible(bar);
+    return nullptr;
+}
+
 } // namespace
 
 CommonTabBar::CommonTabBar(Options options, QWidget *parent)
@@ -45,6 +165,12 @@ CommonTabBar::CommonTabBar(Options options, QWidget *parent)
     , m_thumbScale(new SpringAnimation(springs::kThumb, this))
     , m_longPress(new QTimer(this))
 {
+    static const bool accessible = [] {
+        QAccessible::installFactory(&tabBarFactory);
+        return true;
+    }();
+    Q_UNUSED(accessible);
+    // Tab reaches it; the arrow keys then move the choice.
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_thumbScale->stopAt(1.0);
@@ -383,7 +509,7 @@ void CommonTabBar::paintEvent(QPaintEvent *)
         painter.drawText(rect, Qt::AlignCenter, segment.label);
         painter.restore();
     }
-    if (hasFocus()) {
+    if (showsFocusRing(this)) {
         painter.setClipping(false);
         painter.setPen(QPen(theme().colors().primary, 1));
         painter.setBrush(Qt::NoBrush);
@@ -567,6 +693,37 @@ bool CommonTabBar::hasDraggedTooFar(const QPointF &pos) const
     const double dx = std::max(std::abs(pos.x() - size.width() / 2) - size.width() / 2, 0.0);
     const double dy = std::max(std::abs(pos.y() - size.height() / 2) - size.height() / 2, 0.0);
     return dx * dx + dy * dy > 2500;
+}
+
+QString CommonTabBar::segmentLabel(int entryIndex) const
+{
+    return m_options.children.value(entryIndex).label;
+}
+
+bool CommonTabBar::isSegmentSelected(int entryIndex) const
+{
+    return entryIndex >= 0 && entryIndex < segmentCount() &&
+           m_options.selectedValue == m_options.children[entryIndex].value;
+}
+
+bool CommonTabBar::isSegmentDisabled(int entryIndex) const
+{
+    return entryIndex < 0 || entryIndex >= segmentCount() ||
+           isDisabled(m_options.children[entryIndex].value);
+}
+
+QRect CommonTabBar::segmentWidgetRect(int entryIndex) const
+{
+    const QPointF origin = -toRender(QPointF(0, 0));
+    return segmentRect(visualIndex(entryIndex)).translated(origin).toAlignedRect();
+}
+
+void CommonTabBar::tapSegment(int entryIndex)
+{
+    if (isSegmentDisabled(entryIndex))
+        return;
+    if (m_options.onSelected)
+        m_options.onSelected(m_options.children[entryIndex].value);
 }
 
 void CommonTabBar::report(const QVariant &value)

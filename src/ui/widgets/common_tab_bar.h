@@ -75,6 +75,14 @@ public:
     // The content scale of a value's segment and the point it scales about.
     double segmentScale(const QVariant &value) const;
 
+    // What assistive technology sees of a segment (entries in map order) and its tap, which
+    // reports the value whenever it is not disabled.
+    QString segmentLabel(int entryIndex) const;
+    bool isSegmentSelected(int entryIndex) const;
+    bool isSegmentDisabled(int entryIndex) const;
+    QRect segmentWidgetRect(int entryIndex) const;
+    void tapSegment(int entryIndex);
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 

@@ -18,6 +18,7 @@
 #include "l10n/app_localizations.h"
 #include "ui/widgets/scroll.h"
 #include "ui/widgets/theme.h"
+#include "ui/widgets/kit_style.h"
 
 namespace ovra::ui {
 
@@ -53,7 +54,7 @@ void TextButton::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     const SchemeColors &c = theme().colors();
     const QColor fg = isEnabled() ? c.primary : withAlpha(c.onSurface, 97);
-    if (isEnabled() && (m_hovered || isDown() || hasFocus())) {
+    if (isEnabled() && (m_hovered || isDown() || showsFocusRing(this))) {
         p.setPen(Qt::NoPen);
         p.setBrush(withAlpha(c.primary, isDown() ? 31 : 20));
         p.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);

@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "ui/widgets/kit_style.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/theme.h"
 
@@ -68,8 +69,7 @@ QMenu *DropdownField::openMenu()
         m_menu->deleteLater();
     m_menu = new QMenu(this);
     m_menu->setMinimumWidth(width());
-    m_menu->setPalette(theme().palette());
-    m_menu->setFont(theme().bodyLarge().font);
+    applyMenuLook(m_menu);
     for (int i = 0; i < m_options.size(); ++i) {
         QAction *action = m_menu->addAction(m_options[i]);
         action->setCheckable(true);

@@ -5,6 +5,7 @@
 #include <QPainterPath>
 
 #include "ui/widgets/theme.h"
+#include "ui/widgets/kit_style.h"
 
 namespace ovra::ui {
 
@@ -63,7 +64,7 @@ void FilledButton::paintEvent(QPaintEvent *)
     p.fillPath(shape, background);
     if (isEnabled() && (m_hovered || isDown()))
         p.fillPath(shape, withAlpha(foreground, isDown() ? 31 : 20));
-    if (hasFocus()) {
+    if (showsFocusRing(this)) {
         p.setPen(QPen(c.primary, 2));
         p.drawPath(shape);
     }

@@ -8,6 +8,7 @@
 
 #include "ui/widgets/scaffold_navigator.h"
 #include "ui/widgets/theme.h"
+#include "ui/widgets/kit_style.h"
 
 namespace ovra::ui {
 
@@ -100,7 +101,7 @@ void IconButton::paintEvent(QPaintEvent *)
         p.setBrush(withAlpha(color, isDown() ? 31 : 20));
         p.drawEllipse(QRectF(rect()));
     }
-    if (hasFocus()) {
+    if (showsFocusRing(this)) {
         // Focus comes from the keyboard only (Tab): show where it is.
         p.setPen(QPen(theme().colors().primary, 2));
         p.setBrush(Qt::NoBrush);

@@ -1,11 +1,16 @@
 #include "ui/widgets/list_header.h"
 #include "ui/widgets/list.h"
 
+#include <map>
+#include <memory>
+#include <optional>
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "common/layout.h"
@@ -127,6 +132,25 @@ QScrollArea *generateListView(QList<QWidget *> items)
     area->setWidget(body);
     BaseScrollBehavior::apply(area);
     return area;
+}
+
+void keepScrollPosition(QAbstractScrollArea *area, const QString &key)
+{
+    static std::map<QString, int> positions;
+    QScrollBar *bar = area->verticalScrollBar();
+    const auto saved = positions.find(key);
+    // The saved position waits until the list is long enough to take it.
+    auto pending = std::make_shared<std::optional<int>>();
+    if (saved != positions.end() && saved->second > 0)
+        *pending = saved->second;
+    QObject::connect(bar, &QScrollBar::rangeChanged, area, [bar, pending](int, int max) {
+        if (*pending && max >= **pending)
+            bar->setValue(**pending);
+    });
+    QObject::connect(bar, &QScrollBar::valueChanged, area, [key, pending](int value) {
+        pending->reset();
+        positions[key] = value;
+    });
 }
 
 } // namespace ovra::ui

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QWidget>
 
+class QAbstractScrollArea;
 class QScrollArea;
 
 namespace ovra::ui {
@@ -37,5 +38,10 @@ QList<QWidget *> generateSection(QList<QWidget *> items, bool isFirst = false,
                                  const std::optional<QString> &title = std::nullopt);
 // A scrolling list of the items with 16 of padding at the bottom.
 QScrollArea *generateListView(QList<QWidget *> items);
+
+// Keeps the list's vertical scroll position under the key for the life of the program: a list
+// built again under the same key (a page rebuilt for a new language) opens where the last one
+// was left.
+void keepScrollPosition(QAbstractScrollArea *area, const QString &key);
 
 } // namespace ovra::ui

@@ -96,7 +96,28 @@ namespace ovra::ui {
     X(sync, 0xe627, "sync")                                                                        \
     X(viewCarousel, 0xe8eb, "view_carousel")                                                       \
     X(viewList, 0xe8ef, "view_list")                                                               \
-    X(sortByAlpha, 0xe053, "sort_by_alpha")
+    X(sortByAlpha, 0xe053, "sort_by_alpha")                                                        \
+    X(accountBalanceWallet, 0xe850, "account_balance_wallet")                                      \
+    X(arrowForward, 0xe5c8, "arrow_forward")                                                       \
+    X(calendarToday, 0xe935, "calendar_today")                                                     \
+    X(cardGiftcard, 0xe8f6, "card_giftcard")                                                       \
+    X(chat, 0xe0b7, "chat")                                                                        \
+    X(checkCircle, 0xe86c, "check_circle")                                                         \
+    X(cloudDownload, 0xe2c0, "cloud_download")                                                     \
+    X(cloudOff, 0xe2c1, "cloud_off")                                                               \
+    X(dataUsage, 0xe1af, "data_usage")                                                             \
+    X(email, 0xe0be, "email")                                                                      \
+    X(expandLess, 0xe5ce, "expand_less")                                                           \
+    X(lock, 0xe897, "lock")                                                                        \
+    X(payment, 0xe8a1, "payment")                                                                  \
+    X(personAdd, 0xe7fe, "person_add")                                                             \
+    X(personOff, 0xe510, "person_off")                                                             \
+    X(quiz, 0xf04c, "quiz")                                                                        \
+    X(radioButtonUnchecked, 0xe836, "radio_button_unchecked")                                      \
+    X(redeem, 0xe8b1, "redeem")                                                                    \
+    X(send, 0xe163, "send")                                                                        \
+    X(share, 0xe80d, "share")                                                                      \
+    X(verifiedUser, 0xe8e8, "verified_user")
 
 enum class MaterialIcon : char16_t
 {

@@ -11,6 +11,7 @@
 #include <QPainterPath>
 
 #include "ui/widgets/color_value.h"
+#include "ui/widgets/kit_style.h"
 
 namespace ovra::ui {
 
@@ -139,7 +140,7 @@ void Palette::paintEvent(QPaintEvent *)
         p.setPen(QPen(Qt::white, 3));
         p.drawEllipse(thumb, 14, 14);
     }
-    if (hasFocus()) {
+    if (showsFocusRing(this)) {
         p.setPen(QPen(palette().highlight().color(), 1, Qt::DotLine));
         p.drawRect(rect().adjusted(0, 0, -1, -1));
     }

@@ -17,6 +17,7 @@
 #include "ui/widgets/icon.h"
 #include "ui/widgets/scaffold.h"
 #include "ui/widgets/theme.h"
+#include "ui/widgets/kit_style.h"
 
 namespace ovra::ui {
 
@@ -82,7 +83,7 @@ protected:
     {
         QPainter p(this);
         const QColor color = rowColor();
-        if (isEnabled() && (m_hovered || isDown() || hasFocus()))
+        if (isEnabled() && (m_hovered || isDown() || showsFocusRing(this)))
             p.fillRect(rect(), withAlpha(theme().colors().onSurface, isDown() ? 31 : 20));
         int x = kItemPadding;
         if (m_item.icon) {

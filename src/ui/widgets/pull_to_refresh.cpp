@@ -13,6 +13,7 @@
 #include <QWheelEvent>
 
 #include "common/app_log.h"
+#include "ui/widgets/frame_driver.h"
 #include "ui/widgets/kit_timing.h"
 #include "ui/widgets/theme.h"
 
@@ -31,7 +32,7 @@ PullToRefresh::PullToRefresh(QAbstractScrollArea *area,
     , m_area(area)
     , m_onRefresh(std::move(onRefresh))
     , m_wheelEnd(new QTimer(this))
-    , m_spinner(new QTimer(this))
+    , m_spinner(new FrameTicker(this))
     , m_settle(new QVariantAnimation(this))
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -42,8 +43,7 @@ PullToRefresh::PullToRefresh(QAbstractScrollArea *area,
     m_wheelEnd->setSingleShot(true);
     m_wheelEnd->setInterval(kWheelIdleMs);
     connect(m_wheelEnd, &QTimer::timeout, this, &PullToRefresh::release);
-    m_spinner->setInterval(16);
-    connect(m_spinner, &QTimer::timeout, this, [this] {
+    connect(m_spinner, &FrameTicker::tick, this, [this] {
         m_spin = std::fmod(m_spin + 0.05, 1.0);
         update();
     });

@@ -16,6 +16,10 @@ class QVariantAnimation;
 // threshold runs the refresh with the indicator spinning until it ends. F5 refreshes too. A
 // refresh that is running is not started again.
 
+namespace ovra {
+class FrameTicker;
+}
+
 namespace ovra::ui {
 
 class PullToRefresh : public QWidget
@@ -58,7 +62,7 @@ private:
     double m_dragStart = 0;
     double m_spin = 0;
     QTimer *m_wheelEnd;
-    QTimer *m_spinner;
+    FrameTicker *m_spinner;
     QVariantAnimation *m_settle;
 };
 

@@ -6,8 +6,10 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QTimer>
+#include <QVariantAnimation>
 
 #include "common/timing.h"
+#include "ui/widgets/effect.h"
 #include "ui/widgets/list_editor_delegate.h"
 #include "ui/widgets/scroll.h"
 #include "ui/widgets/theme.h"
@@ -18,13 +20,22 @@ namespace {
 constexpr int kEdge = 40;      // auto-scroll band at the top and bottom
 constexpr int kScrollStep = 12; // pixels per auto-scroll tick
 constexpr int kScrollTickMs = 16;
+// The lift of a row picked up for a drag.
+constexpr int kLiftMs = 250;
+// Room around the lifted row's picture for its shadow.
+constexpr int kShadowRoom = 6;
 } // namespace
 
 ReorderableListView::ReorderableListView(QWidget *parent)
     : QListView(parent)
     , m_longPress(new QTimer(this))
     , m_scroll(new QTimer(this))
+    , m_lift(new QVariantAnimation(this))
 {
+    m_lift->setStartValue(0.0);
+    m_lift->setEndValue(1.0);
+    m_lift->setDuration(kLiftMs);
+    connect(m_lift, &QVariantAnimation::valueChanged, viewport(), qOverload<>(&QWidget::update));
     setUniformItemSizes(true);
     setSelectionMode(QAbstractItemView::NoSelection);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
@@ -161,8 +172,15 @@ void ReorderableListView::startDrag()
     m_grabOffset = m_pointer.y() - rect.top();
     if (m_delegate)
         m_delegate->setDraggingRow(m_dragRow);
+    m_lift->stop();
+    m_lift->start();
     updateDropTarget();
     viewport()->update();
+}
+
+double ReorderableListView::liftScale() const
+{
+    return isDragging() ? commonProxyDecoratorScale(m_lift->currentValue().toDouble()) : 1.0;
 }
 
 void ReorderableListView::endDrag(bool drop)
@@ -171,6 +189,7 @@ void ReorderableListView::endDrag(bool drop)
     m_dragRow = -1;
     m_dropTarget = -1;
     m_scroll->stop();
+    m_lift->stop();
     if (m_delegate)
         m_delegate->setDraggingRow(-1);
     viewport()->update();
@@ -233,10 +252,20 @@ void ReorderableListView::paintEvent(QPaintEvent *event)
         painter.setPen(QPen(theme().colors().primary, 2));
         painter.drawLine(row.left() + 8, y, row.right() - 8, y);
     }
-    // The lifted row follows the pointer.
+    // The lifted row follows the pointer, drawn as a picture that grows as the drag begins.
     QRect lifted = visualRect(model()->index(m_dragRow, 0));
     lifted.moveTop(m_pointer.y() - m_grabOffset);
-    m_delegate->paintDecorator(&painter, lifted, model()->index(m_dragRow, 0));
+    const QRect target = lifted.adjusted(-kShadowRoom, -kShadowRoom, kShadowRoom, kShadowRoom);
+    const qreal ratio = viewport()->devicePixelRatioF();
+    QPixmap picture(target.size() * ratio);
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(Qt::transparent);
+    {
+        QPainter row(&picture);
+        m_delegate->paintDecorator(&row, lifted.translated(-target.topLeft()),
+                                   model()->index(m_dragRow, 0));
+    }
+    commonProxyDecorator(painter, picture, target, m_lift->currentValue().toDouble());
 }
 
 } // namespace ovra::ui

@@ -4,6 +4,7 @@
 #include <QPointer>
 
 class QTimer;
+class QVariantAnimation;
 
 // A list of painted rows that can be selected and reordered: a tap reports the row (or its
 // check box), a long press lifts the row and drags it, and the release asks to move it. The
@@ -29,6 +30,8 @@ public:
     int dragRow() const { return m_dragRow; }
     // Where the dragged row would land: the row it would end before (0 … count).
     int dropTarget() const { return m_dropTarget; }
+    // The lifted row's scale now: it grows to 102 % as the drag begins.
+    double liftScale() const;
 
 signals:
     void rowTapped(int row);
@@ -60,6 +63,7 @@ private:
     int m_dragRow = -1;
     int m_dropTarget = -1;
     int m_grabOffset = 0;
+    QVariantAnimation *m_lift;
 };
 
 } // namespace ovra::ui

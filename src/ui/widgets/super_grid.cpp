@@ -17,6 +17,7 @@
 #include <qcoro/qcorotimer.h>
 
 #include "common/timing.h"
+#include "ui/widgets/frame_driver.h"
 #include "ui/widgets/grid_repack.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/spring_simulation.h"
@@ -31,6 +32,8 @@ constexpr double kWobbleAmplitude = 0.012;
 constexpr int kWobbleHalfPeriodMs = 120;
 constexpr int kTransformMs = 300;
 constexpr int kDeleteMs = 300;
+// How often the live cards are pictured again.
+constexpr qint64 kLiveCardsMs = 100;
 constexpr double kScrollVelocity = 40; // pixels per auto-scroll tick at the very edge
 
 double randomUnit()
@@ -52,7 +55,7 @@ SuperGrid::SuperGrid(Options options, QWidget *parent)
     , m_transformController(new QVariantAnimation(this))
     , m_dropSpring(new SpringAnimation(springs::kDrop, this, SpringTolerance{0.5, 0.01}))
     , m_hover(new QTimer(this))
-    , m_wobble(new QTimer(this))
+    , m_wobble(new FrameTicker(this))
     , m_scroll(new QTimer(this))
 {
     setFocusPolicy(Qt::StrongFocus);
@@ -77,8 +80,14 @@ SuperGrid::SuperGrid(Options options, QWidget *parent)
     });
     m_hover->setSingleShot(true);
     connect(m_hover, &QTimer::timeout, this, [this] { handleWill(m_hoverTarget); });
-    m_wobble->setInterval(16);
-    connect(m_wobble, &QTimer::timeout, this, qOverload<>(&QWidget::update));
+    connect(m_wobble, &FrameTicker::tick, this, [this] {
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        if (now - m_snapshotsTaken >= kLiveCardsMs) {
+            m_snapshotsTaken = now;
+            m_snapshots.clear();
+        }
+        update();
+    });
     m_scroll->setInterval(16);
     connect(m_scroll, &QTimer::timeout, this, &SuperGrid::autoScroll);
     m_wobbleStart = QDateTime::currentMSecsSinceEpoch();

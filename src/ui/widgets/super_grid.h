@@ -26,6 +26,10 @@ class QVariantAnimation;
 // Cards are drawn as pictures: their own controls do nothing in edit mode. The grid owns its
 // item list from creation; `onItemsChanged` runs after every change of it.
 
+namespace ovra {
+class FrameTicker;
+}
+
 namespace ovra::ui {
 
 class SpringAnimation;
@@ -76,6 +80,9 @@ public:
     QPointF translation(int index) const;
     // The wobble angle of item i now, in radians.
     double wobbleAngle(int index) const;
+    // The picture item i is drawn with. The cards stay live: the pictures are taken again
+    // every few frames, so a moving chart keeps moving.
+    QPixmap snapshot(int index);
     bool isDeleting(int index) const;
 
     bool hasHeightForWidth() const override { return true; }
@@ -107,7 +114,6 @@ private:
     void autoScroll();
     int cellAt(QPointF pos, int skip) const;
     int indexOfChild(const QWidget *child) const;
-    QPixmap snapshot(int index);
     void paintCard(QPainter &p, int index, const QRectF &rect, double opacity, double scale,
                    double angle, bool raised);
 
@@ -152,8 +158,9 @@ private:
     QTimer *m_hover;
     int m_hoverTarget = -1;
     int m_lastEntered = -1;
-    QTimer *m_wobble;
+    FrameTicker *m_wobble;
     qint64 m_wobbleStart = 0;
+    qint64 m_snapshotsTaken = 0;
     QTimer *m_scroll;
 
     // Pointer state.

@@ -12,6 +12,7 @@
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/spring_simulation.h"
 #include "ui/widgets/theme.h"
+#include "ui/widgets/kit_style.h"
 
 // The editable grid's drawing and pointer and keyboard handling.
 
@@ -59,7 +60,7 @@ void SuperGrid::paintCard(QPainter &p, int index, const QRectF &rect, double opa
     const QPixmap picture = snapshot(index);
     if (!picture.isNull())
         p.drawPixmap(rect.topLeft(), picture);
-    if (index == m_focus && hasFocus()) {
+    if (index == m_focus && showsFocusRing(this)) {
         p.setPen(QPen(theme().colors().primary, 2));
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(rect.adjusted(-2, -2, 2, 2), 14, 14);

@@ -6,6 +6,7 @@
 #include "common/exception_text.h"
 #include "common/string_ext.h"
 #include "l10n/app_localizations.h"
+#include "services/picker.h"
 #include "services/request.h"
 
 namespace ovra {
@@ -77,18 +78,31 @@ std::variant<QString, QString> EditorViewModel::decodeFileText(const QByteArray 
     if (bytes.size() > fileImportMaxBytes())
         return std::variant<QString, QString>(
             std::in_place_index<1>,
-            QStringLiteral("The file is larger than %1 MB.").arg(fileImportMaxBytes() >> 20));
+            appLocalizations.fileTooLarge(int(fileImportMaxBytes() >> 20)));
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = decoder.decode(bytes);
     if (decoder.hasError())
         return std::variant<QString, QString>(std::in_place_index<1>,
-                                              QStringLiteral("The file is not UTF-8 text."));
+                                              appLocalizations.fileNotUtf8());
     return std::variant<QString, QString>(std::in_place_index<0>, std::move(text));
 }
 
 qint64 EditorViewModel::fileImportMaxBytes()
 {
     return kDownloadMaxBytes;
+}
+
+QString EditorViewModel::pickRefusal(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const PickerError &refused) {
+        if (refused.kind == PickerError::Kind::tooLarge)
+            return appLocalizations.fileTooLarge(int(refused.maxBytes >> 20));
+        return appLocalizations.fileCannotRead(refused.fileName, refused.reason);
+    } catch (...) {
+        return exceptionText(std::current_exception());
+    }
 }
 
 } // namespace ovra

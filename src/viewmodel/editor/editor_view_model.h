@@ -1,5 +1,6 @@
 #pragma once
 
+#include <exception>
 #include <optional>
 #include <variant>
 
@@ -47,6 +48,9 @@ public:
     static std::variant<QString, QString> decodeFileText(const QByteArray &bytes);
     // Files larger than this are refused before they are read.
     static qint64 fileImportMaxBytes();
+    // What to tell when picking the file failed: a refused file in the user's language, any
+    // other failure by its own text.
+    static QString pickRefusal(const std::exception_ptr &error);
 
 signals:
     void canSaveChanged();

@@ -17,23 +17,13 @@
 #include "app/app_core.h"
 #include "app/global_state.h"
 #include "common/async.h"
+#include "common/exception_text.h"
 #include "l10n/app_localizations.h"
 #include "state/notifiers.h"
 
 namespace ovra {
 
 namespace {
-QString errorText(const std::exception_ptr &error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
-
 bool isUnder(const QString &path, const QString &dir)
 {
     return path.startsWith(dir.endsWith(u'/') ? dir : dir + u'/');
@@ -61,28 +51,28 @@ ProviderTarget resolveProviderTarget(const QString &home, const QString &path,
 {
     const QString canonicalHome = QFileInfo(home).canonicalFilePath();
     if (canonicalHome.isEmpty())
-        return {{}, QStringLiteral("The home folder is not available")};
+        return {{}, appLocalizations.providerHomeUnavailable()};
     const QString absHome = QDir::cleanPath(QFileInfo(home).absoluteFilePath());
     const QString absolute = QDir::cleanPath(QDir(absHome).absoluteFilePath(path));
     if (!isUnder(absolute, absHome))
-        return {{}, QStringLiteral("The provider path is outside the home folder: ") + path};
+        return {{}, appLocalizations.providerPathOutsideHome(path)};
     const QFileInfo info(absolute);
     if (info.isSymLink())
-        return {{}, QStringLiteral("The provider path is a link: ") + path};
+        return {{}, appLocalizations.providerPathIsLink(path)};
     if (info.isDir())
-        return {{}, QStringLiteral("The provider path is a folder: ") + path};
+        return {{}, appLocalizations.providerPathIsFolder(path)};
     // Without links on the way, the canonical path is the home's plus the same rest.
     const QString resolved = canonicalThroughParent(absolute);
     if (resolved.isEmpty() || resolved != canonicalHome + absolute.mid(absHome.size()))
-        return {{}, QStringLiteral("The provider path goes through a link: ") + path};
+        return {{}, appLocalizations.providerPathThroughLink(path)};
     for (const QString &own : ownFiles) {
         const QString canonicalOwn = canonicalThroughParent(QDir::cleanPath(own));
         if (!canonicalOwn.isEmpty() && canonicalOwn == resolved)
-            return {{}, QStringLiteral("The provider path is a file of the program: ") + path};
+            return {{}, appLocalizations.providerPathIsProgramFile(path)};
     }
     const QString profiles = canonicalThroughParent(QDir::cleanPath(profilesDir));
     if (!profiles.isEmpty() && QFileInfo(resolved).absolutePath() == profiles)
-        return {{}, QStringLiteral("The provider path is a profile: ") + path};
+        return {{}, appLocalizations.providerPathIsProfile(path)};
     return {resolved, {}};
 }
 
@@ -189,7 +179,7 @@ QCoro::Task<> ProvidersViewModel::updateProviders()
             try {
                 answer = co_await vm->m_store.core().updateExternalProvider(provider.name);
             } catch (...) {
-                answer = errorText(std::current_exception());
+                answer = exceptionText(std::current_exception());
             }
             if (!answer.isEmpty())
                 lines->push_back(provider.name + QStringLiteral(": ") + answer);
@@ -250,7 +240,7 @@ QCoro::Task<> ProvidersViewModel::sideLoadProvider(QString name, std::optional<Q
                 throw std::runtime_error(target.error.toStdString());
             const std::optional<QString> text = decodeUtf8Strict(*bytes);
             if (!text)
-                throw std::runtime_error("The file is not valid UTF-8 text");
+                throw std::runtime_error(appLocalizations.fileNotUtf8().toStdString());
             QPointer<ProvidersViewModel> guard(this);
             const QString answer =
                 co_await m_store.core().sideLoadExternalProvider(provider->name, *text);
@@ -261,7 +251,7 @@ QCoro::Task<> ProvidersViewModel::sideLoadProvider(QString name, std::optional<Q
             if (!file.open(QIODevice::WriteOnly) || file.write(*bytes) != bytes->size() ||
                 !file.commit())
                 throw std::runtime_error(
-                    QStringLiteral("Cannot write %1").arg(target.path).toStdString());
+                    appLocalizations.fileCannotWrite(target.path).toStdString());
             if (guard)
                 co_await refreshRecord(provider->name, *provider);
         };

@@ -7,6 +7,7 @@
 #include "common/utils.h"
 #include "l10n/app_localizations.h"
 #include "services/windows_facade.h"
+#include "state/derived_notifiers.h"
 #include "state/notifiers.h"
 
 namespace ovra {
@@ -60,6 +61,8 @@ ToolsViewModel::ToolsViewModel(const ViewModelContext &state, QObject *parent)
     , m_fields(state, {QStringLiteral("app.locale")})
 {
     connect(&m_fields, &SettingFieldsModel::valueChanged, this, &ToolsViewModel::localeChanged);
+    connect(&state.derived.moreToolsSelectorState, &Observable::changed, this,
+            &ToolsViewModel::moreItemsChanged);
 }
 
 std::optional<QString> ToolsViewModel::locale() const
@@ -109,6 +112,11 @@ bool ToolsViewModel::startLoopbackTool()
 QString ToolsViewModel::version() const
 {
     return m_state.store.packageInfo.version;
+}
+
+QList<NavigationItem> ToolsViewModel::moreItems() const
+{
+    return m_state.derived.moreToolsSelectorState.value().navigationItems;
 }
 
 // ---- NetworkViewModel ----

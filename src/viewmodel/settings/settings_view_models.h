@@ -7,6 +7,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "state/view_state.h"
 #include "viewmodel/settings/setting_fields.h"
 
 // The view models of the tools page and the configuration pages below it.
@@ -47,8 +48,12 @@ public:
     // The program's version text, without the build number.
     QString version() const;
 
+    // The navigation entries the current layout moves onto this page (the more section).
+    QList<NavigationItem> moreItems() const;
+
 signals:
     void localeChanged();
+    void moreItemsChanged();
 
 private:
     ViewModelContext m_state;

@@ -12,7 +12,6 @@
 #include "app/group_selection.h"
 #include "app/profile_sync.h"
 #include "app/app_core.h"
-#include "app/core_manager.h"
 #include "app/global_state.h"
 #include "app/profile_source.h"
 #include "core/core_controller.h"
@@ -23,6 +22,9 @@
 #include "services/preferences.h"
 #include "services/profile_extension.h"
 #include "services/request.h"
+#include "state/core_manager.h"
+#include "state/derived_notifiers.h"
+#include "state/notifiers.h"
 #include "support/await_task.h"
 #include "support/test_support.h"
 
@@ -55,6 +57,8 @@ template <class Service = RecordingCoreService> struct StandinApp
     Debouncer debouncer;
     std::unique_ptr<GlobalState> state;
     std::unique_ptr<AppController> app;
+    std::unique_ptr<Notifiers> notifiers;
+    std::unique_ptr<DerivedNotifiers> derived;
     std::unique_ptr<CoreManager> manager;
 
     static QString corePath() { return QDir(binDir()).filePath("KorvenaCore"); }
@@ -78,7 +82,10 @@ template <class Service = RecordingCoreService> struct StandinApp
         state->appState.version = 10;
         app = std::make_unique<AppController>(*state, std::move(hooks), debouncer);
         state->setAppController(app.get());
-        manager = std::make_unique<CoreManager>(*state, *app, events, debouncer);
+        notifiers = std::make_unique<Notifiers>(*state);
+        derived = std::make_unique<DerivedNotifiers>(*state, notifiers->runtime, notifiers->settings);
+        manager = std::make_unique<CoreManager>(*state, *app, events, *derived, notifiers->settings,
+                                                debouncer);
     }
 
     StandinApp(const StandinApp &) = delete;

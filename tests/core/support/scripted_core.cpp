@@ -25,6 +25,8 @@ QCoro::Task<bool> ScriptedCore::startCore(QString, QString arg)
     ++startRequests;
     if (!helperRunning || startFails)
         co_return false;
+    if (neverConnects)
+        co_return true;
     auto *socket = new QTcpSocket(this);
     m_sockets.emplace_back(socket);
     connect(socket, &QTcpSocket::readyRead, this, [this, socket] {

@@ -57,6 +57,8 @@ public:
     bool helperRunning = true;
     // The helper answers its ping but fails to start the core.
     bool startFails = false;
+    // The helper reports the core started, but the core never connects.
+    bool neverConnects = false;
     int startRequests = 0;
     int stopRequests = 0;
     QList<Json> requests;

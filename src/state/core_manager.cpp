@@ -1,4 +1,4 @@
-#include "app/core_manager.h"
+#include "state/core_manager.h"
 
 #include <utility>
 
@@ -7,34 +7,34 @@
 #include "app/app_core.h"
 #include "app/app_ui.h"
 #include "app/global_state.h"
+#include "state/derived_notifiers.h"
+#include "state/setting_notifiers.h"
 
 namespace ovra {
 
 CoreManager::CoreManager(GlobalState &state, AppController &controller, CoreEventManager &events,
+                         DerivedNotifiers &derived, SettingNotifiers &settings,
                          Debouncer &debouncer, QObject *parent)
     : QObject(parent)
     , m_state(state)
     , m_controller(&controller)
     , m_events(events)
     , m_debouncer(debouncer)
+    , m_settings(settings)
 {
     m_events.addListener(this);
-    m_needSetup = needSetup();
-    m_updateParams = runtimeUpdateParams(m_state.config);
-    m_openLogs = m_state.config.appSetting.openLogs;
-    connect(&m_state, &GlobalState::changed, this, &CoreManager::onStateChanged);
+    // Both values signal only when they differ from the last one, never at creation.
+    connect(&derived.needSetup, &Observable::changed, this, [this] {
+        if (m_controller)
+            m_controller->handleChangeProfile();
+    });
+    connect(&derived.updateParams, &Observable::changed, this, [this] {
+        if (m_controller)
+            m_controller->updateClashConfigDebounce();
+    });
+    m_openLogs = m_settings.appSetting.value().openLogs;
+    connect(&m_settings.appSetting, &Observable::changed, this, &CoreManager::onAppSettingChanged);
     sendLogSwitch();
-}
-
-CoreManager::NeedSetup CoreManager::needSetup() const
-{
-    const Config &config = m_state.config;
-    NeedSetup value;
-    value.profileId = config.currentProfileId;
-    if (config.overrideDns)
-        value.dns = config.patchClashConfig.dns;
-    value.appendSystemDns = config.networkProps.appendSystemDns;
-    return value;
 }
 
 void CoreManager::sendLogSwitch()
@@ -45,26 +45,13 @@ void CoreManager::sendLogSwitch()
         m_state.core().stopLog();
 }
 
-void CoreManager::onStateChanged()
+void CoreManager::onAppSettingChanged()
 {
-    // Each value is taken before acting on it: the action may change the state again.
-    NeedSetup setup = needSetup();
-    if (!(setup == m_needSetup)) {
-        m_needSetup = std::move(setup);
-        if (m_controller)
-            m_controller->handleChangeProfile();
-    }
-    UpdateParams params = runtimeUpdateParams(m_state.config);
-    if (!(params == m_updateParams)) {
-        m_updateParams = std::move(params);
-        if (m_controller)
-            m_controller->updateClashConfigDebounce();
-    }
-    const bool openLogs = m_state.config.appSetting.openLogs;
-    if (openLogs != m_openLogs) {
-        m_openLogs = openLogs;
-        sendLogSwitch();
-    }
+    const bool openLogs = m_settings.appSetting.value().openLogs;
+    if (openLogs == m_openLogs)
+        return;
+    m_openLogs = openLogs;
+    sendLogSwitch();
 }
 
 CoreManager::~CoreManager()
