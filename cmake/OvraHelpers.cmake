@@ -202,7 +202,7 @@ function(ovra_test_properties name label)
     set_tests_properties(${name} PROPERTIES
         LABELS ${label}
         TIMEOUT ${_timeout}
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QTWEBENGINE_DISABLE_SANDBOX=1;XDG_CONFIG_HOME=${_home}/config;XDG_DATA_HOME=${_home}/data;XDG_CACHE_HOME=${_home}/cache;XDG_STATE_HOME=${_home}/state;XDG_RUNTIME_DIR=${_home}/runtime;OVRA_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/data;OVRA_BIN_DIR=${CMAKE_BINARY_DIR}/bin;OVRA_TEST_CASE=${name}")
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QTWEBENGINE_DISABLE_SANDBOX=1;DBUS_SESSION_BUS_ADDRESS=;XDG_CONFIG_HOME=${_home}/config;XDG_DATA_HOME=${_home}/data;XDG_CACHE_HOME=${_home}/cache;XDG_STATE_HOME=${_home}/state;XDG_RUNTIME_DIR=${_home}/runtime;OVRA_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/data;OVRA_BIN_DIR=${CMAKE_BINARY_DIR}/bin;OVRA_TEST_CASE=${name}")
     file(MAKE_DIRECTORY ${_home}/runtime)
     file(CHMOD ${_home}/runtime DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
 endfunction()

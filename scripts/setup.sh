@@ -13,6 +13,7 @@ packages=(
     libbenchmark-dev libyaml-dev lld
     clang libclang-rt-14-dev  # scripts/fuzz.sh: libFuzzer and the sanitizer runtimes
     python3 xvfb xauth
+    dbus  # a private session bus for the desktop portal tests
     zbar-tools  # tests read the invitation QR code back with zbarimg
     # the Windows cores: cross compiler and Wine to run their tests
     g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev wine wine64

@@ -1,6 +1,6 @@
 #include <QApplication>
 
-#include "build_info.h"
+#include "common/build_info.h"
 #include "ui/shell/boot.h"
 
 int main(int argc, char *argv[])

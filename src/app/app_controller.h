@@ -146,7 +146,6 @@ private:
     // Settles whether TUN may be on and records it as in force; none when the core is being
     // restarted through the helper service instead.
     QCoro::Task<std::optional<bool>> _requestAdmin(bool wanted);
-    void reportFailure(const std::optional<QString> &title, const QString &error, bool silence);
     void exitProcess(int code);
 
     GlobalState &m_state;

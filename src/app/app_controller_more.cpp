@@ -86,9 +86,7 @@ void AppController::updateViewSize(QSizeF size)
 void AppController::updateBrightness()
 {
     QTimer::singleShot(0, this, [this] {
-        AppUi *ui = appUi();
-        m_state.appState.brightness = ui && ui->platformIsDark() ? PlatformBrightness::dark
-                                                                 : PlatformBrightness::light;
+        m_state.appState.brightness = platformBrightness();
         m_state.notifyChanged();
     });
 }

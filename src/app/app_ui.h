@@ -52,8 +52,6 @@ public:
     }
     // Opens an http or https URL in the browser.
     virtual void openUrl(QUrl url) { Q_UNUSED(url) }
-    // Whether the platform shows a dark appearance now.
-    virtual bool platformIsDark() const { return false; }
 };
 
 // The installed interface, none before the ui installs one.

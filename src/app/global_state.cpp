@@ -18,9 +18,11 @@
 #include "app/profile_source.h"
 #include "app/profile_sync.h"
 #include "common/app_log.h"
+#include "common/build_info.h"
 #include "common/utils.h"
 #include "core/core_controller.h"
 #include "l10n/app_localizations.h"
+#include "platform/desktop_appearance.h"
 #include "services/app_path.h"
 #include "services/boot_log.h"
 #include "services/deployment_settings.h"
@@ -65,10 +67,17 @@ QStringList listProfileEntries(const QString &profilesPath, const QString &provi
 PackageInfo platformPackageInfo()
 {
     return {QCoreApplication::applicationName(), QCoreApplication::applicationVersion(),
-            QStringLiteral("0")};
+            QString::fromLatin1(buildNumber())};
 }
 
 } // namespace
+
+PlatformBrightness platformBrightness()
+{
+    const std::shared_ptr<DesktopAppearance> appearance = desktopAppearance();
+    return appearance && appearance->isDark() ? PlatformBrightness::dark
+                                              : PlatformBrightness::light;
+}
 
 QString expectedHelperReplyValue()
 {
@@ -93,6 +102,7 @@ QCoro::Task<> GlobalState::initApp(int version)
     expectedHelperReply = expectedHelperReplyValue();
     AppState state;
     state.version = version;
+    state.brightness = platformBrightness();
     appState = state;
     notifyChanged();
     co_await init();
@@ -322,21 +332,6 @@ void GlobalState::logout()
         }
     }
     setLoginState(false);
-}
-
-QCoro::Task<> GlobalState::handleSessionExpired()
-{
-    QPointer<GlobalState> self(this);
-    if (m_appController)
-        co_await m_appController->updateStatus(false);
-    if (!self)
-        co_return;
-    co_await preferences().clearStringByKey(QStringLiteral("access_token"));
-    co_await preferences().clearStringByKey(QStringLiteral("user_token"));
-    if (!self)
-        co_return;
-    logout();
-    showNotifier(appLocalizations.sessionExpiredNotice());
 }
 
 SetupState GlobalState::getSetupState(const std::optional<QString> &profileId) const

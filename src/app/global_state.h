@@ -58,6 +58,9 @@ struct GlobalStateServices
     std::function<QCoro::Task<>(const Config &)> initWindow;
 };
 
+// The desktop's light or dark choice now (the platform's appearance facility).
+PlatformBrightness platformBrightness();
+
 // One task of the update loop.
 using UpdateTask = std::function<QCoro::Task<>()>;
 
@@ -116,8 +119,6 @@ public:
 
     void login(const QString &token);
     void logout();
-    // The session-expiry steps: stop the proxy, drop the stored tokens, sign out, tell the user.
-    QCoro::Task<> handleSessionExpired();
 
     SetupState getSetupState(const std::optional<QString> &profileId) const;
     // Generates "config.yaml" from the patch and the setup state and has the core load it.

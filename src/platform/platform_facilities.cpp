@@ -1,6 +1,7 @@
 // The process-wide instances of the platform facilities.
 
 #include "platform/connectivity.h"
+#include "platform/desktop_appearance.h"
 #include "platform/elevation.h"
 #include "platform/global_hot_keys.h"
 #include "platform/os_facts.h"
@@ -101,6 +102,15 @@ std::shared_ptr<UserShare> userShare()
 void setUserShare(std::shared_ptr<UserShare> instance)
 {
     slot(&createPlatformUserShare).set(std::move(instance));
+}
+
+std::shared_ptr<DesktopAppearance> desktopAppearance()
+{
+    return slot(&createPlatformDesktopAppearance).get();
+}
+void setDesktopAppearance(std::shared_ptr<DesktopAppearance> instance)
+{
+    slot(&createPlatformDesktopAppearance).set(std::move(instance));
 }
 
 } // namespace ovra

@@ -6,6 +6,7 @@
 
 #include <qcoro/qcorosignal.h>
 
+#include "common/build_info.h"
 #include "common/timing.h"
 #include "services/app_path.h"
 #include "services/common_print.h"
@@ -118,7 +119,7 @@ QString Request::userAgent() const
         return m_userAgentSource();
     const QString version = QCoreApplication::applicationVersion();
     return packageUserAgent(version.isEmpty() ? QStringLiteral("0.0.0") : version,
-                            QStringLiteral("0"));
+                            QString::fromLatin1(buildNumber()));
 }
 
 QCoro::Task<HttpResponse> Request::getFileResponseForUrl(QString url)

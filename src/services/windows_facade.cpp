@@ -13,21 +13,6 @@
 #include <qcoro/qcorotimer.h>
 
 namespace ovra {
-namespace {
-
-std::function<void()> &closeHandler()
-{
-    static std::function<void()> handler;
-    return handler;
-}
-
-std::function<void()> &hideHandler()
-{
-    static std::function<void()> handler;
-    return handler;
-}
-
-} // namespace
 
 QCoro::Task<WindowsHelperServiceStatus> Windows::checkService()
 {
@@ -109,24 +94,6 @@ QCoro::Task<AuthorizeCode> System::authorizeCore()
         co_return AuthorizeCode::none;
     const bool registered = co_await windows().registerService();
     co_return registered ? AuthorizeCode::success : AuthorizeCode::error;
-}
-
-void System::exit() const
-{
-    if (closeHandler())
-        closeHandler()();
-}
-
-void System::back() const
-{
-    if (hideHandler())
-        hideHandler()();
-}
-
-void System::setWindowHandlers(std::function<void()> close, std::function<void()> hide)
-{
-    closeHandler() = std::move(close);
-    hideHandler() = std::move(hide);
 }
 
 System &system()

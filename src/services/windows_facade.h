@@ -43,11 +43,6 @@ public:
     int version() const;
     QCoro::Task<bool> checkIsAdmin();
     QCoro::Task<AuthorizeCode> authorizeCore();
-    // Close and hide the window through the handlers the window layer installs.
-    void exit() const;
-    void back() const;
-
-    static void setWindowHandlers(std::function<void()> close, std::function<void()> hide);
 };
 
 System &system();

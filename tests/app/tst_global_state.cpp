@@ -1,10 +1,13 @@
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 
 #include "app/global_state.h"
 #include "common/app_log.h"
+#include "common/build_info.h"
+#include "platform/fakes/fake_platform.h"
 #include "support/app_fakes.h"
 #include "support/await_task.h"
 #include "support/test_support.h"
@@ -264,6 +267,24 @@ private slots:
         QCOMPARE(state.ua(), QString("clash.meta"));
     }
 
+    // The program's own package information: its version, and the build number the build
+    // system gave it, never a placeholder.
+    void userAgentCarriesTheBuildNumber()
+    {
+        AppFixture fx;
+        GlobalStateServices services = fx.services();
+        services.packageInfo = nullptr;
+        QCoreApplication::setApplicationVersion(QStringLiteral("2.0.1"));
+        GlobalState state(services);
+        awaitTask(state.init());
+        const QString number = QString::fromLatin1(buildNumber());
+        QVERIFY2(QRegularExpression(QStringLiteral("^[0-9]+$")).match(number).hasMatch(),
+                 qPrintable(number));
+        QCOMPARE(state.packageInfo.buildNumber, number);
+        QCOMPARE(state.ua(), QStringLiteral("Ovra/v2.0.1+%1 Platform/windows").arg(number));
+        QCoreApplication::setApplicationVersion(QString());
+    }
+
     void notifierAndMessage()
     {
         AppFixture fx;
@@ -313,9 +334,12 @@ private slots:
             ++windowInits;
             co_return;
         };
+        fake::ScopedDesktopAppearance desktop;
+        desktop->dark = true;
         GlobalState state(services);
         awaitTask(state.initApp(10));
         QCOMPARE(state.appState.version, 10);
+        QCOMPARE(state.appState.brightness, PlatformBrightness::dark);
         QCOMPARE(state.appState.coreStatus, CoreStatus::connecting);
         QCOMPARE(state.appState.logs.maxLength(), 1000);
         QCOMPARE(state.appState.traffics.maxLength(), 30);

@@ -1,5 +1,7 @@
 #include <thread>
 
+#include <QScopeGuard>
+#include <QSystemTrayIcon>
 #include <QPushButton>
 #include <QTest>
 
@@ -8,12 +10,17 @@
 #include "common/app_log.h"
 #include "app/global_state.h"
 #include "app/support/app_fakes.h"
+#include "support/await_task.h"
 #include "support/counting_ip_checker.h"
 #include "support/test_support.h"
 #include "ui/dashboard/dashboard_page.h"
 #include "ui/shell/application.h"
 #include "ui/shell/main_window.h"
 #include "ui/shell/home_page.h"
+#include "ui/shell/tray.h"
+#include "services/app_path.h"
+#include "app/app_controller.h"
+#include "app/group_selection.h"
 #include "viewmodel/shell_actions.h"
 #include "l10n/app_localizations.h"
 #include "ui/widgets/dialog.h"
@@ -97,6 +104,7 @@ private slots:
     void programLogLinesReachTheLogList();
     void networkCheckRunsOnceTheStateExists();
     void windowTextsComeInTheChosenLanguage();
+    void trayIconFollowsTheRunAndTun();
 };
 
 void TestApplication::startsControllerThenShowsWindowAndSignInReminderOnce()
@@ -333,6 +341,37 @@ void TestApplication::windowTextsComeInTheChosenLanguage()
     rig.state.config.appSetting.locale = QStringLiteral("en");
     rig.start(true);
     QCOMPARE(AppLocalizations().loading(), QStringLiteral("Loading..."));
+}
+
+// No tray host runs here: the icon is still kept in step, for a tray that appears later.
+void TestApplication::trayIconFollowsTheRunAndTun()
+{
+    test::ScopedTimeScale scale(0.01);
+    // The icons among the assets, as beside the installed program.
+    test::setExecutableDirPath(test::dataPath(QStringLiteral("../..")));
+    const auto reset = qScopeGuard([] { test::setExecutableDirPath(QString()); });
+    AppRig rig;
+    rig.start(true);
+    QTRY_VERIFY_WITH_TIMEOUT(rig.app->isReady(), 5000);
+    Tray *tray = rig.app->tray();
+    QVERIFY(!QSystemTrayIcon::isSystemTrayAvailable());
+    const QString stopped = QStringLiteral("assets/images/icon/status_1.ico");
+    QTRY_COMPARE(tray->iconPath(), stopped);
+    // Every size of the file, not a stand-in drawing.
+    QCOMPARE(tray->icon().availableSizes().size(), 6);
+    const qint64 stoppedIcon = tray->icon().cacheKey();
+
+    AppController *controller = rig.app->controller();
+    test::awaitTask(controller->updateStatus(true));
+    QTRY_COMPARE(tray->iconPath(), QStringLiteral("assets/images/icon/status_2.ico"));
+    QCOMPARE(tray->icon().availableSizes().size(), 6);
+    QVERIFY(tray->icon().cacheKey() != stoppedIcon);
+    controller->groupSelection().updateTun();
+    QTRY_COMPARE(tray->iconPath(), QStringLiteral("assets/images/icon/status_3.ico"));
+    controller->groupSelection().updateTun();
+    QTRY_COMPARE(tray->iconPath(), QStringLiteral("assets/images/icon/status_2.ico"));
+    test::awaitTask(controller->updateStatus(false));
+    QTRY_COMPARE(tray->iconPath(), stopped);
 }
 
 QTEST_MAIN(TestApplication)

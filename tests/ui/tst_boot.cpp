@@ -11,7 +11,6 @@
 #include <QTest>
 #include <QTimer>
 
-#include "app/app_ui.h"
 #include "app/global_state.h"
 #include "l10n/app_localizations.h"
 #include "platform/fakes/fake_platform.h"
@@ -26,7 +25,6 @@
 #include "support/test_support.h"
 #include "ui/shell/boot.h"
 #include "ui/shell/boot_failure_window.h"
-#include "ui/shell/deep_link_prompt.h"
 
 using namespace ovra;
 
@@ -76,24 +74,6 @@ QStringList logEntries(const QString &path)
     }
     return entries;
 }
-
-// Records the questions asked and answers with `answer`.
-class RecordingUi : public AppUi
-{
-public:
-    QCoro::Task<std::optional<bool>> showMessage(QString message, QString title,
-                                                 QString confirmText, bool cancelable) override
-    {
-        asked << title + " | " + message;
-        Q_UNUSED(confirmText)
-        Q_UNUSED(cancelable)
-        co_return answer;
-    }
-    void showNotifier(QString text) override { Q_UNUSED(text) }
-
-    QStringList asked;
-    std::optional<bool> answer;
-};
 
 struct Outcome
 {
@@ -274,7 +254,7 @@ private slots:
         const QStringList entries = logEntries(m_log);
         QCOMPARE(entries.value(0), QString("system.version ok (10)"));
         QVERIFY2(entries.value(1).startsWith(fatal), qPrintable(entries.value(1)));
-        QVERIFY(entries.value(1).endsWith("\nat step: initApp"));
+        QVERIFY(entries.value(1).contains("\nat step: initApp"));
         QStringList expected;
         for (const QString &line : lines)
             expected << QString(line).replace("{home}", m_home);
@@ -300,8 +280,13 @@ private slots:
         QCOMPARE(outcome.windowError, QString("window control unavailable <b>bold</b>"));
         QCOMPARE(filesUnder(m_home),
                  QStringList({"profiles/1700000000000.yaml", "shared_preferences.json"}));
-        QCOMPARE(logEntries(m_log).value(1),
-                 QString("FATAL: window control unavailable <b>bold</b>\nat step: initApp"));
+        // Then where it was thrown: in the failing step, though it was caught only after the
+        // step's task handed it on.
+        const QStringList fatal = logEntries(m_log).value(1).split('\n');
+        QCOMPARE(fatal.mid(0, 2), QStringList({"FATAL: window control unavailable <b>bold</b>",
+                                               "at step: initApp"}));
+        QVERIFY2(fatal.size() > 4, qPrintable(fatal.join('\n')));
+        QVERIFY(fatal[2].startsWith("#0 "));
     }
 
     // The profiles cannot be moved aside: nothing else is touched.
@@ -332,36 +317,6 @@ private slots:
                                   QString::number(kStamp) + ".bak",
                               "preferences reset unavailable or clear() reported failure",
                               "profiles dir rollback ok"}));
-    }
-
-    // The question names the host the profile comes from and says the others are replaced.
-    void deepLinkPromptNamesHost_data()
-    {
-        QTest::addColumn<QString>("language");
-        QTest::addColumn<QString>("question");
-        QTest::newRow("en") << "en"
-                            << "Import from URL | Import the profile from sub.example.com? All "
-                               "other profiles will be replaced.";
-        QTest::newRow("ru") << "ru"
-                            << "Импорт по URL | Импортировать профиль с sub.example.com? Все "
-                               "остальные профили будут заменены.";
-    }
-
-    void deepLinkPromptNamesHost()
-    {
-        QFETCH(QString, language);
-        QFETCH(QString, question);
-        AppLocalizations::load(l10n::Locale{language, std::nullopt, std::nullopt});
-        RecordingUi ui;
-        const QUrl address("https://sub.example.com:8443/api/v1/client/subscribe?token=secret");
-        QVERIFY(!test::awaitTask(confirmDeepLinkImport(address, &ui)));
-        ui.answer = false;
-        QVERIFY(!test::awaitTask(confirmDeepLinkImport(address, &ui)));
-        ui.answer = true;
-        QVERIFY(test::awaitTask(confirmDeepLinkImport(address, &ui)));
-        QCOMPARE(ui.asked.value(0), question);
-        QVERIFY(!ui.asked.value(0).contains("secret"));
-        AppLocalizations::load(l10n::Locale{"en", std::nullopt, std::nullopt});
     }
 
     // The tray never came up after a failed boot: closing the failure window must end the

@@ -13,7 +13,6 @@
 #include "support/test_support.h"
 #include "support/ui_test_support.h"
 #include "ui/widgets/dialog.h"
-#include "ui/widgets/keep_scope.h"
 #include "ui/widgets/pop_scope.h"
 #include "ui/widgets/scaffold_navigator.h"
 #include "ui/widgets/theme.h"
@@ -448,17 +447,6 @@ private slots:
         delete new SystemBackBlock;
         QCoreApplication::processEvents();
         QVERIFY(!SystemBackBlock::isBlocked());
-    }
-
-    void keepScopeMarksPages()
-    {
-        QWidget page;
-        QVERIFY(!KeepScope::keepsAlive(&page));
-        auto *scope = new KeepScope(new QLabel, true, &page);
-        QVERIFY(KeepScope::keepsAlive(&page));
-        QVERIFY(KeepScope::keepsAlive(scope));
-        scope->setKeep(false);
-        QVERIFY(!KeepScope::keepsAlive(&page));
     }
 
     void rendersInEveryTheme_data() { test::addThemeRows(); }

@@ -24,7 +24,7 @@
 #include <unistd.h>
 
 #include "app/app_controller.h"
-#include "build_info.h"
+#include "common/build_info.h"
 #include "core/core_controller.h"
 #include "app/global_state.h"
 #include "common/async.h"

@@ -61,6 +61,7 @@ private slots:
     void configurationIsSavedOnceAfterTheLastChange();
     void proxiesPageSortOrTypeRefreshGroupsOnce();
     void firstThemeAtOnceLaterChangesBlend();
+    void autoThemeFollowsTheDesktopAfterTheFrame();
     void viewLocaleResolution_data();
     void viewLocaleResolution();
     void languageSettingLoadsItsTexts();
@@ -172,6 +173,29 @@ void TestShellManagers::firstThemeAtOnceLaterChangesBlend()
     QVERIFY(ui::theme().isAnimating());
     QTRY_VERIFY_WITH_TIMEOUT(!ui::theme().isAnimating(), 2000);
     QCOMPARE(ui::theme().colors().surface, ui::toQColor(ui::theme().scheme().surface));
+}
+
+void TestShellManagers::autoThemeFollowsTheDesktopAfterTheFrame()
+{
+    // A blend long enough to be seen running once the brightness is written.
+    test::ScopedTimeScale scale(2);
+    fake::ScopedDesktopAppearance desktop;
+    ManagerRig rig;
+    rig.state.config.themeProps.themeMode = ThemeMode::system;
+    AppStateManager appState(nullptr, rig.context(), nullptr, desktop.get());
+    ThemeManager theme(rig.context(), 1.0, std::nullopt);
+    QVERIFY(!ui::theme().isDark());
+
+    for (const bool dark : {true, false}) {
+        desktop->set(dark);
+        // Written after the frame being built, not from inside the desktop's notice.
+        QCOMPARE(rig.state.appState.brightness == PlatformBrightness::dark, !dark);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.state.appState.brightness == PlatformBrightness::dark,
+                                  dark, 2000);
+        QCOMPARE(ui::theme().isDark(), dark);
+        QVERIFY(ui::theme().isAnimating());
+        QTRY_VERIFY_WITH_TIMEOUT(!ui::theme().isAnimating(), 2000);
+    }
 }
 
 void TestShellManagers::viewLocaleResolution_data()

@@ -1,11 +1,15 @@
 // The tray menu as a model, for the stopped and started states, its actions, and the view over
 // it where no system tray exists.
+#include <QDir>
+#include <QImageReader>
 #include <QMenu>
+#include <QSet>
 #include <QSystemTrayIcon>
 #include <QTest>
 
 #include "common/render.h"
 #include "l10n/app_localizations.h"
+#include "support/test_support.h"
 #include "ui/shell/tray.h"
 #include "ui/shell/tray_menu.h"
 
@@ -92,6 +96,31 @@ private slots:
         QCOMPARE(trayIconPath(false, true), QString("assets/images/icon/status_1.ico"));
         QCOMPARE(trayIconPath(true, false), QString("assets/images/icon/status_2.ico"));
         QCOMPARE(trayIconPath(true, true), QString("assets/images/icon/status_3.ico"));
+    }
+
+    // Every icon the tray names is in the tree and holds each size the taskbar may ask for.
+    void iconFilesAreThereAndReadable()
+    {
+        const QDir root(test::dataPath(QStringLiteral("../..")));
+        QSet<QString> paths;
+        for (const bool isStart : {false, true})
+            for (const bool tun : {false, true})
+                paths << trayIconPath(isStart, tun);
+        QCOMPARE(paths.size(), 3);
+        for (const QString &path : paths) {
+            QImageReader reader(root.filePath(path));
+            QVERIFY2(reader.canRead(), qPrintable(path + ": " + reader.errorString()));
+            QList<int> sizes;
+            for (int i = 0; i < reader.imageCount(); ++i) {
+                QVERIFY(reader.jumpToImage(i));
+                const QImage image = reader.read();
+                QVERIFY2(!image.isNull(), qPrintable(path));
+                QCOMPARE(image.width(), image.height());
+                sizes << image.width();
+            }
+            std::sort(sizes.begin(), sizes.end());
+            QCOMPARE(sizes, (QList<int>{16, 20, 24, 32, 48, 256}));
+        }
     }
 
     void actionsReachTheController()

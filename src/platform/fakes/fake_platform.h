@@ -12,6 +12,7 @@
 #include <QVariant>
 
 #include "platform/connectivity.h"
+#include "platform/desktop_appearance.h"
 #include "platform/elevation.h"
 #include "platform/global_hot_keys.h"
 #include "platform/os_facts.h"
@@ -223,6 +224,28 @@ struct ScopedConnectivity : ScopedFake<FakeConnectivity, Connectivity>
 {
     ScopedConnectivity()
         : ScopedFake(&setConnectivity)
+    {}
+};
+
+class FakeDesktopAppearance final : public DesktopAppearance
+{
+public:
+    bool isDark() override { return dark; }
+    // Switches the desktop, reporting a change.
+    void set(bool next)
+    {
+        if (next == dark)
+            return;
+        dark = next;
+        emit changed();
+    }
+
+    bool dark = false;
+};
+struct ScopedDesktopAppearance : ScopedFake<FakeDesktopAppearance, DesktopAppearance>
+{
+    ScopedDesktopAppearance()
+        : ScopedFake(&setDesktopAppearance)
     {}
 };
 

@@ -12,17 +12,26 @@
 #include "app/global_state.h"
 #include "common/app_log.h"
 #include "common/render.h"
+#include "platform/desktop_appearance.h"
 #include "state/derived_notifiers.h"
 #include "viewmodel/shell_actions.h"
 
 namespace ovra {
 
 AppStateManager::AppStateManager(QWidget *window, const ViewModelContext &state,
-                                 DetectionState *detection, QObject *parent)
+                                 DetectionState *detection,
+                                 std::shared_ptr<DesktopAppearance> appearance, QObject *parent)
     : QObject(parent)
     , m_state(state.store)
     , m_detection(detection)
+    , m_appearance(std::move(appearance))
 {
+    if (m_appearance) {
+        connect(m_appearance.get(), &DesktopAppearance::changed, this, [this] {
+            if (AppController *controller = m_state.appController())
+                controller->updateBrightness();
+        });
+    }
     listen(
         state.derived.checkIp,
         [this](const std::optional<CheckIpState> &, const CheckIpState &next) {

@@ -13,18 +13,22 @@
 
 namespace ovra {
 
+class DesktopAppearance;
 class DetectionState;
 class GlobalState;
 
 // Turns state changes and the application's lifecycle into controller calls: saves the
 // configuration 3 s after its last change, refreshes the groups when the proxies page, the sort
 // counter or the sort type change, starts the IP check while the dashboard shows the network
-// card, and resumes rendering when the application comes back or the pointer moves over the
-// window.
+// card, resumes rendering when the application comes back or the pointer moves over the
+// window, and has the controller take the desktop's brightness when it changes.
 class AppStateManager : public QObject
 {
 public:
+    // `appearance`: the desktop's light or dark choice, whose changes reach the controller;
+    // none: not followed.
     AppStateManager(QWidget *window, const ViewModelContext &state, DetectionState *detection,
+                    std::shared_ptr<DesktopAppearance> appearance = nullptr,
                     QObject *parent = nullptr);
     ~AppStateManager() override;
 
@@ -40,6 +44,7 @@ private:
     Qt::ApplicationState m_lifecycle = Qt::ApplicationInactive;
     bool m_wasActive = false;
     QPointer<DetectionState> m_detection;
+    std::shared_ptr<DesktopAppearance> m_appearance;
 };
 
 } // namespace ovra

@@ -19,6 +19,7 @@
 #include "panel/http_service.h"
 #include "panel/panel_account.h"
 #include "platform/connectivity.h"
+#include "platform/desktop_appearance.h"
 #include "platform/global_hot_keys.h"
 #include "platform/os_facts.h"
 #include "services/window_ext_manager.h"
@@ -391,32 +392,18 @@ void Application::showSignInReminder()
     ui::showCommonDialog(m_window->navigator(), dialog, false);
 }
 
-QCoro::Task<> Application::dispose()
-{
-    if (m_services.stopLinks)
-        m_services.stopLinks();
-    m_autoUpdate.stop();
-    AppController *controller = m_controller.get();
-    auto destroy = m_state.core().destroy();
-    co_await destroy;
-    auto save = controller->savePreferences();
-    co_await save;
-    auto exit = controller->handleExit();
-    co_await exit;
-}
-
 std::unique_ptr<QObject> startApplication(RootViewContext context)
 {
     ApplicationServices services;
     services.hooks = context.hooks;
     if (context.listenInstallConfigLinks)
         services.hooks.listenInstallConfigLinks = context.listenInstallConfigLinks;
-    services.stopLinks = context.stopLinks;
     services.shell.updateAutoLaunch = context.hooks.syncAutoLaunch;
     services.shell.hotKeys = globalHotKeys();
     services.shell.systemProxy = pluginSystemProxyCalls();
     services.shell.windowExt = &windowExtManager();
     services.shell.connectivity = connectivity();
+    services.shell.appearance = desktopAppearance();
     services.shell.detection = &detectionState();
     if (std::shared_ptr<OsFacts> facts = osFacts()) {
         services.shell.platformTextScale = facts->textScale();

@@ -39,8 +39,6 @@ struct ApplicationServices
     std::function<QCoro::Task<>()> loadSubscription;
     // Whether the first connection is syncing the subscription (profile updates wait then).
     std::function<bool()> isFirstConnectSyncing;
-    // Stops listening for deep links.
-    std::function<void()> stopLinks;
     // The process-wide notifiers over the store; none: the application makes its own.
     Notifiers *notifiers = nullptr;
 };
@@ -67,9 +65,6 @@ public:
     void onSubscriptionChanged(std::optional<AccountSubscription> subscription);
     // A new profile list: runs the profile check.
     void checkProfiles();
-
-    // Stops listening, saves and ends the program.
-    QCoro::Task<> dispose();
 
 private:
     void build();

@@ -9,6 +9,7 @@
 #include <QPointer>
 
 #include "app/global_state.h"
+#include "common/stack_trace.h"
 #include "common/render.h"
 #include "l10n/invitation_links.h"
 #include "core/core_controller.h"
@@ -103,11 +104,10 @@ QCoro::Task<> bootProcess(std::shared_ptr<std::unique_ptr<QObject>> rootView)
         // The core link starts the core through the helper service when that runs, and
         // reads the program's own paths.
         installServicesIntoCore(coreService(), coreController());
-        RootViewContext context{globalState(), desktopHooks(), nullptr, nullptr};
+        RootViewContext context{globalState(), desktopHooks(), nullptr};
         context.listenInstallConfigLinks = [](std::function<void(QString)> receiver) {
             linkManager().initAppLinksListen(std::move(receiver));
         };
-        context.stopLinks = [] { linkManager().destroy(); };
         *rootView = startRootView(std::move(context));
     };
     steps.resetCorruptPreferences = []() -> QCoro::Task<bool> {
@@ -180,8 +180,11 @@ QCoro::Task<bool> runBootSequence(BootSteps steps)
     }
 
     const QString errorText = bootErrorText(failure);
-    // No portable stack trace here: the step that failed stands in for it.
-    bootLog(QStringLiteral("FATAL: %1\nat step: %2").arg(errorText, step));
+    // The step that failed, then where the error was thrown when the platform kept that.
+    QString entry = QStringLiteral("FATAL: %1\nat step: %2").arg(errorText, step);
+    if (const QString trace = thrownStackTrace(failure); !trace.isEmpty())
+        entry += QLatin1Char('\n') + trace;
+    bootLog(entry);
     bool reset = false;
     if (isCorruptPreferences(failure) && steps.resetCorruptPreferences) {
         try {

@@ -122,7 +122,8 @@ MainWindow::MainWindow(GlobalState &state, ShellServices services, QWidget *pare
     m_hotKeys = new HotKeyManager(
         this, shared, m_services.hotKeys, [this] { toggleVisible(); }, this);
     m_proxy = new ProxyManager(shared, m_services.systemProxy, this);
-    m_appState = new AppStateManager(this, shared, m_services.detection, this);
+    m_appState =
+        new AppStateManager(this, shared, m_services.detection, m_services.appearance, this);
     if (AppController *controller = state.appController())
         m_coreManager = std::make_unique<CoreManager>(state, *controller, coreEventManager(),
                                                       shared.derived, shared.notifiers.settings);

@@ -15,6 +15,7 @@ namespace ovra {
 class CoreManager;
 
 class AppStateManager;
+class DesktopAppearance;
 class DetectionState;
 class GlobalHotKeys;
 class GlobalState;
@@ -44,6 +45,8 @@ struct ShellServices
     SystemProxyCalls systemProxy;
     WindowExtManager *windowExt = nullptr;
     std::shared_ptr<Connectivity> connectivity;
+    // The desktop's light or dark choice; none: not followed.
+    std::shared_ptr<DesktopAppearance> appearance;
     // The reaction to network changes; none: the root view's default.
     ConnectivityManager::Reaction connectivityReaction;
     DetectionState *detection = nullptr;

@@ -20,10 +20,9 @@ struct RootViewContext
     // start at login. The views add their own (tray, update check ...).
     AppControllerHooks hooks;
     // Registers the receiver of install-config deep links (the link's "url" parameter, only
-    // http and https addresses), and ends that subscription. Links opened before the receiver
-    // is there (on this start's command line, or handed over by a later start) wait for it.
+    // http and https addresses). Links opened before the receiver is there (on this start's
+    // command line, or handed over by a later start) wait for it.
     std::function<void(std::function<void(QString)>)> listenInstallConfigLinks;
-    std::function<void()> stopLinks;
 };
 
 // Creates the root view: the main window (hidden), its managers, the tray and the home page,

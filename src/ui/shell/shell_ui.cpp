@@ -193,11 +193,4 @@ void ShellUi::openUrl(QUrl url)
     QDesktopServices::openUrl(url);
 }
 
-bool ShellUi::platformIsDark() const
-{
-    // Qt 6.4 cannot ask the platform for its colour scheme (the application palette is the
-    // theme's own, so it cannot tell either): light.
-    return false;
-}
-
 } // namespace ovra

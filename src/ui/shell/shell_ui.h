@@ -32,7 +32,6 @@ public:
     QCoro::Task<bool> showUpdateDialog(QString title, QString versionLine, QString releaseNotes,
                                        QString confirmText) override;
     void openUrl(QUrl url) override;
-    bool platformIsDark() const override;
 
 private:
     QPointer<MainWindow> m_window;

@@ -17,4 +17,11 @@ void applyViewTheme(std::optional<quint32> seedColor, SchemeVariant variant, The
     ui::theme().apply(settings, animated ? ui::ThemeChange::animated : ui::ThemeChange::immediate);
 }
 
+void applySystemBrightness(bool dark, bool animated)
+{
+    ui::theme().setSystemBrightness(dark ? Brightness::dark : Brightness::light,
+                                    animated ? ui::ThemeChange::animated
+                                             : ui::ThemeChange::immediate);
+}
+
 } // namespace ovra

@@ -16,4 +16,7 @@ namespace ovra {
 void applyViewTheme(std::optional<quint32> seedColor, SchemeVariant variant, ThemeMode mode,
                     bool pureBlack, double textScale, bool animated = false);
 
+// Gives the theme the desktop's brightness, which the "system" theme mode follows.
+void applySystemBrightness(bool dark, bool animated);
+
 } // namespace ovra

@@ -30,6 +30,13 @@ ThemeManager::ThemeManager(const ViewModelContext &state, double platformFactor,
     , m_platformFactor(platformFactor)
     , m_accent(accentColor)
 {
+    // Before the settings, so the first theme is built with the desktop's brightness.
+    listen(
+        state.notifiers.runtime.systemBrightness,
+        [](const std::optional<PlatformBrightness> &prev, const PlatformBrightness &next) {
+            applySystemBrightness(next == PlatformBrightness::dark, prev.has_value());
+        },
+        true, this);
     listen(
         state.notifiers.settings.themeSetting,
         [this](const std::optional<ThemeProps> &prev, const ThemeProps &next) {

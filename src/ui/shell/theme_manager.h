@@ -21,7 +21,7 @@ double textScaleFactor(const TextScale &setting, double platformFactor);
 std::optional<quint32> themeSeedOf(const ThemeProps &props, std::optional<quint32> accentColor);
 
 // Keeps the application's theme (colours, theme mode, pure black, text scale) in step with the
-// theme settings.
+// theme settings and the system brightness that the "system" mode follows.
 class ThemeManager : public QObject
 {
 public:

@@ -1,13 +1,9 @@
 #include "ui/shell/tray.h"
 
 #include <QAction>
-#include <QColor>
 #include <QDir>
-#include <QFile>
 #include <QIcon>
 #include <QMenu>
-#include <QPainter>
-#include <QPixmap>
 #include <QSystemTrayIcon>
 
 #include "common/render.h"
@@ -16,22 +12,10 @@
 namespace ovra {
 namespace {
 
-// The icon file beside the program, or a plain disc in the state's colour when it is missing.
-QIcon iconFor(const QString &relativePath, bool isStart, bool tunEnable)
+// The icon file among the assets beside the program.
+QIcon iconFor(const QString &relativePath)
 {
-    const QString path = QDir(AppPath::executableDirPath()).filePath(relativePath);
-    if (QFile::exists(path))
-        return QIcon(path);
-    QPixmap pixmap(32, 32);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(!isStart    ? QColor(0x8a, 0x8f, 0x98)
-                     : tunEnable ? QColor(0x2e, 0x9d, 0x5b)
-                                 : QColor(0x2f, 0x6f, 0xde));
-    painter.drawEllipse(2, 2, 28, 28);
-    return QIcon(pixmap);
+    return QIcon(QDir(AppPath::executableDirPath()).filePath(relativePath));
 }
 
 } // namespace
@@ -50,6 +34,11 @@ Tray::Tray(TrayActions actions, QObject *parent)
             });
 }
 
+QIcon Tray::icon() const
+{
+    return m_icon ? m_icon->icon() : QIcon();
+}
+
 Tray::~Tray()
 {
     delete m_menu;
@@ -60,7 +49,7 @@ void Tray::update(const TrayMenuState &state)
     m_state = state;
     m_iconPath = trayIconPath(state.isStart, state.tunEnable);
     if (m_icon) {
-        m_icon->setIcon(iconFor(m_iconPath, state.isStart, state.tunEnable));
+        m_icon->setIcon(iconFor(m_iconPath));
         m_icon->setToolTip(kTrayTooltip);
     }
     m_items = buildTrayMenu(state);

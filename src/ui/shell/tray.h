@@ -29,6 +29,8 @@ public:
     const QList<TrayMenuItem> &items() const { return m_items; }
     const TrayMenuState &state() const { return m_state; }
     QString iconPath() const { return m_iconPath; }
+    // The icon shown, or that a tray appearing later shows.
+    QIcon icon() const;
     QMenu *menu() const { return m_menu; }
 
     // Runs the entry at `index` as a click on it would, then wakes rendering for a moment

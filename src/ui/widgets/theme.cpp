@@ -380,13 +380,13 @@ bool Theme::isAnimating() const
     return m_blend.state() == QAbstractAnimation::Running;
 }
 
-void Theme::setSystemBrightness(Brightness brightness)
+void Theme::setSystemBrightness(Brightness brightness, ThemeChange change)
 {
     if (brightness == m_systemBrightness)
         return;
     m_systemBrightness = brightness;
     if (m_settings.mode == ThemeMode::system)
-        rebuild(false);
+        rebuild(false, change);
 }
 
 void Theme::rebuild(bool force, ThemeChange change)

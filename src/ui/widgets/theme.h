@@ -178,9 +178,10 @@ public:
     void apply(const ThemeSettings &settings, ThemeChange change = ThemeChange::immediate);
     const ThemeSettings &settings() const { return m_settings; }
 
-    // The platform's brightness, used by ThemeMode::system (Qt 6.4 cannot tell it; the shell
-    // feeds it). Light until set.
-    void setSystemBrightness(Brightness brightness);
+    // The desktop's brightness, used by ThemeMode::system (the shell feeds it from the
+    // platform). Light until set. An animated change blends as apply() does.
+    void setSystemBrightness(Brightness brightness,
+                             ThemeChange change = ThemeChange::immediate);
     Brightness systemBrightness() const { return m_systemBrightness; }
 
     Brightness brightness() const { return m_scheme.brightness; }
