@@ -260,6 +260,28 @@ private slots:
         QVERIFY(!page);
     }
 
+    // A popped route waits for its deferred deletion; a navigator deleted first takes it along
+    // half destroyed, and the route must not call back into it then.
+    void navigatorGoneBeforeAPoppedRoute()
+    {
+        struct WatchedRoute : PageRoute
+        {
+            using PageRoute::PageRoute;
+            ~WatchedRoute() override { *navigatorAtEnd = navigator(); }
+            Navigator **navigatorAtEnd = nullptr;
+        };
+        auto nav = std::make_unique<Navigator>();
+        nav->push(new PageRoute(new QWidget));
+        Navigator *atEnd = nav.get();
+        auto *route = new WatchedRoute(new QLabel);
+        route->navigatorAtEnd = &atEnd;
+        nav->push(route);
+        route->pop();
+        QCOMPARE(nav->routes().size(), 1);
+        nav.reset();
+        QCOMPARE(atEnd, nullptr);
+    }
+
     void backArrowClearsThenLeaves()
     {
         Window w;

@@ -248,6 +248,10 @@ Navigator::~Navigator()
         r->m_navigator = nullptr;
         delete r;
     }
+    // Removed routes waiting for their deferred deletion are children too and go once this
+    // object is half gone: they must not call back into it.
+    for (Route *r : findChildren<Route *>(Qt::FindDirectChildrenOnly))
+        r->m_navigator = nullptr;
 }
 
 Navigator *Navigator::of(const QWidget *widget)
