@@ -315,6 +315,20 @@ private slots:
         QCOMPARE(runs, 1);
     }
 
+    // Made the usual way it goes with its list, whose teardown still sends the viewport events
+    // it watches: they must not reach the half-destroyed list through its type.
+    void pullToRefreshGoesWithItsList()
+    {
+        auto *list = new QListView;
+        list->resize(300, 300);
+        list->show();
+        QPointer<PullToRefresh> pull =
+            new PullToRefresh(list, []() -> QCoro::Task<void> { co_return; });
+        QTest::mousePress(list->viewport(), Qt::LeftButton, {}, QPoint(150, 20));
+        delete list;
+        QVERIFY(!pull);
+    }
+
     // ---- Navigator names ----
 
     void popToNamedAndFirst()

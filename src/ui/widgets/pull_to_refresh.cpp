@@ -30,6 +30,7 @@ PullToRefresh::PullToRefresh(QAbstractScrollArea *area,
                              std::function<QCoro::Task<void>()> onRefresh)
     : QWidget(area)
     , m_area(area)
+    , m_areaObject(area)
     , m_onRefresh(std::move(onRefresh))
     , m_wheelEnd(new QTimer(this))
     , m_spinner(new FrameTicker(this))
@@ -120,20 +121,35 @@ QCoro::Task<void> PullToRefresh::run()
 
 bool PullToRefresh::eventFilter(QObject *watched, QEvent *event)
 {
+    // Only input and resizes matter. Other events also come while the area is being destroyed,
+    // its scroll-area part gone already, and then it must not be reached through its type.
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::Resize:
+    case QEvent::Wheel:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseMove:
+    case QEvent::MouseButtonRelease:
+        break;
+    default:
+        return false;
+    }
     if (!m_area)
         return false;
-    if (watched == m_area && event->type() == QEvent::KeyPress) {
+    // Watched are the area and the viewport it had when this was made.
+    const bool onArea = watched == m_areaObject;
+    if (onArea && event->type() == QEvent::KeyPress) {
         if (static_cast<QKeyEvent *>(event)->key() == Qt::Key_F5) {
             refresh();
             return true;
         }
         return false;
     }
-    if (watched == m_area && event->type() == QEvent::Resize) {
+    if (onArea && event->type() == QEvent::Resize) {
         setPull(m_pull);
         return false;
     }
-    if (watched != m_area->viewport() || m_refreshing)
+    if (onArea || m_refreshing)
         return false;
     switch (event->type()) {
     case QEvent::Wheel: {

@@ -55,6 +55,8 @@ private:
     QCoro::Task<void> run();
 
     QPointer<QAbstractScrollArea> m_area;
+    // The area only as the object events are sent to: compared, never used.
+    QObject *const m_areaObject;
     std::function<QCoro::Task<void>()> m_onRefresh;
     double m_pull = 0;
     bool m_refreshing = false;
