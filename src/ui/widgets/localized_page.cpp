@@ -84,7 +84,8 @@ void LocalizedPage::rebuild()
         return;
     auto *box = static_cast<QVBoxLayout *>(layout());
     if (m_content) {
-        box->replaceWidget(m_content, next);
+        // The layout hands back the old content's item: ours to delete.
+        delete box->replaceWidget(m_content, next);
         // Later: the old content may be inside the handler that changed the language.
         m_content->hide();
         m_content->deleteLater();
