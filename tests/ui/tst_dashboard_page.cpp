@@ -2,6 +2,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -150,6 +151,18 @@ private slots:
         QTRY_VERIFY(f.page->editButton()->isVisible());
         QVERIFY(!f.page->addButton()->isVisible());
         OVRA_VERIFY_RENDERS(f.page);
+    }
+
+    // Outside edit mode the add button is in no bar: it still goes with the page.
+    void thePageTakesItsAddButtonAlong()
+    {
+        PageFixture f;
+        f.open();
+        QPointer<QAbstractButton> add = f.page->addButton();
+        QVERIFY(add);
+        delete f.page;
+        f.page = nullptr;
+        QVERIFY(!add);
     }
 
     // A new width lays the same cards out again; their state stays.

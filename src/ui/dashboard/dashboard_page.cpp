@@ -167,7 +167,9 @@ DashboardPage::DashboardPage(const PageContext &context, Services services, QWid
     m_statusBox = new FadeScaleBox(nullptr, Qt::AlignRight | Qt::AlignVCenter);
     m_addButton = iconAction(dashboard_icons::addCircle, appLocalizations.add());
     connect(m_addButton, &QAbstractButton::clicked, this, [this] { showAddSheet(); });
-    m_addHolder = new QWidget;
+    // Ours until edit mode puts it in the app bar, so that it goes with the page either way.
+    m_addHolder = new QWidget(this);
+    m_addHolder->hide();
     auto *addLayout = new QVBoxLayout(m_addHolder);
     addLayout->setContentsMargins(0, 0, 0, 0);
     addLayout->addWidget(m_addButton);
