@@ -9,6 +9,16 @@
 #include "common/web_view_protocol.h"
 #include "webview/web_view_window.h"
 
+#ifdef __SANITIZE_ADDRESS__
+// In the sanitized build: the system's web engine frees some of its own objects through a
+// pointer of another size, which AddressSanitizer would end the helper for. Our code is
+// checked for that in every other program.
+extern "C" const char *__asan_default_options()
+{
+    return "new_delete_type_mismatch=0";
+}
+#endif
+
 int main(int argc, char *argv[])
 {
     // The web engine shares its OpenGL contexts; Qt wants to know before the application exists.
