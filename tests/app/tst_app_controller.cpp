@@ -273,6 +273,9 @@ private slots:
         c.controller->handleExit();
         QVERIFY(c.exits.isEmpty());
         QTRY_COMPARE(c.exits, QList<int>{0});
+        // The step ends late after all: the exit is not made twice.
+        c.fx.core.releaseDestroy();
+        QCOMPARE(c.exits, QList<int>{0});
     }
 
     void safeRunReports_data()

@@ -212,6 +212,11 @@ private slots:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("OVRA_EXIT_CHILD", "1");
         env.insert("OVRA_TIME_SCALE", QString::number(kScale));
+        // The exit ends the process in the middle of its work on purpose (calls still waiting
+        // for the frozen core): what they hold goes with the process, and the sanitized build's
+        // leak check must not count it.
+        const QString asan = env.value("ASAN_OPTIONS");
+        env.insert("ASAN_OPTIONS", (asan.isEmpty() ? asan : asan + ":") + "detect_leaks=0");
         child.setProcessEnvironment(env);
         child.start(QCoreApplication::applicationFilePath(), {});
         QVERIFY(child.waitForStarted());

@@ -37,9 +37,13 @@ public:
         call->startedAt = clock.elapsed();
         calls.append(call);
         if (honourCancel) {
-            QObject::connect(cancelToken.get(), &CancelToken::cancelled, cancelToken.get(), [call] {
-                call->answer.safeCompleter(Result<IpInfo>::error(QStringLiteral("cancelled")));
-            });
+            // Weakly: the call holds the token, which holds this connection.
+            QObject::connect(cancelToken.get(), &CancelToken::cancelled, cancelToken.get(),
+                             [weak = std::weak_ptr<Call>(call)] {
+                                 if (const auto c = weak.lock())
+                                     c->answer.safeCompleter(
+                                         Result<IpInfo>::error(QStringLiteral("cancelled")));
+                             });
         }
         const Completer<Result<IpInfo>> answer = call->answer;
         Result<IpInfo> result = co_await answer.future();

@@ -90,6 +90,8 @@ private slots:
         QVERIFY(QFile::exists(home.filePath("config.yaml")));
 
         awaitTask(service.shutdown());
+        // Calls the core never answered (resetting the traffic) end with the shutdown.
+        QTRY_COMPARE(service.pending, 0);
     }
 };
 

@@ -148,6 +148,9 @@ private slots:
         // The code was used up.
         const std::exception_ptr again = errorOf(reset.resetPassword());
         QVERIFY(again);
+        // The countdown runs out: nothing of the form is left waiting.
+        ScopedTimeScale fast(0.01);
+        QTRY_VERIFY(!reset.isSending());
     }
 };
 

@@ -56,7 +56,12 @@ struct ShellFixture
         window->resize(800, 600);
         window->showWindow();
     }
-    ~ShellFixture() { setAppUi(nullptr); }
+    ~ShellFixture()
+    {
+        // The window reads the intranet address a moment after it opens: let that end too.
+        (void)QTest::qWaitFor([this] { return state.appState.localIp.has_value(); }, 5000);
+        setAppUi(nullptr);
+    }
 
     QJsonObject savedConfig() const
     {

@@ -32,8 +32,10 @@ public:
     bool connected = false;
     bool coreIsInit = false;
     std::optional<QString> preloadError;
-    // Set: destroy never completes.
+    // Set: destroy hangs until released.
     bool hangDestroy = false;
+    Completer<bool> destroyReleased;
+    void releaseDestroy() { destroyReleased.safeCompleter(true); }
     Traffic traffic{1, 2};
     Traffic totalTraffic{10, 20};
     QString setupAnswer;
@@ -112,8 +114,11 @@ public:
     {
         calls << QStringLiteral("destroy");
         connected = false;
-        if (hangDestroy)
-            co_await QCoro::sleepFor(std::chrono::hours(1));
+        if (hangDestroy) {
+            const Completer<bool> gate = destroyReleased;
+            auto wait = gate.future();
+            co_await std::move(wait);
+        }
     }
 
     // Answers an empty list this many times before `groups`.

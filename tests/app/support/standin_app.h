@@ -101,6 +101,8 @@ template <class Service = RecordingCoreService> struct StandinApp
             return;
         manager.reset();
         awaitTask(service.shutdown());
+        // The calls the shutdown ended resume on the next turn of the event loop.
+        (void)QTest::qWaitFor([this] { return service.pending == 0; }, 5000);
     }
 
     // Launch, then the account's subscription becomes the profile and is applied.

@@ -34,9 +34,15 @@ QCoro::Task<void> RecordingBridge::stopProxy()
     if (stopMode == StopMode::fails)
         throw std::runtime_error("the core does not answer");
     if (stopMode == StopMode::never) {
-        Completer<bool> never;
-        co_await never.future();
+        const Completer<bool> released = m_stopReleased;
+        auto wait = released.future();
+        co_await std::move(wait);
     }
+}
+
+RecordingBridge::~RecordingBridge()
+{
+    m_stopReleased.safeCompleter(true);
 }
 
 void RecordingBridge::signOut()

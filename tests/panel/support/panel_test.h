@@ -15,6 +15,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "common/async.h"
 #include "fakes/fake_panel.h"
 #include "panel/account_records.h"
 #include "panel/auth_response_handler.h"
@@ -86,6 +87,8 @@ public:
     };
 
     StopMode stopMode = StopMode::immediate;
+    // A stop that never completes is let go with the bridge, so that its work ends.
+    ~RecordingBridge() override;
     QString apiBase;
     QStringList profiles;
     bool autoAddResult = true;
@@ -107,6 +110,9 @@ public:
     QCoro::Task<bool> autoAddProfileFromURL() override;
     QCoro::Task<bool> replaceProfileFromSubscription(UserSubscribe subscription) override;
     QCoro::Task<void> recordSyncedPlanId(qint64 planId) override;
+
+private:
+    Completer<bool> m_stopReleased;
 };
 
 // A settings store on a temporary file with an in-memory secret store.
