@@ -106,6 +106,13 @@ PanelLaunch::PanelLaunch()
     // has the controller apply the profile again.
     QObject::connect(&derived->needSetup, &Observable::changed, app.get(),
                      [this] { app->handleChangeProfile(); });
+    // The panel's address is found first and in real time: the search's limits are meant for a
+    // remote network, and the panel here answers from this process's own event loop, which the
+    // launch below would keep busy.
+    {
+        ScopedTimeScale realTime(1.0);
+        awaitTask(HttpService::initialize());
+    }
     account->startAtLaunch();
     awaitTask(app->init());
 }

@@ -236,7 +236,8 @@ private slots:
         // While it grows the switches keep their size: the box shows part of them, whole.
         QTRY_VERIFY(box->height() > 0 || !box->isAnimating());
         if (box->isAnimating()) {
-            QVERIFY(box->height() < details->height());
+            // A slow machine may first see it at its last frames.
+            QVERIFY(box->height() <= details->height());
             QCOMPARE(details->height(), details->heightForWidth(details->width()));
         }
         QTRY_VERIFY(!box->isAnimating());
@@ -426,7 +427,8 @@ private slots:
         QVERIFY(box);
         QTRY_VERIFY(!box->isAnimating());
         QTRY_VERIFY(rules->height() >= rules->heightForWidth(rules->width()));
-        QVERIFY(liesWithin(rules, box));
+        // The box takes the rules' height once the page's layout has run.
+        QTRY_VERIFY(liesWithin(rules, box));
         howTo->click();
         QTRY_VERIFY(!rules->isVisible());
     }

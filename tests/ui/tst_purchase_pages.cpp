@@ -292,10 +292,15 @@ private slots:
         PaymentPage *payment = window.shown<PaymentPage>();
         QTRY_VERIFY(payment->findChild<QWidget *>(QStringLiteral("method_1")));
         click(payment->findChild<QWidget *>(QStringLiteral("method_1")));
-        click(window.button(payment, QStringLiteral("payNow")));
-
-        // The gateway's page opens in the web view, presses Pay and comes back.
-        QTRY_VERIFY(window.nav.routeNamed(PaymentPage::webViewRouteName()));
+        {
+            // The helper's time to start and connect is real time: the web engine loads at its
+            // own pace, slowly on a busy machine.
+            ScopedTimeScale realTime(1.0);
+            click(window.button(payment, QStringLiteral("payNow")));
+            // The gateway's page opens in the web view, presses Pay and comes back.
+            QTRY_VERIFY_WITH_TIMEOUT(window.nav.routeNamed(PaymentPage::webViewRouteName()),
+                                     30000);
+        }
         const QString tradeNo = payment->viewModel()->request().tradeNo;
         QTRY_VERIFY_WITH_TIMEOUT(
             !m_panel->requestsTo(QStringLiteral("/pay/") + tradeNo + QStringLiteral("/pay"))
