@@ -105,7 +105,7 @@ private slots:
         StandinSettings s;
         QVERIFY(s.launchWithSubscription());
         QVERIFY(s.configYaml().contains("mixed-port: 7890"));
-        QWidget *page = s.show(buildConfigView(s.settings()));
+        QWidget *page = s.show(new ConfigView(s.settings()));
         ListItem *port = rowTitled(page, appLocalizations.port());
         QVERIFY(port);
 

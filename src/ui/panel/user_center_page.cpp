@@ -158,7 +158,7 @@ UserCenterPage::UserCenterPage(AccountSession &session, PageRegistry &registry, 
             });
     followLanguageChanges(this, [this] {
         m_depositAmount->setPlaceholderText(appLocalizations.userCenterDepositHint());
-        m_depositButton->button()->setText(appLocalizations.userCenterDepositAction());
+        m_depositButton->setText(appLocalizations.userCenterDepositAction());
         refresh();
     });
     refresh();

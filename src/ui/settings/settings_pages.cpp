@@ -13,7 +13,7 @@ namespace ovra {
 void registerSettingsPages(PageRegistry &registry, const PageContext &)
 {
     registry.add({PageLabel::tools, QStringLiteral("tools"), ShellIcon::settings, true,
-                  [](const PageContext &c) -> QWidget * { return ui::buildToolsView(c); }});
+                  [](const PageContext &c) -> QWidget * { return new ui::ToolsView(c); }});
     registry.add({PageLabel::profiles, QStringLiteral("profiles"), ShellIcon::settings, true, {}});
     registry.addSubPage(QStringLiteral("logs"), [](const PageContext &context) -> QWidget * {
         return new LogsPage(context.state);
