@@ -15,7 +15,7 @@
 #include "ui/settings/application_setting_view.h"
 #include "ui/settings/config_view.h"
 #include "ui/widgets/localized_page.h"
-#include "ui/settings/network_rows.h"
+#include "ui/settings/network_list_view.h"
 #include "ui/settings/port_dialog.h"
 #include "ui/settings/setting_rows.h"
 #include "ui/settings/settings_pages.h"

@@ -10,7 +10,7 @@
 #include "ui/settings/dns_list_view.h"
 #include "ui/widgets/localized_page.h"
 #include "ui/settings/settings_pages.h"
-#include "ui/settings/network_rows.h"
+#include "ui/settings/network_list_view.h"
 #include "ui/settings/setting_rows.h"
 #include "ui/settings/settings_icons.h"
 #include "ui/widgets/material_icon.h"

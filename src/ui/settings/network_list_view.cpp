@@ -1,4 +1,4 @@
-#include "ui/settings/network_rows.h"
+#include "ui/settings/network_list_view.h"
 
 #include <QScrollArea>
 

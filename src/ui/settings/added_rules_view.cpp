@@ -1,10 +1,10 @@
-#include "ui/settings/added_rules_page.h"
+#include "ui/settings/added_rules_view.h"
 
 #include <QPointer>
 
 #include "l10n/app_localizations.h"
 #include "ui/widgets/localized_page.h"
-#include "ui/settings/rule_dialog.h"
+#include "ui/settings/add_or_edit_rule_dialog.h"
 #include "ui/widgets/app_fonts.h"
 #include "ui/widgets/dialog.h"
 #include "ui/widgets/list_editor_actions.h"
@@ -40,11 +40,11 @@ QWidget *ruleEmptyState()
 
 } // namespace
 
-AddedRulesPage::AddedRulesPage(const ViewModelContext &context, QWidget *parent)
-    : AddedRulesPage(new AddedRulesViewModel(context), parent)
+AddedRulesView::AddedRulesView(const ViewModelContext &context, QWidget *parent)
+    : AddedRulesView(new AddedRulesViewModel(context), parent)
 {}
 
-AddedRulesPage::AddedRulesPage(AddedRulesViewModel *model, QWidget *parent)
+AddedRulesView::AddedRulesView(AddedRulesViewModel *model, QWidget *parent)
     : ListEditorPage(appLocalizations.addedRules(), model, false, ruleEmptyState(), parent)
     , m_model(model)
 {
@@ -56,39 +56,39 @@ AddedRulesPage::AddedRulesPage(AddedRulesViewModel *model, QWidget *parent)
     followLanguageChanges(this, [this] { retranslate(); });
 }
 
-void AddedRulesPage::retranslate()
+void AddedRulesView::retranslate()
 {
     scaffold()->setTitle(appLocalizations.addedRules());
     view()->setAccessibleName(appLocalizations.addedRules());
     actions()->retranslate(ruleEmptyState());
 }
 
-void AddedRulesPage::toggleSelected(int row)
+void AddedRulesView::toggleSelected(int row)
 {
     m_model->toggleSelected(m_model->index(row).data(AddedRulesViewModel::IdRole).toString());
 }
 
-void AddedRulesPage::handleTap(int row)
+void AddedRulesView::handleTap(int row)
 {
     addOrEdit(row);
 }
 
-bool AddedRulesPage::handlePop()
+bool AddedRulesView::handlePop()
 {
     return m_model->handleBack();
 }
 
-QCoro::Task<void> AddedRulesPage::handleDelete()
+QCoro::Task<void> AddedRulesView::handleDelete()
 {
     co_await m_model->deleteSelected();
 }
 
-QCoro::Task<void> AddedRulesPage::handleReset()
+QCoro::Task<void> AddedRulesView::handleReset()
 {
     co_await m_model->reset();
 }
 
-QCoro::Task<void> AddedRulesPage::addOrEdit(std::optional<int> row)
+QCoro::Task<void> AddedRulesView::addOrEdit(std::optional<int> row)
 {
     if (m_dialogOpen)
         co_return;
@@ -99,7 +99,7 @@ QCoro::Task<void> AddedRulesPage::addOrEdit(std::optional<int> row)
         rule = m_model->rules().at(*row);
     }
     RuleDraft draft;
-    QPointer<AddedRulesPage> self(this);
+    QPointer<AddedRulesView> self(this);
     if (rule) {
         auto parsed = RuleDraft::of(*rule);
         if (auto *error = std::get_if<QString>(&parsed)) {
@@ -112,13 +112,13 @@ QCoro::Task<void> AddedRulesPage::addOrEdit(std::optional<int> row)
         draft = std::get<RuleDraft>(parsed);
     }
     m_dialogOpen = true;
-    const RouteResult result = co_await showCommonDialogAsync(this, new RuleDialog(rule, draft));
+    const RouteResult result = co_await showCommonDialogAsync(this, new AddOrEditRuleDialog(rule, draft));
     if (!self)
         co_return;
     m_dialogOpen = false;
     if (!result.hasValue())
         co_return;
-    if (const std::optional<Rule> written = RuleDialog::ruleOf(result.value()))
+    if (const std::optional<Rule> written = AddOrEditRuleDialog::ruleOf(result.value()))
         m_model->addOrUpdate(*written);
 }
 

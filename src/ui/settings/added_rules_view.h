@@ -18,12 +18,12 @@ class AddedRulesViewModel;
 
 namespace ovra::ui {
 
-class AddedRulesPage : public ListEditorPage
+class AddedRulesView : public ListEditorPage
 {
     Q_OBJECT
 
 public:
-    explicit AddedRulesPage(const ViewModelContext &context, QWidget *parent = nullptr);
+    explicit AddedRulesView(const ViewModelContext &context, QWidget *parent = nullptr);
 
     AddedRulesViewModel *model() const { return m_model; }
 
@@ -41,7 +41,7 @@ protected:
     QCoro::Task<void> handleDelete() override;
 
 private:
-    AddedRulesPage(AddedRulesViewModel *model, QWidget *parent);
+    AddedRulesView(AddedRulesViewModel *model, QWidget *parent);
     void retranslate();
 
     AddedRulesViewModel *m_model;
