@@ -22,7 +22,7 @@
 #include "panel/orders_holder.h"
 #include "panel/purchase_context.h"
 #include "panel/support_pages.h"
-#include "panel/user_center_view_model.h"
+#include "viewmodel/account/user_center_view_model.h"
 #include "platform/fakes/fake_platform.h"
 #include "state/notifiers.h"
 #include "support/navigator_window.h"

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QListView>
+#include <QPointer>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
@@ -10,9 +11,9 @@
 #include "fakes/fake_panel.h"
 #include "fakes/panel_launch.h"
 #include "l10n/app_localizations.h"
-#include "panel/orders_view_model.h"
-#include "panel/payment_view_model.h"
-#include "panel/plan_detail_view_model.h"
+#include "viewmodel/account/orders_view_model.h"
+#include "viewmodel/account/payment_view_model.h"
+#include "viewmodel/account/plan_detail_view_model.h"
 #include "support/await_task.h"
 #include "support/test_support.h"
 #include "support/ui_test_support.h"
@@ -22,6 +23,7 @@
 #include "ui/panel/payment_web_view_page.h"
 #include "ui/panel/plan_detail_page.h"
 #include "ui/panel/plans_page.h"
+#include "viewmodel/account/plans_view_model.h"
 #include "ui/panel/purchase_pages.h"
 #include "ui/panel/purchase_widgets.h"
 #include "ui/shell/page_registry.h"
@@ -46,6 +48,7 @@ struct PurchaseWindow
         : shared(*launch.state, launch.notifiers.get())
         , registry(shared.context())
     {
+        registry.setAccount(accountContext(*launch.account, *launch.state));
         registerPanelPages(registry, registry.context());
         nav.resize(900, 720);
         nav.push(new ui::PageRoute(home));
@@ -335,6 +338,22 @@ private slots:
 
         QWidget *plans = window.registry.pushSubPage(&window.nav, QStringLiteral("plans"));
         QTRY_COMPARE(plans->findChildren<QWidget *>(QStringLiteral("planCard")).size(), 2);
+        // A refresh that brings the same plans leaves their cards and the header as they are.
+        PlansViewModel *plansModel = static_cast<PlansPage *>(plans)->viewModel();
+        QTRY_VERIFY(!plansModel->isFetching());
+        const auto kept = [plans] {
+            QList<QPointer<QWidget>> cards;
+            for (QWidget *card : plans->findChildren<QWidget *>(QStringLiteral("planCard")))
+                cards << card;
+            cards << plans->findChild<QWidget *>(QStringLiteral("plansHeader"));
+            return cards;
+        }();
+        const int fetches = m_panel->requestsTo(QStringLiteral("/api/v1/user/plan/fetch")).size();
+        awaitTask(plansModel->fetchPlansFromNetwork());
+        QCOMPARE(m_panel->requestsTo(QStringLiteral("/api/v1/user/plan/fetch")).size(), fetches + 1);
+        for (const QPointer<QWidget> &card : kept)
+            QVERIFY(card && card->isVisible());
+        QCOMPARE(plans->findChildren<QWidget *>(QStringLiteral("planCard")).size(), 2);
         click(window.button(plans->findChildren<QWidget *>(QStringLiteral("planCard"))[0],
                             QStringLiteral("choosePlan")));
         QTRY_VERIFY(window.shown<PlanDetailPage>());
@@ -376,11 +395,15 @@ private slots:
         PaymentPage *payment = window.shown<PaymentPage>();
         QTRY_VERIFY(visible(payment, QStringLiteral("method_1")));
         ui::RoundedPanel *method = visible(payment, QStringLiteral("method_1"));
+        // Choosing a method builds only the cards whose look changes.
+        const QPointer<QWidget> order = payment->findChild<QWidget *>(QStringLiteral("paymentOrder"));
+        QVERIFY(order);
         method->setFocus(Qt::TabFocusReason);
         QTest::keyClick(method, Qt::Key_Space);
         QTRY_COMPARE(payment->viewModel()->selectedMethod(), std::optional<qint64>(1));
         QTRY_VERIFY(QApplication::focusWidget() &&
                     QApplication::focusWidget()->objectName() == QLatin1String("method_1"));
+        QVERIFY(order && order->isVisible());
 
         // The demo gateway's picture, fetched once, drawn in place of the generic icon.
         QTRY_COMPARE(fetched, QStringList{m_panel->url(QString::fromLatin1(FakePanel::kGatewayIconPath))});

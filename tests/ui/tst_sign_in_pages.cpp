@@ -11,15 +11,15 @@
 #include "fakes/panel_launch.h"
 #include "fakes/recording_sign_in_host.h"
 #include "l10n/app_localizations.h"
-#include "panel/account_forms.h"
+#include "viewmodel/account/account_forms.h"
 #include "panel/account_state.h"
 #include "panel/auth_response_handler.h"
-#include "panel/forget_password_view_model.h"
+#include "viewmodel/account/forget_password_view_model.h"
 #include "panel/http_service.h"
-#include "panel/login_view_model.h"
+#include "viewmodel/account/login_view_model.h"
 #include "panel/panel_app_bridge.h"
 #include "panel/panel_keys.h"
-#include "panel/register_view_model.h"
+#include "viewmodel/account/register_view_model.h"
 #include "platform/secret_store.h"
 #include "services/preferences.h"
 #include "support/await_task.h"
@@ -343,6 +343,7 @@ private slots:
         PanelLaunch launch;
         SharedState shared(*launch.state, launch.notifiers.get());
         PageRegistry registry(shared.context());
+        registry.setAccount(accountContext(*launch.account, *launch.state));
         registerPanelPages(registry, registry.context());
         NavigatorWindow window(900, 760);
         QWidget *centre = registry.build(PageLabel::userInfo);

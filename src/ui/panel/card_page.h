@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-#include "panel/card_view_model.h"
+#include "viewmodel/account/card_view_model.h"
 
 class QLabel;
 class QLineEdit;

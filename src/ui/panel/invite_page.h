@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-#include "panel/invite_view_model.h"
+#include "viewmodel/account/invite_view_model.h"
 
 class QLabel;
 class QStackedLayout;

@@ -13,8 +13,8 @@
 #include <QVBoxLayout>
 
 #include "l10n/app_localizations.h"
-#include "panel/order_list_model.h"
-#include "panel/orders_view_model.h"
+#include "viewmodel/account/order_list_model.h"
+#include "viewmodel/account/orders_view_model.h"
 #include "ui/panel/order_card_delegate.h"
 #include "ui/panel/purchase_pages.h"
 #include "ui/panel/purchase_widgets.h"

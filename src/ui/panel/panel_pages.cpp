@@ -2,7 +2,6 @@
 
 #include <QLabel>
 
-#include "app/global_state.h"
 #include "l10n/message_lookup.h"
 #include "panel/account_session.h"
 #include "ui/panel/card_page.h"
@@ -22,19 +21,18 @@ namespace {
 template <class Build> PageFactory withAccountSession(Build build)
 {
     return [build](const PageContext &context) -> QWidget * {
-        AccountSession *session = applicationAccountSession(context.state.store);
-        if (!session)
+        if (!context.account)
             return new QWidget;
-        return build(*session, context);
+        return build(context.account->session, context);
     };
 }
 
 } // namespace
 
-void followSignOut(QWidget *page, GlobalState &state, AtSignOut step)
+void followSignOut(QWidget *page, AccountSession &session, AtSignOut step)
 {
-    QObject::connect(&state, &GlobalState::loginStateChanged, page, [page, step](bool loggedIn) {
-        if (loggedIn)
+    QObject::connect(&session, &AccountSession::loginChanged, page, [page, &session, step] {
+        if (session.isLoggedIn())
             return;
         ui::Navigator *navigator = ui::Navigator::of(page);
         ui::Route *own = navigator ? navigator->routeOf(page) : nullptr;
@@ -53,12 +51,18 @@ void followSignOut(QWidget *page, GlobalState &state, AtSignOut step)
     });
 }
 
+void followSignOut(QWidget *page, const PageContext &context, AtSignOut step)
+{
+    if (context.account)
+        followSignOut(page, context.account->session, step);
+}
+
 PageFactory followingSignOut(PageFactory factory, AtSignOut step)
 {
     return [factory = std::move(factory), step](const PageContext &context) -> QWidget * {
         QWidget *page = factory(context);
         if (page)
-            followSignOut(page, context.state.store, step);
+            followSignOut(page, context, step);
         return page;
     };
 }

@@ -13,7 +13,7 @@
 
 #include "common/num_ext.h"
 #include "l10n/app_localizations.h"
-#include "panel/payment_view_model.h"
+#include "viewmodel/account/payment_view_model.h"
 #include "ui/panel/payment_web_view_page.h"
 #include "ui/panel/purchase_widgets.h"
 #include "ui/widgets/common_switch.h"
@@ -122,8 +122,15 @@ PaymentPage::PaymentPage(PurchaseContext context, PaymentRequest request, QWidge
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(scaffold);
 
-    connect(m_model, &PaymentViewModel::changed, this, &PaymentPage::rebuild);
-    followLanguageChanges(this, [this] { rebuild(); });
+    // The order and the steps, then the funds, the gateways' title and the gateways, then the
+    // hint and the stretch.
+    m_funds = std::make_unique<KeyedCards<FundsKey>>(m_column, [] { return 2; });
+    m_methodsHead = std::make_unique<KeyedCards<bool>>(m_column,
+                                                       [this] { return 2 + m_funds->size(); });
+    m_methods = std::make_unique<KeyedCards<MethodKey>>(
+        m_column, [this] { return 2 + m_funds->size() + m_methodsHead->size(); });
+    connect(m_model, &PaymentViewModel::changed, this, [this] { refresh(); });
+    followLanguageChanges(this, [this] { refresh(true); });
     connect(m_model, &PaymentViewModel::openGateway, this, &PaymentPage::openGateway);
     connect(m_model, &PaymentViewModel::dismissGateway, this, &PaymentPage::dismissGateway);
     connect(m_model, &PaymentViewModel::syncDialogOpened, this, &PaymentPage::openSyncDialog);
@@ -133,7 +140,7 @@ PaymentPage::PaymentPage(PurchaseContext context, PaymentRequest request, QWidge
             m_syncText->setText(appLocalizations.paymentSyncing(attempt));
     });
     connect(m_model, &PaymentViewModel::returnHome, this, &PaymentPage::returnHome);
-    rebuild();
+    refresh(true);
 }
 
 PaymentPage::~PaymentPage() = default;
@@ -150,15 +157,10 @@ QString PaymentPage::webViewRouteName()
     return kPaymentWebViewRoute;
 }
 
-void PaymentPage::rebuild()
+void PaymentPage::buildFixedParts()
 {
-    m_stack->setCurrentIndex(m_model->isLoadingMethods() ? 0 : 1);
-    const QString focused = focusedChildName(this);
-    clearRebuiltLayout(m_column);
-    clearRebuiltLayout(m_bottomText);
     Theme &theme = Theme::instance();
     const PaymentRequest &request = m_model->request();
-    const BalancePayment payment = m_model->balance();
 
     // The order.
     auto *order = new RoundedPanel;
@@ -198,89 +200,7 @@ void PaymentPage::rebuild()
     steps->addStretch(1);
     m_column->addLayout(steps);
 
-    // The funds.
-    if (payment.canUseBalance()) {
-        auto *row = new SelectablePanel([this] { m_model->setUseBalance(!m_model->useBalance()); });
-        row->setObjectName(QStringLiteral("balanceRow"));
-        row->setAccessibleName(appLocalizations.balanceUseBalance());
-        const bool on = m_model->useBalance();
-        row->setFill(on ? &SchemeColors::primaryContainer : &SchemeColors::surfaceContainerLow);
-        row->setBorder(on ? std::optional<ThemeColor>(&SchemeColors::primary) : std::nullopt, 2);
-        // Text on the highlighted row takes the colour made for its fill.
-        const SchemeRole inkRole = on ? &SchemeColors::onPrimaryContainer : &SchemeColors::onSurface;
-        auto *line = new QHBoxLayout;
-        line->addWidget(new GlyphView(MaterialIcon::accountBalanceWallet, on ? inkRole : &SchemeColors::primary, 28));
-        auto *texts = new QVBoxLayout;
-        texts->addWidget(
-            plainLabel(&AppLocalizations::balanceUseBalance, theme.titleSmall().withColor(inkRole)));
-        texts->addWidget(plainLabel(appLocalizations.balanceAvailableLabel() + QStringLiteral(" ") +
-                                        centsText(payment.availableFunds),
-                                    theme.bodySmall().withColor(inkRole).toLight()));
-        line->addLayout(texts, 1);
-        auto *toggle = new CommonSwitch(on, [this](bool value) { m_model->setUseBalance(value); });
-        toggle->setObjectName(QStringLiteral("useBalance"));
-        toggle->setAccessibleName(appLocalizations.balanceUseBalance());
-        line->addWidget(toggle);
-        row->column()->addLayout(line);
-        if (on) {
-            const bool partial = payment.availableFunds < payment.orderAmount;
-            auto *note = new QHBoxLayout;
-            note->addWidget(new GlyphView(partial ? MaterialIcon::info : MaterialIcon::checkCircle,
-                                          inkRole, 18));
-            auto *text = plainLabel(partial ? appLocalizations.balancePartialHint() +
-                                                  QStringLiteral(" ") +
-                                                  centsText(payment.remainderCents())
-                                            : appLocalizations.balanceCoversAll(),
-                                    theme.bodySmall().withColor(inkRole));
-            text->setWordWrap(true);
-            note->addWidget(text, 1);
-            row->column()->addLayout(note);
-        }
-        m_column->addWidget(row);
-    } else if (m_model->showBelowMinimumNote()) {
-        auto *note = new RoundedPanel;
-        note->setObjectName(QStringLiteral("belowMinimumNote"));
-        note->setFill(&SchemeColors::tertiaryContainer);
-        auto *line = new QHBoxLayout;
-        line->addWidget(new GlyphView(MaterialIcon::info, &SchemeColors::onTertiaryContainer, 18));
-        auto *text = plainLabel(&AppLocalizations::balanceBelowMinHint,
-                                theme.bodySmall().withColor(&SchemeColors::onTertiaryContainer));
-        text->setWordWrap(true);
-        line->addWidget(text, 1);
-        note->column()->addLayout(line);
-        m_column->addWidget(note);
-    }
-
-    // The gateways.
-    if (payment.gatewayRequired()) {
-        m_column->addWidget(
-            plainLabel(&AppLocalizations::paymentSelectMethod, theme.titleMedium().toBold()));
-        if (m_model->methods().empty()) {
-            auto *empty =
-                new NullStatus(appLocalizations.paymentNoMethods(), dataEmptyIllustration());
-            empty->setMinimumHeight(240);
-            m_column->addWidget(empty);
-        }
-        for (const PaymentMethod &method : m_model->methods()) {
-            const bool selected = m_model->selectedMethod() == method.id;
-            auto *card = new SelectablePanel([this, id = method.id] { m_model->selectMethod(id); });
-            card->setObjectName(QStringLiteral("method_%1").arg(method.id));
-            card->setAccessibleName(method.name);
-            card->setFill(selected ? &SchemeColors::secondaryContainer : &SchemeColors::surfaceContainerLow);
-            card->setBorder(selected ? &SchemeColors::primary : &SchemeColors::outlineVariant, selected ? 2 : 1);
-            auto *line = new QHBoxLayout;
-            line->addWidget(new MethodIcon(method.icon, 40));
-            line->addWidget(plainLabel(method.name, theme.bodyLarge().withColor(
-                                                        selected ? &SchemeColors::onSecondaryContainer
-                                                                 : &SchemeColors::onSurface)),
-                            1);
-            line->addWidget(new GlyphView(selected ? MaterialIcon::checkCircle
-                                                   : MaterialIcon::radioButtonUnchecked,
-                                          selected ? &SchemeColors::primary : &SchemeColors::outline, 24));
-            card->column()->addLayout(line);
-            m_column->addWidget(card);
-        }
-    }
+    // The funds and the gateways come between (refresh).
 
     auto *hint = new RoundedPanel;
     hint->setFill(&SchemeColors::surfaceContainerLow);
@@ -293,10 +213,143 @@ void PaymentPage::rebuild()
     m_column->addWidget(hint);
     m_column->addStretch(1);
 
-    m_bottomText->addWidget(plainLabel(m_model->dueCaption(), theme.labelMedium().toLight()));
-    auto *due = plainLabel(m_model->dueText(), theme.titleLarge().toBold().withColor(&SchemeColors::primary));
-    due->setObjectName(QStringLiteral("amountDue"));
-    m_bottomText->addWidget(due);
+    m_dueCaption = plainLabel(QString(), theme.labelMedium().toLight());
+    m_bottomText->addWidget(m_dueCaption);
+    m_due = plainLabel(QString(), theme.titleLarge().toBold().withColor(&SchemeColors::primary));
+    m_due->setObjectName(QStringLiteral("amountDue"));
+    m_bottomText->addWidget(m_due);
+}
+
+std::optional<PaymentPage::FundsKey> PaymentPage::fundsKey() const
+{
+    const BalancePayment payment = m_model->balance();
+    if (payment.canUseBalance())
+        return FundsKey{true, m_model->useBalance(), payment.availableFunds, payment.orderAmount,
+                        payment.remainderCents()};
+    if (m_model->showBelowMinimumNote())
+        return FundsKey{};
+    return std::nullopt;
+}
+
+QWidget *PaymentPage::fundsCard(const FundsKey &key)
+{
+    Theme &theme = Theme::instance();
+    if (!key.switchRow) {
+        auto *note = new RoundedPanel;
+        note->setObjectName(QStringLiteral("belowMinimumNote"));
+        note->setFill(&SchemeColors::tertiaryContainer);
+        auto *line = new QHBoxLayout;
+        line->addWidget(new GlyphView(MaterialIcon::info, &SchemeColors::onTertiaryContainer, 18));
+        auto *text = plainLabel(&AppLocalizations::balanceBelowMinHint,
+                                theme.bodySmall().withColor(&SchemeColors::onTertiaryContainer));
+        text->setWordWrap(true);
+        line->addWidget(text, 1);
+        note->column()->addLayout(line);
+        return note;
+    }
+    auto *row = new SelectablePanel([this] { m_model->setUseBalance(!m_model->useBalance()); });
+    row->setObjectName(QStringLiteral("balanceRow"));
+    row->setAccessibleName(appLocalizations.balanceUseBalance());
+    const bool on = key.on;
+    row->setFill(on ? &SchemeColors::primaryContainer : &SchemeColors::surfaceContainerLow);
+    row->setBorder(on ? std::optional<ThemeColor>(&SchemeColors::primary) : std::nullopt, 2);
+    // Text on the highlighted row takes the colour made for its fill.
+    const SchemeRole inkRole = on ? &SchemeColors::onPrimaryContainer : &SchemeColors::onSurface;
+    auto *line = new QHBoxLayout;
+    line->addWidget(new GlyphView(MaterialIcon::accountBalanceWallet, on ? inkRole : &SchemeColors::primary, 28));
+    auto *texts = new QVBoxLayout;
+    texts->addWidget(
+        plainLabel(&AppLocalizations::balanceUseBalance, theme.titleSmall().withColor(inkRole)));
+    texts->addWidget(plainLabel(appLocalizations.balanceAvailableLabel() + QStringLiteral(" ") +
+                                    centsText(key.availableFunds),
+                                theme.bodySmall().withColor(inkRole).toLight()));
+    line->addLayout(texts, 1);
+    auto *toggle = new CommonSwitch(on, [this](bool value) { m_model->setUseBalance(value); });
+    toggle->setObjectName(QStringLiteral("useBalance"));
+    toggle->setAccessibleName(appLocalizations.balanceUseBalance());
+    line->addWidget(toggle);
+    row->column()->addLayout(line);
+    if (on) {
+        const bool partial = key.availableFunds < key.orderAmount;
+        auto *note = new QHBoxLayout;
+        note->addWidget(new GlyphView(partial ? MaterialIcon::info : MaterialIcon::checkCircle,
+                                      inkRole, 18));
+        auto *text = plainLabel(partial ? appLocalizations.balancePartialHint() +
+                                              QStringLiteral(" ") + centsText(key.remainder)
+                                        : appLocalizations.balanceCoversAll(),
+                                theme.bodySmall().withColor(inkRole));
+        text->setWordWrap(true);
+        note->addWidget(text, 1);
+        row->column()->addLayout(note);
+    }
+    return row;
+}
+
+QWidget *PaymentPage::methodCard(const MethodKey &key)
+{
+    Theme &theme = Theme::instance();
+    const PaymentMethod &method = key.method;
+    const bool selected = key.selected;
+    auto *card = new SelectablePanel([this, id = method.id] { m_model->selectMethod(id); });
+    card->setObjectName(QStringLiteral("method_%1").arg(method.id));
+    card->setAccessibleName(method.name);
+    card->setFill(selected ? &SchemeColors::secondaryContainer : &SchemeColors::surfaceContainerLow);
+    card->setBorder(selected ? &SchemeColors::primary : &SchemeColors::outlineVariant, selected ? 2 : 1);
+    auto *line = new QHBoxLayout;
+    line->addWidget(new MethodIcon(method.icon, 40));
+    line->addWidget(plainLabel(method.name, theme.bodyLarge().withColor(
+                                                selected ? &SchemeColors::onSecondaryContainer
+                                                         : &SchemeColors::onSurface)),
+                    1);
+    line->addWidget(new GlyphView(selected ? MaterialIcon::checkCircle
+                                           : MaterialIcon::radioButtonUnchecked,
+                                  selected ? &SchemeColors::primary : &SchemeColors::outline, 24));
+    card->column()->addLayout(line);
+    return card;
+}
+
+void PaymentPage::refresh(bool all)
+{
+    m_stack->setCurrentIndex(m_model->isLoadingMethods() ? 0 : 1);
+    const QString focused = focusedChildName(this);
+    if (all || !m_due) {
+        m_funds->clear();
+        m_methodsHead->clear();
+        m_methods->clear();
+        clearRebuiltLayout(m_column);
+        clearRebuiltLayout(m_bottomText);
+        buildFixedParts();
+    }
+
+    m_funds->show(fundsKey(), [this](const FundsKey &key) { return fundsCard(key); });
+
+    // The gateways.
+    const bool gateway = m_model->balance().gatewayRequired();
+    std::vector<MethodKey> methods;
+    if (gateway) {
+        for (const PaymentMethod &method : m_model->methods())
+            methods.push_back({method, m_model->selectedMethod() == method.id});
+    }
+    m_methodsHead->show(gateway ? std::optional<bool>(methods.empty()) : std::nullopt,
+                        [](const bool &none) -> QWidget * {
+                            auto *head = new QWidget;
+                            auto *column = new QVBoxLayout(head);
+                            column->setContentsMargins(0, 0, 0, 0);
+                            column->setSpacing(12);
+                            column->addWidget(plainLabel(&AppLocalizations::paymentSelectMethod,
+                                                         Theme::instance().titleMedium().toBold()));
+                            if (none) {
+                                auto *empty = new NullStatus(appLocalizations.paymentNoMethods(),
+                                                             dataEmptyIllustration());
+                                empty->setMinimumHeight(240);
+                                column->addWidget(empty);
+                            }
+                            return head;
+                        });
+    m_methods->show(methods, [this](const MethodKey &key) { return methodCard(key); });
+
+    m_dueCaption->setText(m_model->dueCaption());
+    m_due->setText(m_model->dueText());
     m_pay->setEnabled(m_model->payEnabled());
     m_pay->setText(m_model->isSubmitting() ? QStringLiteral("…") : appLocalizations.paymentPayNow());
     refocusChild(this, focused);

@@ -9,7 +9,7 @@
 
 #include "common/num_ext.h"
 #include "l10n/app_localizations.h"
-#include "panel/plan_detail_view_model.h"
+#include "viewmodel/account/plan_detail_view_model.h"
 #include "ui/panel/account_parts.h"
 #include "ui/panel/purchase_pages.h"
 #include "ui/panel/purchase_widgets.h"

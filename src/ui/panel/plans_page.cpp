@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 
 #include "l10n/app_localizations.h"
-#include "panel/plans_view_model.h"
+#include "viewmodel/account/plans_view_model.h"
 #include "ui/panel/purchase_pages.h"
 #include "ui/panel/purchase_widgets.h"
 #include "ui/shell/page_registry.h"
@@ -68,6 +68,12 @@ PlansPage::PlansPage(PageRegistry &registry, PurchaseContext context, QWidget *p
     m_column->setSpacing(12);
     m_scroll = scrollColumn(m_content);
     m_scroll->setObjectName(QStringLiteral("plansList"));
+    // The header, the plans (or the empty note), then the stretch.
+    m_header = std::make_unique<KeyedCards<HeaderKey>>(m_column, [] { return 0; });
+    m_cards = std::make_unique<KeyedCards<shop::Plan>>(m_column,
+                                                       [this] { return m_header->size(); });
+    m_empty = std::make_unique<KeyedCards<bool>>(
+        m_column, [this] { return m_header->size() + m_cards->size(); });
     m_stack->addWidget(m_scroll);
     m_pull = new PullToRefresh(m_scroll, [model = QPointer<PlansViewModel>(m_model)]()
                                              -> QCoro::Task<void> {
@@ -84,40 +90,58 @@ PlansPage::PlansPage(PageRegistry &registry, PurchaseContext context, QWidget *p
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(scaffold);
 
-    connect(m_model, &PlansViewModel::changed, this, &PlansPage::rebuild);
+    connect(m_model, &PlansViewModel::changed, this, [this] { refresh(); });
     connect(m_model, &PlansViewModel::snackBar, this,
             [this](const QString &text) { SnackBar::show(this, text); });
     followLanguageChanges(this, [this, scaffold, orders] {
         scaffold->setTitle(appLocalizations.purchaseTitle());
         orders->setText(appLocalizations.purchaseOrderRecord());
-        rebuild();
+        refresh(true);
     });
-    rebuild();
+    refresh();
 }
 
-void PlansPage::rebuild()
+PlansPage::~PlansPage() = default;
+
+PlansPage::HeaderKey PlansPage::headerKey() const
 {
-    m_stack->setCurrentIndex(m_model->isLoading() ? 0 : 1);
-    clearRebuiltLayout(m_column);
-    if (m_model->isLoading())
-        return;
-    if (m_model->isSessionExpired()) {
-        m_column->addWidget(sessionExpiredBlock(), 1);
-        return;
+    if (!m_model->isSignedIn())
+        return {};
+    return {true, m_model->currentPlanName(), m_model->trafficText(), m_model->expiryText()};
+}
+
+void PlansPage::refresh(bool all)
+{
+    const Body body = m_model->isLoading()          ? Body::loading
+                      : m_model->isSessionExpired() ? Body::sessionExpired
+                                                    : Body::plans;
+    m_stack->setCurrentIndex(body == Body::loading ? 0 : 1);
+    if (all || body != m_body) {
+        m_header->clear();
+        m_cards->clear();
+        m_empty->clear();
+        clearRebuiltLayout(m_column);
+        m_body = body;
+        if (body == Body::sessionExpired)
+            m_column->addWidget(sessionExpiredBlock(), 1);
+        else if (body == Body::plans)
+            m_column->addStretch(1);
     }
-    m_column->addWidget(headerCard());
+    if (body != Body::plans)
+        return;
+    m_header->show(std::optional<HeaderKey>(headerKey()),
+                   [this](const HeaderKey &) { return headerCard(); });
     const auto &plans = m_model->plans();
-    if (plans && !plans->empty()) {
-        for (const shop::Plan &plan : *plans)
-            m_column->addWidget(planCard(plan));
-    } else {
+    const bool any = plans && !plans->empty();
+    m_cards->show(any ? *plans : std::vector<shop::Plan>(),
+                  [this](const shop::Plan &plan) { return planCard(plan); });
+    m_empty->show(any ? std::nullopt : std::optional<bool>(true), [](const bool &) -> QWidget * {
         auto *empty =
             new NullStatus(appLocalizations.purchaseNoPlanData(), dataEmptyIllustration());
         empty->setObjectName(QStringLiteral("plansEmpty"));
         empty->setMinimumHeight(320);
-        m_column->addWidget(empty);
-    }
-    m_column->addStretch(1);
+        return empty;
+    });
 }
 
 QWidget *PlansPage::sessionExpiredBlock()

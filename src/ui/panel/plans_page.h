@@ -1,7 +1,10 @@
 #pragma once
 
+#include <memory>
+
 #include <QWidget>
 
+#include "panel/commerce_records.h"
 #include "panel/purchase_context.h"
 
 class QScrollArea;
@@ -13,13 +16,10 @@ namespace ovra {
 class PageRegistry;
 class PlansViewModel;
 
-namespace shop {
-struct Plan;
-}
-
 namespace ui {
 class PullToRefresh;
-}
+template <class Key> class KeyedCards;
+} // namespace ui
 
 // The plans page: the current plan, the plans on sale and the way to the orders.
 class PlansPage : public QWidget
@@ -28,11 +28,33 @@ class PlansPage : public QWidget
 
 public:
     PlansPage(PageRegistry &registry, PurchaseContext context, QWidget *parent = nullptr);
+    ~PlansPage() override;
 
     PlansViewModel *viewModel() const { return m_model; }
 
 private:
-    void rebuild();
+    // What the page shows below its bar.
+    enum class Body
+    {
+        none,
+        loading,
+        sessionExpired,
+        plans,
+    };
+    // What the header card shows.
+    struct HeaderKey
+    {
+        bool signedIn = false;
+        QString planName;
+        QString traffic;
+        QString expiry;
+        bool operator==(const HeaderKey &) const = default;
+    };
+
+    // Shows the model's state: only the cards whose content changed are built again, everything
+    // when `all` (a new language).
+    void refresh(bool all = false);
+    HeaderKey headerKey() const;
     QWidget *headerCard();
     // Signed in without an access token: the way back to the sign-in form.
     QWidget *sessionExpiredBlock();
@@ -46,6 +68,10 @@ private:
     QWidget *m_content = nullptr;
     QVBoxLayout *m_column = nullptr;
     ui::PullToRefresh *m_pull = nullptr;
+    Body m_body = Body::none;
+    std::unique_ptr<ui::KeyedCards<HeaderKey>> m_header;
+    std::unique_ptr<ui::KeyedCards<shop::Plan>> m_cards;
+    std::unique_ptr<ui::KeyedCards<bool>> m_empty;
 };
 
 } // namespace ovra

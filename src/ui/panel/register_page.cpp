@@ -4,7 +4,7 @@
 #include <QVBoxLayout>
 
 #include "l10n/app_localizations.h"
-#include "panel/register_view_model.h"
+#include "viewmodel/account/register_view_model.h"
 #include "ui/panel/account_form_kit.h"
 #include "ui/widgets/dropdown_field.h"
 #include "ui/widgets/loading.h"

@@ -18,6 +18,7 @@
 #include "panel/account_session.h"
 #include "panel/purchase_timing.h"
 #include "ui/panel/account_parts.h"
+#include "ui/panel/purchase_pages.h"
 #include "ui/panel/purchase_widgets.h"
 #include "ui/shell/page_registry.h"
 #include "ui/widgets/common_switch.h"
@@ -32,12 +33,6 @@ namespace ovra::ui {
 namespace {
 
 using namespace account_parts;
-
-PaymentPageOpener &paymentOpener()
-{
-    static PaymentPageOpener opener;
-    return opener;
-}
 
 // A rounded tag on the account card header.
 QLabel *userCenterTag(QWidget *parent)
@@ -114,11 +109,6 @@ QAbstractButton *linkButton(MaterialIcon icon, CatalogueText label, const QStrin
 
 } // namespace
 
-void setPaymentPageOpener(PaymentPageOpener opener)
-{
-    paymentOpener() = std::move(opener);
-}
-
 UserCenterPage::UserCenterPage(AccountSession &session, PageRegistry &registry, QWidget *parent)
     : QWidget(parent)
     , m_vm(new UserCenterViewModel(session, this))
@@ -152,10 +142,7 @@ UserCenterPage::UserCenterPage(AccountSession &session, PageRegistry &registry, 
     connect(m_vm, &UserCenterViewModel::message, this,
             [this](const QString &text) { showPageMessage(this, text); });
     connect(m_vm, &UserCenterViewModel::paymentRequested, this,
-            [this](const PaymentRequest &request) {
-                if (paymentOpener())
-                    paymentOpener()(this, request);
-            });
+            [this](const PaymentRequest &request) { openPayment(this, m_registry, request); });
     followLanguageChanges(this, [this] {
         m_depositAmount->setPlaceholderText(appLocalizations.userCenterDepositHint());
         m_depositButton->setText(appLocalizations.userCenterDepositAction());

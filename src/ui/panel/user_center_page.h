@@ -4,7 +4,7 @@
 
 #include <QWidget>
 
-#include "panel/user_center_view_model.h"
+#include "viewmodel/account/user_center_view_model.h"
 
 class QLabel;
 class QVariantAnimation;
@@ -25,10 +25,6 @@ class BusyButton;
 class EntryRow;
 class HeightReveal;
 } // namespace account_parts
-
-// Opens the payment page for a top-up order; installed by the purchase pages.
-using PaymentPageOpener = std::function<void(QWidget *context, const PaymentRequest &request)>;
-void setPaymentPageOpener(PaymentPageOpener opener);
 
 // The user centre: the sign-in prompt while nobody is signed in, otherwise the account card,
 // the help and support card and the sign-out button.

@@ -184,6 +184,8 @@ void Application::build()
     // The notifiers and derived values every screen shares, and the pages.
     m_shared = std::make_unique<SharedState>(state, m_services.notifiers);
     m_pages = std::make_unique<PageRegistry>(m_shared->context());
+    if (m_services.account)
+        m_pages->setAccount(accountContext(*m_services.account, state));
     registerAllPages(*m_pages, m_pages->context());
     m_locale = std::make_unique<LocaleManager>(m_shared->context(),
                                                l10n::Locale::fromQLocale(QLocale::system()));
@@ -423,6 +425,7 @@ std::unique_ptr<QObject> startApplication(RootViewContext context)
         return firstConnect && firstConnect->value().stage == FirstConnectStage::syncing;
     };
     services.notifiers = &notifiers();
+    services.account = account;
     auto app = std::make_unique<Application>(context.state, std::move(services));
     account->setParent(app.get());
     QObject::connect(account, &FirstConnectAccount::subscriptionChanged, app.get(),

@@ -1,4 +1,4 @@
-#include "panel/forget_password_view_model.h"
+#include "viewmodel/account/forget_password_view_model.h"
 
 #include <QPointer>
 

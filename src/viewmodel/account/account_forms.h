@@ -2,9 +2,9 @@
 
 #include <QObject>
 
-#include "panel/forget_password_view_model.h"
-#include "panel/login_view_model.h"
-#include "panel/register_view_model.h"
+#include "viewmodel/account/forget_password_view_model.h"
+#include "viewmodel/account/login_view_model.h"
+#include "viewmodel/account/register_view_model.h"
 #include "panel/sign_in_host.h"
 
 namespace ovra {

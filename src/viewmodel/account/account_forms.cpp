@@ -1,4 +1,4 @@
-#include "panel/account_forms.h"
+#include "viewmodel/account/account_forms.h"
 
 #include "app/global_state.h"
 #include "panel/panel_account.h"

@@ -1,4 +1,4 @@
-#include "panel/invite_view_model.h"
+#include "viewmodel/account/invite_view_model.h"
 
 #include <stdexcept>
 

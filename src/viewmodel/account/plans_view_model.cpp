@@ -1,4 +1,4 @@
-#include "panel/plans_view_model.h"
+#include "viewmodel/account/plans_view_model.h"
 
 #include <QDateTime>
 #include <QPointer>

@@ -1,4 +1,4 @@
-#include "panel/user_center_view_model.h"
+#include "viewmodel/account/user_center_view_model.h"
 
 #include <cmath>
 
@@ -41,6 +41,14 @@ UserCenterViewModel::UserCenterViewModel(AccountSession &session, QObject *paren
     connect(&session.userSubscribe(), &UserSubscribeNotifier::stateChanged, this,
             &UserCenterViewModel::changed);
     connect(&session, &AccountSession::loginChanged, this, &UserCenterViewModel::changed);
+    m_signedIn = signedIn();
+    connect(this, &UserCenterViewModel::changed, this, [this] {
+        const bool now = signedIn();
+        if (now == m_signedIn)
+            return;
+        m_signedIn = now;
+        emit signedInChanged(now);
+    });
     m_timer.setInterval(timing::kUserCenterRefresh.get());
     connect(&m_timer, &QTimer::timeout, this, &UserCenterViewModel::onTimer);
 }
@@ -81,6 +89,17 @@ UserCenterViewModel::View UserCenterViewModel::view() const
     if (!m_session.isLoggedIn() || !info.userInfo)
         return View::signIn;
     return View::account;
+}
+
+bool UserCenterViewModel::signedIn() const
+{
+    return m_session.isLoggedIn() && m_session.userInfo().state().userInfo.has_value();
+}
+
+void UserCenterViewModel::loadMissingAccount()
+{
+    if (m_session.isLoggedIn() && !m_session.userInfo().state().userInfo)
+        runDetached(m_session.userInfo().loadUserInfo(), QStringLiteral("load cached user info"));
 }
 
 QString UserCenterViewModel::email() const

@@ -1,4 +1,4 @@
-#include "panel/card_view_model.h"
+#include "viewmodel/account/card_view_model.h"
 
 #include <cmath>
 

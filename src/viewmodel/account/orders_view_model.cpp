@@ -1,4 +1,4 @@
-#include "panel/orders_view_model.h"
+#include "viewmodel/account/orders_view_model.h"
 
 #include <QDateTime>
 #include <QPointer>

@@ -1,4 +1,4 @@
-#include "panel/payment_view_model.h"
+#include "viewmodel/account/payment_view_model.h"
 
 #include <algorithm>
 

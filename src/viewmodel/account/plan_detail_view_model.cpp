@@ -1,4 +1,4 @@
-#include "panel/plan_detail_view_model.h"
+#include "viewmodel/account/plan_detail_view_model.h"
 
 #include <QPointer>
 

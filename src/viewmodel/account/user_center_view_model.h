@@ -32,6 +32,9 @@ inline constexpr int kMinimumDepositYuan = 10;
 class UserCenterViewModel : public QObject
 {
     Q_OBJECT
+    // Signed in with the account information at hand.
+    Q_PROPERTY(bool signedIn READ signedIn NOTIFY signedInChanged)
+    Q_PROPERTY(QString email READ email NOTIFY changed)
 
 public:
     enum class View
@@ -48,6 +51,9 @@ public:
     void start();
 
     View view() const;
+    bool signedIn() const;
+    // Loads the cached account information when signed in without it.
+    void loadMissingAccount();
     QString email() const;
     // The e-mail's first character in upper case, "U" for an empty e-mail.
     QString avatarLetter() const;
@@ -89,6 +95,7 @@ public:
 signals:
     // Anything shown changed.
     void changed();
+    void signedInChanged(bool signedIn);
     // A transient message for the user.
     void message(const QString &text);
     void paymentRequested(const PaymentRequest &request);
@@ -102,6 +109,7 @@ private:
     bool m_syncing = false;
     bool m_updatingSetting = false;
     bool m_depositing = false;
+    bool m_signedIn = false;
 };
 
 } // namespace ovra

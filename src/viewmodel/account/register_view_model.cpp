@@ -1,4 +1,4 @@
-#include "panel/register_view_model.h"
+#include "viewmodel/account/register_view_model.h"
 
 #include <QPointer>
 

@@ -1,4 +1,4 @@
-#include "panel/login_view_model.h"
+#include "viewmodel/account/login_view_model.h"
 
 #include <QDebug>
 

@@ -1,7 +1,7 @@
-#include "panel/order_list_model.h"
+#include "viewmodel/account/order_list_model.h"
 
 #include "l10n/app_localizations.h"
-#include "panel/orders_view_model.h"
+#include "viewmodel/account/orders_view_model.h"
 
 namespace ovra {
 
