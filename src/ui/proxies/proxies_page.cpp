@@ -6,16 +6,14 @@
 #include <QVariantAnimation>
 #include <QVBoxLayout>
 
-#include "app/global_state.h"
 #include "common/async.h"
 #include "l10n/app_localizations.h"
-#include "state/derived_notifiers.h"
-#include "state/notifiers.h"
 #include "ui/proxies/providers_view.h"
 #include "ui/proxies/proxies_items_view.h"
 #include "ui/proxies/proxies_setting.h"
 #include "ui/proxies/proxies_tab_view.h"
 #include "ui/proxies/proxy_card_delegate.h"
+#include "ui/shell/page_registry.h"
 #include "ui/widgets/localized_page.h"
 #include "ui/widgets/null_status.h"
 #include "ui/widgets/popup.h"
@@ -105,10 +103,9 @@ void DelayTestButton::paintEvent(QPaintEvent *)
                           c.onPrimaryContainer);
 }
 
-ProxiesPage::ProxiesPage(GlobalState &store, Notifiers &notifiers, DerivedNotifiers &derived,
-                         QWidget *parent)
+ProxiesPage::ProxiesPage(const PageContext &context, QWidget *parent)
     : QWidget(parent)
-    , m_vm(new ProxiesViewModel(store, notifiers, derived, this))
+    , m_vm(new ProxiesViewModel(context.state, this))
 {
     applyHeights();
     auto *body = new QWidget;

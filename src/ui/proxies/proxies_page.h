@@ -14,10 +14,8 @@ class QStackedLayout;
 class QVariantAnimation;
 
 namespace ovra {
-class DerivedNotifiers;
-class GlobalState;
-class Notifiers;
 class ProxiesViewModel;
+struct PageContext;
 } // namespace ovra
 
 namespace ovra::ui {
@@ -67,8 +65,7 @@ class ProxiesPage : public QWidget
     Q_OBJECT
 
 public:
-    ProxiesPage(GlobalState &store, Notifiers &notifiers, DerivedNotifiers &derived,
-                QWidget *parent = nullptr);
+    explicit ProxiesPage(const PageContext &context, QWidget *parent = nullptr);
     ~ProxiesPage() override;
 
     ProxiesViewModel *viewModel() const { return m_vm; }
