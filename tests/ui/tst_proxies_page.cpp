@@ -38,6 +38,7 @@
 #include "ui/proxies/proxies_setting.h"
 #include "ui/proxies/proxies_tab_view.h"
 #include "ui/proxies/proxy_card_delegate.h"
+#include "ui/shell/page_registry.h"
 #include "ui/widgets/icon.h"
 #include "ui/widgets/scaffold.h"
 #include "ui/widgets/setting.h"
@@ -57,6 +58,7 @@ struct PageFixture : ProxiesFixture
 {
     Notifiers notifiers{*state};
     DerivedNotifiers derived{*state, notifiers.runtime, notifiers.settings};
+    PageRegistry registry{ViewModelContext{*state, notifiers, derived}};
     NavigatorWindow window{900, 700};
     ProxiesPage *page = nullptr;
 
@@ -66,7 +68,7 @@ struct PageFixture : ProxiesFixture
         core.groups = groups;
         state->appState.groups = groups;
         state->notifyChanged();
-        page = new ProxiesPage(*state, notifiers, derived, window.home);
+        page = new ProxiesPage(registry.context(), window.home);
         page->resize(900, 700);
         page->show();
     }

@@ -144,8 +144,8 @@ RechargeCardPage::RechargeCardPage(AccountSession &session, QWidget *parent)
         m_code->setPlaceholderText(appLocalizations.rechargeCardRedeemPlaceholder());
         refresh();
     });
-    localizeText(m_create->button(), &AppLocalizations::rechargeCardCreateBtn);
-    localizeText(m_redeem->button(), &AppLocalizations::rechargeCardRedeemBtn);
+    localizeText(m_create, &AppLocalizations::rechargeCardCreateBtn);
+    localizeText(m_redeem, &AppLocalizations::rechargeCardRedeemBtn);
     connect(m_vm, &CardViewModel::message, this,
             [this](const QString &text) { showPageMessage(this, text); });
     connect(m_vm, &CardViewModel::faceValueCleared, m_faceValue, &QLineEdit::clear);

@@ -145,7 +145,7 @@ UserInfoPage::UserInfoPage(AccountSession &session, PageRegistry &registry, QWid
             [this](const PaymentRequest &request) { openPayment(this, m_registry, request); });
     followLanguageChanges(this, [this] {
         m_depositAmount->setPlaceholderText(appLocalizations.userCenterDepositHint());
-        m_depositButton->button()->setText(appLocalizations.userCenterDepositAction());
+        m_depositButton->setText(appLocalizations.userCenterDepositAction());
         refresh();
     });
     refresh();
