@@ -26,53 +26,12 @@
 namespace ovra::ui {
 
 ProxiesIconButton::ProxiesIconButton(MaterialIcon icon, const QString &name, QWidget *parent)
-    : QAbstractButton(parent)
-    , m_icon(icon)
+    : RoundIconButton(icon, 20, 10, parent)
 {
     setAccessibleName(name);
     setToolTip(name);
-    setCursor(Qt::PointingHandCursor);
-    // Focus from the keyboard only, so the ring below never lingers after a click.
+    // Focus from the keyboard only, so the ring never lingers after a click.
     setFocusPolicy(Qt::TabFocus);
-    connect(&theme(), &Theme::changed, this, qOverload<>(&QWidget::update));
-}
-
-QSize ProxiesIconButton::sizeHint() const
-{
-    return QSize(40, 40);
-}
-
-void ProxiesIconButton::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const SchemeColors &c = theme().colors();
-    const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
-    if (m_hovered || isDown() || showsFocusRing(this)) {
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(withAlpha(c.onSurface, isDown() ? 31 : 20));
-        painter.drawEllipse(box);
-    }
-    if (showsFocusRing(this)) {
-        painter.setPen(QPen(c.primary, 2));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawEllipse(box.adjusted(1, 1, -1, -1));
-    }
-    material_icons::paint(painter, m_icon, box.adjusted(9, 9, -9, -9), c.onSurfaceVariant);
-}
-
-void ProxiesIconButton::enterEvent(QEnterEvent *event)
-{
-    m_hovered = true;
-    update();
-    QAbstractButton::enterEvent(event);
-}
-
-void ProxiesIconButton::leaveEvent(QEvent *event)
-{
-    m_hovered = false;
-    update();
-    QAbstractButton::leaveEvent(event);
 }
 
 DelayTestButton::DelayTestButton(std::function<QCoro::Task<>()> onClick, QWidget *parent)
