@@ -31,8 +31,8 @@
 #include "ui/panel/login_fragment.h"
 #include "ui/panel/panel_pages.h"
 #include "ui/panel/sign_in_pages.h"
-#include "ui/panel/user_center_page.h"
-#include "ui/panel/register_page.h"
+#include "ui/panel/user_info_page.h"
+#include "ui/panel/register_fragment.h"
 #include "ui/widgets/common_check_box.h"
 #include "ui/widgets/dropdown_field.h"
 #include "ui/widgets/filled_button.h"
@@ -233,7 +233,7 @@ private slots:
         m_panel->guestConfig["is_invite_force"] = 1;
         GuestConfigProvider config;
         NavigatorWindow window(600, 700);
-        auto *page = new RegisterPage(config);
+        auto *page = new RegisterFragment(config);
         window.nav.push(new ui::PageRoute(page));
         // A progress indicator until the configuration is known.
         QVERIFY(!page->prefixField());
@@ -378,9 +378,9 @@ private slots:
 
         // Signed out from the user centre: the form is back, without a password.
         password->setText(QStringLiteral("left-behind"));
-        auto *page = centre->findChild<ui::UserCenterPage *>();
+        auto *page = centre->findChild<ui::UserInfoPage *>();
         if (!page)
-            page = qobject_cast<ui::UserCenterPage *>(centre);
+            page = qobject_cast<ui::UserInfoPage *>(centre);
         QVERIFY(page);
         awaitTask(page->viewModel().logout());
         QTRY_VERIFY(form->isVisible());
@@ -427,14 +427,14 @@ private slots:
                 form->submit();
                 page = form;
             } else if (component == 1) {
-                auto *registration = new RegisterPage(config);
+                auto *registration = new RegisterFragment(config);
                 page = registration;
             } else {
                 page = new ForgetPasswordPage(reset);
             }
             page->setAutoFillBackground(true);
             window.nav.push(new ui::PageRoute(page));
-            if (auto *registration = qobject_cast<RegisterPage *>(page))
+            if (auto *registration = qobject_cast<RegisterFragment *>(page))
                 QTRY_VERIFY(registration->prefixField());
             QTest::qWait(60);
             OVRA_VERIFY_RENDERS(page);

@@ -4,11 +4,12 @@
 
 #include "l10n/message_lookup.h"
 #include "panel/account_session.h"
-#include "ui/panel/card_page.h"
+#include "ui/panel/recharge_card_page.h"
+#include "ui/panel/crisp_page.h"
 #include "ui/panel/help_pages.h"
-#include "ui/panel/invite_page.h"
+#include "ui/panel/referer_page.h"
 #include "ui/panel/sign_in_pages.h"
-#include "ui/panel/user_center_page.h"
+#include "ui/panel/user_info_page.h"
 #include "ui/panel/purchase_pages.h"
 #include "ui/shell/page_registry.h"
 #include "ui/widgets/scaffold_navigator.h"
@@ -77,38 +78,38 @@ void registerPanelPages(PageRegistry &registry, const PageContext &context)
     registry.add({PageLabel::referer, QStringLiteral("referer"), ShellIcon::yuan, true,
                   followingSignOut(withAccountSession([](AccountSession &session,
                                                          const PageContext &) {
-                                       return new ui::InvitePage(session);
+                                       return new ui::RefererPage(session);
                                    }),
                                    first)});
     registry.add({PageLabel::userInfo, QStringLiteral("userInfo"), ShellIcon::people, true,
                   followingSignOut(withAccountSession([](AccountSession &session,
                                                          const PageContext &context) {
-                                       return new ui::UserCenterPage(session, context.registry);
+                                       return new ui::UserInfoPage(session, context.registry);
                                    }),
                                    first)});
     registry.addSubPage(QStringLiteral("userCenter"),
                         followingSignOut(withAccountSession([](AccountSession &session,
                                                                const PageContext &c) {
-                                             return new ui::UserCenterPage(session, c.registry);
+                                             return new ui::UserInfoPage(session, c.registry);
                                          }),
                                          first));
     registry.addSubPage(QStringLiteral("invite"),
                         followingSignOut(withAccountSession([](AccountSession &session,
                                                                const PageContext &) {
-                                             return new ui::InvitePage(session);
+                                             return new ui::RefererPage(session);
                                          }),
                                          first));
     registry.addSubPage(QStringLiteral("giftCard"),
                         followingSignOut(withAccountSession([](AccountSession &session,
                                                                const PageContext &) {
-                                             return new ui::CardPage(session);
+                                             return new ui::RechargeCardPage(session);
                                          }),
                                          AtSignOut::close));
     registry.addSubPage(QStringLiteral("faq"), [](const PageContext &context) -> QWidget * {
         return new ui::FaqPage(context.registry);
     });
     registry.addSubPage(QStringLiteral("chat"), [](const PageContext &) -> QWidget * {
-        return new ui::ChatPage(intl::currentLocale());
+        return new ui::CrispPage(intl::currentLocale());
     });
 
     // Sign-in, registration and password reset.

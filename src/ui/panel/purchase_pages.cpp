@@ -1,10 +1,10 @@
 #include "ui/panel/purchase_pages.h"
 
-#include "ui/panel/orders_page.h"
+#include "ui/panel/order_record_page.h"
 #include "ui/panel/panel_pages.h"
-#include "ui/panel/payment_page.h"
-#include "ui/panel/plan_detail_page.h"
-#include "ui/panel/plans_page.h"
+#include "ui/panel/purchase_payment_page.h"
+#include "ui/panel/purchase_detail_page.h"
+#include "ui/panel/purchase_page.h"
 #include "ui/widgets/scaffold_navigator.h"
 
 namespace ovra {
@@ -12,7 +12,8 @@ namespace {
 
 QWidget *plansPage(const PageContext &context)
 {
-    return context.account ? new PlansPage(context.registry, context.account->purchase) : nullptr;
+    return context.account ? new PurchasePage(context.registry, context.account->purchase)
+                           : nullptr;
 }
 
 } // namespace
@@ -27,7 +28,7 @@ void registerPurchasePages(PageRegistry &registry, const PageContext &)
     registry.addSubPage(QStringLiteral("orders"),
                         followingSignOut(
                             [](const PageContext &context) -> QWidget * {
-                                return context.account ? new OrdersPage(context.registry,
+                                return context.account ? new OrderRecordPage(context.registry,
                                                                         context.account->purchase)
                                                        : nullptr;
                             },
@@ -36,7 +37,7 @@ void registerPurchasePages(PageRegistry &registry, const PageContext &)
                         followingSignOut<shop::Plan>(
                             [](const PageContext &context, const shop::Plan &plan) -> QWidget * {
                                 return context.account
-                                           ? new PlanDetailPage(context.registry,
+                                           ? new PurchaseDetailPage(context.registry,
                                                                 context.account->purchase, plan)
                                            : nullptr;
                             },
@@ -46,7 +47,8 @@ void registerPurchasePages(PageRegistry &registry, const PageContext &)
                             [](const PageContext &context,
                                const PaymentRequest &request) -> QWidget * {
                                 return context.account
-                                           ? new PaymentPage(context.account->purchase, request)
+                                           ? new PurchasePaymentPage(context.account->purchase,
+                                                                     request)
                                            : nullptr;
                             },
                             AtSignOut::close));

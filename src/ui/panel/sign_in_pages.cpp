@@ -8,7 +8,7 @@
 #include "viewmodel/account/user_center_view_model.h"
 #include "ui/panel/forget_password_page.h"
 #include "ui/panel/login_fragment.h"
-#include "ui/panel/register_page.h"
+#include "ui/panel/register_fragment.h"
 #include "ui/shell/page_registry.h"
 #include "ui/widgets/scaffold_navigator.h"
 #include "ui/widgets/theme.h"
@@ -77,7 +77,7 @@ void registerSignInPages(PageRegistry &registry, const PageContext &)
     });
     registry.addSubPage(QStringLiteral("register"), [](const PageContext &context) -> QWidget * {
         AccountForms *forms = accountForms(context);
-        return forms ? new RegisterPage(forms->guestConfig()) : nullptr;
+        return forms ? new RegisterFragment(forms->guestConfig()) : nullptr;
     });
     registry.addSubPage(QStringLiteral("forgotPassword"),
                         [](const PageContext &context) -> QWidget * {

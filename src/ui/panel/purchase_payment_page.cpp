@@ -1,4 +1,4 @@
-#include "ui/panel/payment_page.h"
+#include "ui/panel/purchase_payment_page.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -46,13 +46,15 @@ public:
     {
         setObjectName(QStringLiteral("methodIcon"));
         setFixedSize(side, side);
-        connect(&PaymentPage::methodIcons(), &TargetIconCache::changed, this,
+        connect(&PurchasePaymentPage::methodIcons(), &TargetIconCache::changed, this,
                 qOverload<>(&QWidget::update));
     }
 
     bool showsPicture() const
     {
-        return !PaymentPage::methodIcons().picture(m_source, width(), devicePixelRatioF()).isNull();
+        return !PurchasePaymentPage::methodIcons()
+                    .picture(m_source, width(), devicePixelRatioF())
+                    .isNull();
     }
 
 protected:
@@ -61,7 +63,7 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const QPixmap picture =
-            PaymentPage::methodIcons().picture(m_source, width(), devicePixelRatioF());
+            PurchasePaymentPage::methodIcons().picture(m_source, width(), devicePixelRatioF());
         if (picture.isNull()) {
             material_icons::paint(painter, MaterialIcon::payment, QRectF(rect()),
                                   Theme::instance().colors().primary);
@@ -83,7 +85,8 @@ QString centsText(qint64 cents)
 
 } // namespace
 
-PaymentPage::PaymentPage(PurchaseContext context, PaymentRequest request, QWidget *parent)
+PurchasePaymentPage::PurchasePaymentPage(PurchaseContext context, PaymentRequest request,
+                                         QWidget *parent)
     : QWidget(parent)
     , m_model(new PaymentViewModel(std::move(context), std::move(request), {}, this))
 {
@@ -131,33 +134,35 @@ PaymentPage::PaymentPage(PurchaseContext context, PaymentRequest request, QWidge
         m_column, [this] { return 2 + m_funds->size() + m_methodsHead->size(); });
     connect(m_model, &PaymentViewModel::changed, this, [this] { refresh(); });
     followLanguageChanges(this, [this] { refresh(true); });
-    connect(m_model, &PaymentViewModel::openGateway, this, &PaymentPage::openGateway);
-    connect(m_model, &PaymentViewModel::dismissGateway, this, &PaymentPage::dismissGateway);
-    connect(m_model, &PaymentViewModel::syncDialogOpened, this, &PaymentPage::openSyncDialog);
-    connect(m_model, &PaymentViewModel::syncDialogClosed, this, &PaymentPage::closeSyncDialog);
+    connect(m_model, &PaymentViewModel::openGateway, this, &PurchasePaymentPage::openGateway);
+    connect(m_model, &PaymentViewModel::dismissGateway, this, &PurchasePaymentPage::dismissGateway);
+    connect(m_model, &PaymentViewModel::syncDialogOpened, this,
+            &PurchasePaymentPage::openSyncDialog);
+    connect(m_model, &PaymentViewModel::syncDialogClosed, this,
+            &PurchasePaymentPage::closeSyncDialog);
     connect(m_model, &PaymentViewModel::syncAttemptChanged, this, [this](int attempt) {
         if (m_syncText)
             m_syncText->setText(appLocalizations.paymentSyncing(attempt));
     });
-    connect(m_model, &PaymentViewModel::returnHome, this, &PaymentPage::returnHome);
+    connect(m_model, &PaymentViewModel::returnHome, this, &PurchasePaymentPage::returnHome);
     refresh(true);
 }
 
-PaymentPage::~PaymentPage() = default;
+PurchasePaymentPage::~PurchasePaymentPage() = default;
 
-TargetIconCache &PaymentPage::methodIcons()
+TargetIconCache &PurchasePaymentPage::methodIcons()
 {
     // Kept for the run: each picture is fetched once, whichever payment page shows it.
     static TargetIconCache *icons = new TargetIconCache;
     return *icons;
 }
 
-QString PaymentPage::webViewRouteName()
+QString PurchasePaymentPage::webViewRouteName()
 {
     return kPaymentWebViewRoute;
 }
 
-void PaymentPage::buildFixedParts()
+void PurchasePaymentPage::buildFixedParts()
 {
     Theme &theme = Theme::instance();
     const PaymentRequest &request = m_model->request();
@@ -220,7 +225,7 @@ void PaymentPage::buildFixedParts()
     m_bottomText->addWidget(m_due);
 }
 
-std::optional<PaymentPage::FundsKey> PaymentPage::fundsKey() const
+std::optional<PurchasePaymentPage::FundsKey> PurchasePaymentPage::fundsKey() const
 {
     const BalancePayment payment = m_model->balance();
     if (payment.canUseBalance())
@@ -231,7 +236,7 @@ std::optional<PaymentPage::FundsKey> PaymentPage::fundsKey() const
     return std::nullopt;
 }
 
-QWidget *PaymentPage::fundsCard(const FundsKey &key)
+QWidget *PurchasePaymentPage::fundsCard(const FundsKey &key)
 {
     Theme &theme = Theme::instance();
     if (!key.switchRow) {
@@ -285,7 +290,7 @@ QWidget *PaymentPage::fundsCard(const FundsKey &key)
     return row;
 }
 
-QWidget *PaymentPage::methodCard(const MethodKey &key)
+QWidget *PurchasePaymentPage::methodCard(const MethodKey &key)
 {
     Theme &theme = Theme::instance();
     const PaymentMethod &method = key.method;
@@ -308,7 +313,7 @@ QWidget *PaymentPage::methodCard(const MethodKey &key)
     return card;
 }
 
-void PaymentPage::refresh(bool all)
+void PurchasePaymentPage::refresh(bool all)
 {
     m_stack->setCurrentIndex(m_model->isLoadingMethods() ? 0 : 1);
     const QString focused = focusedChildName(this);
@@ -355,7 +360,7 @@ void PaymentPage::refresh(bool all)
     refocusChild(this, focused);
 }
 
-void PaymentPage::openGateway(const QUrl &url, const QList<QUrl> &resultUrls)
+void PurchasePaymentPage::openGateway(const QUrl &url, const QList<QUrl> &resultUrls)
 {
     Navigator *navigator = Navigator::of(this);
     if (!navigator)
@@ -365,7 +370,7 @@ void PaymentPage::openGateway(const QUrl &url, const QList<QUrl> &resultUrls)
     navigator->pushNamed(new PageRoute(page), kPaymentWebViewRoute);
 }
 
-void PaymentPage::dismissGateway()
+void PurchasePaymentPage::dismissGateway()
 {
     Navigator *navigator = Navigator::of(this);
     if (!navigator)
@@ -378,7 +383,7 @@ void PaymentPage::dismissGateway()
     }
 }
 
-void PaymentPage::openSyncDialog()
+void PurchasePaymentPage::openSyncDialog()
 {
     Theme &theme = Theme::instance();
     auto *content = new QWidget;
@@ -401,7 +406,7 @@ void PaymentPage::openSyncDialog()
     m_syncDialog = showCommonDialog(this, dialog);
 }
 
-void PaymentPage::closeSyncDialog()
+void PurchasePaymentPage::closeSyncDialog()
 {
     // Its own route, never whatever happens to be on top.
     if (m_syncDialog && m_syncDialog->isActive())
@@ -409,7 +414,7 @@ void PaymentPage::closeSyncDialog()
     m_syncDialog = nullptr;
 }
 
-void PaymentPage::returnHome()
+void PurchasePaymentPage::returnHome()
 {
     if (Navigator *navigator = Navigator::of(this))
         navigator->popToFirst();

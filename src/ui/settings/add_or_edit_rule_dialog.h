@@ -20,13 +20,13 @@ class FilledButton;
 class FormTextField;
 class IconButton;
 
-class RuleDialog : public CommonDialog
+class AddOrEditRuleDialog : public CommonDialog
 {
     Q_OBJECT
 
 public:
     // `draft` is the form's start: the stored rule's draft when editing, else the defaults.
-    RuleDialog(std::optional<Rule> rule, RuleDraft draft, QWidget *parent = nullptr);
+    AddOrEditRuleDialog(std::optional<Rule> rule, RuleDraft draft, QWidget *parent = nullptr);
 
     // The form as it stands.
     RuleDraft draft() const;
@@ -54,7 +54,7 @@ public:
     struct Parts;
 
 private:
-    RuleDialog(std::optional<Rule> rule, RuleDraft draft, const Parts &parts, QWidget *parent);
+    AddOrEditRuleDialog(std::optional<Rule> rule, RuleDraft draft, const Parts &parts, QWidget *parent);
     void refreshFlags();
 
     std::optional<Rule> m_rule;

@@ -1,4 +1,4 @@
-#include "ui/settings/network_rows.h"
+#include "ui/settings/network_list_view.h"
 
 #include <QScrollArea>
 
@@ -108,12 +108,11 @@ QList<QWidget *> networkItems(NetworkViewModel *model)
                            appLocalizations.options());
 }
 
-QWidget *buildNetworkListView(const ViewModelContext &state)
+NetworkListView::NetworkListView(const ViewModelContext &state, QWidget *parent)
+    : QScrollArea(parent)
 {
-    auto *model = new NetworkViewModel(state);
-    QWidget *view = generateListView(networkItems(model));
-    model->setParent(view);
-    return view;
+    auto *model = new NetworkViewModel(state, this);
+    fillListView(this, networkItems(model));
 }
 
 void setPreReadyHintPresenter(HintPresenter next)

@@ -1,4 +1,4 @@
-#include "ui/panel/orders_page.h"
+#include "ui/panel/order_record_page.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -62,7 +62,7 @@ private:
 
 } // namespace
 
-OrdersPage::OrdersPage(PageRegistry &registry, PurchaseContext context, QWidget *parent)
+OrderRecordPage::OrderRecordPage(PageRegistry &registry, PurchaseContext context, QWidget *parent)
     : QWidget(parent)
     , m_registry(registry)
     , m_model(new OrdersViewModel(std::move(context), this))
@@ -115,7 +115,7 @@ OrdersPage::OrdersPage(PageRegistry &registry, PurchaseContext context, QWidget 
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(scaffold);
 
-    connect(m_model, &OrdersViewModel::changed, this, &OrdersPage::rebuild);
+    connect(m_model, &OrdersViewModel::changed, this, &OrderRecordPage::rebuild);
     followLanguageChanges(this, [this] {
         m_list->setAccessibleName(appLocalizations.orderTitle());
         rebuild();
@@ -135,7 +135,7 @@ OrdersPage::OrdersPage(PageRegistry &registry, PurchaseContext context, QWidget 
     rebuild();
 }
 
-QWidget *OrdersPage::centred(QWidget *content)
+QWidget *OrderRecordPage::centred(QWidget *content)
 {
     auto *box = new QWidget;
     box->setMinimumHeight(std::max(360, m_scroll->viewport()->height() - 24));
@@ -146,7 +146,7 @@ QWidget *OrdersPage::centred(QWidget *content)
     return box;
 }
 
-void OrdersPage::showMessage(QWidget *content)
+void OrderRecordPage::showMessage(QWidget *content)
 {
     while (QLayoutItem *item = m_column->takeAt(0)) {
         if (QWidget *widget = item->widget())
@@ -159,7 +159,7 @@ void OrdersPage::showMessage(QWidget *content)
     m_stack->setCurrentWidget(m_scroll);
 }
 
-void OrdersPage::rebuild()
+void OrderRecordPage::rebuild()
 {
     Theme &theme = Theme::instance();
     auto message = [&](MaterialIcon icon, const QString &title, const QString &line,
@@ -204,7 +204,7 @@ void OrdersPage::rebuild()
     showOrders();
 }
 
-void OrdersPage::showOrders()
+void OrderRecordPage::showOrders()
 {
     // The rows are replaced as a whole: keep the place in the list and the keyboard in it.
     const QWidget *focused = QApplication::focusWidget();
@@ -223,7 +223,7 @@ void OrdersPage::showOrders()
         m_list->setFocus(Qt::OtherFocusReason);
 }
 
-void OrdersPage::addActions()
+void OrderRecordPage::addActions()
 {
     // Tab goes from the list through the buttons in the order of the rows.
     QWidget *before = m_list;
@@ -240,7 +240,7 @@ void OrdersPage::addActions()
     }
 }
 
-QWidget *OrdersPage::orderActions(const QModelIndex &index)
+QWidget *OrderRecordPage::orderActions(const QModelIndex &index)
 {
     const SchemeColors &colors = Theme::instance().colors();
     const Order &order = m_rows->order(index.row());

@@ -22,12 +22,12 @@ class PullToRefresh;
 
 // The orders page: the account's orders, with Pay and Cancel on those awaiting payment. The
 // orders are rows of a list (painted cards); only rows awaiting payment carry button widgets.
-class OrdersPage : public QWidget
+class OrderRecordPage : public QWidget
 {
     Q_OBJECT
 
 public:
-    OrdersPage(PageRegistry &registry, PurchaseContext context, QWidget *parent = nullptr);
+    OrderRecordPage(PageRegistry &registry, PurchaseContext context, QWidget *parent = nullptr);
 
     OrdersViewModel *viewModel() const { return m_model; }
     QListView *listView() const { return m_list; }

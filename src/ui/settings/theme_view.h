@@ -56,12 +56,12 @@ private:
     QList<QWidget *> m_tiles;
 };
 
-class ThemePage : public QWidget
+class ThemeView : public QWidget
 {
     Q_OBJECT
 
 public:
-    explicit ThemePage(const ViewModelContext &context, QWidget *parent = nullptr);
+    explicit ThemeView(const ViewModelContext &context, QWidget *parent = nullptr);
 
     ThemeViewModel *model() const { return m_model; }
     QList<CommonCard *> modeCards() const { return m_modeCards; }

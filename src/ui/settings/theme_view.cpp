@@ -1,4 +1,4 @@
-#include "ui/settings/theme_page.h"
+#include "ui/settings/theme_view.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -167,9 +167,9 @@ void ThemeColorGrid::place()
     }
 }
 
-// ---- ThemePage ----
+// ---- ThemeView ----
 
-ThemePage::ThemePage(const ViewModelContext &context, QWidget *parent)
+ThemeView::ThemeView(const ViewModelContext &context, QWidget *parent)
     : QWidget(parent)
     , m_model(new ThemeViewModel(context, this))
 {
@@ -186,19 +186,19 @@ ThemePage::ThemePage(const ViewModelContext &context, QWidget *parent)
     outer->addWidget(scope);
     buildContent();
 
-    connect(m_model, &ThemeViewModel::themeModeChanged, this, &ThemePage::refreshModes);
-    connect(m_model, &ThemeViewModel::colorsChanged, this, &ThemePage::refreshColors);
-    connect(m_model, &ThemeViewModel::markChanged, this, &ThemePage::refreshColors);
-    connect(m_model, &ThemeViewModel::textScaleChanged, this, &ThemePage::refreshTextScale);
+    connect(m_model, &ThemeViewModel::themeModeChanged, this, &ThemeView::refreshModes);
+    connect(m_model, &ThemeViewModel::colorsChanged, this, &ThemeView::refreshColors);
+    connect(m_model, &ThemeViewModel::markChanged, this, &ThemeView::refreshColors);
+    connect(m_model, &ThemeViewModel::textScaleChanged, this, &ThemeView::refreshTextScale);
     // The page is where the theme changes: its own texts and icons follow at once.
-    connect(&theme(), &Theme::changed, this, &ThemePage::applyStyle);
+    connect(&theme(), &Theme::changed, this, &ThemeView::applyStyle);
     followLanguageChanges(this, [this] {
         m_scaffold->setTitle(appLocalizations.theme());
         buildContent();
     });
 }
 
-void ThemePage::buildContent()
+void ThemeView::buildContent()
 {
     m_stylers.clear();
     m_modeCards.clear();
@@ -221,19 +221,19 @@ void ThemePage::buildContent()
     m_scroll->verticalScrollBar()->setValue(scrolled);
 }
 
-void ThemePage::styled(std::function<void()> apply)
+void ThemeView::styled(std::function<void()> apply)
 {
     apply();
     m_stylers.push_back(std::move(apply));
 }
 
-void ThemePage::applyStyle()
+void ThemeView::applyStyle()
 {
     for (const auto &apply : m_stylers)
         apply();
 }
 
-QWidget *ThemePage::buildModeRow()
+QWidget *ThemeView::buildModeRow()
 {
     const auto &l = appLocalizations;
     auto *strip = new QWidget;
@@ -271,7 +271,7 @@ QWidget *ThemePage::buildModeRow()
     return themeItemCard(l.themeMode(), MaterialIcon::brightness6, scroll, {});
 }
 
-QWidget *ThemePage::buildColorRow()
+QWidget *ThemeView::buildColorRow()
 {
     const auto &l = appLocalizations;
     m_variant = new FilledButton(QString(), FilledButton::Style::filled);
@@ -286,8 +286,8 @@ QWidget *ThemePage::buildColorRow()
         if (m_busy)
             return;
         m_busy = true;
-        QPointer<ThemePage> self(this);
-        [](QPointer<ThemePage> page) -> QCoro::Task<> {
+        QPointer<ThemeView> self(this);
+        [](QPointer<ThemeView> page) -> QCoro::Task<> {
             co_await page->m_model->resetColors();
             if (page)
                 page->m_busy = false;
@@ -304,7 +304,7 @@ QWidget *ThemePage::buildColorRow()
     return card;
 }
 
-QWidget *ThemePage::buildPureBlackRow()
+QWidget *ThemeView::buildPureBlackRow()
 {
     ListItemOptions options;
     auto *icon = new QLabel;
@@ -326,7 +326,7 @@ QWidget *ThemePage::buildPureBlackRow()
     return m_pureBlack;
 }
 
-QWidget *ThemePage::buildTextScaleRow()
+QWidget *ThemeView::buildTextScaleRow()
 {
     auto *box = new QWidget;
     auto *column = new QVBoxLayout(box);
@@ -379,14 +379,14 @@ QWidget *ThemePage::buildTextScaleRow()
     return box;
 }
 
-void ThemePage::refreshModes()
+void ThemeView::refreshModes()
 {
     const ThemeMode modes[] = {ThemeMode::system, ThemeMode::light, ThemeMode::dark};
     for (int i = 0; i < m_modeCards.size(); ++i)
         m_modeCards[i]->setSelected(m_model->themeMode() == modes[i]);
 }
 
-void ThemePage::refreshColors()
+void ThemeView::refreshColors()
 {
     const bool deleting = m_model->isDeleteMode();
     m_variant->setText(appLocalizations.byName(ThemeViewModel::variantKey(m_model->schemeVariant())));
@@ -424,7 +424,7 @@ void ThemePage::refreshColors()
                 if (m_busy)
                     return;
                 m_busy = true;
-                [](QPointer<ThemePage> page) -> QCoro::Task<> {
+                [](QPointer<ThemeView> page) -> QCoro::Task<> {
                     co_await page->m_model->deleteMarkedColor();
                     if (page)
                         page->m_busy = false;
@@ -448,7 +448,7 @@ void ThemePage::refreshColors()
     m_grid->setTiles(tiles);
 }
 
-void ThemePage::refreshTextScale()
+void ThemeView::refreshTextScale()
 {
     const TextScale &scale = m_model->textScale();
     {
@@ -461,12 +461,12 @@ void ThemePage::refreshTextScale()
         SwitchAction{scale.enable, [this](bool on) { m_model->setTextScaleEnabled(on); }});
 }
 
-QCoro::Task<void> ThemePage::addColor()
+QCoro::Task<void> ThemeView::addColor()
 {
     if (m_busy)
         co_return;
     m_busy = true;
-    QPointer<ThemePage> self(this);
+    QPointer<ThemeView> self(this);
     const RouteResult result = co_await showCommonDialogAsync(this, new ThemePaletteDialog);
     if (!self)
         co_return;
@@ -475,7 +475,7 @@ QCoro::Task<void> ThemePage::addColor()
         m_model->addColor(Argb(result.value().toUInt()));
 }
 
-QCoro::Task<void> ThemePage::chooseVariant()
+QCoro::Task<void> ThemeView::chooseVariant()
 {
     if (m_busy)
         co_return;
@@ -483,7 +483,7 @@ QCoro::Task<void> ThemePage::chooseVariant()
     QVariantList options;
     for (SchemeVariant variant : enumValues<SchemeVariant>())
         options << QVariant(int(variant));
-    QPointer<ThemePage> self(this);
+    QPointer<ThemeView> self(this);
     const DialogResult<QVariant> chosen = co_await showOptionsDialog(
         this, appLocalizations.colorSchemes(), options, QVariant(int(m_model->schemeVariant())),
         [](const QVariant &value) {

@@ -20,12 +20,12 @@ class BusyButton;
 
 // The recharge and gift cards page: how it works, creating a card, redeeming a code and the
 // cards created.
-class CardPage : public QWidget
+class RechargeCardPage : public QWidget
 {
     Q_OBJECT
 
 public:
-    explicit CardPage(AccountSession &session, QWidget *parent = nullptr);
+    explicit RechargeCardPage(AccountSession &session, QWidget *parent = nullptr);
 
     CardViewModel &viewModel() { return *m_vm; }
 

@@ -17,12 +17,12 @@ class QrCodeView;
 
 // The invitations page: invite code, QR code of the invite link with share, save and copy,
 // statistics, rules and the ready-made invitation text.
-class InvitePage : public QWidget
+class RefererPage : public QWidget
 {
     Q_OBJECT
 
 public:
-    explicit InvitePage(AccountSession &session, QWidget *parent = nullptr);
+    explicit RefererPage(AccountSession &session, QWidget *parent = nullptr);
 
     InviteViewModel &viewModel() { return *m_vm; }
     QrCodeView *qrCode() const { return m_qr; }

@@ -1,4 +1,4 @@
-#include "ui/panel/register_page.h"
+#include "ui/panel/register_fragment.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -11,7 +11,7 @@
 
 namespace ovra {
 
-RegisterPage::RegisterPage(GuestConfigProvider &guestConfig, QWidget *parent)
+RegisterFragment::RegisterFragment(GuestConfigProvider &guestConfig, QWidget *parent)
     : QWidget(parent)
     , m_model(new RegisterViewModel(guestConfig, this))
 {
@@ -44,7 +44,7 @@ RegisterPage::RegisterPage(GuestConfigProvider &guestConfig, QWidget *parent)
             [this](const QString &message) { ui::showErrorMessage(this, message); });
 }
 
-void RegisterPage::buildForm()
+void RegisterFragment::buildForm()
 {
     if (m_loading) {
         delete m_loading;
@@ -89,7 +89,7 @@ void RegisterPage::buildForm()
             [this] { m_model->selectSuffix(m_suffix->currentText()); });
     connect(m_password, &ui::AccountField::hideToggled, m_password,
             &ui::AccountField::setTextHidden);
-    connect(m_button, &QAbstractButton::clicked, this, &RegisterPage::submit);
+    connect(m_button, &QAbstractButton::clicked, this, &RegisterFragment::submit);
     connect(m_back, &QAbstractButton::clicked, this, [this] { ui::closeFormPage(this); });
     ui::followLanguageChanges(card, [this] {
         m_suffix->setAccessibleName(appLocalizations.registerEmailLabel());
@@ -99,7 +99,7 @@ void RegisterPage::buildForm()
     m_prefix->setFocus(Qt::OtherFocusReason);
 }
 
-void RegisterPage::showConfig()
+void RegisterFragment::showConfig()
 {
     if (!m_suffix)
         return;
@@ -111,7 +111,7 @@ void RegisterPage::showConfig()
                            : appLocalizations.registerInviteCodeOptionalLabel());
 }
 
-void RegisterPage::submit()
+void RegisterFragment::submit()
 {
     if (!m_prefix || m_model->isBusy())
         return;
@@ -124,4 +124,4 @@ void RegisterPage::submit()
 
 } // namespace ovra
 
-#include "moc_register_page.cpp"
+#include "moc_register_fragment.cpp"

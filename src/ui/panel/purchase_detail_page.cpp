@@ -1,4 +1,4 @@
-#include "ui/panel/plan_detail_page.h"
+#include "ui/panel/purchase_detail_page.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -30,8 +30,8 @@ QString yuanText(double cents)
 
 } // namespace
 
-PlanDetailPage::PlanDetailPage(PageRegistry &registry, PurchaseContext context, shop::Plan plan,
-                               QWidget *parent)
+PurchaseDetailPage::PurchaseDetailPage(PageRegistry &registry, PurchaseContext context,
+                                       shop::Plan plan, QWidget *parent)
     : QWidget(parent)
     , m_registry(registry)
     , m_model(new PlanDetailViewModel(std::move(context), std::move(plan), this))
@@ -137,7 +137,7 @@ PlanDetailPage::PlanDetailPage(PageRegistry &registry, PurchaseContext context, 
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(scaffold);
 
-    connect(m_model, &PlanDetailViewModel::changed, this, &PlanDetailPage::refresh);
+    connect(m_model, &PlanDetailViewModel::changed, this, &PurchaseDetailPage::refresh);
     followLanguageChanges(this, [this, toggle] {
         toggle->setAccessibleName(appLocalizations.planDetailUseCoupon());
         m_couponField->setPlaceholderText(appLocalizations.planDetailCouponHint());
@@ -150,7 +150,7 @@ PlanDetailPage::PlanDetailPage(PageRegistry &registry, PurchaseContext context, 
     refresh();
 }
 
-void PlanDetailPage::refresh()
+void PurchaseDetailPage::refresh()
 {
     rebuildPeriods();
     rebuildCoupon();
@@ -158,7 +158,7 @@ void PlanDetailPage::refresh()
     rebuildBottom();
 }
 
-void PlanDetailPage::rebuildPeriods()
+void PurchaseDetailPage::rebuildPeriods()
 {
     const QString focused = focusedChildName(this);
     clearRebuiltLayout(m_periodsBox);
@@ -194,7 +194,7 @@ void PlanDetailPage::rebuildPeriods()
     refocusChild(this, focused);
 }
 
-void PlanDetailPage::rebuildCoupon()
+void PurchaseDetailPage::rebuildCoupon()
 {
     const QString name = m_model->appliedCouponName();
     const bool applied = m_model->appliedCoupon().has_value();
@@ -205,7 +205,7 @@ void PlanDetailPage::rebuildCoupon()
                                                   : appLocalizations.planDetailVerify());
 }
 
-void PlanDetailPage::rebuildSummary()
+void PurchaseDetailPage::rebuildSummary()
 {
     clearRebuiltLayout(m_summaryBox);
     Theme &theme = Theme::instance();
@@ -235,7 +235,7 @@ void PlanDetailPage::rebuildSummary()
          chosen ? QStringLiteral("¥") + priceFormat(summary.finalPriceYuan) : none, true);
 }
 
-void PlanDetailPage::rebuildBottom()
+void PurchaseDetailPage::rebuildBottom()
 {
     clearRebuiltLayout(m_bottomText);
     Theme &theme = Theme::instance();

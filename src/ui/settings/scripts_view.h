@@ -28,13 +28,13 @@ class CommonSelectedListItem;
 class EditorPage;
 class FilledButton;
 
-class ScriptsPage : public QWidget
+class ScriptsView : public QWidget
 {
     Q_OBJECT
 
 public:
-    explicit ScriptsPage(const ViewModelContext &context, QWidget *parent = nullptr);
-    ~ScriptsPage() override;
+    explicit ScriptsView(const ViewModelContext &context, QWidget *parent = nullptr);
+    ~ScriptsView() override;
 
     ScriptsViewModel *model() const { return m_model; }
     CommonScaffold *scaffold() const { return m_scaffold; }

@@ -1,4 +1,4 @@
-#include "ui/panel/user_center_page.h"
+#include "ui/panel/user_info_page.h"
 
 #include <QDesktopServices>
 #include <QGraphicsOpacityEffect>
@@ -109,7 +109,7 @@ QAbstractButton *linkButton(MaterialIcon icon, CatalogueText label, const QStrin
 
 } // namespace
 
-UserCenterPage::UserCenterPage(AccountSession &session, PageRegistry &registry, QWidget *parent)
+UserInfoPage::UserInfoPage(AccountSession &session, PageRegistry &registry, QWidget *parent)
     : QWidget(parent)
     , m_vm(new UserCenterViewModel(session, this))
     , m_registry(registry)
@@ -138,14 +138,14 @@ UserCenterPage::UserCenterPage(AccountSession &session, PageRegistry &registry, 
             [account] { account->setGraphicsEffect(nullptr); });
     m_fadeIn = fadeIn;
 
-    connect(m_vm, &UserCenterViewModel::changed, this, &UserCenterPage::refresh);
+    connect(m_vm, &UserCenterViewModel::changed, this, &UserInfoPage::refresh);
     connect(m_vm, &UserCenterViewModel::message, this,
             [this](const QString &text) { showPageMessage(this, text); });
     connect(m_vm, &UserCenterViewModel::paymentRequested, this,
             [this](const PaymentRequest &request) { openPayment(this, m_registry, request); });
     followLanguageChanges(this, [this] {
         m_depositAmount->setPlaceholderText(appLocalizations.userCenterDepositHint());
-        m_depositButton->button()->setText(appLocalizations.userCenterDepositAction());
+        m_depositButton->setText(appLocalizations.userCenterDepositAction());
         refresh();
     });
     refresh();
@@ -153,12 +153,12 @@ UserCenterPage::UserCenterPage(AccountSession &session, PageRegistry &registry, 
     m_fadeIn->start();
 }
 
-bool UserCenterPage::isFadingIn() const
+bool UserInfoPage::isFadingIn() const
 {
     return m_fadeIn->state() == QAbstractAnimation::Running;
 }
 
-QWidget *UserCenterPage::buildSignIn()
+QWidget *UserInfoPage::buildSignIn()
 {
     auto *box = new QWidget(this);
     box->setObjectName(QStringLiteral("userCenterSignIn"));
@@ -189,7 +189,7 @@ QWidget *UserCenterPage::buildSignIn()
     return box;
 }
 
-QWidget *UserCenterPage::buildAccount()
+QWidget *UserInfoPage::buildAccount()
 {
     auto *content = new QWidget;
     auto *column = pageColumn(content, 16);
@@ -201,7 +201,7 @@ QWidget *UserCenterPage::buildAccount()
     logout->setForeground(theme().colors().error);
     connect(&theme(), &Theme::changed, logout,
             [logout] { logout->setForeground(theme().colors().error); });
-    connect(logout, &QAbstractButton::clicked, this, &UserCenterPage::confirmAndLogout);
+    connect(logout, &QAbstractButton::clicked, this, &UserInfoPage::confirmAndLogout);
     column->addWidget(logout, 0, Qt::AlignHCenter);
     column->addStretch(1);
 
@@ -214,7 +214,7 @@ QWidget *UserCenterPage::buildAccount()
     return scroll;
 }
 
-QWidget *UserCenterPage::buildAccountCard()
+QWidget *UserInfoPage::buildAccountCard()
 {
     auto *content = new QWidget;
     auto *column = cardColumn(content);
@@ -287,7 +287,7 @@ QWidget *UserCenterPage::buildAccountCard()
     details->setSpacing(0);
     auto *help = new FilledButton(MaterialIcon::info, FilledButton::Style::text, m_details);
     help->setAccessibleName(appLocalizations.userCenterAutoRenewalHelpTitle());
-    connect(help, &QAbstractButton::clicked, this, &UserCenterPage::showAutoRenewHelp);
+    connect(help, &QAbstractButton::clicked, this, &UserInfoPage::showAutoRenewHelp);
     // The switch shows the held value; only refreshed information moves it.
     const auto sender = [this](const QString &key) {
         return [this, key](bool wanted) {
@@ -309,7 +309,7 @@ QWidget *UserCenterPage::buildAccountCard()
     return sectionCard(content);
 }
 
-QWidget *UserCenterPage::buildHelpCard()
+QWidget *UserInfoPage::buildHelpCard()
 {
     auto *content = new QWidget;
     auto *column = cardColumn(content);
@@ -379,7 +379,7 @@ QWidget *UserCenterPage::buildHelpCard()
     return sectionCard(content);
 }
 
-void UserCenterPage::refresh()
+void UserInfoPage::refresh()
 {
     switch (m_vm->view()) {
     case UserCenterViewModel::View::loading:
@@ -411,7 +411,7 @@ void UserCenterPage::refresh()
     m_depositButton->setBusy(m_vm->depositing());
 }
 
-void UserCenterPage::closeAccountForms()
+void UserInfoPage::closeAccountForms()
 {
     // The next account starts from a closed card: nothing the previous one opened or typed.
     if (m_detailsReveal->isOpen()) {
@@ -425,15 +425,15 @@ void UserCenterPage::closeAccountForms()
         scroll->verticalScrollBar()->setValue(0);
 }
 
-void UserCenterPage::openSubPage(const QString &id)
+void UserInfoPage::openSubPage(const QString &id)
 {
     if (Navigator *navigator = Navigator::of(this))
         m_registry.pushSubPage(navigator, id);
 }
 
-void UserCenterPage::confirmAndLogout()
+void UserInfoPage::confirmAndLogout()
 {
-    auto run = [](QPointer<UserCenterPage> self) -> QCoro::Task<void> {
+    auto run = [](QPointer<UserInfoPage> self) -> QCoro::Task<void> {
         const DialogResult<bool> answer = co_await showMessageDialog(
             self, appLocalizations.logoutConfirmMessage(), appLocalizations.logoutConfirmTitle(),
             appLocalizations.logoutConfirmAction());
@@ -444,7 +444,7 @@ void UserCenterPage::confirmAndLogout()
     runDetached(run(this), QStringLiteral("sign-out"));
 }
 
-void UserCenterPage::showAutoRenewHelp()
+void UserInfoPage::showAutoRenewHelp()
 {
     runDetached(showMessageDialog(this, appLocalizations.userCenterAutoRenewalHelpBody(),
                                   appLocalizations.userCenterAutoRenewalHelpTitle(),

@@ -1,4 +1,4 @@
-#include "ui/settings/scripts_page.h"
+#include "ui/settings/scripts_view.h"
 
 #include <QLabel>
 #include <QScrollArea>
@@ -40,7 +40,7 @@ QLabel *scriptTitle(const QString &label)
 
 } // namespace
 
-ScriptsPage::ScriptsPage(const ViewModelContext &context, QWidget *parent)
+ScriptsView::ScriptsView(const ViewModelContext &context, QWidget *parent)
     : QWidget(parent)
     , m_model(new ScriptsViewModel(context, this))
     , m_body(new QStackedWidget)
@@ -80,20 +80,20 @@ ScriptsPage::ScriptsPage(const ViewModelContext &context, QWidget *parent)
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(scope);
 
-    connect(m_model, &ScriptsViewModel::scriptsChanged, this, &ScriptsPage::rebuild);
-    connect(m_model, &ScriptsViewModel::selectionChanged, this, &ScriptsPage::rebuild);
+    connect(m_model, &ScriptsViewModel::scriptsChanged, this, &ScriptsView::rebuild);
+    connect(m_model, &ScriptsViewModel::selectionChanged, this, &ScriptsView::rebuild);
     rebuild();
     followLanguageChanges(this, [this] { retranslate(); });
 }
 
-ScriptsPage::~ScriptsPage()
+ScriptsView::~ScriptsView()
 {
     for (FilledButton *button : {m_delete, m_edit, m_add})
         if (!m_shown.contains(button))
             delete button;
 }
 
-void ScriptsPage::retranslate()
+void ScriptsView::retranslate()
 {
     const auto &l = appLocalizations;
     m_scaffold->setTitle(l.script());
@@ -106,12 +106,12 @@ void ScriptsPage::retranslate()
                     new NullStatus(l.nullTip(l.script()), scriptEmptyIllustration()));
 }
 
-bool ScriptsPage::showsEmptyState() const
+bool ScriptsView::showsEmptyState() const
 {
     return m_body->currentWidget() == m_empty;
 }
 
-void ScriptsPage::rebuild()
+void ScriptsView::rebuild()
 {
     // The old rows may be the senders of this change: they go after it.
     for (CommonSelectedListItem *row : std::as_const(m_rows)) {
@@ -135,7 +135,7 @@ void ScriptsPage::rebuild()
     refreshActions();
 }
 
-void ScriptsPage::refreshActions()
+void ScriptsView::refreshActions()
 {
     const QList<FilledButton *> shown = m_model->selectedId().isEmpty()
                                             ? QList<FilledButton *>{m_add}
@@ -143,13 +143,13 @@ void ScriptsPage::refreshActions()
     showBarActions(m_scaffold, this, m_shown, shown);
 }
 
-EditorPage *ScriptsPage::openEditor(const std::optional<QString> &id)
+EditorPage *ScriptsView::openEditor(const std::optional<QString> &id)
 {
     Navigator *navigator = Navigator::of(this);
     if (!navigator)
         return nullptr;
     const ScriptsViewModel::EditorStart start = m_model->editorStart(id);
-    QPointer<ScriptsPage> self(this);
+    QPointer<ScriptsView> self(this);
     EditorPage::Options options;
     options.title = start.title;
     options.text = start.text;
@@ -173,10 +173,10 @@ EditorPage *ScriptsPage::openEditor(const std::optional<QString> &id)
     return editor;
 }
 
-QCoro::Task<void> ScriptsPage::saveFromEditor(QPointer<QWidget> editor, QString title,
+QCoro::Task<void> ScriptsView::saveFromEditor(QPointer<QWidget> editor, QString title,
                                               QString text, std::optional<Script> before)
 {
-    QPointer<ScriptsPage> self(this);
+    QPointer<ScriptsView> self(this);
     auto askName = [self, editor, before]() -> QCoro::Task<std::optional<QString>> {
         if (!self || !editor)
             co_return std::nullopt;
@@ -195,10 +195,10 @@ QCoro::Task<void> ScriptsPage::saveFromEditor(QPointer<QWidget> editor, QString 
         Navigator::popOf(editor, RouteResult::none());
 }
 
-QCoro::Task<bool> ScriptsPage::leaveEditor(QPointer<QWidget> editor, QString title, QString text,
+QCoro::Task<bool> ScriptsView::leaveEditor(QPointer<QWidget> editor, QString title, QString text,
                                            QString startText, std::optional<Script> before)
 {
-    QPointer<ScriptsPage> self(this);
+    QPointer<ScriptsView> self(this);
     const ScriptsViewModel::LeaveAction action = co_await m_model->leave(text, startText);
     if (!self)
         co_return true;
@@ -216,13 +216,13 @@ QCoro::Task<bool> ScriptsPage::leaveEditor(QPointer<QWidget> editor, QString tit
     co_return false;
 }
 
-QCoro::Task<void> ScriptsPage::confirmDelete()
+QCoro::Task<void> ScriptsView::confirmDelete()
 {
     const QString id = m_model->selectedId();
     if (id.isEmpty())
         co_return;
     m_delete->setEnabled(false);
-    QPointer<ScriptsPage> self(this);
+    QPointer<ScriptsView> self(this);
     co_await m_model->deleteScript(id);
     if (self)
         m_delete->setEnabled(true);

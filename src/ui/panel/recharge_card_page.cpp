@@ -1,4 +1,4 @@
-#include "ui/panel/card_page.h"
+#include "ui/panel/recharge_card_page.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -125,13 +125,13 @@ public:
 
 } // namespace
 
-CardPage::CardPage(AccountSession &session, QWidget *parent)
+RechargeCardPage::RechargeCardPage(AccountSession &session, QWidget *parent)
     : QWidget(parent)
     , m_vm(new CardViewModel(session, this))
 {
     setObjectName(QStringLiteral("cardPage"));
     m_vm->setConfirmGiftCard(
-        [self = QPointer<CardPage>(this)](GiftCardPreview preview) -> QCoro::Task<bool> {
+        [self = QPointer<RechargeCardPage>(this)](GiftCardPreview preview) -> QCoro::Task<bool> {
             if (!self)
                 co_return false;
             co_return co_await self->confirmGiftCard(std::move(preview));
@@ -139,23 +139,23 @@ CardPage::CardPage(AccountSession &session, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new BaseScaffold(&AppLocalizations::rechargeCardTitle, buildBody()));
-    connect(m_vm, &CardViewModel::changed, this, &CardPage::refresh);
+    connect(m_vm, &CardViewModel::changed, this, &RechargeCardPage::refresh);
     followLanguageChanges(this, [this] {
         m_code->setPlaceholderText(appLocalizations.rechargeCardRedeemPlaceholder());
         refresh();
     });
-    localizeText(m_create->button(), &AppLocalizations::rechargeCardCreateBtn);
-    localizeText(m_redeem->button(), &AppLocalizations::rechargeCardRedeemBtn);
+    localizeText(m_create, &AppLocalizations::rechargeCardCreateBtn);
+    localizeText(m_redeem, &AppLocalizations::rechargeCardRedeemBtn);
     connect(m_vm, &CardViewModel::message, this,
             [this](const QString &text) { showPageMessage(this, text); });
     connect(m_vm, &CardViewModel::faceValueCleared, m_faceValue, &QLineEdit::clear);
     connect(m_vm, &CardViewModel::codeCleared, m_code, &QLineEdit::clear);
-    connect(m_vm, &CardViewModel::cardCreated, this, &CardPage::showCreated);
+    connect(m_vm, &CardViewModel::cardCreated, this, &RechargeCardPage::showCreated);
     refresh();
     QTimer::singleShot(0, this, [this] { runDetached(m_vm->loadAll(), QStringLiteral("cards")); });
 }
 
-QWidget *CardPage::buildBody()
+QWidget *RechargeCardPage::buildBody()
 {
     auto *content = new QWidget;
     auto *column = pageColumn(content, 16);
@@ -251,7 +251,7 @@ QWidget *CardPage::buildBody()
     return scroll;
 }
 
-void CardPage::refresh()
+void RechargeCardPage::refresh()
 {
     const RechargeCardConfig &config = m_vm->config();
     m_disabled->setVisible(!config.enable);
@@ -270,7 +270,7 @@ void CardPage::refresh()
     rebuildCards();
 }
 
-void CardPage::rebuildCards()
+void RechargeCardPage::rebuildCards()
 {
     while (QLayoutItem *item = m_cardList->takeAt(0)) {
         delete item->widget();
@@ -326,13 +326,13 @@ void CardPage::rebuildCards()
     }
 }
 
-void CardPage::copy(const QString &text, const QString &message)
+void RechargeCardPage::copy(const QString &text, const QString &message)
 {
     QGuiApplication::clipboard()->setText(text);
     showPageMessage(this, message);
 }
 
-void CardPage::showCreated(const RechargeCardCreateResult &card)
+void RechargeCardPage::showCreated(const RechargeCardCreateResult &card)
 {
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
@@ -361,7 +361,7 @@ void CardPage::showCreated(const RechargeCardCreateResult &card)
     showCommonDialog(this, dialog);
 }
 
-QCoro::Task<bool> CardPage::confirmGiftCard(GiftCardPreview preview)
+QCoro::Task<bool> RechargeCardPage::confirmGiftCard(GiftCardPreview preview)
 {
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include <QList>
+#include <QScrollArea>
 #include <QString>
 
 #include "viewmodel/settings/settings_view_models.h"
@@ -27,7 +28,13 @@ ListItem *vpnSystemProxyItem(NetworkViewModel *model);
 // The "System" and "Options" sections of the network page.
 QList<QWidget *> networkItems(NetworkViewModel *model);
 // The network list view with its own view model.
-QWidget *buildNetworkListView(const ViewModelContext &state);
+class NetworkListView : public QScrollArea
+{
+    Q_OBJECT
+
+public:
+    explicit NetworkListView(const ViewModelContext &state, QWidget *parent = nullptr);
+};
 
 // How the hint is shown at the bottom of the page that holds `context`.
 inline constexpr int kPreReadyHintMs = 4000;

@@ -1,4 +1,4 @@
-#include "ui/settings/rule_dialog.h"
+#include "ui/settings/add_or_edit_rule_dialog.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -37,7 +37,7 @@ CommonCard *ruleFlagCard(const QString &label)
 
 } // namespace
 
-struct RuleDialog::Parts
+struct AddOrEditRuleDialog::Parts
 {
     QWidget *content = nullptr;
     FilledButton *action = nullptr;
@@ -113,12 +113,12 @@ struct RuleDialog::Parts
     }
 };
 
-RuleDialog::RuleDialog(std::optional<Rule> rule, RuleDraft draft, QWidget *parent)
-    : RuleDialog(rule, draft, Parts::make(draft), parent)
+AddOrEditRuleDialog::AddOrEditRuleDialog(std::optional<Rule> rule, RuleDraft draft, QWidget *parent)
+    : AddOrEditRuleDialog(rule, draft, Parts::make(draft), parent)
 {
 }
 
-RuleDialog::RuleDialog(std::optional<Rule> rule, RuleDraft draft, const Parts &parts,
+AddOrEditRuleDialog::AddOrEditRuleDialog(std::optional<Rule> rule, RuleDraft draft, const Parts &parts,
                        QWidget *parent)
     : CommonDialog(rule ? appLocalizations.editRule() : appLocalizations.addRule(), parts.content,
                    {parts.confirm}, std::nullopt, parent)
@@ -148,7 +148,7 @@ RuleDialog::RuleDialog(std::optional<Rule> rule, RuleDraft draft, const Parts &p
             submit();
         });
     connect(m_action, &QAbstractButton::clicked, this, [this] { chooseAction(); });
-    connect(m_targetMenu, &QAbstractButton::clicked, this, &RuleDialog::openTargetMenu);
+    connect(m_targetMenu, &QAbstractButton::clicked, this, &AddOrEditRuleDialog::openTargetMenu);
     m_srcCard->setOnPressed([this] {
         m_src = !m_src;
         refreshFlags();
@@ -160,7 +160,7 @@ RuleDialog::RuleDialog(std::optional<Rule> rule, RuleDraft draft, const Parts &p
     refreshFlags();
 }
 
-RuleDraft RuleDialog::draft() const
+RuleDraft AddOrEditRuleDialog::draft() const
 {
     RuleDraft out;
     out.action = m_actionValue;
@@ -171,7 +171,7 @@ RuleDraft RuleDialog::draft() const
     return out;
 }
 
-void RuleDialog::refreshFlags()
+void AddOrEditRuleDialog::refreshFlags()
 {
     m_srcCard->setSelected(m_src);
     m_noResolveCard->setSelected(m_noResolve);
@@ -181,13 +181,13 @@ void RuleDialog::refreshFlags()
     m_action->updateGeometry();
 }
 
-void RuleDialog::setAction(RuleAction action)
+void AddOrEditRuleDialog::setAction(RuleAction action)
 {
     m_actionValue = action;
     refreshFlags();
 }
 
-void RuleDialog::submit()
+void AddOrEditRuleDialog::submit()
 {
     // An unchanged stored rule goes back as it was, even one the form cannot show whole
     // ("MATCH,DIRECT" has no content).
@@ -204,7 +204,7 @@ void RuleDialog::submit()
     close(RouteResult::of(QVariant(QStringList{rule.id, rule.value})));
 }
 
-QCoro::Task<void> RuleDialog::chooseAction()
+QCoro::Task<void> AddOrEditRuleDialog::chooseAction()
 {
     if (m_choosing)
         co_return;
@@ -215,7 +215,7 @@ QCoro::Task<void> RuleDialog::chooseAction()
     auto *chooser = new OptionsDialog(
         appLocalizations.ruleName(), options, QVariant(int(m_actionValue)),
         [](const QVariant &value) { return ruleActionWord(RuleAction(value.toInt())); });
-    QPointer<RuleDialog> self(this);
+    QPointer<AddOrEditRuleDialog> self(this);
     const RouteResult result = co_await showCommonDialogAsync(this, chooser, false);
     if (!self)
         co_return;
@@ -224,7 +224,7 @@ QCoro::Task<void> RuleDialog::chooseAction()
         setAction(RuleAction(result.value().toInt()));
 }
 
-void RuleDialog::openTargetMenu()
+void AddOrEditRuleDialog::openTargetMenu()
 {
     auto *menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
@@ -245,7 +245,7 @@ void RuleDialog::openTargetMenu()
     menu->popup(box->mapToGlobal(QPoint(0, box->height())));
 }
 
-std::optional<Rule> RuleDialog::ruleOf(const QVariant &result)
+std::optional<Rule> AddOrEditRuleDialog::ruleOf(const QVariant &result)
 {
     const QStringList parts = result.toStringList();
     if (parts.size() != 2)

@@ -21,12 +21,12 @@ class RoundedPanel;
 } // namespace ui
 
 // The plan detail page: periods, coupon, payment summary and "Buy now".
-class PlanDetailPage : public QWidget
+class PurchaseDetailPage : public QWidget
 {
     Q_OBJECT
 
 public:
-    PlanDetailPage(PageRegistry &registry, PurchaseContext context, shop::Plan plan,
+    PurchaseDetailPage(PageRegistry &registry, PurchaseContext context, shop::Plan plan,
                    QWidget *parent = nullptr);
 
     PlanDetailViewModel *viewModel() const { return m_model; }

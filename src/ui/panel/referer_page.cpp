@@ -1,4 +1,4 @@
-#include "ui/panel/invite_page.h"
+#include "ui/panel/referer_page.h"
 
 #include <algorithm>
 
@@ -121,7 +121,7 @@ QWidget *inviteRuleRow(int number, QLabel *text, QWidget *parent)
 
 } // namespace
 
-InvitePage::InvitePage(AccountSession &session, QWidget *parent)
+RefererPage::RefererPage(AccountSession &session, QWidget *parent)
     : QWidget(parent)
     , m_vm(new InviteViewModel(session, this))
 {
@@ -134,7 +134,7 @@ InvitePage::InvitePage(AccountSession &session, QWidget *parent)
     m_stack->addWidget(loading);
     m_stack->addWidget(buildFailed());
     m_stack->addWidget(buildSignInAgain());
-    connect(m_vm, &InviteViewModel::changed, this, &InvitePage::refresh);
+    connect(m_vm, &InviteViewModel::changed, this, &RefererPage::refresh);
     connect(m_vm, &InviteViewModel::message, this,
             [this](const QString &text) { showPageMessage(this, text); });
     followLanguageChanges(this, [this] { refresh(); });
@@ -142,7 +142,7 @@ InvitePage::InvitePage(AccountSession &session, QWidget *parent)
     runDetached(m_vm->start(), QStringLiteral("invitations"));
 }
 
-QWidget *InvitePage::buildContent()
+QWidget *RefererPage::buildContent()
 {
     auto *content = new QWidget;
     auto *column = pageColumn(content, 16);
@@ -190,18 +190,18 @@ QWidget *InvitePage::buildContent()
     qrColumn->addLayout(qrTitle);
     m_qr = new QrCodeView(qrCard);
     m_qr->setObjectName(QStringLiteral("inviteQr"));
-    connect(m_qr, &QrCodeView::optionsRequested, this, &InvitePage::showQrOptions);
+    connect(m_qr, &QrCodeView::optionsRequested, this, &RefererPage::showQrOptions);
     qrColumn->addWidget(m_qr, 0, Qt::AlignHCenter);
     // Side by side where they fit, else one under the other.
     auto *qrActions = new WrapRow(8, qrCard);
     auto *share =
         new FilledButton(&AppLocalizations::referShareQr, FilledButton::Style::tonal, qrCard);
     share->setObjectName(QStringLiteral("inviteShareQr"));
-    connect(share, &QAbstractButton::clicked, this, &InvitePage::shareQrCode);
+    connect(share, &QAbstractButton::clicked, this, &RefererPage::shareQrCode);
     auto *save =
         new FilledButton(&AppLocalizations::referSaveQr, FilledButton::Style::tonal, qrCard);
     save->setObjectName(QStringLiteral("inviteSaveQr"));
-    connect(save, &QAbstractButton::clicked, this, &InvitePage::saveQrCode);
+    connect(save, &QAbstractButton::clicked, this, &RefererPage::saveQrCode);
     auto *copyLink =
         new FilledButton(&AppLocalizations::copyLink, FilledButton::Style::filled, qrCard);
     copyLink->setObjectName(QStringLiteral("inviteCopyLink"));
@@ -246,14 +246,14 @@ QWidget *InvitePage::buildContent()
         new FilledButton(&AppLocalizations::referFriend, FilledButton::Style::filled, content);
     refer->setObjectName(QStringLiteral("inviteReferFriend"));
     refer->setMinimumHeight(52);
-    connect(refer, &QAbstractButton::clicked, this, &InvitePage::showInvitationSheet);
+    connect(refer, &QAbstractButton::clicked, this, &RefererPage::showInvitationSheet);
     column->addWidget(refer);
     column->addStretch(1);
 
     return scrollColumn(content, this);
 }
 
-QWidget *InvitePage::buildFailed()
+QWidget *RefererPage::buildFailed()
 {
     auto *box = new QWidget(this);
     box->setObjectName(QStringLiteral("inviteFailed"));
@@ -272,7 +272,7 @@ QWidget *InvitePage::buildFailed()
     return box;
 }
 
-QWidget *InvitePage::buildSignInAgain()
+QWidget *RefererPage::buildSignInAgain()
 {
     auto *box = new QWidget(this);
     box->setObjectName(QStringLiteral("inviteSignInAgain"));
@@ -292,7 +292,7 @@ QWidget *InvitePage::buildSignInAgain()
     return box;
 }
 
-void InvitePage::refresh()
+void RefererPage::refresh()
 {
     switch (m_vm->view()) {
     case InviteViewModel::View::content:
@@ -315,17 +315,17 @@ void InvitePage::refresh()
     m_qr->setText(m_vm->link());
 }
 
-void InvitePage::copy(const QString &text, const QString &message)
+void RefererPage::copy(const QString &text, const QString &message)
 {
     QGuiApplication::clipboard()->setText(text);
     showPageMessage(this, message);
 }
 
-QByteArray InvitePage::qrPicturePng() const
+QByteArray RefererPage::qrPicturePng() const
 {
     const QImage drawn = m_qr ? m_qr->picture() : QImage();
     if (drawn.isNull()) {
-        showPageMessage(const_cast<InvitePage *>(this), appLocalizations.referQrCaptureFailed());
+        showPageMessage(const_cast<RefererPage *>(this), appLocalizations.referQrCaptureFailed());
         return {};
     }
     QImage picture(drawn.size(), QImage::Format_RGB32);
@@ -339,19 +339,19 @@ QByteArray InvitePage::qrPicturePng() const
     return png;
 }
 
-void InvitePage::saveQrCode()
+void RefererPage::saveQrCode()
 {
     m_vm->saveQrPicture(qrPicturePng());
 }
 
-void InvitePage::shareQrCode()
+void RefererPage::shareQrCode()
 {
     m_vm->shareQrPicture(qrPicturePng());
 }
 
-void InvitePage::showQrOptions()
+void RefererPage::showQrOptions()
 {
-    QPointer<InvitePage> self(this);
+    QPointer<RefererPage> self(this);
     showSheet(this, [self](QWidget *, SheetType) -> QWidget * {
         auto *box = new QWidget;
         auto *column = new QVBoxLayout(box);
@@ -377,9 +377,9 @@ void InvitePage::showQrOptions()
     });
 }
 
-void InvitePage::showInvitationSheet()
+void RefererPage::showInvitationSheet()
 {
-    QPointer<InvitePage> self(this);
+    QPointer<RefererPage> self(this);
     SheetProps props;
     props.isScrollControlled = true;
     showSheet(

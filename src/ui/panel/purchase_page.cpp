@@ -1,4 +1,4 @@
-#include "ui/panel/plans_page.h"
+#include "ui/panel/purchase_page.h"
 
 #include <QHBoxLayout>
 #include <QPointer>
@@ -47,7 +47,7 @@ protected:
 
 } // namespace
 
-PlansPage::PlansPage(PageRegistry &registry, PurchaseContext context, QWidget *parent)
+PurchasePage::PurchasePage(PageRegistry &registry, PurchaseContext context, QWidget *parent)
     : QWidget(parent)
     , m_registry(registry)
     , m_model(new PlansViewModel(std::move(context), this))
@@ -101,16 +101,16 @@ PlansPage::PlansPage(PageRegistry &registry, PurchaseContext context, QWidget *p
     refresh();
 }
 
-PlansPage::~PlansPage() = default;
+PurchasePage::~PurchasePage() = default;
 
-PlansPage::HeaderKey PlansPage::headerKey() const
+PurchasePage::HeaderKey PurchasePage::headerKey() const
 {
     if (!m_model->isSignedIn())
         return {};
     return {true, m_model->currentPlanName(), m_model->trafficText(), m_model->expiryText()};
 }
 
-void PlansPage::refresh(bool all)
+void PurchasePage::refresh(bool all)
 {
     const Body body = m_model->isLoading()          ? Body::loading
                       : m_model->isSessionExpired() ? Body::sessionExpired
@@ -144,7 +144,7 @@ void PlansPage::refresh(bool all)
     });
 }
 
-QWidget *PlansPage::sessionExpiredBlock()
+QWidget *PurchasePage::sessionExpiredBlock()
 {
     Theme &theme = Theme::instance();
     auto *box = new QWidget;
@@ -167,7 +167,7 @@ QWidget *PlansPage::sessionExpiredBlock()
     return box;
 }
 
-QWidget *PlansPage::headerCard()
+QWidget *PurchasePage::headerCard()
 {
     Theme &theme = Theme::instance();
     auto *card = new RoundedPanel;
@@ -210,7 +210,7 @@ QWidget *PlansPage::headerCard()
     return card;
 }
 
-QWidget *PlansPage::planCard(const shop::Plan &plan)
+QWidget *PurchasePage::planCard(const shop::Plan &plan)
 {
     Theme &theme = Theme::instance();
     auto *card = new PlanCardFrame([this, plan] { openPlan(plan); });
@@ -282,7 +282,7 @@ QWidget *PlansPage::planCard(const shop::Plan &plan)
     return card;
 }
 
-void PlansPage::openPlan(const shop::Plan &plan)
+void PurchasePage::openPlan(const shop::Plan &plan)
 {
     openPlanDetail(this, m_registry, plan);
 }

@@ -16,12 +16,12 @@ class LinkButton;
 
 // The registration page, opened over the sign-in form. While the panel's public configuration
 // loads it shows a progress indicator; then the form. It closes itself after a registration.
-class RegisterPage : public QWidget
+class RegisterFragment : public QWidget
 {
     Q_OBJECT
 
 public:
-    explicit RegisterPage(GuestConfigProvider &guestConfig, QWidget *parent = nullptr);
+    explicit RegisterFragment(GuestConfigProvider &guestConfig, QWidget *parent = nullptr);
 
     RegisterViewModel *model() const { return m_model; }
     // None while the configuration loads.

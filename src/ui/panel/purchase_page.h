@@ -22,13 +22,13 @@ template <class Key> class KeyedCards;
 } // namespace ui
 
 // The plans page: the current plan, the plans on sale and the way to the orders.
-class PlansPage : public QWidget
+class PurchasePage : public QWidget
 {
     Q_OBJECT
 
 public:
-    PlansPage(PageRegistry &registry, PurchaseContext context, QWidget *parent = nullptr);
-    ~PlansPage() override;
+    PurchasePage(PageRegistry &registry, PurchaseContext context, QWidget *parent = nullptr);
+    ~PurchasePage() override;
 
     PlansViewModel *viewModel() const { return m_model; }
 

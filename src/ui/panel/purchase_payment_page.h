@@ -27,13 +27,13 @@ template <class Key> class KeyedCards;
 // The payment page: the order, the account's funds, the gateways and "Pay now". A gateway
 // payment opens the gateway page (route "payment-webview") and is watched; a paid order shows
 // the sync dialog and returns to the first page.
-class PaymentPage : public QWidget
+class PurchasePaymentPage : public QWidget
 {
     Q_OBJECT
 
 public:
-    PaymentPage(PurchaseContext context, PaymentRequest request, QWidget *parent = nullptr);
-    ~PaymentPage() override;
+    PurchasePaymentPage(PurchaseContext context, PaymentRequest request, QWidget *parent = nullptr);
+    ~PurchasePaymentPage() override;
 
     PaymentViewModel *viewModel() const { return m_model; }
     // The route name of the gateway page.

@@ -28,12 +28,12 @@ class HeightReveal;
 
 // The user centre: the sign-in prompt while nobody is signed in, otherwise the account card,
 // the help and support card and the sign-out button.
-class UserCenterPage : public QWidget
+class UserInfoPage : public QWidget
 {
     Q_OBJECT
 
 public:
-    UserCenterPage(AccountSession &session, PageRegistry &registry, QWidget *parent = nullptr);
+    UserInfoPage(AccountSession &session, PageRegistry &registry, QWidget *parent = nullptr);
 
     UserCenterViewModel &viewModel() { return *m_vm; }
     // Whether the account view is still fading in (it does once, when the page is created).
