@@ -1,6 +1,5 @@
 #include <QAbstractButton>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QHash>
 #include <QImage>
 #include <QLabel>
@@ -72,26 +71,6 @@ QStringList visibleTexts(QWidget *root)
             texts << text;
     }
     texts.sort();
-    return texts;
-}
-
-// The texts once they have stayed the same for a moment: a page's data, and the parts it builds
-// again (which its layout shows one turn of the event loop later), come late on a slow machine.
-QStringList settledTexts(QWidget *root)
-{
-    QStringList texts = visibleTexts(root);
-    QElapsedTimer quiet;
-    QElapsedTimer total;
-    quiet.start();
-    total.start();
-    while (quiet.elapsed() < 150 && total.elapsed() < 10000) {
-        QTest::qWait(30);
-        QStringList now = visibleTexts(root);
-        if (now != texts) {
-            texts = std::move(now);
-            quiet.restart();
-        }
-    }
     return texts;
 }
 
@@ -319,12 +298,12 @@ private slots:
         switchLanguage(kEnglish);
         QWidget *kept = build(page);
         QVERIFY2(kept, qPrintable(page));
-        const QStringList english = settledTexts(kept);
+        const QStringList english = visibleTexts(kept);
         switchLanguage(kJapanese);
-        const QStringList switched = settledTexts(kept);
+        const QStringList switched = visibleTexts(kept);
         drop();
         QWidget *fresh = build(page);
-        const QStringList japanese = settledTexts(fresh);
+        const QStringList japanese = visibleTexts(fresh);
         QVERIFY(!japanese.isEmpty());
         QVERIFY2(japanese != english, "the page has no catalogue text to check");
         QCOMPARE(switched, japanese);
@@ -333,7 +312,7 @@ private slots:
         drop();
         kept = build(page);
         switchLanguage(kEnglish);
-        QCOMPARE(settledTexts(kept), english);
+        QCOMPARE(visibleTexts(kept), english);
     }
 
     void pagesFollowTheTheme_data()
