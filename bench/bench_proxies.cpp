@@ -34,6 +34,7 @@
 #include "ui/proxies/proxies_items_view.h"
 #include "ui/proxies/proxies_page.h"
 #include "ui/proxies/proxies_tab_view.h"
+#include "ui/shell/page_registry.h"
 #include "ui/widgets/scaffold_navigator.h"
 #include "ui/widgets/theme.h"
 #include "viewmodel/proxies/proxies_view_model.h"
@@ -289,7 +290,8 @@ int main(int argc, char **argv)
     const double rssBeforePage = residentMb();
     const double buildCpuStart = threadCpuMs();
     const auto buildStart = Clock::now();
-    auto *page = new ui::ProxiesPage(state, notifiers, derived, home);
+    PageRegistry registry(ViewModelContext{state, notifiers, derived});
+    auto *page = new ui::ProxiesPage(registry.context(), home);
     page->setGeometry(0, 0, 1280, 800);
     page->show();
     page->repaint();

@@ -25,8 +25,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QThread>
+
+#include "support/program_setup.h"
 
 namespace {
 
@@ -38,29 +39,6 @@ void settle(int ms)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         QThread::msleep(2);
     }
-}
-
-// Starts a stand-in and waits for its "listening on <address>" line.
-std::optional<QString> startStandIn(QProcess &process, const QString &program,
-                                    const QProcessEnvironment &env)
-{
-    process.setProcessEnvironment(env);
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(program, {});
-    if (!process.waitForStarted(10000))
-        return std::nullopt;
-    QByteArray seen;
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < 20000) {
-        process.waitForReadyRead(100);
-        seen += process.readAll();
-        for (const QByteArray &line : seen.split('\n')) {
-            if (line.startsWith("listening on "))
-                return QString::fromUtf8(line.mid(13).trimmed());
-        }
-    }
-    return std::nullopt;
 }
 
 double residentMb(qint64 pid)
@@ -176,13 +154,7 @@ int main(int argc, char *argv[])
         return 1;
     }
 
-    QTemporaryDir home;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("HOME"), home.path());
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral(".config")));
-    env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral(".local/share")));
-    env.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral(".cache")));
-    env.insert(QStringLiteral("XDG_STATE_HOME"), home.filePath(QStringLiteral(".local/state")));
     if (!env.contains(QStringLiteral("QT_QPA_PLATFORM")) &&
         !env.contains(QStringLiteral("DISPLAY")) &&
         !env.contains(QStringLiteral("WAYLAND_DISPLAY")))
@@ -193,35 +165,11 @@ int main(int argc, char *argv[])
                      : "default (display)",
                  runs);
 
-    QProcess panel;
-    const auto panelAddress =
-        startStandIn(panel, bin.filePath(QStringLiteral("ovra-panel-standin")), env);
-    QProcessEnvironment helperEnv = env;
-    helperEnv.insert(QStringLiteral("OVRA_HELPER_PORT"), QStringLiteral("0"));
-    QProcess helper;
-    const auto helperAddress =
-        startStandIn(helper, bin.filePath(QStringLiteral("KorvenaHelperService")), helperEnv);
-    if (!panelAddress || !helperAddress) {
-        std::fprintf(stderr, "bench_startup: the stand-ins did not start\n");
+    bench::ProgramSetup setup;
+    if (!setup.start(bin, env, "bench_startup"))
         return 1;
-    }
-    const QString helperPort = helperAddress->section(QLatin1Char(':'), -1);
-    const QString deployment = home.filePath(QStringLiteral("deployment.json"));
-    {
-        QFile file(deployment);
-        if (!file.open(QIODevice::WriteOnly))
-            return 1;
-        file.write(QStringLiteral("{\"panelBaseUrl\": \"%1\", \"panelFallbackUrl\": \"%1\", "
-                                  "\"panelCandidateListUrl\": \"%1/config.json\", "
-                                  "\"panelWebsiteUrl\": \"%1\", "
-                                  "\"updateManifestUrl\": \"%1/update.json\", "
-                                  "\"helperPort\": %2}\n")
-                       .arg(*panelAddress, helperPort)
-                       .toUtf8());
-    }
-    env.insert(QStringLiteral("OVRA_DEPLOYMENT_FILE"), deployment);
-    const QString marker = home.filePath(QStringLiteral("first-frame"));
-    env.insert(QStringLiteral("OVRA_FIRST_FRAME_FILE"), marker);
+    env = setup.environment();
+    const QString marker = setup.firstFrameMarker();
 
     QList<double> frames;
     QList<double> cpu;
@@ -243,10 +191,6 @@ int main(int argc, char *argv[])
         rss << run->rssMb;
         webEngine += run->webEngine ? 1 : 0;
     }
-    panel.kill();
-    helper.kill();
-    panel.waitForFinished(5000);
-    helper.waitForFinished(5000);
     if (frames.isEmpty())
         return 1;
     std::printf("first_frame_ms: %.0f ms\n", median(frames));

@@ -133,7 +133,6 @@ inline constexpr Interval kBottomSheetExitDuration{200ms};
 // A bottom sheet dragged down but not far or fast enough to close slides back in this long.
 inline constexpr Interval kBottomSheetSettleDuration{250ms};
 inline constexpr Interval kPopupTransitionDuration{250ms};
-inline constexpr Interval kPopupMenuSlideDuration{250ms};
 inline constexpr Interval kContainerTransitionDuration{300ms};
 // A theme change blends the old colours into the new ones; the app bar does the same with its
 // own background. Pages pushed on the navigator slide along the horizontal axis.

@@ -2,7 +2,6 @@
 
 #include <QPointer>
 
-#include "app/app_account.h"
 #include "app/app_controller.h"
 #include "app/profile_sync.h"
 #include "app/global_state.h"
@@ -77,22 +76,6 @@ QCoro::Task<void> GlobalAccountSession::deleteAllProfiles()
     QPointer<AppController> controller = m_state.appController();
     if (controller)
         co_await controller->profileSync().deleteAllProfiles();
-}
-
-AccountSession *applicationAccountSession(GlobalState &state)
-{
-    static QPointer<GlobalAccountSession> session;
-    static QPointer<PanelAccount> sessionAccount;
-    auto *account = dynamic_cast<PanelAccount *>(appAccount());
-    if (!account)
-        return nullptr;
-    if (!session || sessionAccount != account) {
-        delete session.data();
-        // Lives as long as the account it serves.
-        session = new GlobalAccountSession(state, *account, account);
-        sessionAccount = account;
-    }
-    return session;
 }
 
 } // namespace ovra

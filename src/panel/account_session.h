@@ -75,8 +75,4 @@ private:
     PanelAccount &m_account;
 };
 
-// The session of the running program, over the global state and the account the application
-// installed; none before the application made its account.
-AccountSession *applicationAccountSession(GlobalState &state);
-
 } // namespace ovra

@@ -2,6 +2,7 @@
 
 #include "app/app_controller.h"
 #include "app/global_state.h"
+#include "panel/account_session.h"
 #include "panel/auth_response_handler.h"
 #include "panel/client_update.h"
 #include "panel/http_service.h"
@@ -78,6 +79,8 @@ PanelAccount::PanelAccount(GlobalState &state, QObject *parent)
         m_announced = m_userSubscribe.state().subscription;
         emit subscriptionChanged();
     });
+    // Made last: the pages hear of a sign-out once this account has forgotten its user.
+    m_session = new GlobalAccountSession(state, *this, this);
 }
 
 PanelAccount::~PanelAccount()

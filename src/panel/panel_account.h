@@ -16,6 +16,7 @@
 
 namespace ovra {
 
+class AccountSession;
 class FirstConnectNotifier;
 class GlobalState;
 class Notifiers;
@@ -41,6 +42,8 @@ public:
     OrdersHolder &orders() { return m_orders; }
     // What the purchase pages work with.
     PurchaseContext purchaseContext();
+    // What the account pages read and ask of the application; lives as long as this account.
+    AccountSession &session() { return *m_session; }
 
     // What the root view starts at launch, without waiting: the base-URL choice and the cached
     // subscription.
@@ -66,6 +69,7 @@ private:
     UserInfoNotifier m_userInfo;
     UserSubscribeNotifier m_userSubscribe;
     OrdersHolder m_orders;
+    AccountSession *m_session = nullptr;
     std::optional<UserSubscribe> m_announced;
     QPointer<FirstConnectNotifier> m_firstConnect;
     Notifiers *m_notifiers = nullptr;

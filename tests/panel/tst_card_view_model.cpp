@@ -6,7 +6,7 @@
 #include "fakes/fake_account_session.h"
 #include "fakes/fake_panel.h"
 #include "l10n/app_localizations.h"
-#include "panel/card_view_model.h"
+#include "viewmodel/account/card_view_model.h"
 #include "panel/http_service.h"
 #include "panel/support/panel_test.h"
 #include "panel/support/signed_in_session.h"

@@ -9,7 +9,7 @@
 #include "fakes/fake_account_session.h"
 #include "fakes/fake_panel.h"
 #include "panel/http_service.h"
-#include "panel/invite_view_model.h"
+#include "viewmodel/account/invite_view_model.h"
 #include "panel/panel_keys.h"
 #include "panel/support/panel_test.h"
 #include "panel/support/signed_in_session.h"

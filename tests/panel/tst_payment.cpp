@@ -5,7 +5,7 @@
 
 #include "fakes/fake_panel.h"
 #include "panel/order_payment_watcher.h"
-#include "panel/payment_view_model.h"
+#include "viewmodel/account/payment_view_model.h"
 #include "panel/support/purchase_fixture.h"
 #include "support/test_support.h"
 

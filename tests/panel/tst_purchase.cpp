@@ -3,10 +3,10 @@
 
 #include "fakes/fake_panel.h"
 #include "l10n/app_localizations.h"
-#include "panel/orders_view_model.h"
+#include "viewmodel/account/orders_view_model.h"
 #include "panel/panel_keys.h"
-#include "panel/plan_detail_view_model.h"
-#include "panel/plans_view_model.h"
+#include "viewmodel/account/plan_detail_view_model.h"
+#include "viewmodel/account/plans_view_model.h"
 #include "panel/purchase_figures.h"
 #include "panel/support/purchase_fixture.h"
 #include "support/test_support.h"

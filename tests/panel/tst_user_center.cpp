@@ -11,7 +11,7 @@
 #include "panel/http_service.h"
 #include "panel/support/panel_test.h"
 #include "panel/support/signed_in_session.h"
-#include "panel/user_center_view_model.h"
+#include "viewmodel/account/user_center_view_model.h"
 #include "support/test_support.h"
 
 using namespace ovra;

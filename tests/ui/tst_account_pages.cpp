@@ -22,18 +22,18 @@
 #include "panel/orders_holder.h"
 #include "panel/purchase_context.h"
 #include "panel/support_pages.h"
-#include "panel/user_center_view_model.h"
+#include "viewmodel/account/user_center_view_model.h"
 #include "platform/fakes/fake_platform.h"
 #include "state/notifiers.h"
 #include "support/navigator_window.h"
 #include "support/test_support.h"
 #include "ui/panel/account_parts.h"
-#include "ui/panel/card_page.h"
+#include "ui/panel/recharge_card_page.h"
 #include "ui/panel/help_pages.h"
-#include "ui/panel/invite_page.h"
-#include "ui/panel/plans_page.h"
+#include "ui/panel/referer_page.h"
+#include "ui/panel/purchase_page.h"
 #include "ui/panel/qr_code.h"
-#include "ui/panel/user_center_page.h"
+#include "ui/panel/user_info_page.h"
 #include "ui/shell/page_registry.h"
 #include "ui/widgets/dialog.h"
 #include "ui/widgets/snack_bar.h"
@@ -132,7 +132,7 @@ private slots:
         // on this page's stack after signing in).
         window.registry.addSubPage(QStringLiteral("login"),
                                    [](const PageContext &) -> QWidget * { return new QWidget; });
-        auto *page = window.show(new ui::UserCenterPage(window.session, window.registry));
+        auto *page = window.show(new ui::UserInfoPage(window.session, window.registry));
         QTRY_VERIFY(named<QWidget>(page, "userCenterSignIn")->isVisible());
         QVERIFY(named<QWidget>(page, "login"));
         QVERIFY(named<QWidget>(page, "login")->isVisible());
@@ -181,7 +181,7 @@ private slots:
     {
         AccountWindow window;
         window.signIn();
-        auto *page = window.show(new ui::UserCenterPage(window.session, window.registry));
+        auto *page = window.show(new ui::UserInfoPage(window.session, window.registry));
         auto fetching = page->viewModel().syncUserDataFromRemote();
         QTRY_VERIFY(named<QWidget>(page, "userCenterDepositTile")->isVisible());
         named<QAbstractButton>(page, "userCenterDepositTile")->click();
@@ -216,7 +216,7 @@ private slots:
         ScopedTimeScale faster(0.5);
         AccountWindow window;
         window.signIn();
-        auto *page = window.show(new ui::UserCenterPage(window.session, window.registry));
+        auto *page = window.show(new ui::UserInfoPage(window.session, window.registry));
         auto fetching = page->viewModel().syncUserDataFromRemote();
         auto *header = named<QAbstractButton>(page, "userCenterHeaderButton");
         QTRY_VERIFY(header->isVisible());
@@ -265,7 +265,7 @@ private slots:
         ScopedTimeScale faster(0.1);
         AccountWindow window;
         window.signIn();
-        auto *page = window.show(new ui::UserCenterPage(window.session, window.registry));
+        auto *page = window.show(new ui::UserInfoPage(window.session, window.registry));
         auto *account = named<QWidget>(page, "userCenterScroll");
         QVERIFY(page->isFadingIn());
         auto *fade = qobject_cast<QGraphicsOpacityEffect *>(account->graphicsEffect());
@@ -274,8 +274,8 @@ private slots:
         QTRY_VERIFY(!page->isFadingIn());
         QVERIFY(!account->graphicsEffect()); // nothing left that draws it see-through
 
-        QPointer<ui::UserCenterPage> closing =
-            window.show(new ui::UserCenterPage(window.session, window.registry));
+        QPointer<ui::UserInfoPage> closing =
+            window.show(new ui::UserInfoPage(window.session, window.registry));
         auto fetching = closing->viewModel().syncUserDataFromRemote();
         QTRY_VERIFY(named<QWidget>(closing, "userCenterHeaderButton")->isVisible());
         if (!closing->isFadingIn())
@@ -293,7 +293,7 @@ private slots:
         share->desktop = desktop.path();
         AccountWindow window;
         window.signIn();
-        auto *page = window.show(new ui::InvitePage(window.session));
+        auto *page = window.show(new ui::RefererPage(window.session));
         const QString link = QStringLiteral("https://site.ovra.test/#/register?code=DEMOINVITE");
         QTRY_COMPARE(page->qrCode()->text(), link);
         QTRY_VERIFY(page->qrCode()->isVisible());
@@ -323,7 +323,7 @@ private slots:
         AccountWindow window;
         window.nav.resize(1400, 900);
         window.signIn();
-        auto *page = window.show(new ui::InvitePage(window.session));
+        auto *page = window.show(new ui::RefererPage(window.session));
         QTRY_VERIFY(named<QWidget>(page, "inviteReferFriend")->isVisible());
         ui::ThemeSettings larger = ui::theme().settings();
         larger.textScale = 1.4;
@@ -354,7 +354,7 @@ private slots:
         AccountWindow window;
         window.signIn();
         window.session.token.reset();
-        auto *page = window.show(new ui::InvitePage(window.session));
+        auto *page = window.show(new ui::RefererPage(window.session));
         auto *signIn = named<QAbstractButton>(page, "inviteSignIn");
         QTRY_VERIFY(signIn->isVisible());
         window.shot(QStringLiteral("invite_sign_in_again"));
@@ -378,7 +378,7 @@ private slots:
                                       [&session] { return session.isLoggedIn(); },
                                       [&session] { return session.accessToken(); },
                                       [&session] { session.openSignIn(); }};
-        auto *page = window.show(new PlansPage(window.registry, context));
+        auto *page = window.show(new PurchasePage(window.registry, context));
         auto *signIn = named<QAbstractButton>(page, "plansSignInAgain");
         QTRY_VERIFY(signIn->isVisible());
         // Not "no plans": nothing was asked of the panel without a token.
@@ -396,7 +396,7 @@ private slots:
     {
         AccountWindow window;
         window.signIn();
-        auto *page = window.show(new ui::CardPage(window.session));
+        auto *page = window.show(new ui::RechargeCardPage(window.session));
         auto *code = named<QLineEdit>(page, "cardCode");
         QTest::keyClicks(code, QStringLiteral("rcab"));
         QCOMPARE(code->text(), QStringLiteral("RCAB"));
@@ -414,7 +414,7 @@ private slots:
         ScopedTimeScale faster(0.1);
         AccountWindow window;
         window.signIn();
-        auto *page = window.show(new ui::CardPage(window.session));
+        auto *page = window.show(new ui::RechargeCardPage(window.session));
         auto *howTo = named<QAbstractButton>(page, "cardHowTo");
         auto *rules = named<QLabel>(page, "cardRules");
         QTRY_VERIFY(howTo->isVisible());
@@ -438,7 +438,7 @@ private slots:
         ui::ThemeSettings larger = ui::theme().settings();
         larger.textScale = 1.4;
         ui::theme().apply(larger);
-        auto *page = window.show(new ui::CardPage(window.session));
+        auto *page = window.show(new ui::RechargeCardPage(window.session));
         auto *faceValue = named<QLineEdit>(page, "cardFaceValue");
         QTRY_VERIFY(faceValue->isVisible() && faceValue->isEnabled());
         QTest::keyClicks(faceValue, QStringLiteral("5"));

@@ -23,7 +23,7 @@
 #include "ui/editor/editor_page.h"
 #include "ui/editor/find_panel.h"
 #include "ui/editor/selection_toolbar.h"
-#include "ui/settings/scripts_page.h"
+#include "ui/settings/scripts_view.h"
 #include "ui/widgets/dialog.h"
 #include "ui/widgets/filled_button.h"
 #include "ui/widgets/input.h"
@@ -376,7 +376,7 @@ private slots:
     {
         EditorWindow w;
         w.store.config.scripts = {Script{"s1", "Work", "const main = (c) => c;"}};
-        auto *scripts = new ScriptsPage(w.shared.context());
+        auto *scripts = new ScriptsView(w.shared.context());
         w.nav.push(new PageRoute(scripts));
         QCOMPARE(scripts->rows().size(), 1);
         QCOMPARE(scripts->visibleActions(), QList<FilledButton *>{scripts->addButton()});

@@ -252,11 +252,13 @@ private slots:
         m_launch->signIn();
         m_shared = std::make_unique<SharedState>(*m_launch->state, m_launch->notifiers.get());
         m_registry = std::make_unique<PageRegistry>(m_shared->context());
+        m_registry->setAccount(accountContext(*m_launch->account, *m_launch->state));
         registerAllPages(*m_registry, m_registry->context());
         m_outLaunch = std::make_unique<PanelLaunch>();
         m_outShared =
             std::make_unique<SharedState>(*m_outLaunch->state, m_outLaunch->notifiers.get());
         m_outRegistry = std::make_unique<PageRegistry>(m_outShared->context());
+        m_outRegistry->setAccount(accountContext(*m_outLaunch->account, *m_outLaunch->state));
         registerAllPages(*m_outRegistry, m_outRegistry->context());
         m_nav = std::make_unique<ui::Navigator>();
         m_nav->resize(1000, 760);

@@ -8,7 +8,6 @@
 
 #include <memory>
 
-#include "app/app_account.h"
 #include "app/global_state.h"
 #include "common/enum_table.h"
 #include "fakes/fake_panel.h"
@@ -178,14 +177,10 @@ private:
     QWidget *build(QString row)
     {
         PageRegistry *registry = m_registry.get();
-        PanelLaunch *launch = m_launch.get();
         if (row.startsWith(QLatin1String("out/"))) {
             registry = m_outRegistry.get();
-            launch = m_outLaunch.get();
             row = row.mid(4);
         }
-        // The account pages serve the program's one account.
-        setAppAccount(launch->account.get());
         const QStringList steps = row.split(QLatin1Char('>'));
         QWidget *widget = nullptr;
         bool isLabel = false;
@@ -233,11 +228,13 @@ private slots:
         m_launch->signIn();
         m_shared = std::make_unique<SharedState>(*m_launch->state, m_launch->notifiers.get());
         m_registry = std::make_unique<PageRegistry>(m_shared->context());
+        m_registry->setAccount(accountContext(*m_launch->account, *m_launch->state));
         registerAllPages(*m_registry, m_registry->context());
         m_outLaunch = std::make_unique<PanelLaunch>();
         m_outShared =
             std::make_unique<SharedState>(*m_outLaunch->state, m_outLaunch->notifiers.get());
         m_outRegistry = std::make_unique<PageRegistry>(m_outShared->context());
+        m_outRegistry->setAccount(accountContext(*m_outLaunch->account, *m_outLaunch->state));
         registerAllPages(*m_outRegistry, m_outRegistry->context());
         m_nav = std::make_unique<ui::Navigator>();
         m_nav->resize(1200, kFitHeight);

@@ -19,6 +19,7 @@ private slots:
     void initTestCase() { AppLocalizations::load(l10n::Locale{"en", std::nullopt}); }
     void everyPageIsRegisteredOnce();
     void subPagesArePushedById();
+    void subPagesTakeTheirArgumentTyped();
 };
 
 void TestPageRegistry::everyPageIsRegisteredOnce()
@@ -67,6 +68,35 @@ void TestPageRegistry::subPagesArePushedById()
     QCOMPARE(page->objectName(), QStringLiteral("about"));
     QVERIFY(window.nav.canPop());
     QCOMPARE(window.nav.topRoute()->widget(), page);
+}
+
+void TestPageRegistry::subPagesTakeTheirArgumentTyped()
+{
+    GlobalState store{GlobalStateServices{}};
+    SharedState shared(store);
+    PageRegistry registry(shared.context());
+    constexpr SubPageKey<QString> greeting{QLatin1String("greeting")};
+    int built = 0;
+    registry.addSubPage(greeting, [&built](const PageContext &, const QString &name) {
+        ++built;
+        return new QLabel(QStringLiteral("Hello ") + name);
+    });
+    test::NavigatorWindow window(400);
+    QVERIFY(registry.hasSubPage(QStringLiteral("greeting")));
+    // Each push builds its page with its own argument; nothing is left over for the next.
+    auto *first = qobject_cast<QLabel *>(
+        registry.pushSubPage(&window.nav, greeting, QStringLiteral("Ada")));
+    auto *second = qobject_cast<QLabel *>(
+        registry.pushSubPage(&window.nav, greeting, QStringLiteral("Bob")));
+    QVERIFY(first && second);
+    QCOMPARE(first->text(), QStringLiteral("Hello Ada"));
+    QCOMPARE(second->text(), QStringLiteral("Hello Bob"));
+    QCOMPARE(second->objectName(), QStringLiteral("greeting"));
+    QCOMPARE(window.nav.topRoute()->widget(), second);
+    // By id alone there is no argument, hence no page.
+    QVERIFY(!registry.buildSubPage(QStringLiteral("greeting")));
+    QVERIFY(!registry.pushSubPage(&window.nav, QStringLiteral("greeting")));
+    QCOMPARE(built, 2);
 }
 
 QTEST_MAIN(TestPageRegistry)

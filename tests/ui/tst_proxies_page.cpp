@@ -38,6 +38,7 @@
 #include "ui/proxies/proxies_setting.h"
 #include "ui/proxies/proxies_tab_view.h"
 #include "ui/proxies/proxy_card_delegate.h"
+#include "ui/shell/page_registry.h"
 #include "ui/widgets/icon.h"
 #include "ui/widgets/scaffold.h"
 #include "ui/widgets/setting.h"
@@ -57,6 +58,7 @@ struct PageFixture : ProxiesFixture
 {
     Notifiers notifiers{*state};
     DerivedNotifiers derived{*state, notifiers.runtime, notifiers.settings};
+    PageRegistry registry{ViewModelContext{*state, notifiers, derived}};
     NavigatorWindow window{900, 700};
     ProxiesPage *page = nullptr;
 
@@ -66,7 +68,7 @@ struct PageFixture : ProxiesFixture
         core.groups = groups;
         state->appState.groups = groups;
         state->notifyChanged();
-        page = new ProxiesPage(*state, notifiers, derived, window.home);
+        page = new ProxiesPage(registry.context(), window.home);
         page->resize(900, 700);
         page->show();
     }
@@ -729,8 +731,8 @@ private slots:
         }
     }
 
-    // Names that start with emoji (most start with a flag) are shaped in two parts, the emoji
-    // once per kind: drawn, they must look exactly as the name shaped whole.
+    // Names are shaped word by word, each word (a flag, a place, a number) once: drawn, they
+    // must look exactly as the name shaped whole.
     void leadingEmojiDrawAsTheWholeName_data()
     {
         QTest::addColumn<QString>("text");
@@ -741,6 +743,9 @@ private slots:
         QTest::newRow("no space after") << QStringLiteral("🇭🇰HK");
         QTest::newRow("right to left rest") << QStringLiteral("🇮🇱 שלום");
         QTest::newRow("plain") << QStringLiteral("plain name");
+        QTest::newRow("han and digits") << QStringLiteral("🇯🇵 日本 01 | VMESS");
+        QTest::newRow("spaces around") << QStringLiteral("  two  spaces  ");
+        QTest::newRow("emoji inside") << QStringLiteral("relay 🇸🇬 to 🇺🇸 fast");
     }
 
     void leadingEmojiDrawAsTheWholeName()
@@ -776,6 +781,24 @@ private slots:
             });
             QCOMPARE(parts, whole);
         }
+    }
+
+    // A text is kept for every width it fits and cut again for one it does not fit.
+    void textsAreCutForTheWidthAsked()
+    {
+        const QFont font = theme().bodyMedium().font;
+        const QString text = QStringLiteral("🇭🇰 Hong Kong premium relay 01 | SS");
+        const double whole = QFontMetricsF(font).horizontalAdvance(text);
+        ElidedTextCache cache(1);
+        const QStringList wide = cache.lines(text, font, whole + 40);
+        QCOMPARE(wide, QStringList{text});
+        QCOMPARE(cache.lines(text, font, whole + 80), wide);
+        const QStringList narrow = cache.lines(text, font, whole / 2);
+        QCOMPARE(narrow.size(), 1);
+        QVERIFY(narrow.first().endsWith(QChar(0x2026)));
+        QVERIFY(cache.textWidth(text, font, whole / 2) <= whole / 2);
+        QCOMPARE(cache.lines(text, font, whole + 40), wide);
+        QCOMPARE(cache.lines(text, font, whole / 2), narrow);
     }
 
     // A name or type the card cuts can be read whole in a tool tip; one that fits has none, and

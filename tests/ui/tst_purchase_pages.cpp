@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QListView>
+#include <QPointer>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
@@ -10,18 +11,19 @@
 #include "fakes/fake_panel.h"
 #include "fakes/panel_launch.h"
 #include "l10n/app_localizations.h"
-#include "panel/orders_view_model.h"
-#include "panel/payment_view_model.h"
-#include "panel/plan_detail_view_model.h"
+#include "viewmodel/account/orders_view_model.h"
+#include "viewmodel/account/payment_view_model.h"
+#include "viewmodel/account/plan_detail_view_model.h"
 #include "support/await_task.h"
 #include "support/test_support.h"
 #include "support/ui_test_support.h"
-#include "ui/panel/orders_page.h"
+#include "ui/panel/order_record_page.h"
 #include "ui/panel/panel_pages.h"
-#include "ui/panel/payment_page.h"
+#include "ui/panel/purchase_payment_page.h"
 #include "ui/panel/payment_web_view_page.h"
-#include "ui/panel/plan_detail_page.h"
-#include "ui/panel/plans_page.h"
+#include "ui/panel/purchase_detail_page.h"
+#include "ui/panel/purchase_page.h"
+#include "viewmodel/account/plans_view_model.h"
 #include "ui/panel/purchase_pages.h"
 #include "ui/panel/purchase_widgets.h"
 #include "ui/shell/page_registry.h"
@@ -46,6 +48,7 @@ struct PurchaseWindow
         : shared(*launch.state, launch.notifiers.get())
         , registry(shared.context())
     {
+        registry.setAccount(accountContext(*launch.account, *launch.state));
         registerPanelPages(registry, registry.context());
         nav.resize(900, 720);
         nav.push(new ui::PageRoute(home));
@@ -125,15 +128,15 @@ private slots:
         // The trial is the second card: its only price is one-time ¥0.
         QWidget *trial = plans->findChildren<QWidget *>(QStringLiteral("planCard"))[1];
         click(window.button(trial, QStringLiteral("choosePlan")));
-        QTRY_VERIFY(window.shown<PlanDetailPage>());
-        PlanDetailPage *detail = window.shown<PlanDetailPage>();
+        QTRY_VERIFY(window.shown<PurchaseDetailPage>());
+        PurchaseDetailPage *detail = window.shown<PurchaseDetailPage>();
         QVERIFY(!window.button(detail, QStringLiteral("buyNow"))->isEnabled());
         click(detail->findChild<QWidget *>(QStringLiteral("period_onetime_price")));
         QTRY_VERIFY(window.button(detail, QStringLiteral("buyNow"))->isEnabled());
         click(window.button(detail, QStringLiteral("buyNow")));
 
-        QTRY_VERIFY(window.shown<PaymentPage>());
-        PaymentPage *payment = window.shown<PaymentPage>();
+        QTRY_VERIFY(window.shown<PurchasePaymentPage>());
+        PurchasePaymentPage *payment = window.shown<PurchasePaymentPage>();
         QTRY_VERIFY(payment->findChild<QAbstractButton *>(QStringLiteral("useBalance")));
         click(payment->findChild<QAbstractButton *>(QStringLiteral("useBalance")));
         QTRY_VERIFY(payment->viewModel()->useBalance());
@@ -215,8 +218,8 @@ private slots:
         QCOMPARE(orderRows(orders), kSettled + 2);
 
         click(orders->findChildren<QAbstractButton *>(QStringLiteral("orderPay"))[0]);
-        QTRY_VERIFY(window.shown<PaymentPage>());
-        const PaymentRequest &request = window.shown<PaymentPage>()->viewModel()->request();
+        QTRY_VERIFY(window.shown<PurchasePaymentPage>());
+        const PaymentRequest &request = window.shown<PurchasePaymentPage>()->viewModel()->request();
         QCOMPARE(request.tradeNo, QStringLiteral("PEND2"));
         QCOMPARE(request.amountYuan, 15.0);
         QCOMPARE(request.title, QStringLiteral("Buy plan: Standard"));
@@ -245,18 +248,18 @@ private slots:
         QTRY_COMPARE(plans->findChildren<QWidget *>(QStringLiteral("planCard")).size(), 2);
         click(window.button(plans->findChildren<QWidget *>(QStringLiteral("planCard"))[0],
                             QStringLiteral("choosePlan")));
-        QTRY_VERIFY(window.shown<PlanDetailPage>());
+        QTRY_VERIFY(window.shown<PurchaseDetailPage>());
         QVERIFY(window.registry.pushSubPage(&window.nav, QStringLiteral("orders")));
-        openPayment(window.shown<OrdersPage>(), window.registry,
+        openPayment(window.shown<OrderRecordPage>(), window.registry,
                     PaymentRequest{QStringLiteral("PEND1"), 15, QStringLiteral("Standard"), true});
-        QTRY_VERIFY(window.shown<PaymentPage>());
+        QTRY_VERIFY(window.shown<PurchasePaymentPage>());
         QCOMPARE(window.nav.routes().size(), 5);
 
         launch.account->bridge().signOut();
         QTRY_COMPARE(window.nav.routes().size(), 2);
         QCOMPARE(window.nav.routes().last()->widget(), plans);
-        QTRY_VERIFY(!window.shown<PlanDetailPage>() && !window.shown<OrdersPage>() &&
-                    !window.shown<PaymentPage>());
+        QTRY_VERIFY(!window.shown<PurchaseDetailPage>() && !window.shown<OrderRecordPage>() &&
+                    !window.shown<PurchasePaymentPage>());
         QTRY_VERIFY(plans->isVisible());
         QTRY_VERIFY(plans->findChildren<QWidget *>(QStringLiteral("planCard")).isEmpty());
 
@@ -284,18 +287,18 @@ private slots:
         QTRY_COMPARE(plans->findChildren<QWidget *>(QStringLiteral("planCard")).size(), 2);
         click(window.button(plans->findChildren<QWidget *>(QStringLiteral("planCard"))[1],
                             QStringLiteral("choosePlan")));
-        QTRY_VERIFY(window.shown<PlanDetailPage>());
-        PlanDetailPage *detail = window.shown<PlanDetailPage>();
+        QTRY_VERIFY(window.shown<PurchaseDetailPage>());
+        PurchaseDetailPage *detail = window.shown<PurchaseDetailPage>();
         click(detail->findChild<QWidget *>(QStringLiteral("period_month_price")));
         click(window.button(detail, QStringLiteral("buyNow")));
-        QTRY_VERIFY(window.shown<PaymentPage>());
-        PaymentPage *payment = window.shown<PaymentPage>();
+        QTRY_VERIFY(window.shown<PurchasePaymentPage>());
+        PurchasePaymentPage *payment = window.shown<PurchasePaymentPage>();
         QTRY_VERIFY(payment->findChild<QWidget *>(QStringLiteral("method_1")));
         click(payment->findChild<QWidget *>(QStringLiteral("method_1")));
         click(window.button(payment, QStringLiteral("payNow")));
 
         // The gateway's page opens in the web view, presses Pay and comes back.
-        QTRY_VERIFY(window.nav.routeNamed(PaymentPage::webViewRouteName()));
+        QTRY_VERIFY(window.nav.routeNamed(PurchasePaymentPage::webViewRouteName()));
         const QString tradeNo = payment->viewModel()->request().tradeNo;
         QTRY_VERIFY_WITH_TIMEOUT(
             !m_panel->requestsTo(QStringLiteral("/pay/") + tradeNo + QStringLiteral("/pay"))
@@ -324,9 +327,9 @@ private slots:
             fetched << url;
             co_return FakePanel::kGatewayIconSvg;
         });
-        PaymentPage::methodIcons().setDownloadCache(&iconFiles);
+        PurchasePaymentPage::methodIcons().setDownloadCache(&iconFiles);
         const auto restoreIcons =
-            qScopeGuard([] { PaymentPage::methodIcons().setDownloadCache(nullptr); });
+            qScopeGuard([] { PurchasePaymentPage::methodIcons().setDownloadCache(nullptr); });
         PanelLaunch launch;
         launch.signIn();
         PurchaseWindow window(launch);
@@ -335,10 +338,26 @@ private slots:
 
         QWidget *plans = window.registry.pushSubPage(&window.nav, QStringLiteral("plans"));
         QTRY_COMPARE(plans->findChildren<QWidget *>(QStringLiteral("planCard")).size(), 2);
+        // A refresh that brings the same plans leaves their cards and the header as they are.
+        PlansViewModel *plansModel = static_cast<PurchasePage *>(plans)->viewModel();
+        QTRY_VERIFY(!plansModel->isFetching());
+        const auto kept = [plans] {
+            QList<QPointer<QWidget>> cards;
+            for (QWidget *card : plans->findChildren<QWidget *>(QStringLiteral("planCard")))
+                cards << card;
+            cards << plans->findChild<QWidget *>(QStringLiteral("plansHeader"));
+            return cards;
+        }();
+        const int fetches = m_panel->requestsTo(QStringLiteral("/api/v1/user/plan/fetch")).size();
+        awaitTask(plansModel->fetchPlansFromNetwork());
+        QCOMPARE(m_panel->requestsTo(QStringLiteral("/api/v1/user/plan/fetch")).size(), fetches + 1);
+        for (const QPointer<QWidget> &card : kept)
+            QVERIFY(card && card->isVisible());
+        QCOMPARE(plans->findChildren<QWidget *>(QStringLiteral("planCard")).size(), 2);
         click(window.button(plans->findChildren<QWidget *>(QStringLiteral("planCard"))[0],
                             QStringLiteral("choosePlan")));
-        QTRY_VERIFY(window.shown<PlanDetailPage>());
-        PlanDetailPage *detail = window.shown<PlanDetailPage>();
+        QTRY_VERIFY(window.shown<PurchaseDetailPage>());
+        PurchaseDetailPage *detail = window.shown<PurchaseDetailPage>();
         auto *planCard = detail->findChild<ui::RoundedPanel *>(QStringLiteral("planDetailPlanCard"));
         auto *planName = detail->findChild<QLabel *>(QStringLiteral("planDetailName"));
         auto *bar = detail->findChild<ui::RoundedPanel *>(QStringLiteral("planDetailBottom"));
@@ -372,15 +391,19 @@ private slots:
         QVERIFY(QApplication::focusWidget() != monthly);
 
         click(window.button(detail, QStringLiteral("buyNow")));
-        QTRY_VERIFY(window.shown<PaymentPage>());
-        PaymentPage *payment = window.shown<PaymentPage>();
+        QTRY_VERIFY(window.shown<PurchasePaymentPage>());
+        PurchasePaymentPage *payment = window.shown<PurchasePaymentPage>();
         QTRY_VERIFY(visible(payment, QStringLiteral("method_1")));
         ui::RoundedPanel *method = visible(payment, QStringLiteral("method_1"));
+        // Choosing a method builds only the cards whose look changes.
+        const QPointer<QWidget> order = payment->findChild<QWidget *>(QStringLiteral("paymentOrder"));
+        QVERIFY(order);
         method->setFocus(Qt::TabFocusReason);
         QTest::keyClick(method, Qt::Key_Space);
         QTRY_COMPARE(payment->viewModel()->selectedMethod(), std::optional<qint64>(1));
         QTRY_VERIFY(QApplication::focusWidget() &&
                     QApplication::focusWidget()->objectName() == QLatin1String("method_1"));
+        QVERIFY(order && order->isVisible());
 
         // The demo gateway's picture, fetched once, drawn in place of the generic icon.
         QTRY_COMPARE(fetched, QStringList{m_panel->url(QString::fromLatin1(FakePanel::kGatewayIconPath))});
@@ -438,8 +461,8 @@ private slots:
             save(QStringLiteral("plans"));
             click(window.button(plans->findChildren<QWidget *>(QStringLiteral("planCard"))[0],
                                 QStringLiteral("choosePlan")));
-            QTRY_VERIFY(window.shown<PlanDetailPage>());
-            PlanDetailPage *detail = window.shown<PlanDetailPage>();
+            QTRY_VERIFY(window.shown<PurchaseDetailPage>());
+            PurchaseDetailPage *detail = window.shown<PurchaseDetailPage>();
             click(detail->findChild<QWidget *>(QStringLiteral("couponToggle")));
             detail->viewModel()->setCouponText(FakePanel::kCouponCode);
             awaitTask(detail->viewModel()->verifyCoupon());
@@ -449,8 +472,8 @@ private slots:
             QTRY_COMPARE(orderRows(orders), 2);
             save(QStringLiteral("orders"));
             click(orders->findChildren<QAbstractButton *>(QStringLiteral("orderPay"))[0]);
-            QTRY_VERIFY(window.shown<PaymentPage>());
-            PaymentPage *payment = window.shown<PaymentPage>();
+            QTRY_VERIFY(window.shown<PurchasePaymentPage>());
+            PurchasePaymentPage *payment = window.shown<PurchasePaymentPage>();
             QTRY_VERIFY(payment->findChild<QWidget *>(QStringLiteral("method_1")));
             click(payment->findChild<QWidget *>(QStringLiteral("method_1")));
             if (QAbstractButton *useBalance =

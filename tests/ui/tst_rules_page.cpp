@@ -13,8 +13,8 @@
 #include "state/notifiers.h"
 #include "support/navigator_window.h"
 #include "support/test_support.h"
-#include "ui/settings/added_rules_page.h"
-#include "ui/settings/rule_dialog.h"
+#include "ui/settings/added_rules_view.h"
+#include "ui/settings/add_or_edit_rule_dialog.h"
 #include "ui/widgets/card.h"
 #include "ui/widgets/dialog.h"
 #include "ui/widgets/filled_button.h"
@@ -37,9 +37,9 @@ struct RulesWindow : test::NavigatorWindow, test::SharedStateFixture
         (void)QTest::qWaitForWindowExposed(&nav);
     }
 
-    AddedRulesPage *openPage()
+    AddedRulesView *openPage()
     {
-        auto *page = new AddedRulesPage(shared.context());
+        auto *page = new AddedRulesView(shared.context());
         nav.push(new PageRoute(page));
         return page;
     }
@@ -56,7 +56,7 @@ struct RulesWindow : test::NavigatorWindow, test::SharedStateFixture
 // A dialog shown on the window, its result kept when it closes.
 struct ShownDialog
 {
-    RuleDialog *dialog;
+    AddOrEditRuleDialog *dialog;
     std::optional<RouteResult> result;
 
     ShownDialog(RulesWindow &w, std::optional<Rule> rule)
@@ -64,14 +64,14 @@ struct ShownDialog
         RuleDraft draft;
         if (rule)
             draft = std::get<RuleDraft>(RuleDraft::of(*rule));
-        dialog = new RuleDialog(rule, draft);
+        dialog = new AddOrEditRuleDialog(rule, draft);
         DialogRoute *route = showCommonDialog(w.home, dialog);
         route->onResult([this](const RouteResult &r) { result = r; });
     }
 
     std::optional<Rule> rule() const
     {
-        return result && result->hasValue() ? RuleDialog::ruleOf(result->value()) : std::nullopt;
+        return result && result->hasValue() ? AddOrEditRuleDialog::ruleOf(result->value()) : std::nullopt;
     }
 };
 
@@ -90,7 +90,7 @@ void pressCard(CommonCard *card)
     QTest::mouseClick(card->surface(), Qt::LeftButton);
 }
 
-using DialogScript = std::function<void(RulesWindow &, RuleDialog *)>;
+using DialogScript = std::function<void(RulesWindow &, AddOrEditRuleDialog *)>;
 
 } // namespace
 
@@ -114,10 +114,10 @@ private slots:
         QTest::addColumn<QString>("expected");
         QTest::addColumn<QString>("errorField");
 
-        QTest::newRow("defaults") << QString() << DialogScript([](RulesWindow &, RuleDialog *d) {
+        QTest::newRow("defaults") << QString() << DialogScript([](RulesWindow &, AddOrEditRuleDialog *d) {
             typeInto(d->contentField(), "ads");
         }) << "DOMAIN,ads,DIRECT" << QString();
-        QTest::newRow("GEOIP with both flags") << QString() << DialogScript([](RulesWindow &, RuleDialog *d) {
+        QTest::newRow("GEOIP with both flags") << QString() << DialogScript([](RulesWindow &, AddOrEditRuleDialog *d) {
             d->setAction(RuleAction::GEOIP);
             QVERIFY(d->flagsRow()->isVisible());
             typeInto(d->contentField(), "CN");
@@ -125,7 +125,7 @@ private slots:
             pressCard(d->noResolveCard());
             QVERIFY(d->srcCard()->isSelected() && d->noResolveCard()->isSelected());
         }) << "GEOIP,CN,DIRECT,src,no-resolve" << QString();
-        QTest::newRow("flags hidden by another type") << QString() << DialogScript([](RulesWindow &, RuleDialog *d) {
+        QTest::newRow("flags hidden by another type") << QString() << DialogScript([](RulesWindow &, AddOrEditRuleDialog *d) {
             d->setAction(RuleAction::IP_CIDR);
             pressCard(d->srcCard());
             d->setAction(RuleAction::DOMAIN_KEYWORD);
@@ -133,7 +133,7 @@ private slots:
             typeInto(d->contentField(), "x");
         }) << "DOMAIN-KEYWORD,x,DIRECT" << QString();
         QTest::newRow("edit unchanged") << "IP-CIDR,10.0.0.0/8,REJECT,no-resolve"
-                                        << DialogScript([](RulesWindow &, RuleDialog *d) {
+                                        << DialogScript([](RulesWindow &, AddOrEditRuleDialog *d) {
             QCOMPARE(d->actionButton()->text(), QStringLiteral("IP-CIDR"));
             QCOMPARE(d->contentField()->text(), QStringLiteral("10.0.0.0/8"));
             QCOMPARE(d->targetField()->text(), QStringLiteral("REJECT"));
@@ -141,25 +141,25 @@ private slots:
             QVERIFY(!d->srcCard()->isSelected());
             QCOMPARE(d->title(), appLocalizations.editRule());
         }) << "IP-CIDR,10.0.0.0/8,REJECT,no-resolve" << QString();
-        QTest::newRow("content with commas") << QString() << DialogScript([](RulesWindow &, RuleDialog *d) {
+        QTest::newRow("content with commas") << QString() << DialogScript([](RulesWindow &, AddOrEditRuleDialog *d) {
             d->setAction(RuleAction::DOMAIN_KEYWORD);
             typeInto(d->contentField(), "a,b");
         }) << "DOMAIN-KEYWORD,a,b,DIRECT" << QString();
         QTest::newRow("edit content with commas") << "DOMAIN-KEYWORD,a,b,DIRECT"
-                                                  << DialogScript([](RulesWindow &, RuleDialog *d) {
+                                                  << DialogScript([](RulesWindow &, AddOrEditRuleDialog *d) {
             QCOMPARE(d->contentField()->text(), QStringLiteral("a,b"));
             typeInto(d->targetField(), "REJECT");
         }) << "DOMAIN-KEYWORD,a,b,REJECT" << QString();
-        QTest::newRow("blanks only") << QString() << DialogScript([](RulesWindow &, RuleDialog *d) {
+        QTest::newRow("blanks only") << QString() << DialogScript([](RulesWindow &, AddOrEditRuleDialog *d) {
             typeInto(d->contentField(), "   ");
         }) << "DOMAIN,   ,DIRECT" << QString();
-        QTest::newRow("empty target") << QString() << DialogScript([](RulesWindow &, RuleDialog *d) {
+        QTest::newRow("empty target") << QString() << DialogScript([](RulesWindow &, AddOrEditRuleDialog *d) {
             typeInto(d->contentField(), "x");
             typeInto(d->targetField(), QString());
         }) << QString() << "target";
-        QTest::newRow("empty content") << QString() << DialogScript([](RulesWindow &, RuleDialog *) {
+        QTest::newRow("empty content") << QString() << DialogScript([](RulesWindow &, AddOrEditRuleDialog *) {
         }) << QString() << "content";
-        QTest::newRow("target from the list") << QString() << DialogScript([](RulesWindow &, RuleDialog *d) {
+        QTest::newRow("target from the list") << QString() << DialogScript([](RulesWindow &, AddOrEditRuleDialog *d) {
             typeInto(d->contentField(), "x");
             d->openTargetMenu();
             QMenu *menu = d->findChild<QMenu *>();
@@ -167,25 +167,25 @@ private slots:
             QCOMPARE(menu->actions().size(), 3);
             menu->actions()[1]->trigger();
         }) << "DOMAIN,x,REJECT" << QString();
-        QTest::newRow("typed target") << QString() << DialogScript([](RulesWindow &, RuleDialog *d) {
+        QTest::newRow("typed target") << QString() << DialogScript([](RulesWindow &, AddOrEditRuleDialog *d) {
             typeInto(d->contentField(), "x");
             typeInto(d->targetField(), "My Group");
         }) << "DOMAIN,x,My Group" << QString();
         QTest::newRow("rule set keeps its provider") << "RULE-SET,ads,REJECT"
-                                                     << DialogScript([](RulesWindow &, RuleDialog *d) {
+                                                     << DialogScript([](RulesWindow &, AddOrEditRuleDialog *d) {
             QCOMPARE(d->actionButton()->text(), QStringLiteral("RULE-SET"));
             QCOMPARE(d->contentField()->text(), QStringLiteral("ads"));
             typeInto(d->targetField(), "DIRECT");
         }) << "RULE-SET,ads,DIRECT" << QString();
         QTest::newRow("sub-rule keeps its name") << "SUB-RULE,(NETWORK,tcp),streaming"
-                                                 << DialogScript([](RulesWindow &, RuleDialog *d) {
+                                                 << DialogScript([](RulesWindow &, AddOrEditRuleDialog *d) {
             QCOMPARE(d->targetField()->text(), QStringLiteral("streaming"));
             typeInto(d->contentField(), "(NETWORK,udp)");
         }) << "SUB-RULE,(NETWORK,udp),streaming" << QString();
         QTest::newRow("MATCH written back unchanged") << "MATCH,DIRECT"
-                                                      << DialogScript([](RulesWindow &, RuleDialog *) {
+                                                      << DialogScript([](RulesWindow &, AddOrEditRuleDialog *) {
         }) << "MATCH,DIRECT" << QString();
-        QTest::newRow("type from the chooser") << QString() << DialogScript([](RulesWindow &w, RuleDialog *d) {
+        QTest::newRow("type from the chooser") << QString() << DialogScript([](RulesWindow &w, AddOrEditRuleDialog *d) {
             QTest::mouseClick(d->actionButton(), Qt::LeftButton);
             QTRY_VERIFY(w.topDialog<OptionsDialog>());
             auto *chooser = w.topDialog<OptionsDialog>();
@@ -208,7 +208,7 @@ private slots:
         const std::optional<Rule> stored =
             editing.isEmpty() ? std::nullopt : std::optional<Rule>(Rule{"id-7", editing});
         ShownDialog shown(w, stored);
-        QTRY_VERIFY(w.topDialog<RuleDialog>());
+        QTRY_VERIFY(w.topDialog<AddOrEditRuleDialog>());
         script(w, shown.dialog);
         if (QTest::currentTestFailed())
             return;
@@ -252,7 +252,7 @@ private slots:
         QFETCH(bool, inTarget);
         RulesWindow w;
         ShownDialog shown(w, std::nullopt);
-        QTRY_VERIFY(w.topDialog<RuleDialog>());
+        QTRY_VERIFY(w.topDialog<AddOrEditRuleDialog>());
         typeInto(shown.dialog->contentField(), "ads");
         FormTextField *field = inTarget ? shown.dialog->targetField() : shown.dialog->contentField();
         field->editor()->setFocus();
@@ -266,7 +266,7 @@ private slots:
     {
         RulesWindow w;
         ShownDialog shown(w, std::nullopt);
-        QTRY_VERIFY(w.topDialog<RuleDialog>());
+        QTRY_VERIFY(w.topDialog<AddOrEditRuleDialog>());
         QCOMPARE(shown.dialog->title(), appLocalizations.addRule());
         // Typed into at once; the target list opens from an arrow inside the target's outline,
         // centred on it.
@@ -291,13 +291,13 @@ private slots:
     {
         RulesWindow w;
         w.store.config.rules = {{"a", "DOMAIN,a.com,DIRECT"}};
-        AddedRulesPage *page = w.openPage();
+        AddedRulesView *page = w.openPage();
         QCOMPARE(page->visibleActions(), QList<FilledButton *>{page->addButton()});
         QTest::mouseClick(page->addButton(), Qt::LeftButton);
-        QTRY_VERIFY(w.topDialog<RuleDialog>());
-        typeInto(w.topDialog<RuleDialog>()->contentField(), "ads");
-        QTest::keyClick(w.topDialog<RuleDialog>()->contentField()->editor(), Qt::Key_Return);
-        QTRY_VERIFY(!w.topDialog<RuleDialog>());
+        QTRY_VERIFY(w.topDialog<AddOrEditRuleDialog>());
+        typeInto(w.topDialog<AddOrEditRuleDialog>()->contentField(), "ads");
+        QTest::keyClick(w.topDialog<AddOrEditRuleDialog>()->contentField()->editor(), Qt::Key_Return);
+        QTRY_VERIFY(!w.topDialog<AddOrEditRuleDialog>());
         QCOMPARE(w.values(), QStringList({"DOMAIN,ads,DIRECT", "DOMAIN,a.com,DIRECT"}));
         QCOMPARE(page->view()->model()->index(0, 0).data(AddedRulesViewModel::TextRole).toString(),
                  QStringLiteral("DOMAIN,ads,DIRECT"));
@@ -311,23 +311,23 @@ private slots:
     {
         RulesWindow w;
         w.store.config.rules = {{"a", "DOMAIN,a.com,DIRECT"}, {"b", "DOMAIN,b.com,DIRECT"}};
-        AddedRulesPage *page = w.openPage();
+        AddedRulesView *page = w.openPage();
         QTRY_VERIFY(page->view()->isVisible());
         ReorderableListView *view = page->view();
         const QRect second = view->visualRect(view->model()->index(1, 0));
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, second.center() - QPoint(100, 0));
-        QTRY_VERIFY(w.topDialog<RuleDialog>());
-        QCOMPARE(w.topDialog<RuleDialog>()->contentField()->text(), QStringLiteral("b.com"));
-        typeInto(w.topDialog<RuleDialog>()->targetField(), "REJECT");
-        QTest::mouseClick(w.topDialog<RuleDialog>()->confirmButton(), Qt::LeftButton);
-        QTRY_VERIFY(!w.topDialog<RuleDialog>());
+        QTRY_VERIFY(w.topDialog<AddOrEditRuleDialog>());
+        QCOMPARE(w.topDialog<AddOrEditRuleDialog>()->contentField()->text(), QStringLiteral("b.com"));
+        typeInto(w.topDialog<AddOrEditRuleDialog>()->targetField(), "REJECT");
+        QTest::mouseClick(w.topDialog<AddOrEditRuleDialog>()->confirmButton(), Qt::LeftButton);
+        QTRY_VERIFY(!w.topDialog<AddOrEditRuleDialog>());
         QCOMPARE(w.values(), QStringList({"DOMAIN,a.com,DIRECT", "DOMAIN,b.com,REJECT"}));
         QCOMPARE(w.store.config.rules[1].id, QStringLiteral("b"));
 
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
                           QPoint(second.right() - 28, second.center().y()));
         QTRY_VERIFY(page->model()->isSelecting());
-        QVERIFY(!w.topDialog<RuleDialog>());
+        QVERIFY(!w.topDialog<AddOrEditRuleDialog>());
         QCOMPARE(page->visibleActions(),
                  (QList<FilledButton *>{page->deleteButton(), page->selectAllButton()}));
         // Back clears the selection first, then leaves.
@@ -343,11 +343,11 @@ private slots:
     {
         RulesWindow w;
         w.store.config.rules = {{"bad", "DOMAIN"}};
-        AddedRulesPage *page = w.openPage();
+        AddedRulesView *page = w.openPage();
         QTRY_VERIFY(page->view()->isVisible());
         page->addOrEdit(0);
         QTRY_VERIFY(w.nav.topRoute() != nullptr && qobject_cast<DialogRoute *>(w.nav.topRoute()));
-        QVERIFY(!w.topDialog<RuleDialog>());
+        QVERIFY(!w.topDialog<AddOrEditRuleDialog>());
         auto *route = qobject_cast<DialogRoute *>(w.nav.topRoute());
         QStringList texts;
         for (QLabel *label : route->dialog()->findChildren<QLabel *>())
@@ -360,14 +360,14 @@ private slots:
     void emptyStateAndDrag()
     {
         RulesWindow w;
-        AddedRulesPage *empty = w.openPage();
+        AddedRulesView *empty = w.openPage();
         QVERIFY(empty->showsEmptyState());
         QCOMPARE(empty->visibleActions(), QList<FilledButton *>{empty->addButton()});
         w.nav.maybePop();
         QTRY_COMPARE(w.nav.routes().size(), 1);
 
         w.store.config.rules = {{"a", "DOMAIN,a,DIRECT"}, {"b", "DOMAIN,b,DIRECT"}, {"c", "DOMAIN,c,DIRECT"}};
-        AddedRulesPage *page = w.openPage();
+        AddedRulesView *page = w.openPage();
         QTRY_VERIFY(page->view()->isVisible());
         ReorderableListView *view = page->view();
         QWidget *viewport = view->viewport();
@@ -378,7 +378,7 @@ private slots:
         QTest::mouseMove(viewport, end);
         QTest::mouseRelease(viewport, Qt::LeftButton, {}, end);
         QCOMPARE(w.values(), QStringList({"DOMAIN,b,DIRECT", "DOMAIN,c,DIRECT", "DOMAIN,a,DIRECT"}));
-        QVERIFY(!w.topDialog<RuleDialog>());
+        QVERIFY(!w.topDialog<AddOrEditRuleDialog>());
     }
 
 private:

@@ -15,7 +15,7 @@
 #include "ui/settings/application_setting_view.h"
 #include "ui/settings/config_view.h"
 #include "ui/widgets/localized_page.h"
-#include "ui/settings/network_rows.h"
+#include "ui/settings/network_list_view.h"
 #include "ui/settings/port_dialog.h"
 #include "ui/settings/setting_rows.h"
 #include "ui/settings/settings_pages.h"
@@ -340,7 +340,7 @@ private slots:
     void toolsPageOrder()
     {
         Window w;
-        QWidget *page = buildToolsView(w.registry.context());
+        QWidget *page = new ToolsView(w.registry.context());
         page->setParent(w.home);
         page->resize(800, 700);
         page->show();
@@ -404,8 +404,8 @@ private slots:
                 built << id;
                 return new QLabel(id);
             });
-        QWidget *tools = buildToolsView(w.registry.context());
-        QWidget *advanced = buildAdvancedConfigView(w.registry.context());
+        QWidget *tools = new ToolsView(w.registry.context());
+        QWidget *advanced = new AdvancedConfigView(w.registry.context());
         for (QWidget *page : {tools, advanced}) {
             page->setParent(w.home);
             page->resize(800, 700);
@@ -428,7 +428,7 @@ private slots:
     {
         Window w;
         w.store.packageInfo.version = QStringLiteral("1.2.3");
-        QWidget *tools = buildToolsView(w.registry.context());
+        QWidget *tools = new ToolsView(w.registry.context());
         tools->setParent(w.home);
         tools->resize(800, 700);
         tools->show();
@@ -449,7 +449,7 @@ private slots:
     void aboutLineWrapsWhenNarrow()
     {
         Window w;
-        QWidget *page = buildAboutView(w.state);
+        QWidget *page = new AboutView(w.state);
         page->setParent(w.home);
         page->resize(600, 500);
         page->show();
@@ -473,7 +473,7 @@ private slots:
         Window w;
         LocaleManager locale(w.state,
                              l10n::Locale{QStringLiteral("en"), std::nullopt, std::nullopt});
-        QWidget *page = buildToolsView(w.registry.context());
+        QWidget *page = new ToolsView(w.registry.context());
         page->setParent(w.home);
         page->resize(800, 320);
         page->show();

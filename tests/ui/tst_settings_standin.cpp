@@ -16,13 +16,13 @@
 #include "ui/editor/code_editor.h"
 #include "ui/editor/editor_icon_button.h"
 #include "ui/editor/editor_page.h"
-#include "ui/settings/added_rules_page.h"
+#include "ui/settings/added_rules_view.h"
 #include "ui/settings/advanced_config_view.h"
 #include "ui/settings/config_view.h"
-#include "ui/settings/network_rows.h"
+#include "ui/settings/network_list_view.h"
 #include "ui/settings/port_dialog.h"
-#include "ui/settings/rule_dialog.h"
-#include "ui/settings/scripts_page.h"
+#include "ui/settings/add_or_edit_rule_dialog.h"
+#include "ui/settings/scripts_view.h"
 #include "ui/shell/proxy_manager.h"
 #include "ui/shell/system_proxy_calls.h"
 #include "ui/widgets/dialog.h"
@@ -105,7 +105,7 @@ private slots:
         StandinSettings s;
         QVERIFY(s.launchWithSubscription());
         QVERIFY(s.configYaml().contains("mixed-port: 7890"));
-        QWidget *page = s.show(buildConfigView(s.settings()));
+        QWidget *page = s.show(new ConfigView(s.settings()));
         ListItem *port = rowTitled(page, appLocalizations.port());
         QVERIFY(port);
 
@@ -187,15 +187,15 @@ private slots:
         s.state->config.rules = {Rule{QStringLiteral("old"), QStringLiteral("DOMAIN,old.example,REJECT")}};
         s.state->notifyChanged();
         QVERIFY(s.launchWithSubscription());
-        auto *page = new AddedRulesPage(s.settings());
+        auto *page = new AddedRulesView(s.settings());
         s.show(page);
         QTest::mouseClick(page->addButton(), Qt::LeftButton);
-        QTRY_VERIFY(s.topDialog<RuleDialog>());
-        RuleDialog *dialog = s.topDialog<RuleDialog>();
+        QTRY_VERIFY(s.topDialog<AddOrEditRuleDialog>());
+        AddOrEditRuleDialog *dialog = s.topDialog<AddOrEditRuleDialog>();
         dialog->contentField()->setText(QStringLiteral("ads.example"));
         dialog->targetField()->setText(QStringLiteral("REJECT"));
         QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
-        QTRY_VERIFY(!s.topDialog<RuleDialog>());
+        QTRY_VERIFY(!s.topDialog<AddOrEditRuleDialog>());
 
         awaitTask(s.app->applyProfile());
         const YAML::Node rules = YAML::Load(s.configYaml().toStdString())["rules"];
@@ -212,7 +212,7 @@ private slots:
     {
         StandinSettings s;
         QVERIFY(s.launchWithSubscription());
-        auto *page = new ScriptsPage(s.settings());
+        auto *page = new ScriptsView(s.settings());
         s.show(page);
         QTest::mouseClick(page->addButton(), Qt::LeftButton);
         QTRY_VERIFY(s.window.nav.topRoute()->widget()->findChild<EditorPage *>() ||

@@ -11,15 +11,15 @@
 #include "fakes/panel_launch.h"
 #include "fakes/recording_sign_in_host.h"
 #include "l10n/app_localizations.h"
-#include "panel/account_forms.h"
+#include "viewmodel/account/account_forms.h"
 #include "panel/account_state.h"
 #include "panel/auth_response_handler.h"
-#include "panel/forget_password_view_model.h"
+#include "viewmodel/account/forget_password_view_model.h"
 #include "panel/http_service.h"
-#include "panel/login_view_model.h"
+#include "viewmodel/account/login_view_model.h"
 #include "panel/panel_app_bridge.h"
 #include "panel/panel_keys.h"
-#include "panel/register_view_model.h"
+#include "viewmodel/account/register_view_model.h"
 #include "platform/secret_store.h"
 #include "services/preferences.h"
 #include "support/await_task.h"
@@ -31,8 +31,8 @@
 #include "ui/panel/login_fragment.h"
 #include "ui/panel/panel_pages.h"
 #include "ui/panel/sign_in_pages.h"
-#include "ui/panel/user_center_page.h"
-#include "ui/panel/register_page.h"
+#include "ui/panel/user_info_page.h"
+#include "ui/panel/register_fragment.h"
 #include "ui/widgets/common_check_box.h"
 #include "ui/widgets/dropdown_field.h"
 #include "ui/widgets/filled_button.h"
@@ -233,7 +233,7 @@ private slots:
         m_panel->guestConfig["is_invite_force"] = 1;
         GuestConfigProvider config;
         NavigatorWindow window(600, 700);
-        auto *page = new RegisterPage(config);
+        auto *page = new RegisterFragment(config);
         window.nav.push(new ui::PageRoute(page));
         // A progress indicator until the configuration is known.
         QVERIFY(!page->prefixField());
@@ -343,6 +343,7 @@ private slots:
         PanelLaunch launch;
         SharedState shared(*launch.state, launch.notifiers.get());
         PageRegistry registry(shared.context());
+        registry.setAccount(accountContext(*launch.account, *launch.state));
         registerPanelPages(registry, registry.context());
         NavigatorWindow window(900, 760);
         QWidget *centre = registry.build(PageLabel::userInfo);
@@ -377,9 +378,9 @@ private slots:
 
         // Signed out from the user centre: the form is back, without a password.
         password->setText(QStringLiteral("left-behind"));
-        auto *page = centre->findChild<ui::UserCenterPage *>();
+        auto *page = centre->findChild<ui::UserInfoPage *>();
         if (!page)
-            page = qobject_cast<ui::UserCenterPage *>(centre);
+            page = qobject_cast<ui::UserInfoPage *>(centre);
         QVERIFY(page);
         awaitTask(page->viewModel().logout());
         QTRY_VERIFY(form->isVisible());
@@ -426,14 +427,14 @@ private slots:
                 form->submit();
                 page = form;
             } else if (component == 1) {
-                auto *registration = new RegisterPage(config);
+                auto *registration = new RegisterFragment(config);
                 page = registration;
             } else {
                 page = new ForgetPasswordPage(reset);
             }
             page->setAutoFillBackground(true);
             window.nav.push(new ui::PageRoute(page));
-            if (auto *registration = qobject_cast<RegisterPage *>(page))
+            if (auto *registration = qobject_cast<RegisterFragment *>(page))
                 QTRY_VERIFY(registration->prefixField());
             QTest::qWait(60);
             OVRA_VERIFY_RENDERS(page);

@@ -14,10 +14,10 @@
 #include "support/ui_test_support.h"
 #include "ui/editor/editor_page.h"
 #include "ui/editor/find_panel.h"
-#include "ui/settings/added_rules_page.h"
-#include "ui/settings/rule_dialog.h"
-#include "ui/settings/scripts_page.h"
-#include "ui/settings/theme_page.h"
+#include "ui/settings/added_rules_view.h"
+#include "ui/settings/add_or_edit_rule_dialog.h"
+#include "ui/settings/scripts_view.h"
+#include "ui/settings/theme_view.h"
 #include "ui/settings/theme_palette_dialog.h"
 #include "ui/widgets/card.h"
 #include "ui/widgets/color_scheme_box.h"
@@ -40,7 +40,7 @@ namespace {
 
 struct ThemeWindow : test::NavigatorWindow, test::SharedStateFixture
 {
-    ThemePage *page = nullptr;
+    ThemeView *page = nullptr;
 
     ThemeWindow()
         : NavigatorWindow(QSize(560, 900))
@@ -50,7 +50,7 @@ struct ThemeWindow : test::NavigatorWindow, test::SharedStateFixture
 
     void open()
     {
-        page = new ThemePage(shared.context());
+        page = new ThemeView(shared.context());
         nav.push(new PageRoute(page));
     }
 
@@ -270,11 +270,11 @@ private slots:
             return false;
         };
         w.store.config.rules = {{QStringLiteral("r1"), QStringLiteral("DOMAIN,a,DIRECT")}};
-        auto *rules = new AddedRulesPage(w.shared.context());
+        auto *rules = new AddedRulesView(w.shared.context());
         w.nav.push(new PageRoute(rules));
         w.all.settings.rules.setValue({});
         QTRY_VERIFY(rules->showsEmptyState());
-        auto *scripts = new ScriptsPage(w.shared.context());
+        auto *scripts = new ScriptsView(w.shared.context());
         w.nav.push(new PageRoute(scripts));
         auto *editor = new EditorPage(EditorPage::Options{});
         w.nav.push(new PageRoute(editor));
@@ -325,19 +325,19 @@ private slots:
             switch (component) {
             case 0:
             case 1: {
-                auto *page = new AddedRulesPage(w.shared.context());
+                auto *page = new AddedRulesView(w.shared.context());
                 w.nav.push(new PageRoute(page));
                 page->model()->toggleSelected("b");
                 shown = page;
                 if (component == 1) {
                     page->model()->clearSelection();
                     page->addOrEdit(1);
-                    QTRY_VERIFY(w.topDialog<RuleDialog>());
+                    QTRY_VERIFY(w.topDialog<AddOrEditRuleDialog>());
                 }
                 break;
             }
             case 2: {
-                auto *page = new ScriptsPage(w.shared.context());
+                auto *page = new ScriptsView(w.shared.context());
                 w.nav.push(new PageRoute(page));
                 page->model()->toggleSelected("s1");
                 shown = page;

@@ -8,7 +8,7 @@
 #include "l10n/app_localizations.h"
 #include "ui/dashboard/dashboard_card_parts.h"
 #include "ui/dashboard/dashboard_icons.h"
-#include "ui/settings/network_rows.h"
+#include "ui/settings/network_list_view.h"
 #include "ui/widgets/common_radio.h"
 #include "ui/widgets/common_switch.h"
 #include "ui/widgets/common_tab_bar.h"

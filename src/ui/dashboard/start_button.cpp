@@ -230,13 +230,11 @@ void PillButton::paintEvent(QPaintEvent *)
 
 StartStopButton::StartStopButton(const QString &label, const QVariantAnimation *playPause,
                                  QWidget *parent)
-    : QAbstractButton(parent)
+    : KitButton(parent)
     , m_playPause(playPause)
 {
     setText(label);
     setAccessibleName(label);
-    setFocusPolicy(Qt::StrongFocus);
-    setCursor(Qt::PointingHandCursor);
     if (playPause)
         connect(playPause, &QVariantAnimation::valueChanged, this, [this] { update(); });
 }
@@ -254,20 +252,6 @@ QSize StartStopButton::sizeHint() const
     return {int(std::ceil(label + 16 + kFabHeight)), kFabHeight};
 }
 
-void StartStopButton::enterEvent(QEnterEvent *event)
-{
-    m_hovered = true;
-    update();
-    QAbstractButton::enterEvent(event);
-}
-
-void StartStopButton::leaveEvent(QEvent *event)
-{
-    m_hovered = false;
-    update();
-    QAbstractButton::leaveEvent(event);
-}
-
 void StartStopButton::paintEvent(QPaintEvent *)
 {
     const SchemeColors &c = theme().colors();
@@ -278,16 +262,13 @@ void StartStopButton::paintEvent(QPaintEvent *)
     p.setPen(Qt::NoPen);
     p.setBrush(withAlpha(c.shadow, 40));
     p.drawRoundedRect(box.translated(0, 1.5), 16, 16);
-    QColor background = c.primaryContainer;
-    if (m_hovered || isDown())
-        background = lerpColor(background, c.onPrimaryContainer, isDown() ? 0.12 : 0.08);
-    p.setBrush(background);
-    p.drawRoundedRect(box, 16, 16);
-    if (showsFocusRing(this)) {
-        p.setPen(QPen(c.primary, 2));
-        p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(box.adjusted(1, 1, -1, -1), 15, 15);
-    }
+    QPainterPath shape;
+    shape.addRoundedRect(box, 16, 16);
+    p.fillPath(shape, c.primaryContainer);
+    paintStateLayer(p, shape, c.onPrimaryContainer);
+    QPainterPath ring;
+    ring.addRoundedRect(box.adjusted(1, 1, -1, -1), 15, 15);
+    paintFocusRing(p, ring);
     const double t = m_playPause ? m_playPause->currentValue().toDouble() : 0;
     paintPlayPause(p, QRectF(box.left() + 16, box.center().y() - 12, 24, 24), t,
                    c.onPrimaryContainer);

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "ui/widgets/kit_button.h"
 #include "viewmodel/dashboard/start_button_view_model.h"
 
 class QVariantAnimation;
@@ -62,7 +63,7 @@ private:
 
 // The start and stop button: the play/pause icon, turned by the owner's controller, and the
 // label.
-class StartStopButton : public QAbstractButton
+class StartStopButton : public KitButton
 {
     Q_OBJECT
 
@@ -73,12 +74,9 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void enterEvent(QEnterEvent *event) override;
-    void leaveEvent(QEvent *event) override;
 
 private:
     QPointer<const QVariantAnimation> m_playPause;
-    bool m_hovered = false;
 };
 
 class StartButton : public QWidget

@@ -17,7 +17,6 @@
 #include "ui/widgets/scaffold_navigator.h"
 #include "ui/widgets/snack_bar.h"
 #include "ui/widgets/theme.h"
-#include "ui/widgets/kit_style.h"
 
 namespace ovra::ui {
 
@@ -292,14 +291,12 @@ BusyButton::BusyButton(CatalogueText text, std::optional<MaterialIcon> icon, QWi
 }
 
 BusyButton::BusyButton(const QString &text, std::optional<MaterialIcon> icon, QWidget *parent)
-    : QAbstractButton(parent)
+    : KitButton(parent)
     , m_icon(icon)
     , m_turn(new QVariantAnimation(this))
 {
     setText(text);
     setAccessibleName(text);
-    setFocusPolicy(Qt::StrongFocus);
-    setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_turn->setStartValue(0.0);
     m_turn->setEndValue(360.0);
@@ -339,18 +336,17 @@ void BusyButton::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const bool live = isEnabled() || m_busy;
-    QColor fill = live ? c.primary : withAlpha(c.onSurface, 31);
-    if (isDown())
-        fill = fill.darker(110);
+    const QColor fill = live ? c.primary : withAlpha(c.onSurface, 31);
+    const QColor ink = live ? c.onPrimary : withAlpha(c.onSurface, 97);
     QPainterPath shape;
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     shape.addRoundedRect(box, box.height() / 2, box.height() / 2);
     p.fillPath(shape, fill);
-    if (showsFocusRing(this)) {
-        p.setPen(QPen(c.onSurface, 2));
-        p.drawRoundedRect(box.adjusted(1, 1, -1, -1), box.height() / 2 - 1, box.height() / 2 - 1);
-    }
-    const QColor ink = live ? c.onPrimary : withAlpha(c.onSurface, 97);
+    paintStateLayer(p, shape, ink);
+    // On the primary fill the ring is drawn in the text colour, inside the edge.
+    QPainterPath ring;
+    ring.addRoundedRect(box.adjusted(1, 1, -1, -1), box.height() / 2 - 1, box.height() / 2 - 1);
+    paintFocusRing(p, ring, c.onSurface);
 
     const bool drawLabel = !m_busy || m_keepLabel;
     if (drawLabel) {
@@ -393,13 +389,11 @@ LinkButton::LinkButton(CatalogueText text, std::optional<MaterialIcon> icon, QWi
 }
 
 LinkButton::LinkButton(const QString &text, std::optional<MaterialIcon> icon, QWidget *parent)
-    : QAbstractButton(parent)
+    : KitButton(parent)
     , m_icon(icon)
 {
     setText(text);
     setAccessibleName(text);
-    setFocusPolicy(Qt::StrongFocus);
-    setCursor(Qt::PointingHandCursor);
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
@@ -444,15 +438,12 @@ void LinkButton::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     const double radius = std::min(box.height(), 40.0) / 2;
-    if (m_hovered || isDown()) {
-        QPainterPath shape;
-        shape.addRoundedRect(box, radius, radius);
-        p.fillPath(shape, withAlpha(c.primary, isDown() ? 38 : 20));
-    }
-    if (showsFocusRing(this)) {
-        p.setPen(QPen(c.primary, 2));
-        p.drawRoundedRect(box.adjusted(1, 1, -1, -1), radius - 1, radius - 1);
-    }
+    QPainterPath shape;
+    shape.addRoundedRect(box, radius, radius);
+    paintStateLayer(p, shape, c.primary, 38);
+    QPainterPath ring;
+    ring.addRoundedRect(box.adjusted(1, 1, -1, -1), radius - 1, radius - 1);
+    paintFocusRing(p, ring);
     const QColor ink = isEnabled() ? c.primary : withAlpha(c.onSurface, 97);
     const TextStyle style = theme().labelLarge();
     const QFontMetrics metrics(style.font);
@@ -472,20 +463,6 @@ void LinkButton::paintEvent(QPaintEvent *)
     p.drawText(QRectF(left + iconSize + gap, 0, textWidth, height()),
                Qt::AlignVCenter | (fits ? Qt::AlignLeft : Qt::AlignHCenter) | Qt::TextWordWrap,
                text());
-}
-
-void LinkButton::enterEvent(QEnterEvent *event)
-{
-    m_hovered = true;
-    update();
-    QAbstractButton::enterEvent(event);
-}
-
-void LinkButton::leaveEvent(QEvent *event)
-{
-    m_hovered = false;
-    update();
-    QAbstractButton::leaveEvent(event);
 }
 
 // ---------------------------------------------------------------------------------------------

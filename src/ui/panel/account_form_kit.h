@@ -8,6 +8,7 @@
 #include <QScrollArea>
 #include <QWidget>
 
+#include "ui/widgets/kit_button.h"
 #include "ui/widgets/localized_page.h"
 #include "ui/widgets/material_icon.h"
 
@@ -111,7 +112,7 @@ private:
 
 // The wide filled button of a form, 48 high, with an optional icon after its label. While busy
 // it is disabled and a turning progress arc stands in for the label.
-class BusyButton : public QAbstractButton
+class BusyButton : public KitButton
 {
     Q_OBJECT
 
@@ -140,7 +141,7 @@ private:
 };
 
 // A text button in the primary colour with an icon before its label.
-class LinkButton : public QAbstractButton
+class LinkButton : public KitButton
 {
     Q_OBJECT
 
@@ -158,8 +159,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void enterEvent(QEnterEvent *event) override;
-    void leaveEvent(QEvent *event) override;
 
 private:
     // The room the text has in a button `width` wide, and the text's box there.
@@ -167,7 +166,6 @@ private:
     QRect wrappedText(int width) const;
 
     std::optional<MaterialIcon> m_icon;
-    bool m_hovered = false;
 };
 
 // A plain-text line in the error colour, hidden while empty.

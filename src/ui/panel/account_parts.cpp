@@ -2,13 +2,12 @@
 
 #include <algorithm>
 
-#include <QEnterEvent>
 #include <QResizeEvent>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPainterPath>
 #include <QVariantAnimation>
-#include <QStackedLayout>
 #include <QVBoxLayout>
 
 #include "panel/purchase_timing.h"
@@ -18,7 +17,6 @@
 #include "ui/widgets/loading.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/snack_bar.h"
-#include "ui/widgets/kit_style.h"
 
 namespace ovra::ui::account_parts {
 
@@ -66,10 +64,8 @@ QVBoxLayout *cardColumn(QWidget *content)
 
 EntryRow::EntryRow(MaterialIcon icon, const QString &title, const QString &subtitle,
                    std::optional<MaterialIcon> trailing, QWidget *parent)
-    : QAbstractButton(parent)
+    : KitButton(parent)
 {
-    setFocusPolicy(Qt::StrongFocus);
-    setCursor(Qt::PointingHandCursor);
     // Narrower than its texts on one line, the texts wrap (a button would keep that width).
     setSizePolicy(QSizePolicy::Preferred, sizePolicy().verticalPolicy());
     setAccessibleName(title);
@@ -154,49 +150,21 @@ void EntryRow::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    if (m_hovered || isDown() || showsFocusRing(this)) {
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(withAlpha(theme().colors().onSurface, isDown() ? 30 : 15));
-        painter.drawRoundedRect(QRectF(rect()), 12, 12);
-    }
-    if (showsFocusRing(this)) {
-        painter.setPen(QPen(theme().colors().primary, 2));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 12, 12);
-    }
-}
-
-void EntryRow::enterEvent(QEnterEvent *event)
-{
-    m_hovered = true;
-    update();
-    QAbstractButton::enterEvent(event);
-}
-
-void EntryRow::leaveEvent(QEvent *event)
-{
-    m_hovered = false;
-    update();
-    QAbstractButton::leaveEvent(event);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()), 12, 12);
+    paintStateLayer(painter, shape, theme().colors().onSurface, 30);
+    QPainterPath ring;
+    ring.addRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 12, 12);
+    paintFocusRing(painter, ring);
 }
 
 BusyButton::BusyButton(const QString &text, bool filled, QWidget *parent)
-    : QWidget(parent)
+    : FilledButton(text, filled ? Style::filled : Style::tonal, parent)
+    , m_spinner(new CommonCircleLoading(this))
 {
-    auto *button = new FilledButton(
-        text, filled ? FilledButton::Style::filled : FilledButton::Style::tonal, this);
-    m_button = button;
-    auto *busyBox = new QWidget(this);
-    auto *busyRow = new QHBoxLayout(busyBox);
-    busyRow->setContentsMargins(0, 0, 0, 0);
-    auto *spinner = new CommonCircleLoading(busyBox);
-    spinner->setFixedSize(24, 24);
-    busyRow->addWidget(spinner, 0, Qt::AlignCenter);
-    m_stack = new QStackedLayout(this);
-    m_stack->addWidget(m_button);
-    m_stack->addWidget(busyBox);
-    setMinimumHeight(std::max(40, m_button->sizeHint().height()));
-    connect(m_button, &QAbstractButton::clicked, this, &BusyButton::clicked);
+    m_spinner->setFixedSize(24, 24);
+    m_spinner->hide();
+    setMinimumHeight(40);
 }
 
 void BusyButton::setBusy(bool busy)
@@ -213,8 +181,22 @@ void BusyButton::setAvailable(bool available)
 
 void BusyButton::apply()
 {
-    m_button->setEnabled(m_available && !m_busy);
-    m_stack->setCurrentIndex(m_busy ? 1 : 0);
+    setEnabled(m_available && !m_busy);
+    m_spinner->setVisible(m_busy);
+    update();
+}
+
+void BusyButton::paintEvent(QPaintEvent *event)
+{
+    // While busy only the spinner shows, in the button's place.
+    if (!m_busy)
+        FilledButton::paintEvent(event);
+}
+
+void BusyButton::resizeEvent(QResizeEvent *event)
+{
+    FilledButton::resizeEvent(event);
+    m_spinner->move((width() - m_spinner->width()) / 2, (height() - m_spinner->height()) / 2);
 }
 
 QVBoxLayout *pageColumn(QWidget *content, int spacing)
@@ -368,9 +350,9 @@ QLineEdit *textField(const QString &placeholder, QWidget *parent)
 
 void submitFrom(QLineEdit *field, BusyButton *button, std::function<void()> submit)
 {
-    QObject::connect(button, &BusyButton::clicked, button, submit);
+    QObject::connect(button, &QAbstractButton::clicked, button, [submit] { submit(); });
     QObject::connect(field, &QLineEdit::returnPressed, button, [button, submit] {
-        if (button->button()->isEnabled())
+        if (button->isEnabled())
             submit();
     });
 }

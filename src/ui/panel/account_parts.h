@@ -8,13 +8,14 @@
 #include <QString>
 #include <QWidget>
 
+#include "ui/widgets/filled_button.h"
+#include "ui/widgets/kit_button.h"
 #include "ui/widgets/localized_page.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/theme.h"
 
 class QLineEdit;
 class QVariantAnimation;
-class QStackedLayout;
 class QVBoxLayout;
 
 // Small building blocks of the user centre, invitation and card pages.
@@ -38,7 +39,7 @@ QVBoxLayout *cardColumn(QWidget *content);
 
 // A tappable row: icon, title, subtitle and an optional trailing glyph; Space and Enter activate
 // it.
-class EntryRow : public QAbstractButton
+class EntryRow : public KitButton
 {
     Q_OBJECT
 
@@ -56,18 +57,15 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
-    void enterEvent(QEnterEvent *event) override;
-    void leaveEvent(QEvent *event) override;
 
 private:
     GlyphView *m_trailing;
     QLabel *m_title = nullptr;
     QLabel *m_subtitle = nullptr;
-    bool m_hovered = false;
 };
 
-// A button that shows a small progress indicator in place of its text while busy.
-class BusyButton : public QWidget
+// A filled or tonal button that shows a small progress indicator in place of itself while busy.
+class BusyButton : public FilledButton
 {
     Q_OBJECT
 
@@ -75,16 +73,15 @@ public:
     BusyButton(const QString &text, bool filled, QWidget *parent = nullptr);
     void setBusy(bool busy);
     void setAvailable(bool available);
-    QAbstractButton *button() const { return m_button; }
 
-signals:
-    void clicked();
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void apply();
 
-    QAbstractButton *m_button;
-    QStackedLayout *m_stack;
+    QWidget *m_spinner;
     bool m_busy = false;
     bool m_available = true;
 };

@@ -6,7 +6,7 @@
 #include <QVBoxLayout>
 
 #include "l10n/app_localizations.h"
-#include "panel/forget_password_view_model.h"
+#include "viewmodel/account/forget_password_view_model.h"
 #include "panel/panel_answer.h"
 #include "ui/panel/account_form_kit.h"
 

@@ -10,7 +10,7 @@
 #include <QVBoxLayout>
 
 #include "l10n/app_localizations.h"
-#include "panel/login_view_model.h"
+#include "viewmodel/account/login_view_model.h"
 #include "ui/panel/account_form_kit.h"
 #include "ui/widgets/common_check_box.h"
 #include "ui/widgets/theme.h"

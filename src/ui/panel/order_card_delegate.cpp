@@ -3,8 +3,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include "panel/order_list_model.h"
-#include "panel/orders_view_model.h"
+#include "viewmodel/account/order_list_model.h"
+#include "viewmodel/account/orders_view_model.h"
 #include "ui/widgets/filled_button.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/theme.h"

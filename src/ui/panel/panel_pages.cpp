@@ -2,14 +2,14 @@
 
 #include <QLabel>
 
-#include "app/global_state.h"
 #include "l10n/message_lookup.h"
 #include "panel/account_session.h"
-#include "ui/panel/card_page.h"
+#include "ui/panel/recharge_card_page.h"
+#include "ui/panel/crisp_page.h"
 #include "ui/panel/help_pages.h"
-#include "ui/panel/invite_page.h"
+#include "ui/panel/referer_page.h"
 #include "ui/panel/sign_in_pages.h"
-#include "ui/panel/user_center_page.h"
+#include "ui/panel/user_info_page.h"
 #include "ui/panel/purchase_pages.h"
 #include "ui/shell/page_registry.h"
 #include "ui/widgets/scaffold_navigator.h"
@@ -22,19 +22,18 @@ namespace {
 template <class Build> PageFactory withAccountSession(Build build)
 {
     return [build](const PageContext &context) -> QWidget * {
-        AccountSession *session = applicationAccountSession(context.state.store);
-        if (!session)
+        if (!context.account)
             return new QWidget;
-        return build(*session, context);
+        return build(context.account->session, context);
     };
 }
 
 } // namespace
 
-void followSignOut(QWidget *page, GlobalState &state, AtSignOut step)
+void followSignOut(QWidget *page, AccountSession &session, AtSignOut step)
 {
-    QObject::connect(&state, &GlobalState::loginStateChanged, page, [page, step](bool loggedIn) {
-        if (loggedIn)
+    QObject::connect(&session, &AccountSession::loginChanged, page, [page, &session, step] {
+        if (session.isLoggedIn())
             return;
         ui::Navigator *navigator = ui::Navigator::of(page);
         ui::Route *own = navigator ? navigator->routeOf(page) : nullptr;
@@ -53,12 +52,18 @@ void followSignOut(QWidget *page, GlobalState &state, AtSignOut step)
     });
 }
 
+void followSignOut(QWidget *page, const PageContext &context, AtSignOut step)
+{
+    if (context.account)
+        followSignOut(page, context.account->session, step);
+}
+
 PageFactory followingSignOut(PageFactory factory, AtSignOut step)
 {
     return [factory = std::move(factory), step](const PageContext &context) -> QWidget * {
         QWidget *page = factory(context);
         if (page)
-            followSignOut(page, context.state.store, step);
+            followSignOut(page, context, step);
         return page;
     };
 }
@@ -73,38 +78,38 @@ void registerPanelPages(PageRegistry &registry, const PageContext &context)
     registry.add({PageLabel::referer, QStringLiteral("referer"), ShellIcon::yuan, true,
                   followingSignOut(withAccountSession([](AccountSession &session,
                                                          const PageContext &) {
-                                       return new ui::InvitePage(session);
+                                       return new ui::RefererPage(session);
                                    }),
                                    first)});
     registry.add({PageLabel::userInfo, QStringLiteral("userInfo"), ShellIcon::people, true,
                   followingSignOut(withAccountSession([](AccountSession &session,
                                                          const PageContext &context) {
-                                       return new ui::UserCenterPage(session, context.registry);
+                                       return new ui::UserInfoPage(session, context.registry);
                                    }),
                                    first)});
     registry.addSubPage(QStringLiteral("userCenter"),
                         followingSignOut(withAccountSession([](AccountSession &session,
                                                                const PageContext &c) {
-                                             return new ui::UserCenterPage(session, c.registry);
+                                             return new ui::UserInfoPage(session, c.registry);
                                          }),
                                          first));
     registry.addSubPage(QStringLiteral("invite"),
                         followingSignOut(withAccountSession([](AccountSession &session,
                                                                const PageContext &) {
-                                             return new ui::InvitePage(session);
+                                             return new ui::RefererPage(session);
                                          }),
                                          first));
     registry.addSubPage(QStringLiteral("giftCard"),
                         followingSignOut(withAccountSession([](AccountSession &session,
                                                                const PageContext &) {
-                                             return new ui::CardPage(session);
+                                             return new ui::RechargeCardPage(session);
                                          }),
                                          AtSignOut::close));
     registry.addSubPage(QStringLiteral("faq"), [](const PageContext &context) -> QWidget * {
         return new ui::FaqPage(context.registry);
     });
     registry.addSubPage(QStringLiteral("chat"), [](const PageContext &) -> QWidget * {
-        return new ui::ChatPage(intl::currentLocale());
+        return new ui::CrispPage(intl::currentLocale());
     });
 
     // Sign-in, registration and password reset.

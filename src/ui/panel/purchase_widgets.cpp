@@ -331,6 +331,12 @@ void clearRebuiltLayout(QLayout *layout)
     }
 }
 
+void discardRebuilt(QWidget *widget)
+{
+    widget->hide();
+    widget->deleteLater();
+}
+
 QWidget *loadingPane(QWidget *parent)
 {
     auto *pane = new QWidget(parent);

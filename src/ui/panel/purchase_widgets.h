@@ -2,12 +2,14 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include <QColor>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QString>
+#include <QBoxLayout>
 #include <QWidget>
 
 #include "ui/widgets/localized_page.h"
@@ -193,6 +195,73 @@ QScrollArea *scrollColumn(QWidget *content, QWidget *parent = nullptr);
 // Empties a layout that a page rebuilds: its widgets are hidden at once and deleted later (one
 // of them may be handling the event that caused the rebuild), inner layouts are emptied too.
 void clearRebuiltLayout(QLayout *layout);
+
+// Takes a widget of a page out of its layout: hidden at once and deleted later, as above.
+void discardRebuilt(QWidget *widget);
+
+// A run of cards in a page's column, one per key in order, each built from its key. A change
+// builds only the cards whose key changed: the others stay as they are, with their focus and
+// their hover.
+template <class Key> class KeyedCards
+{
+public:
+    using Build = std::function<QWidget *(const Key &key)>;
+
+    // The cards go into `column` from the index `offset` gives on (the items before them stay
+    // first).
+    KeyedCards(QBoxLayout *column, std::function<int()> offset)
+        : m_column(column)
+        , m_offset(std::move(offset))
+    {
+    }
+
+    // Shows one card per key; returns how many it built.
+    int show(const std::vector<Key> &keys, const Build &build)
+    {
+        int built = 0;
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+            if (i < m_cards.size() && m_cards[i].key == keys[i])
+                continue;
+            QWidget *card = build(keys[i]);
+            ++built;
+            if (i < m_cards.size()) {
+                delete m_column->replaceWidget(m_cards[i].widget, card);
+                discardRebuilt(m_cards[i].widget);
+                m_cards[i] = {keys[i], card};
+            } else {
+                m_column->insertWidget(m_offset() + int(i), card);
+                m_cards.push_back({keys[i], card});
+            }
+        }
+        while (m_cards.size() > keys.size()) {
+            QWidget *card = m_cards.back().widget;
+            m_column->removeWidget(card);
+            discardRebuilt(card);
+            m_cards.pop_back();
+        }
+        return built;
+    }
+    // Shows one card, or none.
+    int show(const std::optional<Key> &key, const Build &build)
+    {
+        return show(key ? std::vector<Key>{*key} : std::vector<Key>{}, build);
+    }
+    // Takes every card away (the next show builds them all).
+    void clear() { show(std::vector<Key>{}, {}); }
+
+    int size() const { return int(m_cards.size()); }
+    QWidget *card(int index) const { return m_cards[std::size_t(index)].widget; }
+
+private:
+    struct Card
+    {
+        Key key;
+        QWidget *widget;
+    };
+    QBoxLayout *m_column;
+    std::function<int()> m_offset;
+    std::vector<Card> m_cards;
+};
 
 // The spinner in the middle of an otherwise empty pane, shown while a page loads.
 QWidget *loadingPane(QWidget *parent = nullptr);

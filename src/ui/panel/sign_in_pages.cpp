@@ -4,13 +4,11 @@
 #include <QPointer>
 #include <QStackedLayout>
 
-#include "app/app_account.h"
-#include "app/global_state.h"
-#include "panel/account_forms.h"
-#include "panel/panel_account.h"
+#include "viewmodel/account/account_forms.h"
+#include "viewmodel/account/user_center_view_model.h"
 #include "ui/panel/forget_password_page.h"
 #include "ui/panel/login_fragment.h"
-#include "ui/panel/register_page.h"
+#include "ui/panel/register_fragment.h"
 #include "ui/shell/page_registry.h"
 #include "ui/widgets/scaffold_navigator.h"
 #include "ui/widgets/theme.h"
@@ -37,10 +35,8 @@ LoginFragment *makeLoginFragment(AccountForms &forms, PageRegistry &registry)
 class SignInGate : public QWidget
 {
 public:
-    SignInGate(AccountForms &forms, PanelAccount &account, GlobalState &state,
-               PageRegistry &registry)
-        : m_account(account)
-        , m_state(state)
+    SignInGate(AccountForms &forms, AccountSession &session, PageRegistry &registry)
+        : m_vm(new UserCenterViewModel(session, this))
         , m_stack(new QStackedLayout(this))
         , m_signedIn(new QLabel)
     {
@@ -49,39 +45,28 @@ public:
         ui::theme().titleMedium().applyTo(m_signedIn);
         m_stack->addWidget(makeLoginFragment(forms, registry));
         m_stack->addWidget(m_signedIn);
-        connect(&state, &GlobalState::loginStateChanged, this, [this] { show(); });
-        connect(&account.userInfo(), &UserInfoNotifier::stateChanged, this, [this] { show(); });
+        connect(m_vm, &UserCenterViewModel::changed, this, [this] { show(); });
         show();
-        if (m_state.isLoggedIn && !m_account.userInfo().state().userInfo)
-            m_account.userInfo().loadUserInfo();
+        m_vm->loadMissingAccount();
     }
 
 private:
     void show()
     {
-        const std::optional<UserInfo> &info = m_account.userInfo().state().userInfo;
-        const bool signedIn = m_state.isLoggedIn && info;
-        m_signedIn->setText(info ? info->email : QString());
-        m_stack->setCurrentIndex(signedIn ? 1 : 0);
+        m_signedIn->setText(m_vm->email());
+        m_stack->setCurrentIndex(m_vm->signedIn() ? 1 : 0);
     }
 
-    PanelAccount &m_account;
-    GlobalState &m_state;
+    UserCenterViewModel *m_vm;
     QStackedLayout *m_stack;
     QLabel *m_signedIn;
 };
-
-PanelAccount *runningAccount()
-{
-    return dynamic_cast<PanelAccount *>(appAccount());
-}
 
 } // namespace
 
 AccountForms *accountForms(const PageContext &context)
 {
-    PanelAccount *account = runningAccount();
-    return account ? &AccountForms::of(*account, context.state.store) : nullptr;
+    return context.account ? &context.account->forms : nullptr;
 }
 
 void registerSignInPages(PageRegistry &registry, const PageContext &)
@@ -92,7 +77,7 @@ void registerSignInPages(PageRegistry &registry, const PageContext &)
     });
     registry.addSubPage(QStringLiteral("register"), [](const PageContext &context) -> QWidget * {
         AccountForms *forms = accountForms(context);
-        return forms ? new RegisterPage(forms->guestConfig()) : nullptr;
+        return forms ? new RegisterFragment(forms->guestConfig()) : nullptr;
     });
     registry.addSubPage(QStringLiteral("forgotPassword"),
                         [](const PageContext &context) -> QWidget * {
@@ -103,11 +88,10 @@ void registerSignInPages(PageRegistry &registry, const PageContext &)
     const PageEntry *userCentre = registry.entry(PageLabel::userInfo);
     if (userCentre && !userCentre->factory) {
         registry.setFactory(PageLabel::userInfo, [](const PageContext &context) -> QWidget * {
-            PanelAccount *account = runningAccount();
-            if (!account)
+            if (!context.account)
                 return nullptr;
-            return new SignInGate(AccountForms::of(*account, context.state.store), *account,
-                                  context.state.store, context.registry);
+            return new SignInGate(context.account->forms, context.account->session,
+                                  context.registry);
         });
     }
 }

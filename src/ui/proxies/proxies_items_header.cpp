@@ -59,10 +59,14 @@ void ProxiesItemsView::paintHeader(QPainter &painter, const QRectF &rect, int gr
     const bool unfolded = m_vm->isUnfolded(name);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    const QPainterPath shape = roundedSuperellipse(rect, 14);
     const bool hovered =
         m_hovered.group == group && m_hovered.pinned == pinned && m_hovered.kind == Hit::header;
-    painter.fillPath(shape, hovered ? c.surfaceContainerHighest : c.surfaceContainerHigh);
+    const QColor fill = hovered ? c.surfaceContainerHighest : c.surfaceContainerHigh;
+    painter.drawPixmap(rect.topLeft(),
+                       headerPicture(HeaderPicture::background, rect.size(), fill,
+                                     [](QPainter &p, const QRectF &box, const QColor &color) {
+                                         p.fillPath(roundedSuperellipse(box, 14), color);
+                                     }));
 
     const TextHeights h = m_vm->textHeights();
     const double contentHeight = h.titleMedium + 2 + h.bodyMedium;
@@ -107,30 +111,80 @@ void ProxiesItemsView::paintHeader(QPainter &painter, const QRectF &rect, int gr
             painter.drawEllipse(box);
         }
     };
+    const auto paintIcon = [&](MaterialIcon which, const QRectF &box, const QColor &color) {
+        painter.drawPixmap(box.topLeft(),
+                           headerPicture(HeaderPicture::icon + int(which), box.size(), color,
+                                         [which](QPainter &p, const QRectF &at, const QColor &ink) {
+                                             material_icons::paint(p, which, at, ink);
+                                         }));
+    };
     if (buttons.adjust) {
         button(*buttons.adjust, Hit::headerAdjust);
-        material_icons::paint(painter, MaterialIcon::adjust, buttons.adjust->adjusted(8, 8, -8, -8),
-                              c.onSurfaceVariant);
+        paintIcon(MaterialIcon::adjust, buttons.adjust->adjusted(8, 8, -8, -8), c.onSurfaceVariant);
     }
     if (buttons.test) {
         button(*buttons.test, Hit::headerTest);
         if (m_vm->isTesting(name))
             paintSpinner(painter, buttons.test->adjusted(10, 10, -10, -10), c.primary, m_spinPhase);
         else
-            material_icons::paint(painter, MaterialIcon::networkPing,
-                                  buttons.test->adjusted(8, 8, -8, -8), c.onSurfaceVariant);
+            paintIcon(MaterialIcon::networkPing, buttons.test->adjusted(8, 8, -8, -8),
+                      c.onSurfaceVariant);
     }
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(c.secondaryContainer);
-    painter.drawEllipse(buttons.expand);
+    painter.drawPixmap(buttons.expand.topLeft(),
+                       headerPicture(HeaderPicture::expandButton, buttons.expand.size(),
+                                     c.secondaryContainer,
+                                     [](QPainter &p, const QRectF &box, const QColor &color) {
+                                         p.setPen(Qt::NoPen);
+                                         p.setBrush(color);
+                                         p.drawEllipse(box);
+                                     }));
     button(buttons.expand, Hit::headerExpand);
-    painter.save();
-    painter.translate(buttons.expand.center());
-    painter.rotate(360 * chevronTurns(name, unfolded));
-    material_icons::paint(painter, MaterialIcon::expandMore, QRectF(-10, -10, 20, 20),
-                          c.onSecondaryContainer);
+    const double turns = chevronTurns(name, unfolded);
+    const QRectF chevron(buttons.expand.center() - QPointF(10, 10), QSizeF(20, 20));
+    if (turns == 0 || turns == 0.5) {
+        // At rest: drawn once each way.
+        painter.drawPixmap(
+            chevron.topLeft(),
+            headerPicture(turns == 0 ? HeaderPicture::chevronDown : HeaderPicture::chevronUp,
+                          chevron.size(), c.onSecondaryContainer,
+                          [turns](QPainter &p, const QRectF &box, const QColor &color) {
+                              p.translate(box.center());
+                              p.rotate(360 * turns);
+                              material_icons::paint(p, MaterialIcon::expandMore,
+                                                    QRectF(-10, -10, 20, 20), color);
+                          }));
+    } else {
+        painter.save();
+        painter.translate(buttons.expand.center());
+        painter.rotate(360 * turns);
+        material_icons::paint(painter, MaterialIcon::expandMore, QRectF(-10, -10, 20, 20),
+                              c.onSecondaryContainer);
+        painter.restore();
+    }
     painter.restore();
-    painter.restore();
+}
+
+const QPixmap &ProxiesItemsView::headerPicture(
+    int kind, const QSizeF &size, const QColor &color,
+    const std::function<void(QPainter &, const QRectF &, const QColor &)> &draw)
+{
+    const double dpr = devicePixelRatioF();
+    const HeaderPictureKey key{kind, qRound(size.width() * 64), qRound(size.height() * 64),
+                               color.rgba(), qRound(dpr * 100)};
+    const auto found = m_headerPictures.constFind(key);
+    if (found != m_headerPictures.cend())
+        return *found;
+    // A few sizes and looks at a time; a resize or a new theme brings new ones.
+    if (m_headerPictures.size() >= 64)
+        m_headerPictures.clear();
+    QPixmap picture(QSize(int(std::ceil(size.width() * dpr)), int(std::ceil(size.height() * dpr))));
+    picture.setDevicePixelRatio(dpr);
+    picture.fill(Qt::transparent);
+    QPainter p(&picture);
+    p.setRenderHint(QPainter::Antialiasing);
+    draw(p, QRectF(QPointF(0, 0), size), color);
+    p.end();
+    return *m_headerPictures.insert(key, picture);
 }
 
 void ProxiesItemsView::paintGroupIcon(QPainter &painter, const QRectF &box, const QString &src,
@@ -139,7 +193,11 @@ void ProxiesItemsView::paintGroupIcon(QPainter &painter, const QRectF &box, cons
     const QPixmap picture = m_icons->picture(
         src, int(std::ceil(std::min(box.width(), box.height()))), devicePixelRatioF());
     if (picture.isNull()) {
-        paintDefaultTargetIcon(painter, box, color);
+        painter.drawPixmap(box.topLeft(),
+                           headerPicture(HeaderPicture::defaultIcon, box.size(), color,
+                                         [](QPainter &p, const QRectF &at, const QColor &ink) {
+                                             paintDefaultTargetIcon(p, at, ink);
+                                         }));
         return;
     }
     const QSizeF size = QSizeF(picture.size()) / picture.devicePixelRatioF();

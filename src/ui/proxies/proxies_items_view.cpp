@@ -1,6 +1,7 @@
 #include "ui/proxies/proxies_items_view.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <QHelpEvent>
 #include <QKeyEvent>
@@ -489,13 +490,10 @@ void ProxiesItemsView::paintEvent(QPaintEvent *)
             const QRectF rect = headerRect(item.group);
             const ChildLook look =
                 FadeScaleEnterBox::lookAt(headerEnterProgress(model->groupName(item.group)));
-            painter.save();
-            painter.setOpacity(look.opacity);
-            painter.translate(rect.center());
-            painter.scale(look.scale, look.scale);
-            painter.translate(-rect.center());
-            paintHeader(painter, rect, item.group, false);
-            painter.restore();
+            if (look == ChildLook{})
+                paintHeader(painter, rect, item.group, false);
+            else if (look.opacity > 0)
+                paintEnteringHeader(painter, rect, item.group, look);
             paintHeaderFocusMark(painter, headerRect(item.group), item.group);
             testing = testing || m_vm->isTesting(model->groupName(item.group));
         } else if (item.kind == Item::row) {
@@ -541,6 +539,33 @@ void ProxiesItemsView::paintEvent(QPaintEvent *)
         m_spin.start();
     else if (!testing && m_spin.isActive())
         m_spin.stop();
+}
+
+void ProxiesItemsView::paintEnteringHeader(QPainter &painter, const QRectF &rect, int group,
+                                           const ChildLook &look)
+{
+    // Drawn unscaled and then scaled as a picture: text drawn under a new scale on every frame
+    // would make the painter cache its glyphs anew for each scale, pushing out the caches of
+    // the cards' text.
+    const double dpr = devicePixelRatioF();
+    const QSize size(int(std::ceil(rect.width() * dpr)), int(std::ceil(rect.height() * dpr)));
+    if (m_headerScratch.size() != size)
+        m_headerScratch = QImage(size, QImage::Format_ARGB32_Premultiplied);
+    m_headerScratch.setDevicePixelRatio(dpr);
+    m_headerScratch.fill(Qt::transparent);
+    {
+        QPainter scratch(&m_headerScratch);
+        scratch.translate(-rect.topLeft());
+        paintHeader(scratch, rect, group, false);
+    }
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.setOpacity(look.opacity);
+    painter.translate(rect.center());
+    painter.scale(look.scale, look.scale);
+    painter.translate(-rect.center());
+    painter.drawImage(rect.topLeft(), m_headerScratch);
+    painter.restore();
 }
 
 void ProxiesItemsView::showEvent(QShowEvent *event)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -7,6 +8,9 @@
 
 #include <QAbstractScrollArea>
 #include <QElapsedTimer>
+#include <QHash>
+#include <QImage>
+#include <QPixmap>
 #include <QPointer>
 #include <QSet>
 #include <QTimer>
@@ -21,6 +25,7 @@ class ProxiesViewModel;
 
 namespace ovra::ui {
 
+struct ChildLook;
 class ProxyCardDelegate;
 class ElidedTextCache;
 class TargetIconCache;
@@ -178,8 +183,24 @@ private:
     void updateScrollRange();
     void adjustHeader();
     void paintHeader(QPainter &painter, const QRectF &rect, int group, bool pinned);
+    void paintEnteringHeader(QPainter &painter, const QRectF &rect, int group,
+                             const ChildLook &look);
     void paintGroupIcon(QPainter &painter, const QRectF &box, const QString &src,
                         const QColor &color);
+    // The still parts of the headers (their shape, icons and buttons at rest), drawn once per
+    // size and colour: painting them anew costs more than the rest of a frame.
+    enum HeaderPicture
+    {
+        background,
+        expandButton,
+        chevronDown,
+        chevronUp,
+        defaultIcon,
+        icon,
+    };
+    const QPixmap &
+    headerPicture(int kind, const QSizeF &size, const QColor &color,
+                  const std::function<void(QPainter &, const QRectF &, const QColor &)> &draw);
     struct HeaderButtons
     {
         std::optional<QRectF> adjust;
@@ -223,6 +244,22 @@ private:
     QVariantAnimation *m_animation;
     std::unique_ptr<ElidedTextCache> m_headerTitles;
     std::unique_ptr<ElidedTextCache> m_headerLines;
+    // Where an entering header is drawn before it is scaled into the view.
+    QImage m_headerScratch;
+    struct HeaderPictureKey
+    {
+        int kind = 0;
+        int width = 0;
+        int height = 0;
+        QRgb color = 0;
+        int dpr = 100;
+        bool operator==(const HeaderPictureKey &) const = default;
+        friend size_t qHash(const HeaderPictureKey &k, size_t seed = 0)
+        {
+            return qHashMulti(seed, k.kind, k.width, k.height, k.color, k.dpr);
+        }
+    };
+    QHash<HeaderPictureKey, QPixmap> m_headerPictures;
     FrameTicker m_spin;
     // Header entrances and chevron turns, timed on one clock and repainted by one ticker.
     QElapsedTimer m_clock;

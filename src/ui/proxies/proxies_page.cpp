@@ -6,16 +6,14 @@
 #include <QVariantAnimation>
 #include <QVBoxLayout>
 
-#include "app/global_state.h"
 #include "common/async.h"
 #include "l10n/app_localizations.h"
-#include "state/derived_notifiers.h"
-#include "state/notifiers.h"
 #include "ui/proxies/providers_view.h"
 #include "ui/proxies/proxies_items_view.h"
 #include "ui/proxies/proxies_setting.h"
 #include "ui/proxies/proxies_tab_view.h"
 #include "ui/proxies/proxy_card_delegate.h"
+#include "ui/shell/page_registry.h"
 #include "ui/widgets/localized_page.h"
 #include "ui/widgets/null_status.h"
 #include "ui/widgets/popup.h"
@@ -28,53 +26,12 @@
 namespace ovra::ui {
 
 ProxiesIconButton::ProxiesIconButton(MaterialIcon icon, const QString &name, QWidget *parent)
-    : QAbstractButton(parent)
-    , m_icon(icon)
+    : RoundIconButton(icon, 20, 10, parent)
 {
     setAccessibleName(name);
     setToolTip(name);
-    setCursor(Qt::PointingHandCursor);
-    // Focus from the keyboard only, so the ring below never lingers after a click.
+    // Focus from the keyboard only, so the ring never lingers after a click.
     setFocusPolicy(Qt::TabFocus);
-    connect(&theme(), &Theme::changed, this, qOverload<>(&QWidget::update));
-}
-
-QSize ProxiesIconButton::sizeHint() const
-{
-    return QSize(40, 40);
-}
-
-void ProxiesIconButton::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const SchemeColors &c = theme().colors();
-    const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
-    if (m_hovered || isDown() || showsFocusRing(this)) {
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(withAlpha(c.onSurface, isDown() ? 31 : 20));
-        painter.drawEllipse(box);
-    }
-    if (showsFocusRing(this)) {
-        painter.setPen(QPen(c.primary, 2));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawEllipse(box.adjusted(1, 1, -1, -1));
-    }
-    material_icons::paint(painter, m_icon, box.adjusted(9, 9, -9, -9), c.onSurfaceVariant);
-}
-
-void ProxiesIconButton::enterEvent(QEnterEvent *event)
-{
-    m_hovered = true;
-    update();
-    QAbstractButton::enterEvent(event);
-}
-
-void ProxiesIconButton::leaveEvent(QEvent *event)
-{
-    m_hovered = false;
-    update();
-    QAbstractButton::leaveEvent(event);
 }
 
 DelayTestButton::DelayTestButton(std::function<QCoro::Task<>()> onClick, QWidget *parent)
@@ -146,10 +103,9 @@ void DelayTestButton::paintEvent(QPaintEvent *)
                           c.onPrimaryContainer);
 }
 
-ProxiesPage::ProxiesPage(GlobalState &store, Notifiers &notifiers, DerivedNotifiers &derived,
-                         QWidget *parent)
+ProxiesPage::ProxiesPage(const PageContext &context, QWidget *parent)
     : QWidget(parent)
-    , m_vm(new ProxiesViewModel(store, notifiers, derived, this))
+    , m_vm(new ProxiesViewModel(context.state, this))
 {
     applyHeights();
     auto *body = new QWidget;

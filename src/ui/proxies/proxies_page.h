@@ -8,16 +8,14 @@
 
 #include <qcoro/qcorotask.h>
 
-#include "ui/widgets/material_icon.h"
+#include "ui/widgets/icon_button.h"
 
 class QStackedLayout;
 class QVariantAnimation;
 
 namespace ovra {
-class DerivedNotifiers;
-class GlobalState;
-class Notifiers;
 class ProxiesViewModel;
+struct PageContext;
 } // namespace ovra
 
 namespace ovra::ui {
@@ -27,23 +25,13 @@ class NullStatus;
 class ProxiesItemsView;
 class ProxiesTabView;
 
-// A round icon button of the page's app bar and sheets.
-class ProxiesIconButton : public QAbstractButton
+// A round icon button of the page's app bar and sheets, named for screen readers and tool tips.
+class ProxiesIconButton : public RoundIconButton
 {
     Q_OBJECT
 
 public:
     ProxiesIconButton(MaterialIcon icon, const QString &name, QWidget *parent = nullptr);
-    QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-    void enterEvent(QEnterEvent *event) override;
-    void leaveEvent(QEvent *event) override;
-
-private:
-    MaterialIcon m_icon;
-    bool m_hovered = false;
 };
 
 // The floating button that tests the current group: it shrinks away while the test runs and
@@ -77,8 +65,7 @@ class ProxiesPage : public QWidget
     Q_OBJECT
 
 public:
-    ProxiesPage(GlobalState &store, Notifiers &notifiers, DerivedNotifiers &derived,
-                QWidget *parent = nullptr);
+    explicit ProxiesPage(const PageContext &context, QWidget *parent = nullptr);
     ~ProxiesPage() override;
 
     ProxiesViewModel *viewModel() const { return m_vm; }

@@ -9,8 +9,7 @@ void registerProxiesPages(PageRegistry &registry, const PageContext &)
 {
     registry.add({PageLabel::proxies, QStringLiteral("proxies"), ShellIcon::article, true,
                   [](const PageContext &context) -> QWidget * {
-                      return new ui::ProxiesPage(context.state.store, context.state.notifiers,
-                                                 context.state.derived);
+                      return new ui::ProxiesPage(context);
                   }});
 }
 

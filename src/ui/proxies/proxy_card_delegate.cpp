@@ -5,6 +5,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRawFont>
 #include <QTextLayout>
 
 #include "ui/widgets/material_icon.h"
@@ -284,6 +285,24 @@ QStringList elidedLines(const QString &text, const QFont &font, double width, in
     return lines;
 }
 
+namespace {
+// Whether the font's glyphs are colour bitmaps (the emoji fonts' CBDT or sbix pictures), drawn as
+// they are whatever the pen. The painter keeps one glyph cache per pen colour for such fonts and
+// only a few caches per font, so drawing them in every text colour of the page would throw the
+// decoded pictures away again and again; with one pen they are decoded once.
+bool drawsPictures(const QRawFont &font)
+{
+    static QHash<QString, bool> known;
+    const QString key = font.familyName() + u'\n' + font.styleName();
+    const auto found = known.constFind(key);
+    if (found != known.cend())
+        return *found;
+    const bool pictures = !font.fontTable("CBLC").isEmpty() || !font.fontTable("sbix").isEmpty();
+    known.insert(key, pictures);
+    return pictures;
+}
+} // namespace
+
 ElidedTextCache::Line ElidedTextCache::shapeLine(const QString &text, const QFont &font)
 {
     Line line;
@@ -300,16 +319,13 @@ ElidedTextCache::Line ElidedTextCache::shapeLine(const QString &text, const QFon
     line.width = laid.naturalTextWidth();
     line.ascent = laid.ascent();
     line.runs = laid.glyphRuns();
+    line.pictureRuns.reserve(line.runs.size());
+    for (const QGlyphRun &run : std::as_const(line.runs))
+        line.pictureRuns.append(drawsPictures(run.rawFont()));
     return line;
 }
 
 namespace {
-bool isLeadingEmojiCodePoint(char32_t c)
-{
-    return (c >= 0x1F000 && c <= 0x1FAFF) || (c >= 0x2600 && c <= 0x27BF) || c == 0xFE0F ||
-           c == 0x200D;
-}
-
 bool hasRightToLeftText(QStringView text)
 {
     for (const QChar c : text) {
@@ -333,27 +349,20 @@ bool hasRightToLeftText(QStringView text)
     return false;
 }
 
-// The length of the emoji a text starts with when a space follows them and nothing in the rest
-// could reorder the line (then both parts shape as they do together); 0 otherwise.
-qsizetype leadingEmojiLength(const QString &text)
+// Where the text's words start, each with the spaces before it: "🇭🇰 Hong Kong" gives
+// "🇭🇰", " Hong" and " Kong". Nothing shapes across a space, so the words shaped one by one and
+// put side by side draw as the whole text does. A text that could be reordered (right-to-left
+// parts) is shaped whole.
+QList<qsizetype> wordStarts(const QString &text)
 {
-    qsizetype at = 0;
-    while (at < text.size()) {
-        char32_t c = text.at(at).unicode();
-        qsizetype width = 1;
-        if (text.at(at).isHighSurrogate() && at + 1 < text.size() &&
-            text.at(at + 1).isLowSurrogate()) {
-            c = QChar::surrogateToUcs4(text.at(at), text.at(at + 1));
-            width = 2;
-        }
-        if (!isLeadingEmojiCodePoint(c))
-            break;
-        at += width;
+    QList<qsizetype> starts;
+    if (hasRightToLeftText(text))
+        return starts;
+    for (qsizetype i = 1; i < text.size(); ++i) {
+        if (text.at(i) == u' ' && text.at(i - 1) != u' ')
+            starts.append(i);
     }
-    if (at == 0 || at >= text.size() || text.at(at) != u' ' ||
-        hasRightToLeftText(QStringView(text).sliced(at)))
-        return 0;
-    return at;
+    return starts;
 }
 
 void moveGlyphRuns(QList<QGlyphRun> &runs, const QPointF &by)
@@ -366,31 +375,99 @@ void moveGlyphRuns(QList<QGlyphRun> &runs, const QPointF &by)
         run.setBoundingRect(run.boundingRect().translated(by));
     }
 }
+
+// Appends a run, joined to the last one when both come from one font: fewer runs draw faster.
+void appendGlyphRun(QList<QGlyphRun> &runs, QList<bool> &pictures, const QGlyphRun &run,
+                    bool picture)
+{
+    if (!runs.isEmpty() && pictures.last() == picture && runs.last().flags() == run.flags() &&
+        runs.last().rawFont() == run.rawFont()) {
+        QGlyphRun &last = runs.last();
+        last.setGlyphIndexes(last.glyphIndexes() + run.glyphIndexes());
+        last.setPositions(last.positions() + run.positions());
+        last.setBoundingRect(last.boundingRect().united(run.boundingRect()));
+        return;
+    }
+    runs.append(run);
+    pictures.append(picture);
+}
+
+// A cache generation's size: a few screens of cards; what was not drawn for two generations is
+// not coming back soon.
+constexpr qsizetype kGenerationSize = 2048;
+
+// Looks the key up in the two generations, moving a hit in the old one to the new one; starts a
+// new generation when the current one is full. Null when neither has it.
+template <typename T>
+T *findInGenerations(QHash<QString, T> &current, QHash<QString, T> &old, const QString &key)
+{
+    const auto it = current.find(key);
+    if (it != current.end())
+        return &*it;
+    if (current.size() >= kGenerationSize) {
+        old = std::move(current);
+        current = {};
+    }
+    const auto kept = old.find(key);
+    if (kept == old.end())
+        return nullptr;
+    T value = std::move(*kept);
+    old.erase(kept);
+    return &*current.insert(key, std::move(value));
+}
 } // namespace
+
+const ElidedTextCache::Line &ElidedTextCache::piece(const QString &text, const QFont &font)
+{
+    if (const Line *found = findInGenerations(m_pieces, m_oldPieces, text))
+        return *found;
+    return *m_pieces.insert(text, shapeLine(text, font));
+}
 
 ElidedTextCache::Line ElidedTextCache::layLine(const QString &text, const QFont &font)
 {
-    const qsizetype lead = leadingEmojiLength(text);
-    if (lead == 0)
+    const QList<qsizetype> starts = wordStarts(text);
+    if (starts.isEmpty())
         return shapeLine(text, font);
-    const QString leadText = text.left(lead);
-    auto found = m_leads.constFind(leadText);
-    if (found == m_leads.cend()) {
-        if (m_leads.size() >= 256)
-            m_leads.clear();
-        found = m_leads.insert(leadText, shapeLine(leadText, font));
-    }
-    Line rest = shapeLine(text.sliced(lead), font);
-    // One baseline for both parts, as the line shaped whole would have.
     Line line;
     line.text = text;
-    line.ascent = std::max(found->ascent, rest.ascent);
-    line.width = found->width + rest.width;
-    line.runs = found->runs;
-    moveGlyphRuns(line.runs, QPointF(0, line.ascent - found->ascent));
-    moveGlyphRuns(rest.runs, QPointF(found->width, line.ascent - rest.ascent));
-    line.runs += rest.runs;
+    // One baseline for all words, as the line shaped whole would have.
+    // Copies (they share their data): a lookup may move the cache's entries.
+    QList<Line> words;
+    words.reserve(starts.size() + 1);
+    qsizetype from = 0;
+    for (qsizetype i = 0; i <= starts.size(); ++i) {
+        const qsizetype to = i < starts.size() ? starts[i] : text.size();
+        words.append(piece(text.sliced(from, to - from), font));
+        from = to;
+    }
+    for (const Line &word : std::as_const(words))
+        line.ascent = std::max(line.ascent, word.ascent);
+    for (Line &word : words) {
+        moveGlyphRuns(word.runs, QPointF(line.width, line.ascent - word.ascent));
+        for (qsizetype r = 0; r < word.runs.size(); ++r)
+            appendGlyphRun(line.runs, line.pictureRuns, word.runs[r], word.pictureRuns.value(r));
+        line.width += word.width;
+    }
     return line;
+}
+
+ElidedTextCache::Entry ElidedTextCache::makeEntry(const QString &text, const QFont &font,
+                                                  double width)
+{
+    Entry made;
+    made.width = width;
+    made.lineHeight = QFontMetricsF(font).height();
+    // Most texts fit on their line: shaped once, and that shaping is what is drawn.
+    Line whole = layLine(text, font);
+    if (whole.width <= width && !text.contains(u'\n') && !text.contains(QChar::LineSeparator)) {
+        made.lines.append(std::move(whole));
+    } else {
+        made.cut = true;
+        for (const QString &part : elidedLines(text, font, width, m_maxLines))
+            made.lines.append(layLine(part, font));
+    }
+    return made;
 }
 
 const ElidedTextCache::Entry &ElidedTextCache::entry(const QString &text, const QFont &font,
@@ -398,41 +475,22 @@ const ElidedTextCache::Entry &ElidedTextCache::entry(const QString &text, const 
 {
     if (m_maxLines == 0)
         width = std::numeric_limits<double>::infinity();
-    if (font != m_font)
-        m_leads.clear();
-    if (width != m_width || font != m_font) {
+    if (font != m_font) {
         m_entries.clear();
         m_old.clear();
-        m_width = width;
+        m_pieces.clear();
+        m_oldPieces.clear();
         m_font = font;
     }
-    auto it = m_entries.constFind(text);
-    if (it != m_entries.cend())
-        return *it;
-    // A few screens of cards each; what was not drawn for two generations is not coming back
-    // soon.
-    constexpr qsizetype kMaxEntries = 2048;
-    if (m_entries.size() >= kMaxEntries) {
-        m_old = std::move(m_entries);
-        m_entries = {};
+    if (Entry *found = findInGenerations(m_entries, m_old, text)) {
+        // A text that fits stays as it is in any width it fits.
+        const bool fits =
+            !found->cut && !found->lines.isEmpty() && found->lines.first().width <= width;
+        if (found->width != width && !fits)
+            *found = makeEntry(text, font, width);
+        return *found;
     }
-    const auto old = m_old.find(text);
-    if (old != m_old.end()) {
-        Entry kept = std::move(*old);
-        m_old.erase(old);
-        return *m_entries.insert(text, std::move(kept));
-    }
-    Entry made;
-    made.lineHeight = QFontMetricsF(font).height();
-    // Most texts fit on their line: shaped once, and that shaping is what is drawn.
-    Line whole = layLine(text, font);
-    if (whole.width <= width && !text.contains(u'\n') && !text.contains(QChar::LineSeparator)) {
-        made.lines.append(std::move(whole));
-    } else {
-        for (const QString &part : elidedLines(text, font, width, m_maxLines))
-            made.lines.append(layLine(part, font));
-    }
-    return *m_entries.insert(text, made);
+    return *m_entries.insert(text, makeEntry(text, font, width));
 }
 
 QStringList ElidedTextCache::lines(const QString &text, const QFont &font, double width)
@@ -470,8 +528,14 @@ void ElidedTextCache::draw(QPainter &painter, const QRectF &rect, const QString 
             x = rect.right() - line.width;
         else if (align.testFlag(Qt::AlignHCenter))
             x = rect.left() + (rect.width() - line.width) / 2;
-        for (const QGlyphRun &run : line.runs)
-            painter.drawGlyphRun(QPointF(x, y), run);
+        for (qsizetype i = 0; i < line.runs.size(); ++i) {
+            const bool picture = line.pictureRuns.value(i);
+            if (picture)
+                painter.setPen(Qt::black);
+            painter.drawGlyphRun(QPointF(x, y), line.runs[i]);
+            if (picture)
+                painter.setPen(color);
+        }
         y += e.lineHeight;
     }
 }

@@ -18,12 +18,12 @@ namespace ovra::ui {
 // Text cut to fit a width in at most a number of lines, the last one ending in an ellipsis.
 QStringList elidedLines(const QString &text, const QFont &font, double width, int maxLines);
 
-// The cut lines of texts drawn again and again with one font in one width (the names of the
-// cards as they scroll by), shaped once and kept as glyph runs: shaping a name (its emoji are
-// decoded for their advances) costs far more than drawing its glyphs. A new font or width starts
-// afresh. Past a few screens' worth the kept texts become the old generation and a new one
-// starts; a text drawn again moves back from the old one, so the texts on screen never all
-// have to be shaped again at once.
+// The cut lines of texts drawn again and again with one font (the names of the cards as they
+// scroll by), shaped once and kept as glyph runs: shaping a name (its emoji are decoded for their
+// advances) costs far more than drawing its glyphs. A text that fits is kept for any width it
+// fits; a cut one is cut again for another width; a new font starts afresh. Past a few screens'
+// worth the kept texts become the old generation and a new one starts; a text drawn again moves
+// back from the old one, so the texts on screen never all have to be shaped again at once.
 class ElidedTextCache
 {
 public:
@@ -46,6 +46,8 @@ private:
         QString text;
         // Positions relative to the line's top left.
         QList<QGlyphRun> runs;
+        // One flag per run: its font draws coloured pictures (emoji) the pen does not tint.
+        QList<bool> pictureRuns;
         double width = 0;
         double ascent = 0;
     };
@@ -53,19 +55,25 @@ private:
     {
         QList<Line> lines;
         double lineHeight = 0;
+        // The width it was laid out in, and whether it had to be cut or broken there.
+        double width = 0;
+        bool cut = false;
     };
     static Line shapeLine(const QString &text, const QFont &font);
     Line layLine(const QString &text, const QFont &font);
+    const Line &piece(const QString &text, const QFont &font);
+    Entry makeEntry(const QString &text, const QFont &font, double width);
     const Entry &entry(const QString &text, const QFont &font, double width);
 
     int m_maxLines;
     QFont m_font;
-    double m_width = -1;
     QHash<QString, Entry> m_entries;
     QHash<QString, Entry> m_old;
-    // Leading emoji (the flags most names start with) shaped once each: shaping one makes the
-    // emoji font decode its picture just for the advance.
-    QHash<QString, Line> m_leads;
+    // The words of the texts (each with the spaces before it) shaped once each, in two
+    // generations like the texts: names share most of their words (a flag, a place, a number, a
+    // protocol), so a name seen for the first time is mostly put together from shaped words.
+    QHash<QString, Line> m_pieces;
+    QHash<QString, Line> m_oldPieces;
 };
 
 // Paints one proxy card (a child index of the proxies model) into the option's rectangle: the

@@ -158,21 +158,24 @@ QWidget *aboutTile(const QString &version)
     return tile;
 }
 
+// The page's content, built again on a language change.
+QWidget *aboutContent(const ViewModelContext &state)
+{
+    ToolsViewModel model(state);
+    auto *gap = new QWidget;
+    gap->setFixedHeight(12);
+    QWidget *list = generateListView({aboutTile(model.version()), gap});
+    auto *body = new QWidget;
+    auto *box = new QVBoxLayout(body);
+    box->setContentsMargins(0, 16, 0, 16);
+    box->addWidget(list);
+    return new BaseScaffold(appLocalizations.about(), body);
+}
+
 } // namespace
 
-QWidget *buildAboutView(const ViewModelContext &state)
-{
-    return new LocalizedPage([state]() -> QWidget * {
-        ToolsViewModel model(state);
-        auto *gap = new QWidget;
-        gap->setFixedHeight(12);
-        QWidget *list = generateListView({aboutTile(model.version()), gap});
-        auto *body = new QWidget;
-        auto *box = new QVBoxLayout(body);
-        box->setContentsMargins(0, 16, 0, 16);
-        box->addWidget(list);
-        return new BaseScaffold(appLocalizations.about(), body);
-    });
-}
+AboutView::AboutView(const ViewModelContext &state, QWidget *parent)
+    : LocalizedPage([state] { return aboutContent(state); }, parent)
+{}
 
 } // namespace ovra::ui

@@ -1,12 +1,17 @@
 #pragma once
 
+#include "ui/widgets/localized_page.h"
 #include "viewmodel/settings/settings_view_models.h"
-
-class QWidget;
 
 namespace ovra::ui {
 
 // The about page: the program's icon, brand, version and one-line description.
-QWidget *buildAboutView(const ViewModelContext &state);
+class AboutView : public LocalizedPage
+{
+    Q_OBJECT
+
+public:
+    explicit AboutView(const ViewModelContext &state, QWidget *parent = nullptr);
+};
 
 } // namespace ovra::ui

@@ -36,15 +36,16 @@ QList<QWidget *> applicationSettingItems(SettingFieldsModel *model)
     return separatedRows(rows);
 }
 
-QWidget *buildApplicationSettingView(const ViewModelContext &state)
-{
-    return new LocalizedPage([state]() -> QWidget * {
-        auto *model = new SettingFieldsModel(state, appSettingFieldIds());
-        auto *page = new BaseScaffold(appLocalizations.application(),
-                                      generateListView(applicationSettingItems(model)));
-        model->setParent(page);
-        return page;
-    });
-}
+ApplicationSettingView::ApplicationSettingView(const ViewModelContext &state, QWidget *parent)
+    : LocalizedPage(
+          [state]() -> QWidget * {
+              auto *model = new SettingFieldsModel(state, appSettingFieldIds());
+              auto *page = new BaseScaffold(appLocalizations.application(),
+                                            generateListView(applicationSettingItems(model)));
+              model->setParent(page);
+              return page;
+          },
+          parent)
+{}
 
 } // namespace ovra::ui

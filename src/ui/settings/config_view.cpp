@@ -123,15 +123,16 @@ QList<QWidget *> generalItems(SettingFieldsModel *model)
     return separatedRows(rows);
 }
 
-QWidget *buildConfigView(const ViewModelContext &state)
-{
-    return new LocalizedPage([state]() -> QWidget * {
-        auto *model = new SettingFieldsModel(state, basicConfigFieldIds());
-        auto *page = new BaseScaffold(appLocalizations.basicConfig(),
-                                      generateListView(generalItems(model)));
-        model->setParent(page);
-        return page;
-    });
-}
+ConfigView::ConfigView(const ViewModelContext &state, QWidget *parent)
+    : LocalizedPage(
+          [state]() -> QWidget * {
+              auto *model = new SettingFieldsModel(state, basicConfigFieldIds());
+              auto *page = new BaseScaffold(appLocalizations.basicConfig(),
+                                            generateListView(generalItems(model)));
+              model->setParent(page);
+              return page;
+          },
+          parent)
+{}
 
 } // namespace ovra::ui

@@ -2,9 +2,8 @@
 
 #include <QList>
 
+#include "ui/widgets/localized_page.h"
 #include "viewmodel/settings/setting_fields.h"
-
-class QWidget;
 
 namespace ovra::ui {
 
@@ -13,6 +12,12 @@ namespace ovra::ui {
 QList<QWidget *> generalItems(SettingFieldsModel *model);
 
 // The basic configuration page.
-QWidget *buildConfigView(const ViewModelContext &state);
+class ConfigView : public LocalizedPage
+{
+    Q_OBJECT
+
+public:
+    explicit ConfigView(const ViewModelContext &state, QWidget *parent = nullptr);
+};
 
 } // namespace ovra::ui

@@ -74,9 +74,10 @@ QList<QWidget *> dnsItems(DnsViewModel *model)
     return out;
 }
 
-QWidget *buildDnsListView(DnsViewModel *model)
+DnsListView::DnsListView(DnsViewModel *model, QWidget *parent)
+    : QScrollArea(parent)
 {
-    return generateListView(dnsItems(model));
+    fillListView(this, dnsItems(model));
 }
 
 } // namespace ovra::ui

@@ -1,16 +1,21 @@
 #pragma once
 
 #include <QList>
+#include <QScrollArea>
 
 #include "viewmodel/settings/settings_view_models.h"
-
-class QWidget;
 
 namespace ovra::ui {
 
 // The override switch, the "Options" section and the "Fallback filter" section of the DNS page.
 QList<QWidget *> dnsItems(DnsViewModel *model);
 // The DNS list view over `model`.
-QWidget *buildDnsListView(DnsViewModel *model);
+class DnsListView : public QScrollArea
+{
+    Q_OBJECT
+
+public:
+    explicit DnsListView(DnsViewModel *model, QWidget *parent = nullptr);
+};
 
 } // namespace ovra::ui

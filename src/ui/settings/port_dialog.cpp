@@ -1,13 +1,13 @@
 #include "ui/settings/port_dialog.h"
 
 #include <QEasingCurve>
-#include <QPainter>
 #include <QPointer>
 #include <QPropertyAnimation>
 #include <QVBoxLayout>
 
 #include "common/async.h"
 #include "l10n/app_localizations.h"
+#include "ui/widgets/effect.h"
 #include "ui/widgets/icon.h"
 #include "ui/widgets/input.h"
 #include "ui/widgets/color_scheme_box.h"
@@ -20,30 +20,34 @@ constexpr int kExpandMs = 200;
 }
 
 ExpandToggle::ExpandToggle(QWidget *parent)
-    : QAbstractButton(parent)
+    : RoundIconButton(24, 8, parent)
+    , m_chevron(new CommonExpandIcon(false, this))
 {
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::StrongFocus);
+    const auto recolor = [this] { m_chevron->setColor(theme().colors().onSurfaceVariant); };
+    recolor();
+    connect(&theme(), &Theme::changed, this, recolor);
     setAccessibleName(appLocalizations.byName(QStringLiteral("expand")));
+}
+
+bool ExpandToggle::isExpanded() const
+{
+    return m_chevron->isExpanded();
 }
 
 void ExpandToggle::setExpanded(bool expanded)
 {
-    m_expanded = expanded;
-    setAccessibleName(expanded ? appLocalizations.byName(QStringLiteral("shrink")) : appLocalizations.byName(QStringLiteral("expand")));
-    update();
+    m_chevron->setExpanded(expanded);
+    setAccessibleName(appLocalizations.byName(expanded ? QStringLiteral("shrink")
+                                                       : QStringLiteral("expand")));
 }
 
-void ExpandToggle::paintEvent(QPaintEvent *)
+void ExpandToggle::resizeEvent(QResizeEvent *event)
 {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF box(QPointF(0, 0), QSizeF(24, 24));
-    p.translate(width() / 2.0, height() / 2.0);
-    if (m_expanded)
-        p.rotate(180);
-    p.translate(-12, -12);
-    paintGlyph(p, Glyph::expandMore, box, schemeColorsOf(this).onSurfaceVariant);
+    RoundIconButton::resizeEvent(event);
+    const QSize side = m_chevron->sizeHint();
+    m_chevron->setGeometry(QRect(QPoint((width() - side.width()) / 2,
+                                        (height() - side.height()) / 2),
+                                 side));
 }
 
 struct PortDialog::Parts

@@ -2,35 +2,35 @@
 
 #include <array>
 
-#include <QAbstractButton>
-
 #include <qcoro/qcorotask.h>
 
 #include "ui/widgets/dialog.h"
+#include "ui/widgets/icon_button.h"
 #include "viewmodel/settings/port_dialog_model.h"
 
 class QPropertyAnimation;
 
 namespace ovra::ui {
 
+class CommonExpandIcon;
 class FormTextField;
 
-// The chevron button that shows and hides the four extra port fields.
-class ExpandToggle : public QAbstractButton
+// The icon button that shows and hides the four extra port fields; its chevron turns with the
+// flag.
+class ExpandToggle : public RoundIconButton
 {
     Q_OBJECT
 
 public:
     explicit ExpandToggle(QWidget *parent = nullptr);
     void setExpanded(bool expanded);
-    bool isExpanded() const { return m_expanded; }
-    QSize sizeHint() const override { return {40, 40}; }
+    bool isExpanded() const;
 
 protected:
-    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
-    bool m_expanded = false;
+    CommonExpandIcon *m_chevron;
 };
 
 // The five listener ports in one form: the mixed port, and behind the toggle the HTTP, SOCKS,

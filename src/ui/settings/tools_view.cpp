@@ -97,56 +97,61 @@ ListItem *localeItem(ToolsViewModel *model)
     return row;
 }
 
-QWidget *buildToolsView(const PageContext &context)
+namespace {
+
+// The page's content, built again on a language change and when the more section's entries
+// change.
+QWidget *toolsContent(const PageContext &context, QPointer<LocalizedPage> page)
 {
-    // Set once the page exists; its first build runs before that.
-    auto page = std::make_shared<QPointer<LocalizedPage>>();
-    *page = new LocalizedPage([context, page]() -> QWidget * {
-        const ViewModelContext &state = context.state;
-        const auto &l = appLocalizations;
-        auto *model = new ToolsViewModel(state);
-        QObject::connect(model, &ToolsViewModel::moreItemsChanged, model, [page] {
-            if (*page)
-                (*page)->rebuild();
-        });
-        ListItemOptions loopback;
-        loopback.leading = settingsIcon(SettingsIcon::lockOpen);
-        loopback.title = listTitle(l.loopback());
-        loopback.subtitle = listSubtitle(l.loopbackDesc());
-        QPointer<ToolsViewModel> vm(model);
-        loopback.onTap = [vm] {
-            if (vm)
-                vm->startLoopbackTool();
-        };
-        QList<QWidget *> settings{
-            localeItem(model),
-            openRow(l.theme(), l.themeDesc(), SettingsIcon::palette,
-                    [context] { return buildSettingsSubPage(context.registry, kThemePageId); }),
-            new ListItem(loopback, PlainAction{}),
-            openRow(l.basicConfig(), l.basicConfigDesc(), SettingsIcon::build,
-                    [state] { return buildConfigView(state); }),
-            openRow(l.advancedConfig(), l.advancedConfigDesc(), SettingsIcon::tune,
-                    [context] { return buildAdvancedConfigView(context); }),
-            openRow(l.application(), l.applicationDesc(), SettingsIcon::settings,
-                    [state] { return buildApplicationSettingView(state); }),
-        };
-        QList<QWidget *> items = navigationMenu(model->moreItems(), context.registry);
-        items += generateSection(settings, items.isEmpty(), l.settings());
-        items += generateSection({openRow(l.about(), std::nullopt, SettingsIcon::info,
-                                          [state] { return buildAboutView(state); })},
-                                 false, l.other());
-        QScrollArea *list = generateListView(items);
-        keepScrollPosition(list, QStringLiteral("tools"));
-        auto *scaffold = new CommonScaffold([&] {
-            CommonScaffold::Props props;
-            props.title = l.tools();
-            props.body = list;
-            return props;
-        }());
-        model->setParent(scaffold);
-        return scaffold;
+    const ViewModelContext &state = context.state;
+    const auto &l = appLocalizations;
+    auto *model = new ToolsViewModel(state);
+    QObject::connect(model, &ToolsViewModel::moreItemsChanged, model, [page] {
+        if (page)
+            page->rebuild();
     });
-    return page->data();
+    ListItemOptions loopback;
+    loopback.leading = settingsIcon(SettingsIcon::lockOpen);
+    loopback.title = listTitle(l.loopback());
+    loopback.subtitle = listSubtitle(l.loopbackDesc());
+    QPointer<ToolsViewModel> vm(model);
+    loopback.onTap = [vm] {
+        if (vm)
+            vm->startLoopbackTool();
+    };
+    QList<QWidget *> settings{
+        localeItem(model),
+        openRow(l.theme(), l.themeDesc(), SettingsIcon::palette,
+                [context] { return buildSettingsSubPage(context.registry, kThemePageId); }),
+        new ListItem(loopback, PlainAction{}),
+        openRow(l.basicConfig(), l.basicConfigDesc(), SettingsIcon::build,
+                [state] { return new ConfigView(state); }),
+        openRow(l.advancedConfig(), l.advancedConfigDesc(), SettingsIcon::tune,
+                [context] { return new AdvancedConfigView(context); }),
+        openRow(l.application(), l.applicationDesc(), SettingsIcon::settings,
+                [state] { return new ApplicationSettingView(state); }),
+    };
+    QList<QWidget *> items = navigationMenu(model->moreItems(), context.registry);
+    items += generateSection(settings, items.isEmpty(), l.settings());
+    items += generateSection({openRow(l.about(), std::nullopt, SettingsIcon::info,
+                                      [state] { return new AboutView(state); })},
+                             false, l.other());
+    QScrollArea *list = generateListView(items);
+    keepScrollPosition(list, QStringLiteral("tools"));
+    auto *scaffold = new CommonScaffold([&] {
+        CommonScaffold::Props props;
+        props.title = l.tools();
+        props.body = list;
+        return props;
+    }());
+    model->setParent(scaffold);
+    return scaffold;
 }
+
+} // namespace
+
+ToolsView::ToolsView(const PageContext &context, QWidget *parent)
+    : LocalizedPage([this, context] { return toolsContent(context, this); }, parent)
+{}
 
 } // namespace ovra::ui

@@ -1,9 +1,8 @@
 #pragma once
 
 #include "ui/shell/page_registry.h"
+#include "ui/widgets/localized_page.h"
 #include "viewmodel/settings/settings_view_models.h"
-
-class QWidget;
 
 namespace ovra::ui {
 
@@ -21,6 +20,12 @@ QList<QWidget *> navigationMenu(const QList<NavigationItem> &items, PageRegistry
 // configuration, application) and the other section (about). Built again when the language or
 // the more section's entries change; the list keeps its scroll position under "tools". The theme
 // row opens the registry's theme sub-page.
-QWidget *buildToolsView(const PageContext &context);
+class ToolsView : public LocalizedPage
+{
+    Q_OBJECT
+
+public:
+    explicit ToolsView(const PageContext &context, QWidget *parent = nullptr);
+};
 
 } // namespace ovra::ui

@@ -184,6 +184,8 @@ void Application::build()
     // The notifiers and derived values every screen shares, and the pages.
     m_shared = std::make_unique<SharedState>(state, m_services.notifiers);
     m_pages = std::make_unique<PageRegistry>(m_shared->context());
+    if (m_services.account)
+        m_pages->setAccount(accountContext(*m_services.account, state));
     registerAllPages(*m_pages, m_pages->context());
     m_locale = std::make_unique<LocaleManager>(m_shared->context(),
                                                l10n::Locale::fromQLocale(QLocale::system()));
@@ -416,13 +418,15 @@ std::unique_ptr<QObject> startApplication(RootViewContext context)
     auto *account = new PanelAccount(context.state);
     setAppAccount(account);
     QObject::connect(account, &QObject::destroyed, [] { setAppAccount(nullptr); });
-    account->installInto(notifiers());
+    Notifiers &notifiers = context.notifiers;
+    account->installInto(notifiers);
     services.loadSubscription = [account] { return account->userSubscribe().loadSubscription(); };
-    services.isFirstConnectSyncing = [] {
-        const FirstConnectNotifier *firstConnect = notifiers().firstConnect();
+    services.isFirstConnectSyncing = [notifiers = &notifiers] {
+        const FirstConnectNotifier *firstConnect = notifiers->firstConnect();
         return firstConnect && firstConnect->value().stage == FirstConnectStage::syncing;
     };
-    services.notifiers = &notifiers();
+    services.notifiers = &notifiers;
+    services.account = account;
     auto app = std::make_unique<Application>(context.state, std::move(services));
     account->setParent(app.get());
     QObject::connect(account, &FirstConnectAccount::subscriptionChanged, app.get(),

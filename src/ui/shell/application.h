@@ -21,6 +21,7 @@ namespace ovra {
 class Loading;
 class Notifiers;
 class PageRegistry;
+class PanelAccount;
 class SharedState;
 
 class GlobalState;
@@ -41,6 +42,8 @@ struct ApplicationServices
     std::function<bool()> isFirstConnectSyncing;
     // The process-wide notifiers over the store; none: the application makes its own.
     Notifiers *notifiers = nullptr;
+    // The account the account pages serve; none: they show nothing.
+    PanelAccount *account = nullptr;
 };
 
 // The root of the program's views: creates the controller and the main window, runs the

@@ -54,6 +54,12 @@ PageRegistry::PageRegistry(const ViewModelContext &state)
 {
 }
 
+void PageRegistry::setAccount(const AccountContext &account)
+{
+    m_account.reset();
+    m_account.emplace(account);
+}
+
 void PageRegistry::add(PageEntry entry)
 {
     const PageLabel label = entry.label;
@@ -105,6 +111,14 @@ QWidget *PageRegistry::build(PageLabel label)
 
 void PageRegistry::addSubPage(const QString &id, PageFactory factory)
 {
+    addSubPage(id, [factory = std::move(factory)](const PageContext &context,
+                                                  const std::any &) -> QWidget * {
+        return factory ? factory(context) : nullptr;
+    });
+}
+
+void PageRegistry::addSubPage(const QString &id, AnyPageFactory factory)
+{
     m_subPages[id] = std::move(factory);
 }
 
@@ -123,10 +137,15 @@ QStringList PageRegistry::subPageIds() const
 
 QWidget *PageRegistry::buildSubPage(const QString &id)
 {
+    return buildSubPage(id, std::any());
+}
+
+QWidget *PageRegistry::buildSubPage(const QString &id, const std::any &arg)
+{
     auto it = m_subPages.find(id);
     if (it == m_subPages.end() || !it->second)
         return nullptr;
-    QWidget *page = it->second(context());
+    QWidget *page = it->second(context(), arg);
     if (page)
         page->setObjectName(id);
     return page;
@@ -134,9 +153,15 @@ QWidget *PageRegistry::buildSubPage(const QString &id)
 
 QWidget *PageRegistry::pushSubPage(ui::Navigator *navigator, const QString &id)
 {
+    return pushSubPage(navigator, id, std::any());
+}
+
+QWidget *PageRegistry::pushSubPage(ui::Navigator *navigator, const QString &id,
+                                   const std::any &arg)
+{
     if (!navigator)
         return nullptr;
-    QWidget *page = buildSubPage(id);
+    QWidget *page = buildSubPage(id, arg);
     if (page)
         navigator->push(new ui::PageRoute(page));
     return page;

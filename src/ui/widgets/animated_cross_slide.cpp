@@ -101,6 +101,19 @@ void AnimatedCrossSlide::setCrossSlideState(CrossSlideState state)
     relayout();
 }
 
+void AnimatedCrossSlide::setSecondChild(QWidget *child)
+{
+    delete m_second;
+    m_second = child;
+    if (child) {
+        // The old fade went with the old child.
+        m_secondFade = new QGraphicsOpacityEffect(this);
+        child->setParent(this);
+        child->setGraphicsEffect(m_secondFade);
+    }
+    relayout();
+}
+
 QSize AnimatedCrossSlide::sizeHint() const
 {
     const QSize a = m_first ? m_first->sizeHint() : QSize(0, 0);
@@ -151,6 +164,7 @@ void AnimatedCrossSlide::relayout()
             bottom->clearFocus();
     }
     updateGeometry();
+    emit relaidOut();
 }
 
 } // namespace ovra::ui

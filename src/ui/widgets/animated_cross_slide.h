@@ -37,6 +37,8 @@ public:
     QWidget *bottomChild() const;
     QWidget *firstChild() const { return m_first; }
     QWidget *secondChild() const { return m_second; }
+    // Puts `child` in the second child's place; the one there before is deleted.
+    void setSecondChild(QWidget *child);
 
     // Offsets in fractions of the child's width, and opacities, at controller value t.
     static double firstOffset(double t) { return -t; }
@@ -46,6 +48,10 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+
+signals:
+    // The children were placed again (a frame of the slide, a switch, a resize).
+    void relaidOut();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

@@ -65,11 +65,6 @@ QString monospaceFamily()
     return families().monospace;
 }
 
-QString emojiFamily()
-{
-    return families().emoji;
-}
-
 QFont monospace(double pixelSize)
 {
     QFont font(monospaceFamily());

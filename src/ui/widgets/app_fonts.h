@@ -12,8 +12,6 @@ namespace ovra::ui::app_fonts {
 void load();
 // "JetBrains Mono" when it could be loaded, else the system's fixed-pitch family.
 QString monospaceFamily();
-// "Noto Color Emoji" when it could be loaded, else empty.
-QString emojiFamily();
 QFont monospace(double pixelSize);
 
 } // namespace ovra::ui::app_fonts

@@ -297,12 +297,6 @@ void CommonCard::setSelected(bool selected)
     m_surface->refresh();
 }
 
-void CommonCard::setType(CommonCardType type)
-{
-    m_options.type = type;
-    m_surface->refresh();
-}
-
 void CommonCard::setOnPressed(std::function<void()> onPressed)
 {
     m_options.onPressed = std::move(onPressed);

@@ -87,7 +87,6 @@ public:
 
     void setSelected(bool selected);
     bool isSelected() const { return m_options.selected; }
-    void setType(CommonCardType type);
     CommonCardType type() const { return m_options.type; }
     void setOnPressed(std::function<void()> onPressed);
     bool isPressable() const { return bool(m_options.onPressed); }

@@ -35,11 +35,9 @@ constexpr QMargins kDefaultContentPadding{24, 16, 24, 24};
 // ---- TextButton ----
 
 TextButton::TextButton(const QString &text, QWidget *parent)
-    : QAbstractButton(parent)
+    : KitButton(parent)
 {
     setText(text);
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::StrongFocus);
 }
 
 QSize TextButton::sizeHint() const
@@ -54,29 +52,17 @@ void TextButton::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     const SchemeColors &c = theme().colors();
     const QColor fg = isEnabled() ? c.primary : withAlpha(c.onSurface, 97);
-    if (isEnabled() && (m_hovered || isDown() || showsFocusRing(this))) {
-        p.setPen(Qt::NoPen);
-        p.setBrush(withAlpha(c.primary, isDown() ? 31 : 20));
-        p.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
-    }
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
+    paintStateLayer(p, shape, c.primary);
+    QPainterPath ring;
+    ring.addRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), height() / 2.0 - 1,
+                        height() / 2.0 - 1);
+    paintFocusRing(p, ring);
     TextStyle style = theme().labelLarge();
     p.setFont(style.font);
     p.setPen(fg);
     p.drawText(rect(), Qt::AlignCenter, text());
-}
-
-void TextButton::enterEvent(QEnterEvent *event)
-{
-    m_hovered = true;
-    update();
-    QAbstractButton::enterEvent(event);
-}
-
-void TextButton::leaveEvent(QEvent *event)
-{
-    m_hovered = false;
-    update();
-    QAbstractButton::leaveEvent(event);
 }
 
 // ---- CommonDialog ----

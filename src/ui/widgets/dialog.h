@@ -12,6 +12,7 @@
 
 #include "ui/widgets/dialog_overlay.h"
 #include "ui/widgets/dialog_result.h"
+#include "ui/widgets/kit_button.h"
 
 class QLabel;
 class QScrollArea;
@@ -23,7 +24,7 @@ class QHBoxLayout;
 namespace ovra::ui {
 
 // A flat text button in the primary colour, as dialogs and sheets use it.
-class TextButton : public QAbstractButton
+class TextButton : public KitButton
 {
     Q_OBJECT
 
@@ -34,11 +35,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void enterEvent(QEnterEvent *event) override;
-    void leaveEvent(QEvent *event) override;
-
-private:
-    bool m_hovered = false;
 };
 
 class CommonDialog : public QWidget

@@ -63,11 +63,4 @@ template <class T> DialogResult<T> resultAs(const RouteResult &result)
     return DialogResult<T>::none();
 }
 
-template <class T> RouteResult toRouteResult(const DialogResult<T> &result)
-{
-    if (result.hasValue())
-        return RouteResult::of(QVariant::fromValue(result.value()));
-    return result.isNone() ? RouteResult::none() : RouteResult::dismissed();
-}
-
 } // namespace ovra::ui

@@ -5,7 +5,6 @@
 #include <QPainterPath>
 
 #include "ui/widgets/theme.h"
-#include "ui/widgets/kit_style.h"
 
 namespace ovra::ui {
 
@@ -15,13 +14,11 @@ constexpr int kTextPadding = 14;
 } // namespace
 
 FilledButton::FilledButton(const QString &text, Style style, QWidget *parent)
-    : QAbstractButton(parent)
+    : KitButton(parent)
     , m_style(style)
 {
     setText(text);
     setAccessibleName(text);
-    setFocusPolicy(Qt::StrongFocus);
-    setCursor(Qt::PointingHandCursor);
 }
 
 FilledButton::FilledButton(CatalogueText text, Style style, QWidget *parent)
@@ -35,13 +32,11 @@ FilledButton::FilledButton(CatalogueText text, Style style, QWidget *parent)
 }
 
 FilledButton::FilledButton(MaterialIcon icon, Style style, QWidget *parent)
-    : QAbstractButton(parent)
+    : KitButton(parent)
     , m_style(style)
     , m_icon(icon)
 {
     setAccessibleName(material_icons::name(icon));
-    setFocusPolicy(Qt::StrongFocus);
-    setCursor(Qt::PointingHandCursor);
 }
 
 QSize FilledButton::sizeHint() const
@@ -72,12 +67,8 @@ void FilledButton::paintEvent(QPaintEvent *)
     QPainterPath shape;
     shape.addRoundedRect(box, radius, radius);
     p.fillPath(shape, background);
-    if (isEnabled() && (m_hovered || isDown()))
-        p.fillPath(shape, withAlpha(foreground, isDown() ? 31 : 20));
-    if (showsFocusRing(this)) {
-        p.setPen(QPen(c.primary, 2));
-        p.drawPath(shape);
-    }
+    paintStateLayer(p, shape, foreground);
+    paintFocusRing(p, shape);
     if (m_icon) {
         material_icons::paint(p, *m_icon, QRectF(rect()).adjusted(6, 6, -6, -6), foreground);
         return;
@@ -98,20 +89,6 @@ void FilledButton::setForeground(std::optional<QColor> color)
 {
     m_foreground = std::move(color);
     update();
-}
-
-void FilledButton::enterEvent(QEnterEvent *event)
-{
-    m_hovered = true;
-    update();
-    QAbstractButton::enterEvent(event);
-}
-
-void FilledButton::leaveEvent(QEvent *event)
-{
-    m_hovered = false;
-    update();
-    QAbstractButton::leaveEvent(event);
 }
 
 } // namespace ovra::ui

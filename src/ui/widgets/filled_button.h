@@ -2,8 +2,7 @@
 
 #include <optional>
 
-#include <QAbstractButton>
-
+#include "ui/widgets/kit_button.h"
 #include "ui/widgets/localized_page.h"
 #include "ui/widgets/material_icon.h"
 
@@ -12,7 +11,7 @@
 
 namespace ovra::ui {
 
-class FilledButton : public QAbstractButton
+class FilledButton : public KitButton
 {
     Q_OBJECT
 
@@ -39,13 +38,10 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void enterEvent(QEnterEvent *event) override;
-    void leaveEvent(QEvent *event) override;
 
 private:
     Style m_style;
     std::optional<MaterialIcon> m_icon;
-    bool m_hovered = false;
     std::optional<QColor> m_foreground;
 };
 

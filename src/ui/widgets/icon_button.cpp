@@ -1,6 +1,5 @@
 #include "ui/widgets/icon_button.h"
 
-#include <QEnterEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -8,7 +7,6 @@
 
 #include "ui/widgets/scaffold_navigator.h"
 #include "ui/widgets/theme.h"
-#include "ui/widgets/kit_style.h"
 
 namespace ovra::ui {
 
@@ -54,76 +52,97 @@ void paintGlyph(QPainter &painter, IconGlyph glyph, const QRectF &box, const QCo
     painter.restore();
 }
 
-IconButton::IconButton(IconGlyph glyph, QWidget *parent)
-    : QAbstractButton(parent)
-    , m_glyph(glyph)
+RoundIconButton::RoundIconButton(int iconSize, int padding, QWidget *parent)
+    : KitButton(parent)
+    , m_iconSize(iconSize)
+    , m_padding(padding)
 {
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
-void IconButton::setColor(std::optional<QColor> color)
+RoundIconButton::RoundIconButton(MaterialIcon icon, int iconSize, int padding, QWidget *parent)
+    : RoundIconButton(iconSize, padding, parent)
+{
+    m_icon = icon;
+    setAccessibleName(material_icons::name(icon));
+}
+
+void RoundIconButton::setColor(std::optional<QColor> color)
 {
     m_color = color;
     update();
 }
 
-void IconButton::setIconSize(int size)
+void RoundIconButton::setTonal(bool tonal)
+{
+    m_tonal = tonal;
+    update();
+}
+
+void RoundIconButton::setIconSize(int size)
 {
     m_iconSize = size;
     updateGeometry();
     update();
 }
 
-void IconButton::setPadding(int padding)
+void RoundIconButton::setPadding(int padding)
 {
     m_padding = padding;
     updateGeometry();
     update();
 }
 
-QSize IconButton::sizeHint() const
+QSize RoundIconButton::sizeHint() const
 {
     const int side = m_iconSize + 2 * m_padding;
     return {side, side};
 }
 
-void IconButton::paintEvent(QPaintEvent *)
+void RoundIconButton::paintEvent(QPaintEvent *)
 {
+    const SchemeColors &c = theme().colors();
+    QColor foreground = m_color.value_or(m_tonal ? c.onSecondaryContainer : c.onSurfaceVariant);
+    QColor background = m_tonal ? c.secondaryContainer : QColor(Qt::transparent);
+    if (!isEnabled()) {
+        foreground = withAlpha(c.onSurface, 97);
+        if (m_tonal)
+            background = withAlpha(c.onSurface, 31);
+    }
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    QColor color = m_color.value_or(theme().colors().onSurfaceVariant);
-    if (!isEnabled())
-        color = withAlpha(theme().colors().onSurface, 97);
-    if (isEnabled() && (m_hovered || isDown())) {
-        p.setPen(Qt::NoPen);
-        p.setBrush(withAlpha(color, isDown() ? 31 : 20));
-        p.drawEllipse(QRectF(rect()));
-    }
-    if (showsFocusRing(this)) {
-        // Focus comes from the keyboard only (Tab): show where it is.
-        p.setPen(QPen(theme().colors().primary, 2));
-        p.setBrush(Qt::NoBrush);
-        p.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
-    }
-    const QRectF box((width() - m_iconSize) / 2.0, (height() - m_iconSize) / 2.0, m_iconSize,
-                     m_iconSize);
-    paintGlyph(p, m_glyph, box, color);
+    const int side = std::min(width(), height());
+    const QRectF box((width() - side) / 2.0, (height() - side) / 2.0, side, side);
+    QPainterPath circle;
+    circle.addEllipse(box.adjusted(0.5, 0.5, -0.5, -0.5));
+    p.fillPath(circle, background);
+    paintStateLayer(p, circle, foreground);
+    QPainterPath ring;
+    ring.addEllipse(box.adjusted(1, 1, -1, -1));
+    paintFocusRing(p, ring);
+    const QPointF centre = box.center();
+    paintIcon(p,
+              QRectF(centre.x() - m_iconSize / 2.0, centre.y() - m_iconSize / 2.0, m_iconSize,
+                     m_iconSize),
+              foreground);
 }
 
-void IconButton::enterEvent(QEnterEvent *event)
+void RoundIconButton::paintIcon(QPainter &painter, const QRectF &box, const QColor &color) const
 {
-    m_hovered = true;
-    update();
-    QAbstractButton::enterEvent(event);
+    if (m_icon)
+        material_icons::paint(painter, *m_icon, box, color);
 }
 
-void IconButton::leaveEvent(QEvent *event)
+IconButton::IconButton(IconGlyph glyph, QWidget *parent)
+    : RoundIconButton(24, 12, parent)
+    , m_glyph(glyph)
 {
-    m_hovered = false;
-    update();
-    QAbstractButton::leaveEvent(event);
+    setFocusPolicy(Qt::TabFocus);
+}
+
+void IconButton::paintIcon(QPainter &painter, const QRectF &box, const QColor &color) const
+{
+    paintGlyph(painter, m_glyph, box, color);
 }
 
 // ---- genActions ----

@@ -18,26 +18,21 @@
 
 namespace ovra::ui {
 
-ListEditorPage::ListEditorPage(const QString &title, ListEditorModel *model, bool twoLines,
-                               QWidget *parent)
+ListEditorPage::ListEditorPage(const QString &title, QAbstractItemModel *rows, bool twoLines,
+                               QWidget *empty, QWidget *parent)
     : QWidget(parent)
-    , m_model(model)
     , m_delegate(new ListEditorDelegate(twoLines, this))
     , m_view(new ReorderableListView)
 {
-    m_model->setParent(this);
-    m_view->setModel(m_model);
+    m_view->setModel(rows);
     m_view->setRowDelegate(m_delegate);
     m_view->setPadding(QMargins(16, 16, 16, 16));
-    m_actions = std::make_unique<ListEditorActions>(
-        this, m_view, new NullStatus(appLocalizations.noData(), dataEmptyIllustration()));
-    connect(m_actions->deleteButton(), &QAbstractButton::clicked, this,
-            [this] { m_model->deleteSelected(); });
-    connect(m_actions->resetButton(), &QAbstractButton::clicked, this, [this] { handleReset(); });
-    connect(m_actions->selectAllButton(), &QAbstractButton::clicked, this,
-            [this] { m_model->selectAll(); });
-    connect(m_actions->addButton(), &QAbstractButton::clicked, this,
-            [this] { addOrEdit(std::nullopt); });
+    m_actions = std::make_unique<ListEditorActions>(this, m_view, empty);
+    connect(deleteButton(), &QAbstractButton::clicked, this,
+            [this] { runDisabled(deleteButton(), [this] { return handleDelete(); }); });
+    connect(resetButton(), &QAbstractButton::clicked, this,
+            [this] { runDisabled(resetButton(), [this] { return handleReset(); }); });
+    connect(addButton(), &QAbstractButton::clicked, this, [this] { addOrEdit(std::nullopt); });
 
     CommonScaffold::Props props;
     props.title = title;
@@ -48,14 +43,11 @@ ListEditorPage::ListEditorPage(const QString &title, ListEditorModel *model, boo
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(m_scope);
 
-    connect(m_view, &ReorderableListView::rowTapped, this, &ListEditorPage::handleTap);
-    connect(m_view, &ReorderableListView::checkTapped, m_model, &ListEditorModel::toggleSelected);
-    connect(m_view, &ReorderableListView::reorderRequested, m_model, &ListEditorModel::reorder);
-    connect(m_model, &ListEditorModel::selectionChanged, this, &ListEditorPage::refresh);
-    connect(m_model, &ListEditorModel::changedStateChanged, this, &ListEditorPage::refresh);
-    connect(m_model, &QAbstractItemModel::rowsInserted, this, &ListEditorPage::refresh);
-    connect(m_model, &QAbstractItemModel::modelReset, this, &ListEditorPage::refresh);
-    refresh();
+    connect(m_view, &ReorderableListView::rowTapped, this, [this](int row) { handleTap(row); });
+    connect(m_view, &ReorderableListView::checkTapped, this,
+            [this](int row) { toggleSelected(row); });
+    connect(rows, &QAbstractItemModel::rowsInserted, this, &ListEditorPage::refresh);
+    connect(rows, &QAbstractItemModel::modelReset, this, &ListEditorPage::refresh);
 }
 
 ListEditorPage::~ListEditorPage() = default;
@@ -92,24 +84,59 @@ bool ListEditorPage::showsEmptyState() const
 
 void ListEditorPage::refresh()
 {
-    m_actions->refresh(m_scaffold, m_model->isSelecting(), m_model->isChanged(),
-                       m_model->rowCount() == 0);
+    if (!m_state)
+        return;
+    const auto [selecting, changed] = m_state();
+    m_actions->refresh(m_scaffold, selecting, changed, m_view->model()->rowCount() == 0);
 }
 
 void ListEditorPage::handleTap(int row)
 {
-    if (m_model->isSelecting())
-        m_model->toggleSelected(row);
+    if (isSelecting())
+        toggleSelected(row);
     else
         addOrEdit(row);
 }
 
-QCoro::Task<void> ListEditorPage::handleReset()
+QCoro::Task<void> ListEditorPage::runDisabled(FilledButton *button,
+                                              std::function<QCoro::Task<void>()> work)
+{
+    QPointer<FilledButton> alive(button);
+    button->setEnabled(false);
+    co_await work();
+    if (alive)
+        alive->setEnabled(true);
+}
+
+// ---- ListEditorModelPage ----
+
+ListEditorModelPage::ListEditorModelPage(const QString &title, ListEditorModel *model,
+                                         bool twoLines, QWidget *parent)
+    : ListEditorPage(title, model, twoLines,
+                     new NullStatus(appLocalizations.noData(), dataEmptyIllustration()), parent)
+    , m_model(model)
+{
+    m_model->setParent(this);
+    follow(m_model);
+}
+
+void ListEditorModelPage::toggleSelected(int row)
+{
+    m_model->toggleSelected(row);
+}
+
+QCoro::Task<void> ListEditorModelPage::handleDelete()
+{
+    m_model->deleteSelected();
+    co_return;
+}
+
+QCoro::Task<void> ListEditorModelPage::handleReset()
 {
     if (m_busy)
         co_return;
     m_busy = true;
-    QPointer<ListEditorPage> self(this);
+    QPointer<ListEditorModelPage> self(this);
     const DialogResult<bool> answer =
         co_await showMessageDialog(this, appLocalizations.resetPageChangesTip());
     if (!self)
@@ -119,7 +146,7 @@ QCoro::Task<void> ListEditorPage::handleReset()
         m_model->reset();
 }
 
-bool ListEditorPage::handlePop()
+bool ListEditorModelPage::handlePop()
 {
     if (m_model->isSelecting()) {
         m_model->clearSelection();

@@ -118,6 +118,12 @@ QList<QWidget *> generateSection(QList<QWidget *> items, bool isFirst,
 QScrollArea *generateListView(QList<QWidget *> items)
 {
     auto *area = new QScrollArea;
+    fillListView(area, std::move(items));
+    return area;
+}
+
+void fillListView(QScrollArea *area, QList<QWidget *> items)
+{
     area->setWidgetResizable(true);
     area->setFrameShape(QFrame::NoFrame);
     auto *body = new QWidget;
@@ -129,7 +135,6 @@ QScrollArea *generateListView(QList<QWidget *> items)
     column->addStretch(1);
     area->setWidget(body);
     BaseScrollBehavior::apply(area);
-    return area;
 }
 
 void keepScrollPosition(QAbstractScrollArea *area, const QString &key)

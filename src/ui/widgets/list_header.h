@@ -38,6 +38,8 @@ QList<QWidget *> generateSection(QList<QWidget *> items, bool isFirst = false,
                                  const std::optional<QString> &title = std::nullopt);
 // A scrolling list of the items with 16 of padding at the bottom.
 QScrollArea *generateListView(QList<QWidget *> items);
+// The same list in `area` (a view class of its own, say).
+void fillListView(QScrollArea *area, QList<QWidget *> items);
 
 // Keeps the list's vertical scroll position under the key for the life of the program: a list
 // built again under the same key (a page rebuilt for a new language) opens where the last one

@@ -11,7 +11,7 @@
 namespace ovra::ui {
 
 ListInputPage::ListInputPage(const QString &title, const QStringList &items, QWidget *parent)
-    : ListEditorPage(title, new ListEditorModel(items), false, parent)
+    : ListEditorModelPage(title, new ListEditorModel(items), false, parent)
 {
 }
 

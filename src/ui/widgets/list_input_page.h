@@ -11,7 +11,7 @@
 
 namespace ovra::ui {
 
-class ListInputPage : public ListEditorPage
+class ListInputPage : public ListEditorModelPage
 {
     Q_OBJECT
 

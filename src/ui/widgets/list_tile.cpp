@@ -84,12 +84,6 @@ ListTile::ListTile(Parts parts, std::function<void()> onTap, QWidget *parent)
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
-void ListTile::setOnTap(std::function<void()> onTap)
-{
-    m_onTap = std::move(onTap);
-    setCursor(m_onTap ? Qt::PointingHandCursor : Qt::ArrowCursor);
-}
-
 void ListTile::tap()
 {
     if (m_onTap) {

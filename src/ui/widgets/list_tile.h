@@ -30,7 +30,6 @@ public:
 
     ListTile(Parts parts, std::function<void()> onTap, QWidget *parent = nullptr);
 
-    void setOnTap(std::function<void()> onTap);
     bool isTappable() const { return bool(m_onTap); }
     bool isPressed() const { return m_pressed; }
     // As a click does.

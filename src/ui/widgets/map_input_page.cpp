@@ -11,7 +11,7 @@
 namespace ovra::ui {
 
 MapInputPage::MapInputPage(const QString &title, const QList<Entry> &entries, QWidget *parent)
-    : ListEditorPage(title, new ListEditorModel(entries), true, parent)
+    : ListEditorModelPage(title, new ListEditorModel(entries), true, parent)
 {
 }
 

@@ -13,7 +13,7 @@
 
 namespace ovra::ui {
 
-class MapInputPage : public ListEditorPage
+class MapInputPage : public ListEditorModelPage
 {
     Q_OBJECT
 

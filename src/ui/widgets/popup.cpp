@@ -11,12 +11,13 @@
 #include <QPainterPath>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <QVariantAnimation>
 
 #include "common/utils.h"
+#include "ui/widgets/animated_cross_slide.h"
 #include "ui/widgets/icon.h"
 #include "ui/widgets/scaffold.h"
 #include "ui/widgets/theme.h"
+#include "ui/widgets/kit_button.h"
 #include "ui/widgets/kit_style.h"
 
 namespace ovra::ui {
@@ -30,18 +31,16 @@ constexpr int kLabelFontSize = 15;
 constexpr int kIconSize = 19;
 
 // One menu row: a flat button at least 200 wide with an optional icon and the label.
-class MenuRow : public QAbstractButton
+class MenuRow : public KitButton
 {
 public:
     MenuRow(const PopupMenuItemData &item, QWidget *parent)
-        : QAbstractButton(parent)
+        : KitButton(parent)
         , m_item(item)
     {
         setObjectName(QStringLiteral("popupMenuRow"));
         setText(item.label);
         setEnabled(!item.subItems.isEmpty() || bool(item.onPressed));
-        setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::StrongFocus);
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         // The label follows the text scale.
         connect(&theme(), &Theme::changed, this, [this] {
@@ -83,8 +82,13 @@ protected:
     {
         QPainter p(this);
         const QColor color = rowColor();
-        if (isEnabled() && (m_hovered || isDown() || showsFocusRing(this)))
-            p.fillRect(rect(), withAlpha(theme().colors().onSurface, isDown() ? 31 : 20));
+        p.setRenderHint(QPainter::Antialiasing);
+        QPainterPath shape;
+        shape.addRect(QRectF(rect()));
+        paintStateLayer(p, shape, theme().colors().onSurface);
+        QPainterPath ring;
+        ring.addRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 4, 4);
+        paintFocusRing(p, ring);
         int x = kItemPadding;
         if (m_item.icon) {
             // The icon takes the row's colour, faded with it when the row is disabled.
@@ -99,22 +103,9 @@ protected:
             QFontMetrics(labelFont()).elidedText(m_item.label, Qt::ElideRight, textBox.width());
         p.drawText(textBox, Qt::AlignVCenter | Qt::AlignLeft, shown);
     }
-    void enterEvent(QEnterEvent *event) override
-    {
-        m_hovered = true;
-        update();
-        QAbstractButton::enterEvent(event);
-    }
-    void leaveEvent(QEvent *event) override
-    {
-        m_hovered = false;
-        update();
-        QAbstractButton::leaveEvent(event);
-    }
 
 private:
     PopupMenuItemData m_item;
-    bool m_hovered = false;
 };
 
 // The rows of one level with hairline dividers that take no space.
@@ -147,36 +138,35 @@ protected:
 
 // ---- the items of one level, sliding to a sub-menu and back ----
 
-class CommonPopupMenu::Items : public QWidget
+namespace {
+
+RowList *rowListOf(const QList<PopupMenuItemData> &items)
+{
+    auto *rows = new RowList(nullptr);
+    for (const PopupMenuItemData &item : items) {
+        auto *row = new MenuRow(item, rows);
+        rows->rows.append(row);
+        rows->layout()->addWidget(row);
+    }
+    return rows;
+}
+
+} // namespace
+
+class CommonPopupMenu::Items : public AnimatedCrossSlide
 {
 public:
-    Items(QList<PopupMenuItemData> items, QWidget *parent)
-        : QWidget(parent)
-        , m_items(std::move(items))
+    Items(const QList<PopupMenuItemData> &items, QWidget *parent)
+        : AnimatedCrossSlide(rowListOf(items), nullptr, CrossSlideState::showFirst, parent)
+        , m_rows(static_cast<RowList *>(firstChild()))
     {
-        m_rows = new RowList(this);
-        for (const PopupMenuItemData &item : m_items) {
-            auto *row = new MenuRow(item, m_rows);
-            m_rows->rows.append(row);
-            m_rows->layout()->addWidget(row);
+        for (MenuRow *row : std::as_const(m_rows->rows))
             connect(row, &QAbstractButton::clicked, this, [this, row] { press(row->item()); });
-        }
-        m_firstEffect = new TransformEffect(m_rows);
-        m_rows->setGraphicsEffect(m_firstEffect);
-        m_anim.setStartValue(0.0);
-        m_anim.setEndValue(1.0);
-        connect(&m_anim, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
-            m_t = v.toDouble();
-            relayout();
-        });
-        connect(&m_anim, &QVariantAnimation::finished, this, [this] {
-            m_t = m_anim.endValue().toDouble();
-            relayout();
-        });
-        relayout();
+        // Let the popup route lay the card out again at every size the slide passes through.
+        connect(this, &AnimatedCrossSlide::relaidOut, this, &Items::emitResize);
     }
 
-    bool showingSub() const { return m_showSub; }
+    bool showingSub() const { return crossSlideState() == CrossSlideState::showSecond; }
     Items *nested() const { return m_nested; }
     QWidget *backButton() const { return m_back; }
     QList<QWidget *> rowWidgets() const
@@ -185,36 +175,6 @@ public:
         for (MenuRow *r : m_rows->rows)
             out.append(r);
         return out;
-    }
-
-    QSize childSize(QWidget *w) const { return w ? w->sizeHint() : QSize(0, 0); }
-
-    QSize sizeHint() const override
-    {
-        const QSize a = childSize(m_rows);
-        const QSize b = childSize(m_sub);
-        // The size follows the switch linearly.
-        return QSize(qRound(a.width() + (b.width() - a.width()) * m_t),
-                     qRound(a.height() + (b.height() - a.height()) * m_t));
-    }
-
-    void setShowSub(bool show)
-    {
-        if (show == m_showSub)
-            return;
-        m_showSub = show;
-        const double target = show ? 1.0 : 0.0;
-        m_anim.stop();
-        const int ms = qRound(timing::kPopupMenuSlideDuration.ms() * std::abs(target - m_t));
-        if (ms <= 0) {
-            m_t = target;
-            relayout();
-            return;
-        }
-        m_anim.setStartValue(m_t);
-        m_anim.setEndValue(target);
-        m_anim.setDuration(ms);
-        m_anim.start();
     }
 
 private:
@@ -233,10 +193,9 @@ private:
 
     void openSub(const PopupMenuItemData &item)
     {
-        delete m_sub;
-        m_sub = new QWidget(this);
-        m_sub->setObjectName(QStringLiteral("popupSubMenu"));
-        auto *column = new QVBoxLayout(m_sub);
+        auto *sub = new QWidget;
+        sub->setObjectName(QStringLiteral("popupSubMenu"));
+        auto *column = new QVBoxLayout(sub);
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(0);
         column->setSizeConstraint(QLayout::SetMinimumSize);
@@ -244,60 +203,31 @@ private:
         header->setContentsMargins(8, 6, 0, 2);
         header->setSpacing(4);
         const QColor muted = withAlpha(theme().colors().onSurfaceVariant, 204);
-        auto *back = new IconButton(IconGlyph::backOutlined, m_sub);
+        auto *back = new IconButton(IconGlyph::backOutlined, sub);
         back->setObjectName(QStringLiteral("popupSubMenuBack"));
         back->setIconSize(18);
         back->setPadding(8);
         back->setColor(muted);
-        connect(back, &QAbstractButton::clicked, this, [this] { setShowSub(false); });
+        connect(back, &QAbstractButton::clicked, this,
+                [this] { setCrossSlideState(CrossSlideState::showFirst); });
         m_back = back;
         header->addWidget(back);
         if (!item.label.isNull()) {
-            auto *title = new QLabel(item.label, m_sub);
+            auto *title = new QLabel(item.label, sub);
             title->setTextFormat(Qt::PlainText);
             theme().bodySmall().withColor(&SchemeColors::onSurfaceVariant).toLight().applyTo(title);
             header->addWidget(title);
         }
         header->addStretch(1);
         column->addLayout(header);
-        m_nested = new Items(item.subItems, m_sub);
+        m_nested = new Items(item.subItems, sub);
         column->addWidget(m_nested);
-        m_secondEffect = new TransformEffect(m_sub);
-        m_sub->setGraphicsEffect(m_secondEffect);
-        m_sub->show();
-        setShowSub(true);
-        relayout();
-    }
-
-    void relayout()
-    {
-        const double t = m_t;
-        const double first = 1.0 - t;
-        const double second = curves::easeOut().valueForProgress(t);
-        const QSize a = childSize(m_rows);
-        m_rows->setGeometry(QRect(QPoint(0, 0), a.expandedTo(QSize(width(), 0))));
-        m_firstEffect->setOpacity(first);
-        m_firstEffect->setTranslation(QPointF(-t * m_rows->width(), 0));
-        const bool top2 = m_showSub;
-        m_rows->setAttribute(Qt::WA_TransparentForMouseEvents, top2);
-        m_rows->setVisible(t < 1.0);
-        if (m_sub) {
-            const QSize b = childSize(m_sub);
-            m_sub->setGeometry(QRect(QPoint(0, 0), b.expandedTo(QSize(width(), 0))));
-            m_secondEffect->setOpacity(second);
-            m_secondEffect->setTranslation(QPointF((1.0 - second) * m_sub->width(), 0));
-            m_sub->setAttribute(Qt::WA_TransparentForMouseEvents, !top2);
-            m_sub->setVisible(t > 0.0);
-        }
-        updateGeometry();
-        if (parentWidget())
-            parentWidget()->updateGeometry();
-        emitResize();
+        setSecondChild(sub);
+        setCrossSlideState(CrossSlideState::showSecond);
     }
 
     void emitResize()
     {
-        // Let the popup route lay the card out again at its new size.
         QWidget *w = this;
         while (w && !qobject_cast<CommonPopupMenu *>(w))
             w = w->parentWidget();
@@ -305,22 +235,9 @@ private:
             QCoreApplication::postEvent(w, new QEvent(QEvent::LayoutRequest));
     }
 
-    void resizeEvent(QResizeEvent *) override
-    {
-        if (m_rows)
-            m_rows->resize(childSize(m_rows).expandedTo(QSize(width(), 0)));
-    }
-
-    QList<PopupMenuItemData> m_items;
-    RowList *m_rows = nullptr;
-    QPointer<QWidget> m_sub;
+    RowList *m_rows;
     QPointer<Items> m_nested;
     QPointer<QWidget> m_back;
-    TransformEffect *m_firstEffect = nullptr;
-    TransformEffect *m_secondEffect = nullptr;
-    QVariantAnimation m_anim;
-    bool m_showSub = false;
-    double m_t = 0;
 };
 
 // ---- CommonPopupMenu ----
@@ -329,7 +246,7 @@ CommonPopupMenu::CommonPopupMenu(QList<PopupMenuItemData> items, QWidget *parent
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("commonPopupMenu"));
-    m_items = new Items(std::move(items), this);
+    m_items = new Items(items, this);
 }
 
 bool CommonPopupMenu::isShowingSubMenu() const

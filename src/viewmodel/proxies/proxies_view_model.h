@@ -31,6 +31,9 @@ class ProxiesViewModel : public QObject
 public:
     ProxiesViewModel(GlobalState &store, Notifiers &notifiers, DerivedNotifiers &derived,
                      QObject *parent = nullptr);
+    explicit ProxiesViewModel(const ViewModelContext &context, QObject *parent = nullptr)
+        : ProxiesViewModel(context.store, context.notifiers, context.derived, parent)
+    {}
 
     // What the page's other view models are made with.
     ViewModelContext context() const { return {m_store, m_notifiers, m_derived}; }
