@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QWidget>
+
+namespace ovra {
+class ProxiesViewModel;
+}
+
+namespace ovra::ui {
+
+class NullStatus;
+class ProxiesItemsView;
+
+// The list body of the proxies page: every shown group as a foldable header over its cards, or
+// the empty state when no group is left (no groups in the mode, or a search that finds nothing).
+class ProxiesListView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit ProxiesListView(ProxiesViewModel *viewModel, QWidget *parent = nullptr);
+
+    ProxiesItemsView *items() const { return m_items; }
+    NullStatus *emptyStatus() const { return m_empty; }
+
+private:
+    void syncEmpty();
+
+    ProxiesViewModel *m_vm;
+    ProxiesItemsView *m_items;
+    NullStatus *m_empty;
+};
+
+} // namespace ovra::ui
