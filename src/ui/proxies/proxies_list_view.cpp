@@ -1,6 +1,8 @@
 #include "ui/proxies/proxies_list_view.h"
 
+#include <QPixmap>
 #include <QStackedLayout>
+#include <QTimer>
 
 #include "l10n/app_localizations.h"
 #include "ui/proxies/proxies_items_view.h"
@@ -27,6 +29,28 @@ ProxiesListView::ProxiesListView(ProxiesViewModel *viewModel, QWidget *parent)
     followLanguageChanges(
         this, [this] { m_empty->setText(appLocalizations.nullTip(appLocalizations.proxies())); });
     syncEmpty();
+}
+
+void ProxiesListView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!m_emptyPrepared)
+        QTimer::singleShot(0, this, &ProxiesListView::prepareEmpty);
+}
+
+void ProxiesListView::prepareEmpty()
+{
+    // The empty state's first showing (its drawing rendered, its label laid out) is done ahead
+    // while the event loop is idle, so a search keystroke that finds nothing does not pay for it.
+    if (m_emptyPrepared || !isVisible() || size().isEmpty())
+        return;
+    m_emptyPrepared = true;
+    if (!m_empty->isHidden())
+        return;
+    m_empty->resize(size());
+    QPixmap scratch(m_empty->size() * devicePixelRatioF());
+    scratch.setDevicePixelRatio(devicePixelRatioF());
+    m_empty->render(&scratch);
 }
 
 void ProxiesListView::syncEmpty()

@@ -23,12 +23,17 @@ public:
     ProxiesItemsView *items() const { return m_items; }
     NullStatus *emptyStatus() const { return m_empty; }
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void syncEmpty();
+    void prepareEmpty();
 
     ProxiesViewModel *m_vm;
     ProxiesItemsView *m_items;
     NullStatus *m_empty;
+    bool m_emptyPrepared = false;
 };
 
 } // namespace ovra::ui
