@@ -13,6 +13,7 @@
 
 #include "app/app_core.h"
 #include "app/app_ui.h"
+#include "app/core_run.h"
 #include "app/group_selection.h"
 #include "app/global_state.h"
 #include "app/profile_source.h"
@@ -37,6 +38,7 @@ AppController::AppController(GlobalState &state, AppControllerHooks hooks, Debou
     , m_state(state)
     , m_hooks(std::move(hooks))
     , m_debouncer(debouncer)
+    , m_run(new CoreRun(state, this))
     , m_groups(new GroupSelection(state, debouncer, *this))
     , m_profiles(new ProfileSync(state, m_hooks.listenInstallConfigLinks, *this))
     , m_updateCheck(new UpdateCheck(state, m_hooks.fetchUpdateManifest, this))
@@ -85,7 +87,7 @@ QCoro::Task<> AppController::startCore(StartStep step)
     m_state.appState.isInit = true;
     m_state.notifyChanged();
     if (step == StartStep::resumeRun && m_state.appState.runTime)
-        co_await m_state.handleStart();
+        co_await m_run->handleStart();
 }
 
 QCoro::Task<> AppController::_handlePreference()
@@ -160,8 +162,7 @@ QCoro::Task<> AppController::updateStatus(bool isStart)
 {
     QPointer<AppController> self(this);
     if (isStart) {
-        AppController *controller = m_state.appController() ? m_state.appController() : this;
-        co_await controller->tryStartCore();
+        co_await tryStartCore();
         if (!self)
             co_return;
         QList<UpdateTask> tasks{[self]() -> QCoro::Task<> {
@@ -173,7 +174,7 @@ QCoro::Task<> AppController::updateStatus(bool isStart)
                                     if (self)
                                         co_await self->updateTraffic();
                                 }};
-        co_await m_state.handleStart(std::move(tasks));
+        co_await m_run->handleStart(std::move(tasks));
         if (!self)
             co_return;
         const SetupState current = m_state.getSetupState(m_state.config.currentProfileId);
@@ -183,7 +184,7 @@ QCoro::Task<> AppController::updateStatus(bool isStart)
             addCheckIpNumDebounce();
         co_return;
     }
-    co_await m_state.handleStop();
+    co_await m_run->handleStop();
     if (!self)
         co_return;
     m_state.core().resetTraffic();
@@ -457,7 +458,7 @@ QCoro::Task<> AppController::_setupClashConfig()
         patch.rule = authBypassRuleStrings() + patch.rule;
         SetupState setupState =
             m_state.getSetupState(m_state.config.currentProfileId.value_or(QString()));
-        auto setup = m_state.setupConfig(std::move(patch), setupState);
+        auto setup = m_run->setupConfig(std::move(patch), setupState);
         const QString answer = co_await std::move(setup);
         if (!answer.isEmpty())
             throw std::runtime_error(answer.toStdString());

@@ -27,6 +27,7 @@
 
 namespace ovra {
 
+class CoreRun;
 class GlobalState;
 class GroupSelection;
 class ProfileSync;
@@ -56,9 +57,10 @@ struct AppControllerHooks
 
 // The one object through which views, managers, the tray and the account panel drive the
 // running application. It runs the core's lifetime itself (start-up, start and stop of the
-// proxy, applying the configuration, saving and exit); the group selection, the profile sync
-// and the update check are its parts (`groupSelection()`, `profileSync()`, `updateCheck()`),
-// which live and die with it. Lives on the user-interface thread.
+// proxy, applying the configuration, saving and exit); the run of the core (update loop and
+// configuration set-up), the group selection, the profile sync and the update check are its
+// parts (`coreRun()`, `groupSelection()`, `profileSync()`, `updateCheck()`), which live and die
+// with it. Lives on the user-interface thread.
 class AppController : public QObject
 {
     Q_OBJECT
@@ -103,6 +105,7 @@ public:
 
     // The parts the controller hands work to; callers take the one they need. They live as
     // long as the controller.
+    CoreRun &coreRun() const { return *m_run; }
     GroupSelection &groupSelection() const { return *m_groups; }
     ProfileSync &profileSync() const { return *m_profiles; }
     UpdateCheck &updateCheck() const { return *m_updateCheck; }
@@ -156,6 +159,7 @@ private:
     // The configuration setup under way; the next one waits for it.
     std::optional<Completer<bool>> m_setupRunning;
     // The parts the controller hands work to: children of this object.
+    CoreRun *m_run;
     GroupSelection *m_groups;
     ProfileSync *m_profiles;
     UpdateCheck *m_updateCheck;

@@ -15,21 +15,14 @@
 #include "app/app_controller.h"
 #include "app/app_core.h"
 #include "app/app_ui.h"
-#include "app/profile_source.h"
-#include "app/profile_sync.h"
 #include "common/app_log.h"
 #include "common/build_info.h"
 #include "common/utils.h"
-#include "core/core_controller.h"
 #include "l10n/app_localizations.h"
 #include "platform/desktop_appearance.h"
-#include "services/app_path.h"
 #include "services/boot_log.h"
 #include "services/deployment_settings.h"
-#include "common/exception_text.h"
 #include "services/preferences.h"
-#include "services/profile_extension.h"
-#include "services/request.h"
 
 namespace ovra {
 namespace {
@@ -89,8 +82,6 @@ GlobalState::GlobalState(GlobalStateServices services, QObject *parent)
     , apiBaseUrl(deploymentSettings().panelBaseUrl)
     , m_services(std::move(services))
 {
-    m_updateTimer.setSingleShot(true);
-    connect(&m_updateTimer, &QTimer::timeout, this, [this] { startUpdateTasks(); });
     if (!m_services.packageInfo)
         m_services.packageInfo = &platformPackageInfo;
 }
@@ -188,60 +179,6 @@ QCoro::Task<> GlobalState::pruneOrphanedProfiles()
     }
 }
 
-QCoro::Task<> GlobalState::handleStart(std::optional<QList<UpdateTask>> tasks)
-{
-    if (!startTime)
-        startTime = QDateTime::currentDateTime();
-    QPointer<GlobalState> self(this);
-    co_await core().startListener();
-    if (self)
-        startUpdateTasks(std::move(tasks));
-}
-
-QCoro::Task<> GlobalState::handleStop()
-{
-    startTime.reset();
-    QPointer<GlobalState> self(this);
-    co_await core().stopListener();
-    if (self)
-        stopUpdateTasks();
-}
-
-void GlobalState::startUpdateTasks(std::optional<QList<UpdateTask>> tasks)
-{
-    if (m_passRunning) {
-        // A start that follows a stop during the pass keeps the loop going after it.
-        m_loopActive = true;
-        if (tasks)
-            m_pendingTasks = std::move(tasks);
-        return;
-    }
-    if (m_updateTimer.isActive())
-        return;
-    if (tasks)
-        m_updateTasks = std::move(*tasks);
-    if (m_updateTasks.isEmpty())
-        return;
-    m_loopActive = true;
-    runPass();
-}
-
-QCoro::Task<> GlobalState::runPass()
-{
-    m_passRunning = true;
-    QPointer<GlobalState> self(this);
-    co_await executorUpdateTask();
-    if (!self)
-        co_return;
-    m_passRunning = false;
-    if (m_pendingTasks) {
-        m_updateTasks = std::move(*m_pendingTasks);
-        m_pendingTasks.reset();
-    }
-    if (m_loopActive && !m_updateTasks.isEmpty())
-        m_updateTimer.start(timing::kUpdateLoopInterval.get());
-}
-
 void GlobalState::setLoading(bool loading)
 {
     if (m_loadingSink) {
@@ -250,28 +187,6 @@ void GlobalState::setLoading(bool loading)
     }
     appState.loading = loading;
     notifyChanged();
-}
-
-void GlobalState::stopUpdateTasks()
-{
-    m_updateTimer.stop();
-    m_loopActive = false;
-    m_pendingTasks.reset();
-}
-
-QCoro::Task<> GlobalState::executorUpdateTask()
-{
-    // A copy: the pass runs the list it started with.
-    const QList<UpdateTask> tasks = m_updateTasks;
-    for (const UpdateTask &task : tasks) {
-        try {
-            co_await task();
-        } catch (...) {
-            appLog(
-                AppLogLevel::warning,
-                QStringLiteral("update task failed: %1").arg(exceptionText(std::current_exception())));
-        }
-    }
 }
 
 bool GlobalState::isStart() const
@@ -325,12 +240,7 @@ void GlobalState::logout()
          {"access_token", "user_token", "user_info", "last_synced_plan_id", "remembered_password", "user_invite"})
         preferences().clearStringByKey(QString::fromLatin1(key));
     preferences().clearIsLoggedIn();
-    if (m_appController) {
-        try {
-            m_appController->profileSync().clearUserSession();
-        } catch (...) {
-        }
-    }
+    emit signedOut();
     setLoginState(false);
 }
 
@@ -366,67 +276,19 @@ SetupState GlobalState::getSetupState(const std::optional<QString> &profileId) c
     return state;
 }
 
-QCoro::Task<QString> GlobalState::setupConfig(ClashConfig patch, SetupState setupState,
-                                              std::function<void()> preloadInvoke)
+AppController *GlobalState::appController() const
 {
-    if (!m_services.configCore)
-        throw std::runtime_error("no core to set up");
-    ConfigGeneratorInputs inputs;
-    inputs.packageUserAgent = ua();
-    inputs.routeMode = config.networkProps.routeMode;
-    inputs.appendSystemDns = config.networkProps.appendSystemDns;
-    inputs.profilesPath = m_services.profilesPath;
-    inputs.configFilePath = m_services.configFilePath;
-    ConfigGenerator generator(*m_services.configCore);
-    // Read once the file is written, so a selection made meanwhile is sent.
-    std::function<SetupParams()> setupParams = [self = QPointer<GlobalState>(this)]() {
-        SetupParams params;
-        if (!self)
-            return params;
-        if (const auto profile = currentProfile(self->config))
-            params.selectedMap = profile->selectedMap;
-        params.testUrl = self->config.appSetting.testUrl;
-        return params;
-    };
-    co_return co_await generator.setupConfig(std::move(patch), std::move(setupState),
-                                             std::move(inputs), std::move(setupParams),
-                                             std::move(preloadInvoke));
+    return m_appController;
 }
 
 void GlobalState::setAppController(AppController *controller)
 {
     m_appController = controller;
-    m_hasAppController = true;
 }
 
 void GlobalState::setLoginState(bool loggedIn)
 {
     emit loginStateChanged(loggedIn);
-}
-
-GlobalState &globalState()
-{
-    static CoreControllerAppCore core(coreController());
-    static CoreControllerConfigCore configCore(coreController());
-    static CoreProfileValidator validator(coreController());
-    static ProfileExtension extension(validator, request(), appPath());
-    static ExtensionProfileSource profileSource(extension);
-    static GlobalState *state = [] {
-        GlobalStateServices services;
-        services.preferences = &ovra::preferences();
-        services.core = &core;
-        services.configCore = &configCore;
-        services.profileSource = &profileSource;
-        services.profilesPath = appPath().profilesPath();
-        services.providersRootPath = appPath().getProvidersRootPath();
-        services.configFilePath = appPath().configFilePath();
-        services.settingsFilePath = appPath().sharedPreferencesPath();
-        auto *created = new GlobalState(std::move(services));
-        // Profile downloads carry the program's user agent, or the user's own.
-        request().setUserAgentSource([created] { return created->ua(); });
-        return created;
-    }();
-    return *state;
 }
 
 } // namespace ovra

@@ -10,20 +10,19 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
-#include <QTimer>
 
 #include <qcoro/qcorotask.h>
 
-#include "app/app_controller.h"
 #include "app/app_state.h"
-#include "app/config_generator.h"
 #include "app/setup_state.h"
 #include "model/clash_config.h"
 #include "model/config.h"
 
 namespace ovra {
 
+class AppController;
 class AppCore;
+class ConfigCore;
 class Preferences;
 class ProfileSource;
 
@@ -61,12 +60,11 @@ struct GlobalStateServices
 // The desktop's light or dark choice now (the platform's appearance facility).
 PlatformBrightness platformBrightness();
 
-// One task of the update loop.
-using UpdateTask = std::function<QCoro::Task<>()>;
-
-// The single process-wide store: the persisted configuration and the runtime state, the run of
-// the proxy with its one-second update loop, the sign-in state and the setup state last applied
-// to the core. Lives on the user-interface thread for the life of the process.
+// The single process-wide store: the persisted configuration and the runtime state, the start
+// time of the proxy's run, the sign-in state and the setup state last applied to the core. What
+// runs the core (the update loop, the set-up of its configuration) is the controller's part
+// `CoreRun`; the store calls no controller. Lives on the user-interface thread for the life of
+// the process.
 class GlobalState : public QObject
 {
     Q_OBJECT
@@ -99,17 +97,6 @@ public:
     // Deletes, through the core, profile files and provider folders of ids no profile has.
     QCoro::Task<> pruneOrphanedProfiles();
 
-    // A run of the proxy: start time, the core's listeners and the update loop.
-    QCoro::Task<> handleStart(std::optional<QList<UpdateTask>> tasks = std::nullopt);
-    QCoro::Task<> handleStop();
-    void startUpdateTasks(std::optional<QList<UpdateTask>> tasks = std::nullopt);
-    void stopUpdateTasks();
-    // One pass: every task in order. A failing task is logged and the others still run, so one
-    // bad pass does not end the loop.
-    QCoro::Task<> executorUpdateTask();
-    bool isUpdateLoopScheduled() const { return m_updateTimer.isActive(); }
-    bool isUpdatePassRunning() const { return m_passRunning; }
-
     bool isStart() const;
     QString ua() const;
 
@@ -121,14 +108,11 @@ public:
     void logout();
 
     SetupState getSetupState(const std::optional<QString> &profileId) const;
-    // Generates "config.yaml" from the patch and the setup state and has the core load it.
-    // Gives the core's answer (empty on success); throws what the generation throws.
-    QCoro::Task<QString> setupConfig(ClashConfig patch, SetupState setupState,
-                                     std::function<void()> preloadInvoke = {});
 
-    AppController *appController() const { return m_appController; }
+    // The controller that serves views, managers and the panel at the time, as the root view
+    // registers it; none before and after. The store only holds it and never calls it.
+    AppController *appController() const;
     void setAppController(AppController *controller);
-    bool hasAppController() const { return m_hasAppController; }
 
     AppCore &core() const { return *m_services.core; }
     Preferences &preferences() const { return *m_services.preferences; }
@@ -147,6 +131,8 @@ public:
 signals:
     // The observable signed-in flag.
     void loginStateChanged(bool loggedIn);
+    // The user signed out (logout); what the account keeps of the session goes with it.
+    void signedOut();
     // `config` or `appState` was written; see notifyChanged.
     void changed();
 
@@ -156,20 +142,10 @@ private:
     void setLoginState(bool loggedIn);
 
     GlobalStateServices m_services;
-    QList<UpdateTask> m_updateTasks;
-    std::optional<QList<UpdateTask>> m_pendingTasks;
-    QTimer m_updateTimer;
-    bool m_passRunning = false;
-    // Whether the pass that is running may arm the next one.
-    bool m_loopActive = false;
     QPointer<AppController> m_appController;
-    bool m_hasAppController = false;
 };
 
 // The fixed answer the helper service gives to its ping.
 QString expectedHelperReplyValue();
-
-// The process-wide instance over the process-wide services, created on first use.
-GlobalState &globalState();
 
 } // namespace ovra

@@ -45,7 +45,15 @@ ProfileSync::ProfileSync(GlobalState &state, ListenLinks listenLinks, AppControl
     , m_state(state)
     , m_listenLinks(std::move(listenLinks))
     , m_owner(owner)
-{}
+{
+    // The store announces a sign-out; what the account keeps of the session goes here.
+    connect(&m_state, &GlobalState::signedOut, this, [this] {
+        try {
+            clearUserSession();
+        } catch (...) {
+        }
+    });
+}
 
 std::optional<QString> hostOf(const QString &text)
 {

@@ -2,15 +2,16 @@
 
 #include <QCoreApplication>
 #include <QLocale>
+#include <QPointer>
 #include <QtDebug>
 
 #include "app/app_core.h"
+#include "app/core_run.h"
 #include "app/global_state.h"
 #include "common/app_log.h"
 #include "l10n/app_localization_delegate.h"
 #include "l10n/app_localizations.h"
 #include "services/preferences.h"
-#include "services/windows_facade.h"
 
 namespace ovra {
 
@@ -29,8 +30,9 @@ void loadPlatformCatalogue()
 
 } // namespace
 
-QCoro::Task<> runHeadlessService(GlobalState &state, int version)
+QCoro::Task<> runHeadlessService(CoreRun &run, int version)
 {
+    GlobalState &state = run.state();
     if (!QCoreApplication::instance()) {
         appLog(AppLogLevel::error, QStringLiteral("service entry called without an application"));
         co_return;
@@ -63,13 +65,10 @@ QCoro::Task<> runHeadlessService(GlobalState &state, int version)
     const SetupState setup = state.getSetupState(state.config.currentProfileId);
     // Not waited for: the listeners are asked to start as soon as the configuration request
     // has gone out, without waiting for its answer.
-    state.setupConfig(std::move(patch), setup, [&state] { state.handleStart(); });
-}
-
-QCoro::Task<> _service()
-{
-    auto run = runHeadlessService(globalState(), system().version());
-    co_await run;
+    run.setupConfig(std::move(patch), setup, [run = QPointer<CoreRun>(&run)] {
+        if (run)
+            run->handleStart();
+    });
 }
 
 } // namespace ovra

@@ -4,13 +4,11 @@
 
 namespace ovra {
 
-class GlobalState;
+class CoreRun;
 
-// The headless entry: loads the stored settings, starts the core and has it run the current
-// profile with TUN off, without any window. A host process may call it by name; the program's
-// own start-up never does. Needs a running Qt application object.
-QCoro::Task<> runHeadlessService(GlobalState &state, int version);
-// The same over the process-wide global state and the system's version number.
-QCoro::Task<> _service();
+// The headless entry: loads the stored settings into the run's store, starts the core and has it
+// run the current profile with TUN off, without any window. Needs a running Qt application
+// object; the run must outlive the configuration request it starts.
+QCoro::Task<> runHeadlessService(CoreRun &run, int version);
 
 } // namespace ovra

@@ -32,10 +32,4 @@ void Notifiers::removeAccount(const FirstConnectAccount &account)
     m_account = nullptr;
 }
 
-Notifiers &notifiers()
-{
-    static Notifiers *instance = new Notifiers(globalState());
-    return *instance;
-}
-
 } // namespace ovra

@@ -9,8 +9,8 @@
 
 namespace ovra {
 
-// Every notifier over one store. The program keeps one for the process (`notifiers()`); tests
-// make their own over a fresh GlobalState.
+// Every notifier over one store. The program keeps one for the process (made by the boot code);
+// tests make their own over a fresh GlobalState.
 class Notifiers
 {
 public:
@@ -40,8 +40,5 @@ private:
     std::unique_ptr<FirstConnectNotifier> m_firstConnect;
     const FirstConnectAccount *m_account = nullptr;
 };
-
-// The process-wide notifiers over `globalState()`, made on first use.
-Notifiers &notifiers();
 
 } // namespace ovra

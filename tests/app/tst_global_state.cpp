@@ -4,6 +4,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "app/core_run.h"
 #include "app/global_state.h"
 #include "common/app_log.h"
 #include "common/build_info.h"
@@ -128,19 +129,20 @@ private slots:
     {
         AppFixture fx;
         GlobalState state(fx.services());
+        CoreRun run(state);
         int passes = 0;
         QList<UpdateTask> tasks{[&]() -> QCoro::Task<> {
             ++passes;
             co_return;
         }};
-        awaitTask(state.handleStart(tasks));
+        awaitTask(run.handleStart(tasks));
         const QDateTime first = *state.startTime;
         QTest::qWait(5);
-        awaitTask(state.handleStart(tasks));
+        awaitTask(run.handleStart(tasks));
         QCOMPARE(*state.startTime, first);
         QVERIFY(state.isStart());
         QTRY_VERIFY(passes >= 3);
-        awaitTask(state.handleStop());
+        awaitTask(run.handleStop());
         QVERIFY(!state.startTime);
         QVERIFY(!state.isStart());
         const int atStop = passes;
@@ -154,35 +156,38 @@ private slots:
     {
         AppFixture fx;
         GlobalState state(fx.services());
+        CoreRun run(state);
         int passes = 0;
         bool stopped = false;
         QList<UpdateTask> tasks{[&]() -> QCoro::Task<> {
             ++passes;
             if (!stopped) {
                 stopped = true;
-                co_await state.handleStop();
+                co_await run.handleStop();
             }
         }};
-        awaitTask(state.handleStart(tasks));
-        QTRY_VERIFY(!state.isUpdatePassRunning());
+        awaitTask(run.handleStart(tasks));
+        QTRY_VERIFY(!run.isUpdatePassRunning());
         QTest::qWait(60);
         QCOMPARE(passes, 1);
-        QVERIFY(!state.isUpdateLoopScheduled());
+        QVERIFY(!run.isUpdateLoopScheduled());
     }
 
     void emptyTaskListArmsNoTimer()
     {
         AppFixture fx;
         GlobalState state(fx.services());
-        state.startUpdateTasks(QList<UpdateTask>{});
-        QVERIFY(!state.isUpdateLoopScheduled());
-        QVERIFY(!state.isUpdatePassRunning());
+        CoreRun run(state);
+        run.startUpdateTasks(QList<UpdateTask>{});
+        QVERIFY(!run.isUpdateLoopScheduled());
+        QVERIFY(!run.isUpdatePassRunning());
     }
 
     void failingTaskDoesNotEndTheLoop()
     {
         AppFixture fx;
         GlobalState state(fx.services());
+        CoreRun run(state);
         QStringList lines;
         const AppLogSink previous =
             setAppLogSink([&](AppLogLevel, const QString &line) { lines << line; });
@@ -197,10 +202,10 @@ private slots:
                                     ++after;
                                     co_return;
                                 }};
-        state.startUpdateTasks(tasks);
+        run.startUpdateTasks(tasks);
         QTRY_VERIFY(after >= 3);
         QVERIFY(failures >= 3);
-        state.stopUpdateTasks();
+        run.stopUpdateTasks();
         setAppLogSink(previous);
         QVERIFY(lines.filter("no traffic").size() >= 3);
     }

@@ -5,6 +5,7 @@
 
 #include "app/app_controller.h"
 #include "app/app_core.h"
+#include "app/config_generator.h"
 #include "app/global_state.h"
 #include "core/core_controller.h"
 #include "core/core_event_manager.h"

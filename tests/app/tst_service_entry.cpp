@@ -4,6 +4,8 @@
 #include <QTest>
 
 #include "app/app_core.h"
+#include "app/config_generator.h"
+#include "app/core_run.h"
 #include "app/global_state.h"
 #include "app/service_entry.h"
 #include "core/core_controller.h"
@@ -37,6 +39,7 @@ struct Harness
     // Made with the first state, so a test can write the settings file before it is read.
     std::unique_ptr<Preferences> prefs;
     std::unique_ptr<GlobalState> state;
+    std::unique_ptr<CoreRun> run;
 
     Harness()
     {
@@ -57,7 +60,9 @@ struct Harness
         services.providersRootPath = home.filePath("profiles/providers");
         services.configFilePath = home.filePath("config.yaml");
         services.settingsFilePath = home.filePath("shared_preferences.json");
+        run.reset();
         state = std::make_unique<GlobalState>(services);
+        run = std::make_unique<CoreRun>(*state);
     }
 };
 
@@ -96,7 +101,7 @@ private slots:
         }
         h.makeState();
 
-        awaitTask(runHeadlessService(*h.state, 10));
+        awaitTask(runHeadlessService(*h.run, 10));
         QVERIFY(h.state->isService);
         QTRY_VERIFY(h.service.methods.contains("startListener"));
         QTRY_VERIFY(h.state->isStart());
@@ -120,7 +125,7 @@ private slots:
         // The stored setting itself is left as it was.
         QVERIFY(h.state->config.patchClashConfig.tun.enable);
 
-        awaitTask(h.state->handleStop());
+        awaitTask(h.run->handleStop());
         awaitTask(h.service.shutdown());
     }
 
@@ -133,7 +138,7 @@ private slots:
         file.close();
         h.makeState();
 
-        awaitTask(runHeadlessService(*h.state, 10));
+        awaitTask(runHeadlessService(*h.run, 10));
         QVERIFY(h.service.methods.isEmpty());
         QVERIFY(!h.state->isStart());
     }

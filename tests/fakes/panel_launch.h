@@ -8,6 +8,7 @@
 
 #include "app/app_controller.h"
 #include "app/app_core.h"
+#include "app/config_generator.h"
 #include "app/app_ui.h"
 #include "app/global_state.h"
 #include "app/profile_source.h"

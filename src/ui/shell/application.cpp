@@ -418,13 +418,14 @@ std::unique_ptr<QObject> startApplication(RootViewContext context)
     auto *account = new PanelAccount(context.state);
     setAppAccount(account);
     QObject::connect(account, &QObject::destroyed, [] { setAppAccount(nullptr); });
-    account->installInto(notifiers());
+    Notifiers &notifiers = context.notifiers;
+    account->installInto(notifiers);
     services.loadSubscription = [account] { return account->userSubscribe().loadSubscription(); };
-    services.isFirstConnectSyncing = [] {
-        const FirstConnectNotifier *firstConnect = notifiers().firstConnect();
+    services.isFirstConnectSyncing = [notifiers = &notifiers] {
+        const FirstConnectNotifier *firstConnect = notifiers->firstConnect();
         return firstConnect && firstConnect->value().stage == FirstConnectStage::syncing;
     };
-    services.notifiers = &notifiers();
+    services.notifiers = &notifiers;
     services.account = account;
     auto app = std::make_unique<Application>(context.state, std::move(services));
     account->setParent(app.get());

@@ -8,7 +8,12 @@
 #include <QDir>
 #include <QPointer>
 
+#include "app/app_core.h"
+#include "app/config_generator.h"
+#include "app/core_run.h"
 #include "app/global_state.h"
+#include "app/profile_source.h"
+#include "app/service_entry.h"
 #include "common/stack_trace.h"
 #include "common/render.h"
 #include "l10n/invitation_links.h"
@@ -25,7 +30,12 @@
 #include "services/deployment_settings.h"
 #include "services/http_overrides.h"
 #include "services/preferences.h"
+#include "services/profile_extension.h"
+#include "services/profile_validator.h"
+#include "services/request.h"
 #include "services/single_instance.h"
+#include "services/windows_facade.h"
+#include "state/notifiers.h"
 #include "ui/shell/boot_failure_window.h"
 #include "ui/shell/boot_proxy.h"
 #include "ui/shell/first_frame.h"
@@ -104,7 +114,7 @@ QCoro::Task<> bootProcess(std::shared_ptr<std::unique_ptr<QObject>> rootView)
         // The core link starts the core through the helper service when that runs, and
         // reads the program's own paths.
         installServicesIntoCore(coreService(), coreController());
-        RootViewContext context{globalState(), desktopHooks(), nullptr};
+        RootViewContext context{globalState(), processNotifiers(), desktopHooks(), nullptr};
         context.listenInstallConfigLinks = [](std::function<void(QString)> receiver) {
             linkManager().initAppLinksListen(std::move(receiver));
         };
@@ -128,6 +138,45 @@ QCoro::Task<> bootProcess(std::shared_ptr<std::unique_ptr<QObject>> rootView)
 }
 
 } // namespace
+
+GlobalState &globalState()
+{
+    static CoreControllerAppCore core(coreController());
+    static CoreControllerConfigCore configCore(coreController());
+    static CoreProfileValidator validator(coreController());
+    static ProfileExtension extension(validator, request(), appPath());
+    static ExtensionProfileSource profileSource(extension);
+    static GlobalState *state = [] {
+        GlobalStateServices services;
+        services.preferences = &ovra::preferences();
+        services.core = &core;
+        services.configCore = &configCore;
+        services.profileSource = &profileSource;
+        services.profilesPath = appPath().profilesPath();
+        services.providersRootPath = appPath().getProvidersRootPath();
+        services.configFilePath = appPath().configFilePath();
+        services.settingsFilePath = appPath().sharedPreferencesPath();
+        auto *created = new GlobalState(std::move(services));
+        // Profile downloads carry the program's user agent, or the user's own.
+        request().setUserAgentSource([created] { return created->ua(); });
+        return created;
+    }();
+    return *state;
+}
+
+Notifiers &processNotifiers()
+{
+    static Notifiers *instance = new Notifiers(globalState());
+    return *instance;
+}
+
+QCoro::Task<> _service()
+{
+    // Lives with the process: the run goes on after the entry has returned.
+    static CoreRun *run = new CoreRun(globalState());
+    auto service = runHeadlessService(*run, system().version());
+    co_await service;
+}
 
 void showBootFailureWindow(const QString &errorText, bool settingsReset)
 {

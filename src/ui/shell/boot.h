@@ -13,6 +13,9 @@ class QApplication;
 
 namespace ovra {
 
+class GlobalState;
+class Notifiers;
+
 // The boot sequence's steps, each replaceable so a test can run the sequence on a temporary home
 // with its own settings store.
 struct BootSteps
@@ -46,5 +49,15 @@ void showBootFailureWindow(const QString &errorText, bool settingsReset);
 // runs the boot sequence over the process-wide services and the event loop. Answers the exit
 // code.
 int bootApplication(QApplication &app);
+
+// The process-wide store over the process-wide services (the core link, the settings store, the
+// profile downloads), created on first use.
+GlobalState &globalState();
+// The process-wide notifiers over `globalState()`, created on first use.
+Notifiers &processNotifiers();
+
+// The headless entry over the process-wide store and the system's version number (see
+// runHeadlessService). A host process may call it by name; the program's own start-up never does.
+QCoro::Task<> _service();
 
 } // namespace ovra

@@ -11,11 +11,14 @@
 namespace ovra {
 
 class GlobalState;
+class Notifiers;
 
 // What the boot sequence hands to the views once the global state is initialised.
 struct RootViewContext
 {
     GlobalState &state;
+    // The notifiers over `state` that every screen shares.
+    Notifiers &notifiers;
     // The controller's desktop hooks this layer fills: exit, clearing the system proxy and
     // start at login. The views add their own (tray, update check ...).
     AppControllerHooks hooks;

@@ -12,6 +12,7 @@
 #include "app/group_selection.h"
 #include "app/profile_sync.h"
 #include "app/app_core.h"
+#include "app/config_generator.h"
 #include "app/global_state.h"
 #include "app/profile_source.h"
 #include "core/core_controller.h"
