@@ -14,7 +14,7 @@
 
 #include "app/global_state.h"
 #include "state/notifiers.h"
-#include "ui/dashboard/dashboard_page.h"
+#include "ui/dashboard/dashboard_view.h"
 #include "ui/shell/page_registry.h"
 #include "ui/widgets/scaffold_navigator.h"
 #include "viewmodel/dashboard/dashboard_view_model.h"
@@ -67,7 +67,7 @@ int main(int argc, char **argv)
     registerAllPages(pages, pages.context());
     ui::Navigator window;
     window.resize(1200, 800);
-    auto *page = new ui::DashboardPage(pages.context());
+    auto *page = new ui::DashboardView(pages.context());
     window.push(new ui::PageRoute(page));
     window.show();
     QCoreApplication::processEvents();

@@ -32,7 +32,8 @@
 #include "state/derived_notifiers.h"
 #include "state/notifiers.h"
 #include "ui/proxies/proxies_items_view.h"
-#include "ui/proxies/proxies_page.h"
+#include "ui/proxies/proxies_list_view.h"
+#include "ui/proxies/proxies_view.h"
 #include "ui/proxies/proxies_tab_view.h"
 #include "ui/shell/page_registry.h"
 #include "ui/widgets/scaffold_navigator.h"
@@ -291,7 +292,7 @@ int main(int argc, char **argv)
     const double buildCpuStart = threadCpuMs();
     const auto buildStart = Clock::now();
     PageRegistry registry(ViewModelContext{state, notifiers, derived});
-    auto *page = new ui::ProxiesPage(registry.context(), home);
+    auto *page = new ui::ProxiesView(registry.context(), home);
     page->setGeometry(0, 0, 1280, 800);
     page->show();
     page->repaint();
@@ -299,7 +300,7 @@ int main(int argc, char **argv)
     const double buildCpuMs = threadCpuMs() - buildCpuStart;
     settle();
 
-    ui::ProxiesItemsView *list = page->listView();
+    ui::ProxiesItemsView *list = page->listView()->items();
     // Scroll through the whole list, one frame per step.
     double scrollMax = 0;
     std::vector<double> frames;

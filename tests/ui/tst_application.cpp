@@ -13,7 +13,7 @@
 #include "support/await_task.h"
 #include "support/counting_ip_checker.h"
 #include "support/test_support.h"
-#include "ui/dashboard/dashboard_page.h"
+#include "ui/dashboard/dashboard_view.h"
 #include "ui/shell/application.h"
 #include "ui/shell/main_window.h"
 #include "ui/shell/home_page.h"
@@ -209,7 +209,7 @@ void TestApplication::coreThatDoesNotConnectLeavesLinksAndPromptsOn()
     QVERIFY(rig.exits.isEmpty());
     // The window says so: the dashboard's status control offers the restart, and the reason
     // is shown.
-    auto *dashboard = rig.app->window()->findChild<ui::DashboardPage *>();
+    auto *dashboard = rig.app->window()->findChild<ui::DashboardView *>();
     QVERIFY(dashboard);
     QTRY_COMPARE(dashboard->coreStatusButton()->objectName(), QStringLiteral("disconnected"));
     // (Shown for a moment at this time scale: the status layer's log line tells.)

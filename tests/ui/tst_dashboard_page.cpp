@@ -20,7 +20,7 @@
 #include "state/derived_notifiers.h"
 #include "state/notifiers.h"
 #include "ui/dashboard/add_cards_sheet.h"
-#include "ui/dashboard/dashboard_page.h"
+#include "ui/dashboard/dashboard_view.h"
 #include "ui/dashboard/setting_cards.h"
 #include "ui/dashboard/start_button.h"
 #include "ui/dashboard/status_cards.h"
@@ -71,7 +71,7 @@ struct PageFixture
     std::shared_ptr<ScriptedIpChecker> checker = std::make_shared<ScriptedIpChecker>();
     DetectionState detection{checker, [] { return DetectionRuntime{true, false}; }, debouncer};
     NavigatorWindow window;
-    DashboardPage *page = nullptr;
+    DashboardView *page = nullptr;
 
     explicit PageFixture(double width = 900)
         : window(QSize(int(width), 700))
@@ -90,10 +90,10 @@ struct PageFixture
         registry = std::make_unique<PageRegistry>(shared->context());
     }
 
-    DashboardPage *open()
+    DashboardView *open()
     {
         page =
-            new DashboardPage(registry->context(), {&detection, [] { return qint64(1073741824); }});
+            new DashboardView(registry->context(), {&detection, [] { return qint64(1073741824); }});
         window.nav.pushPage(page);
         QTest::qWait(1);
         return page;

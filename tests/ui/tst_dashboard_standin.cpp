@@ -5,7 +5,7 @@
 #include "support/await_task.h"
 #include "support/standin_ui.h"
 #include "support/test_support.h"
-#include "ui/dashboard/dashboard_page.h"
+#include "ui/dashboard/dashboard_view.h"
 #include "ui/dashboard/start_button.h"
 #include "ui/dashboard/status_cards.h"
 #include "ui/shell/page_registry.h"
@@ -43,7 +43,7 @@ public:
 struct StandinDashboard : StandinUi<MemoryJunkCoreService>
 {
     std::unique_ptr<PageRegistry> registry;
-    DashboardPage *page = nullptr;
+    DashboardView *page = nullptr;
 
     StandinDashboard()
     {
@@ -63,7 +63,7 @@ struct StandinDashboard : StandinUi<MemoryJunkCoreService>
         if (!launchWithSubscription())
             return false;
         signInReady();
-        page = new DashboardPage(registry->context(), {nullptr, [] { return kClientMemory; }});
+        page = new DashboardView(registry->context(), {nullptr, [] { return kClientMemory; }});
         window.nav.pushPage(page);
         return true;
     }

@@ -2,6 +2,7 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QProgressBar>
+#include <QScopeGuard>
 #include <QTest>
 #include <QToolButton>
 
@@ -138,6 +139,8 @@ private slots:
     void menuButtonFlipsLabels();
     void railIsAsWideAsItsWidestLabel();
     void barLabelsAreCutToTheirShare();
+    void barLabelsShowWholeInTheNarrowestWindow_data();
+    void barLabelsShowWholeInTheNarrowestWindow();
     void busyBarOnRailOnly();
     void backPopsSubPageElseBackOrExit();
     void pageSwitchSlidesOnlyInMobileView_data();
@@ -354,7 +357,7 @@ void TestHomePage::barLabelsAreCutToTheirShare()
         QVERIFY2(std::abs(button->width() - 60) <= 1, qPrintable(QString::number(button->width())));
         const QString shown = button->shownText();
         for (const QString &line : shown.split(QLatin1Char('\n')))
-            QVERIFY(button->fontMetrics().horizontalAdvance(line) < button->width());
+            QVERIFY(QFontMetrics(button->shownFont()).horizontalAdvance(line) < button->width());
         if (QString(shown).replace(QLatin1Char('\n'), QLatin1Char(' ')) != shownText(button)) {
             QVERIFY2(shown.contains(QChar(0x2026)), qPrintable(shown));
         }
@@ -371,6 +374,49 @@ void TestHomePage::barLabelsAreCutToTheirShare()
     auto *referer = qobject_cast<NavigationButton *>(bar->button(2));
     QCOMPARE(referer->objectName(), QStringLiteral("referer"));
     QCOMPARE(referer->shownText(), QStringLiteral("Refer & Earn"));
+}
+
+void TestHomePage::barLabelsShowWholeInTheNarrowestWindow_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("country");
+    QTest::newRow("en") << "en" << QString();
+    QTest::newRow("ja") << "ja" << QString();
+    QTest::newRow("ru") << "ru" << QString();
+    QTest::newRow("zh_CN") << "zh" << "CN";
+}
+
+void TestHomePage::barLabelsShowWholeInTheNarrowestWindow()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, country);
+    AppLocalizations::load(l10n::Locale{language, std::nullopt,
+                                        country.isEmpty() ? std::nullopt
+                                                          : std::optional<QString>(country)});
+    const auto english = qScopeGuard([] { AppLocalizations::load(l10n::Locale{"en", std::nullopt}); });
+    // The narrowest window with every destination: six share 380 pixels.
+    HomeFixture f(380);
+    f.state.isLoggedIn = true;
+    f.state.config.profiles = {someProfile()};
+    f.state.notifyChanged();
+    NavigationDestinations *bar = f.home->bar();
+    QCOMPARE(bar->count(), 6);
+    QTRY_COMPARE(bar->button(5)->geometry().right(), 379);
+    for (int i = 0; i < bar->count(); ++i) {
+        auto *button = qobject_cast<NavigationButton *>(bar->button(i));
+        const QString shown = button->shownText();
+        // Whole, on one line or broken in two (a long word hyphenated), and in a font still
+        // easy to read.
+        QCOMPARE(QString(shown)
+                     .remove(QStringLiteral("-\n"))
+                     .remove(QLatin1Char('\n'))
+                     .remove(QLatin1Char(' ')),
+                 QString(shownText(button)).remove(QLatin1Char(' ')));
+        const QFontMetrics metrics(button->shownFont());
+        for (const QString &line : shown.split(QLatin1Char('\n')))
+            QVERIFY2(metrics.horizontalAdvance(line) < button->width(), qPrintable(line));
+        QVERIFY2(button->shownFont().pixelSize() >= 10, qPrintable(shown));
+    }
 }
 
 void TestHomePage::busyBarOnRailOnly()

@@ -1,5 +1,6 @@
 #include <QAbstractButton>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QImage>
 #include <QLabel>
@@ -72,6 +73,23 @@ QStringList visibleTexts(QWidget *root)
     }
     texts.sort();
     return texts;
+}
+
+// The page's texts once they have stopped changing: its data and a language change may still be
+// on their way when a loaded machine runs the test.
+QStringList settledTexts(QWidget *root)
+{
+    QStringList last = visibleTexts(root);
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 10000) {
+        QTest::qWait(100);
+        QStringList now = visibleTexts(root);
+        if (now == last && !now.isEmpty())
+            break;
+        last = std::move(now);
+    }
+    return last;
 }
 
 double luminance(const QColor &c)
@@ -298,12 +316,12 @@ private slots:
         switchLanguage(kEnglish);
         QWidget *kept = build(page);
         QVERIFY2(kept, qPrintable(page));
-        const QStringList english = visibleTexts(kept);
+        const QStringList english = settledTexts(kept);
         switchLanguage(kJapanese);
-        const QStringList switched = visibleTexts(kept);
+        const QStringList switched = settledTexts(kept);
         drop();
         QWidget *fresh = build(page);
-        const QStringList japanese = visibleTexts(fresh);
+        const QStringList japanese = settledTexts(fresh);
         QVERIFY(!japanese.isEmpty());
         QVERIFY2(japanese != english, "the page has no catalogue text to check");
         QCOMPARE(switched, japanese);
@@ -312,7 +330,7 @@ private slots:
         drop();
         kept = build(page);
         switchLanguage(kEnglish);
-        QCOMPARE(visibleTexts(kept), english);
+        QCOMPARE(settledTexts(kept), english);
     }
 
     void pagesFollowTheTheme_data()

@@ -34,9 +34,11 @@
 #include "state/notifiers.h"
 #include "ui/proxies/providers_view.h"
 #include "ui/proxies/proxies_items_view.h"
-#include "ui/proxies/proxies_page.h"
+#include "ui/proxies/proxies_list_view.h"
+#include "ui/proxies/proxies_view.h"
 #include "ui/proxies/proxies_setting.h"
 #include "ui/proxies/proxies_tab_view.h"
+#include "ui/proxies/proxy_group_view.h"
 #include "ui/proxies/proxy_card_delegate.h"
 #include "ui/shell/page_registry.h"
 #include "ui/widgets/icon.h"
@@ -60,7 +62,7 @@ struct PageFixture : ProxiesFixture
     DerivedNotifiers derived{*state, notifiers.runtime, notifiers.settings};
     PageRegistry registry{ViewModelContext{*state, notifiers, derived}};
     NavigatorWindow window{900, 700};
-    ProxiesPage *page = nullptr;
+    ProxiesView *page = nullptr;
 
     explicit PageFixture(QList<Group> groups = {})
     {
@@ -68,7 +70,7 @@ struct PageFixture : ProxiesFixture
         core.groups = groups;
         state->appState.groups = groups;
         state->notifyChanged();
-        page = new ProxiesPage(registry.context(), window.home);
+        page = new ProxiesView(registry.context(), window.home);
         page->resize(900, 700);
         page->show();
     }
@@ -92,7 +94,7 @@ QList<Group> twoGroups(int firstCount = 5)
 }
 
 // Types into the page's search field as a user does (replacing what is there).
-void search(ProxiesPage *page, const QString &text)
+void search(ProxiesView *page, const QString &text)
 {
     if (!page->scaffold()->isSearching())
         page->scaffold()->enterSearching();
@@ -231,7 +233,7 @@ private slots:
         QTRY_COMPARE(f.vm()->currentGroupName(), std::optional<QString>("A"));
         f.setStyle(ProxiesType::list);
         f.vm()->toggleUnfold("A");
-        ProxiesItemsView *list = f.page->listView();
+        ProxiesItemsView *list = f.page->listView()->items();
         QCOMPARE(list->focusableCount(), 7); // A, its two buttons, a0..a2, B
 
         search(f.page, "b");
@@ -268,7 +270,7 @@ private slots:
         f.setStyle(ProxiesType::list);
         QVERIFY(!f.page->adjustButton()->isVisible());
         QVERIFY(!f.page->testButton()->isVisible());
-        QVERIFY(f.page->listView()->isVisible());
+        QVERIFY(f.page->listView()->items()->isVisible());
         f.setStyle(ProxiesType::tab);
         QVERIFY(f.page->adjustButton()->isVisible());
 
@@ -302,7 +304,7 @@ private slots:
             return s;
         });
         f.vm()->toggleUnfold("A");
-        ProxiesItemsView *list = f.page->listView();
+        ProxiesItemsView *list = f.page->listView()->items();
         const double H = 68, C = 84;
         QCOMPARE(list->headerOffsets(), (std::vector<double>{0, H + 3 * C + 32}));
 
@@ -336,7 +338,7 @@ private slots:
     {
         PageFixture f(twoGroups(5));
         f.setStyle(ProxiesType::list);
-        ProxiesItemsView *list = f.page->listView();
+        ProxiesItemsView *list = f.page->listView()->items();
         QTRY_VERIFY(list->isHeaderEntering(QStringLiteral("A")));
         QTRY_VERIFY(!list->isHeaderEntering(QStringLiteral("A")));
         QCOMPARE(list->shownChevronTurns(QStringLiteral("A")), 0.0);
@@ -376,7 +378,7 @@ private slots:
                          QString::fromLatin1(QByteArray("no picture").toBase64());
         PageFixture f(groups);
         f.setStyle(ProxiesType::list);
-        ProxiesItemsView *list = f.page->listView();
+        ProxiesItemsView *list = f.page->listView()->items();
 
         QTemporaryDir dir;
         DownloadCache cache(dir.path());
@@ -453,7 +455,7 @@ private slots:
         PageFixture f(twoGroups(5));
         f.setStyle(ProxiesType::list);
         f.vm()->toggleUnfold("A");
-        ProxiesItemsView *list = f.page->listView();
+        ProxiesItemsView *list = f.page->listView()->items();
         focusWithTab(f.window, list);
         QCOMPARE(list->focusItem(), headerOf(0));
         const QList<std::pair<Qt::Key, Hit>> steps{
@@ -484,7 +486,7 @@ private slots:
         PageFixture f(twoGroups(5));
         f.setStyle(ProxiesType::list);
         f.vm()->toggleUnfold("A");
-        ProxiesItemsView *list = f.page->listView();
+        ProxiesItemsView *list = f.page->listView()->items();
         focusWithTab(f.window, list);
         const Hit adjust{Hit::headerAdjust, 0};
         const Hit test{Hit::headerTest, 0};
@@ -683,7 +685,7 @@ private slots:
 
         // List mode: headers are expandable items named after their groups.
         f.setStyle(ProxiesType::list);
-        ProxiesItemsView *list = f.page->listView();
+        ProxiesItemsView *list = f.page->listView()->items();
         QAccessibleInterface *items = QAccessible::queryAccessibleInterface(list);
         QCOMPARE(items->childCount(), 2);
         QCOMPARE(items->child(1)->text(QAccessible::Name), QStringLiteral("R&D"));

@@ -115,6 +115,40 @@ private slots:
         }
     }
 
+    // The blurred backdrop shows the page behind as it is now, not as it was when the sheet
+    // opened, and takes no new picture while nothing behind changes.
+    void backdropFollowsThePageBehind()
+    {
+        test::ScopedTimeScale fast(0.01);
+        Window w(1000);
+        w.home->setAutoFillBackground(true);
+        QPalette white = w.home->palette();
+        white.setColor(QPalette::Window, Qt::white);
+        w.home->setPalette(white);
+        auto *label = new QLabel(QStringLiteral("before"), w.home);
+        label->setGeometry(20, 20, 300, 80);
+        label->show();
+        Builder b;
+        auto *route = qobject_cast<ModalSideSheetRoute *>(showSheet(w.home, b.make()));
+        QVERIFY(route);
+        QTRY_COMPARE(route->animation()->status(), AnimationStatus::completed);
+        ModalOverlay *overlay = route->overlay();
+        QCOMPARE(overlay->backdrop().pixelColor(300, 400), QColor(Qt::white));
+        QTest::qWait(300);
+        const qint64 settled = overlay->backdrop().cacheKey();
+        QTest::qWait(300);
+        QCOMPARE(overlay->backdrop().cacheKey(), settled);
+
+        const QImage before = overlay->backdrop();
+        label->setText(QStringLiteral("after, and a longer text"));
+        QTRY_VERIFY(overlay->backdrop() != before);
+
+        QPalette red = w.home->palette();
+        red.setColor(QPalette::Window, Qt::red);
+        w.home->setPalette(red);
+        QTRY_COMPARE(overlay->backdrop().pixelColor(300, 400), QColor(Qt::red));
+    }
+
     void showExtendByWidth()
     {
         test::ScopedTimeScale fast(0.01);

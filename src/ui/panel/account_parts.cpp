@@ -66,6 +66,8 @@ EntryRow::EntryRow(MaterialIcon icon, const QString &title, const QString &subti
                    std::optional<MaterialIcon> trailing, QWidget *parent)
     : KitButton(parent)
 {
+    // Narrower than its texts on one line, the texts wrap (a button would keep that width).
+    setSizePolicy(QSizePolicy::Preferred, sizePolicy().verticalPolicy());
     setAccessibleName(title);
     setAccessibleDescription(subtitle);
     auto *row = new QHBoxLayout(this);

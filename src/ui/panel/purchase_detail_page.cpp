@@ -16,6 +16,7 @@
 #include "ui/widgets/filled_button.h"
 #include "ui/widgets/scaffold.h"
 #include "ui/widgets/snack_bar.h"
+#include "ui/widgets/wrap_row.h"
 
 namespace ovra {
 
@@ -178,11 +179,14 @@ void PurchaseDetailPage::rebuildPeriods()
         tile->setFill(selected ? &SchemeColors::primaryContainer : &SchemeColors::surfaceContainerLow);
         tile->setBorder(selected ? &SchemeColors::primary : &SchemeColors::outlineVariant, selected ? 2 : 1);
         const SchemeRole text = selected ? &SchemeColors::onPrimaryContainer : &SchemeColors::onSurface;
-        auto *labelRow = new QHBoxLayout;
-        labelRow->addWidget(plainLabel(period.labelText(), theme.titleSmall().withColor(text)));
+        // The badge beside the label where both fit, else under it.
+        auto *label = new WrapRow(6);
+        label->addWidget(plainLabel(period.labelText(), theme.titleSmall().withColor(text)));
         if (period.key == QLatin1String("year_price"))
-            labelRow->addWidget(new Pill(appLocalizations.planDetailRecommended(), std::nullopt,
-                                         &SchemeColors::onTertiaryContainer, &SchemeColors::tertiaryContainer));
+            label->addWidget(new Pill(appLocalizations.planDetailRecommended(), std::nullopt,
+                                      &SchemeColors::onTertiaryContainer, &SchemeColors::tertiaryContainer));
+        auto *labelRow = new QHBoxLayout;
+        labelRow->addWidget(label);
         labelRow->addStretch(1);
         tile->column()->addLayout(labelRow);
         const double price = periodPrice(m_model->plan(), period.key).value_or(0);

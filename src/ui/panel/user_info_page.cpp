@@ -1,5 +1,7 @@
 #include "ui/panel/user_info_page.h"
 
+#include <algorithm>
+
 #include <QDesktopServices>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -27,6 +29,7 @@
 #include "ui/widgets/loading.h"
 #include "ui/widgets/pull_to_refresh.h"
 #include "ui/widgets/scaffold_navigator.h"
+#include "ui/widgets/text.h"
 #include "ui/widgets/wrap_row.h"
 
 namespace ovra::ui {
@@ -34,21 +37,33 @@ namespace {
 
 using namespace account_parts;
 
-// A rounded tag on the account card header.
-QLabel *userCenterTag(QWidget *parent)
+// The least width of a header tag: a longer one is cut there before the tags stack.
+constexpr int kTagLeast = 160;
+
+// A rounded tag on the account card header: cut with its whole text in a tooltip where even a
+// line of its own is too narrow.
+TooltipText *userCenterTag(QWidget *parent)
 {
-    auto *tag = new QLabel(parent);
-    tag->setTextFormat(Qt::PlainText);
+    auto *tag = new TooltipText(QString(), parent);
+    tag->setContentsMargins(8, 2, 8, 2);
+    // As wide as its text at most: stacked tags keep to the left.
+    tag->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     const auto style = [tag] {
         const SchemeColors &c = theme().colors();
         theme().labelMedium().withColor(&SchemeColors::onSecondaryContainer).applyTo(tag);
-        tag->setStyleSheet(
-            QStringLiteral("QLabel{background:%1;border-radius:6px;padding:2px 8px;}")
-                .arg(c.secondaryContainer.name()));
+        tag->setStyleSheet(QStringLiteral("QLabel{background:%1;border-radius:6px;}")
+                               .arg(c.secondaryContainer.name()));
+        tag->setMinimumWidth(std::min(tag->sizeHint().width(), kTagLeast));
     };
     style();
     QObject::connect(&theme(), &Theme::changed, tag, style);
     return tag;
+}
+
+void setTagText(TooltipText *tag, const QString &text)
+{
+    tag->setFullText(text);
+    tag->setMinimumWidth(std::min(tag->sizeHint().width(), kTagLeast));
 }
 
 // A figure tile: icon, label and value on a tinted ground.
@@ -101,7 +116,6 @@ QAbstractButton *linkButton(MaterialIcon icon, CatalogueText label, const QStrin
                             QWidget *parent)
 {
     auto *button = new EntryRow(icon, label, nullptr, std::nullopt, parent);
-    button->setMinimumWidth(120);
     QObject::connect(button, &QAbstractButton::clicked, button,
                      [url] { QDesktopServices::openUrl(QUrl(url)); });
     return button;
@@ -237,19 +251,27 @@ QWidget *UserInfoPage::buildAccountCard()
     headerLine->addWidget(m_avatar);
     auto *names = new QVBoxLayout;
     names->setSpacing(6);
-    m_email = roleLabel(QString(), TextRole::titleMedium, content, true);
+    // A long address is cut, whole in its tooltip.
+    m_email = new TooltipText(QString(), content);
     m_email->setObjectName(QStringLiteral("userCenterEmail"));
+    const auto emailStyle = [email = m_email] {
+        theme().titleMedium().toBold().applyTo(email);
+    };
+    emailStyle();
+    connect(&theme(), &Theme::changed, m_email, emailStyle);
     names->addWidget(m_email);
-    auto *tags = new QHBoxLayout;
-    tags->setSpacing(6);
-    m_planTag = userCenterTag(content);
+    // The tags side by side where both show whole, else one under the other.
+    auto *tags = new WrapRow(6, content);
+    m_planTag = userCenterTag(tags);
     m_planTag->setObjectName(QStringLiteral("userCenterPlanTag"));
-    m_expiryTag = userCenterTag(content);
+    m_expiryTag = userCenterTag(tags);
     m_expiryTag->setObjectName(QStringLiteral("userCenterExpiryTag"));
     tags->addWidget(m_planTag);
     tags->addWidget(m_expiryTag);
-    tags->addStretch(1);
-    names->addLayout(tags);
+    auto *tagsLine = new QHBoxLayout;
+    tagsLine->addWidget(tags);
+    tagsLine->addStretch(1);
+    names->addLayout(tagsLine);
     headerLine->addLayout(names, 1);
     m_detailsIcon = new GlyphView(MaterialIcon::expandMore, 24, content);
     headerLine->addWidget(m_detailsIcon);
@@ -396,9 +418,9 @@ void UserInfoPage::refresh()
     m_avatar->setText(m_vm->avatarLetter());
     if (auto *header = findChild<QPushButton *>(QStringLiteral("userCenterHeaderButton")))
         header->setAccessibleName(m_vm->email());
-    m_email->setText(m_vm->email());
-    m_planTag->setText(m_vm->planTag());
-    m_expiryTag->setText(m_vm->expiryTag());
+    m_email->setFullText(m_vm->email());
+    setTagText(m_planTag, m_vm->planTag());
+    setTagText(m_expiryTag, m_vm->expiryTag());
     m_balance->setText(m_vm->balanceText());
     m_traffic->setText(m_vm->trafficText());
     const bool busy = m_vm->updatingSetting();

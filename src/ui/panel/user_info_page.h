@@ -20,6 +20,7 @@ namespace ovra::ui {
 
 class CommonSwitch;
 class GlyphView;
+class TooltipText;
 namespace account_parts {
 class BusyButton;
 class EntryRow;
@@ -54,9 +55,9 @@ private:
     PageRegistry &m_registry;
     QStackedLayout *m_stack = nullptr;
     QLabel *m_avatar = nullptr;
-    QLabel *m_email = nullptr;
-    QLabel *m_planTag = nullptr;
-    QLabel *m_expiryTag = nullptr;
+    TooltipText *m_email = nullptr;
+    TooltipText *m_planTag = nullptr;
+    TooltipText *m_expiryTag = nullptr;
     QLabel *m_balance = nullptr;
     QLabel *m_traffic = nullptr;
     GlyphView *m_detailsIcon = nullptr;

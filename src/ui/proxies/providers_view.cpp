@@ -14,7 +14,7 @@
 #include "common/date_time_ext.h"
 #include "l10n/app_localizations.h"
 #include "ui/widgets/material_icon.h"
-#include "ui/proxies/proxies_page.h"
+#include "ui/proxies/proxies_view.h"
 #include "ui/widgets/chip.h"
 #include "ui/widgets/list.h"
 #include "ui/widgets/loading.h"

@@ -1,6 +1,6 @@
 #include "ui/proxies/proxies_pages.h"
 
-#include "ui/proxies/proxies_page.h"
+#include "ui/proxies/proxies_view.h"
 #include "ui/shell/page_registry.h"
 
 namespace ovra {
@@ -9,7 +9,7 @@ void registerProxiesPages(PageRegistry &registry, const PageContext &)
 {
     registry.add({PageLabel::proxies, QStringLiteral("proxies"), ShellIcon::article, true,
                   [](const PageContext &context) -> QWidget * {
-                      return new ui::ProxiesPage(context);
+                      return new ui::ProxiesView(context);
                   }});
 }
 

@@ -21,6 +21,7 @@
 #include "ui/widgets/material_icon.h"
 #include "ui/proxies/proxies_accessible.h"
 #include "ui/proxies/proxies_items_view.h"
+#include "ui/proxies/proxy_group_view.h"
 #include "ui/proxies/proxy_card_delegate.h"
 #include "ui/widgets/localized_page.h"
 #include "ui/widgets/null_status.h"
@@ -332,7 +333,7 @@ ProxiesTabView::ProxiesTabView(ProxiesViewModel *viewModel, QWidget *parent)
     : QWidget(parent)
     , m_vm(viewModel)
     , m_strip(new GroupTabStrip(this))
-    , m_grid(new ProxiesItemsView(viewModel, ProxiesItemsView::Mode::grid, this))
+    , m_grid(new ProxyGroupView(viewModel, this))
     , m_empty(new NullStatus(appLocalizations.nullTip(appLocalizations.proxies()),
                              proxyEmptyIllustration(), this))
 {

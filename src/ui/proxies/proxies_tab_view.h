@@ -20,7 +20,7 @@ class ProxiesViewModel;
 namespace ovra::ui {
 
 class NullStatus;
-class ProxiesItemsView;
+class ProxyGroupView;
 class ElidedTextCache;
 
 // The strip of group tabs: one tab per shown group, scrolled sideways when wider than the view,
@@ -105,7 +105,7 @@ public:
     explicit ProxiesTabView(ProxiesViewModel *viewModel, QWidget *parent = nullptr);
 
     GroupTabStrip *strip() const { return m_strip; }
-    ProxiesItemsView *grid() const { return m_grid; }
+    ProxyGroupView *grid() const { return m_grid; }
     bool isEmpty() const { return m_names.isEmpty(); }
 
     // Tests the proxies the current group shows.
@@ -123,7 +123,7 @@ private:
 
     QPointer<ProxiesViewModel> m_vm;
     GroupTabStrip *m_strip;
-    ProxiesItemsView *m_grid;
+    ProxyGroupView *m_grid;
     NullStatus *m_empty;
     QStackedLayout *m_stack;
     QStringList m_names;

@@ -1,9 +1,13 @@
 #include "ui/shell/navigation_button.h"
 
 #include <algorithm>
+#include <functional>
+#include <optional>
+#include <utility>
 
 #include <QStyleOptionToolButton>
 #include <QStylePainter>
+#include <QTextBoundaryFinder>
 
 namespace ovra {
 namespace {
@@ -43,30 +47,115 @@ QString NavigationButton::label() const
     return text().replace(QStringLiteral("&&"), QStringLiteral("&"));
 }
 
-QString NavigationButton::shownText() const
+namespace {
+
+// A bar's label shrinks down to this before it is cut.
+constexpr double kSmallestBarLabel = 10;
+
+// The label in two lines, broken where a line may break (a space, between CJK characters) so
+// that the longer line is as short as it can be; none when it cannot break.
+std::optional<std::pair<QString, QString>> twoLines(const QString &text,
+                                                    const QFontMetrics &metrics)
 {
-    const QString text = label();
-    const QFontMetrics metrics = fontMetrics();
-    const int room = width() - 2 * labelMargin();
-    if (!m_compressible || metrics.horizontalAdvance(text) <= room)
-        return metrics.elidedText(text, Qt::ElideRight, room);
-    // A bar's label too wide for one line takes two, broken at the space that leaves the
-    // narrowest longer line; only what is still too wide then is cut.
-    qsizetype best = -1;
+    std::optional<std::pair<QString, QString>> best;
     int bestWidth = 0;
-    for (qsizetype at = text.indexOf(QLatin1Char(' ')); at >= 0;
-         at = text.indexOf(QLatin1Char(' '), at + 1)) {
-        const int wider = std::max(metrics.horizontalAdvance(text.left(at)),
-                                   metrics.horizontalAdvance(text.mid(at + 1)));
-        if (best < 0 || wider < bestWidth) {
-            best = at;
+    QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, text);
+    for (qsizetype at = breaks.toNextBoundary(); at > 0 && at < text.size();
+         at = breaks.toNextBoundary()) {
+        const QString first = text.left(at).trimmed();
+        const QString second = text.mid(at).trimmed();
+        if (first.isEmpty() || second.isEmpty())
+            continue;
+        const int wider =
+            std::max(metrics.horizontalAdvance(first), metrics.horizontalAdvance(second));
+        if (!best || wider < bestWidth) {
+            best = std::pair{first, second};
             bestWidth = wider;
         }
     }
-    if (best < 0)
-        return metrics.elidedText(text, Qt::ElideRight, room);
-    return metrics.elidedText(text.left(best), Qt::ElideRight, room) + QLatin1Char('\n') +
-           metrics.elidedText(text.mid(best + 1), Qt::ElideRight, room);
+    return best;
+}
+
+// A word too long for the line in two, hyphenated where a syllable may end (a vowel before a
+// consonant and a vowel: "Инстру-менты"), as even as can be; none when it has no such place.
+std::optional<std::pair<QString, QString>> hyphenated(const QString &word,
+                                                      const QFontMetrics &metrics)
+{
+    static const QString vowels = QStringLiteral("aeiouyаеёиоуыэюя");
+    const auto vowel = [](QChar c) { return vowels.contains(c.toLower()); };
+    std::optional<std::pair<QString, QString>> best;
+    int bestWidth = 0;
+    for (qsizetype at = 2; at + 2 <= word.size(); ++at) {
+        if (!vowel(word[at - 1]) || vowel(word[at]) || !word[at].isLetter() ||
+            !vowel(word[at + 1]))
+            continue;
+        const QString first = word.left(at) + QLatin1Char('-');
+        const QString second = word.mid(at);
+        const int wider =
+            std::max(metrics.horizontalAdvance(first), metrics.horizontalAdvance(second));
+        if (!best || wider < bestWidth) {
+            best = std::pair{first, second};
+            bestWidth = wider;
+        }
+    }
+    return best;
+}
+
+} // namespace
+
+NavigationButton::Fitted NavigationButton::fitted() const
+{
+    const QString text = label();
+    const int room = width() - 2 * labelMargin();
+    QFont font = this->font();
+    if (!m_compressible)
+        return {QFontMetrics(font).elidedText(text, Qt::ElideRight, room), font};
+    // A bar's label too wide for one line takes two; too wide for two, it shrinks a little
+    // (without its letter spacing), and then a long word is hyphenated; only what is still too
+    // wide then is cut.
+    const double base = font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF();
+    const auto resized = [&font, pixels = font.pixelSize() > 0](double size) {
+        QFont f = font;
+        if (pixels)
+            f.setPixelSize(int(size));
+        else
+            f.setPointSizeF(size);
+        f.setLetterSpacing(QFont::AbsoluteSpacing, 0);
+        return f;
+    };
+    const double smallest = std::min(base, kSmallestBarLabel);
+    using Split = std::function<std::optional<std::pair<QString, QString>>(
+        const QString &, const QFontMetrics &)>;
+    for (const Split &split : {Split(twoLines), Split(hyphenated)}) {
+        for (double size = base; size >= smallest; size -= 1) {
+            const QFont f = size == base ? font : resized(size);
+            const QFontMetrics metrics(f);
+            if (metrics.horizontalAdvance(text) <= room)
+                return {text, f};
+            const auto lines = split(text, metrics);
+            if (lines && std::max(metrics.horizontalAdvance(lines->first),
+                                  metrics.horizontalAdvance(lines->second)) <= room)
+                return {lines->first + QLatin1Char('\n') + lines->second, f};
+        }
+    }
+    const QFont f = smallest == base ? font : resized(smallest);
+    const QFontMetrics metrics(f);
+    const auto lines = twoLines(text, metrics);
+    if (!lines)
+        return {metrics.elidedText(text, Qt::ElideRight, room), f};
+    return {metrics.elidedText(lines->first, Qt::ElideRight, room) + QLatin1Char('\n') +
+                metrics.elidedText(lines->second, Qt::ElideRight, room),
+            f};
+}
+
+QString NavigationButton::shownText() const
+{
+    return fitted().text;
+}
+
+QFont NavigationButton::shownFont() const
+{
+    return fitted().font;
 }
 
 int NavigationButton::labelWidth() const
@@ -93,8 +182,12 @@ void NavigationButton::paintEvent(QPaintEvent *)
     QStylePainter painter(this);
     QStyleOptionToolButton option;
     initStyleOption(&option);
-    if (toolButtonStyle() != Qt::ToolButtonIconOnly)
-        option.text = mnemonicSafe(shownText());
+    if (toolButtonStyle() != Qt::ToolButtonIconOnly) {
+        const Fitted shown = fitted();
+        option.text = mnemonicSafe(shown.text);
+        option.font = shown.font;
+        painter.setFont(shown.font);
+    }
     painter.drawComplexControl(QStyle::CC_ToolButton, option);
 }
 

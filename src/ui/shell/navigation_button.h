@@ -18,8 +18,12 @@ public:
     explicit NavigationButton(QWidget *parent = nullptr);
 
     void setCompressible(bool compressible);
-    // The label as drawn at the button's width (a bar's label may take two lines).
+    // The label as drawn at the button's width (a bar's label may take two lines) and the font
+    // it is drawn in (a bar's label shrinks before it is cut).
     QString shownText() const;
+    QFont shownFont() const;
+    // The label as written, without the mnemonic escape.
+    QString label() const;
     // The width at which the whole label shows.
     int labelWidth() const;
 
@@ -30,9 +34,13 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    struct Fitted
+    {
+        QString text;
+        QFont font;
+    };
+    Fitted fitted() const;
     int labelMargin() const;
-    // The label as written, without the mnemonic escape.
-    QString label() const;
 
     bool m_compressible = false;
 };

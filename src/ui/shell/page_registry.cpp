@@ -127,6 +127,14 @@ bool PageRegistry::hasSubPage(const QString &id) const
     return m_subPages.count(id) > 0;
 }
 
+QStringList PageRegistry::subPageIds() const
+{
+    QStringList ids;
+    for (const auto &[id, factory] : m_subPages)
+        ids << id;
+    return ids;
+}
+
 QWidget *PageRegistry::buildSubPage(const QString &id)
 {
     return buildSubPage(id, std::any());

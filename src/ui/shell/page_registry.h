@@ -8,6 +8,7 @@
 
 #include <QIcon>
 #include <QString>
+#include <QStringList>
 
 #include "model/enums.h"
 #include "ui/shell/shell_icons.h"
@@ -90,6 +91,8 @@ public:
     // Sub-pages: built by id and pushed on a navigator.
     void addSubPage(const QString &id, PageFactory factory);
     bool hasSubPage(const QString &id) const;
+    // The ids of every registered sub-page, sorted.
+    QStringList subPageIds() const;
     // The sub-page's view, named after its id, for whoever shows it; none for an unknown id.
     QWidget *buildSubPage(const QString &id);
     // The sub-page's view pushed on the navigator; none for an unknown id.

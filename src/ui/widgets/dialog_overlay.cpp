@@ -6,6 +6,8 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPaintEvent>
+#include <QTimer>
 
 namespace ovra::ui {
 
@@ -229,6 +231,13 @@ ModalOverlay::ModalOverlay(ModalRoute *route, Navigator *navigator)
     setAccessibleName(route->barrierLabel());
     setAccessibleDescription(route->barrierTapHint());
     resize(navigator->size());
+    // What lies behind changes while the route is open (a page's data arrives, the theme or the
+    // language changes, a sheet's choice reshapes the page): the picture follows at most about
+    // ten times a second.
+    m_recapture = new QTimer(this);
+    m_recapture->setSingleShot(true);
+    m_recapture->setInterval(100);
+    connect(m_recapture, &QTimer::timeout, this, &ModalOverlay::recaptureBackdrop);
     captureBackdrop();
 }
 
@@ -237,9 +246,11 @@ void ModalOverlay::captureBackdrop()
     // Rendering the pages below sends their pending resize events, which may reach us again.
     if (m_capturing)
         return;
-    m_backdrop = {};
-    if (!m_route || !m_route->blurBackground() || !m_navigator || size().isEmpty())
+    if (!m_route || !m_route->blurBackground() || !m_navigator || size().isEmpty()) {
+        m_behind = {};
+        m_backdrop = {};
         return;
+    }
     m_capturing = true;
     QImage image(size(), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
@@ -254,8 +265,20 @@ void ModalOverlay::captureBackdrop()
                           QWidget::DrawChildren | QWidget::DrawWindowBackground);
         }
     }
-    m_backdrop = commonFilter(image);
+    if (image != m_behind) {
+        m_behind = image;
+        m_backdrop = commonFilter(image);
+    }
     m_capturing = false;
+}
+
+void ModalOverlay::recaptureBackdrop()
+{
+    const QImage before = m_backdrop;
+    captureBackdrop();
+    // Drawn again only when it changed: every drawing beside the content makes it look again.
+    if (m_backdrop.cacheKey() != before.cacheKey())
+        update();
 }
 
 void ModalOverlay::relayout()
@@ -267,12 +290,21 @@ void ModalOverlay::relayout()
     m_route->layoutContent(rect(), t);
 }
 
-void ModalOverlay::paintEvent(QPaintEvent *)
+void ModalOverlay::paintEvent(QPaintEvent *event)
 {
     if (!m_route)
         return;
     QPainter p(this);
     const double t = m_route->animation() ? m_route->animation()->value() : 1.0;
+    // Drawn again beside the content: something behind may have changed; a look tells.
+    if (!m_backdrop.isNull() && t >= 1.0 && !m_capturing && !m_recapture->isActive()) {
+        QWidget *content = m_route->content();
+        const QRegion beside =
+            content && content->isVisible() ? event->region() - content->geometry()
+                                            : event->region();
+        if (!beside.isEmpty())
+            m_recapture->start();
+    }
     if (!m_backdrop.isNull()) {
         p.setOpacity(std::clamp(t, 0.0, 1.0));
         p.drawImage(rect(), m_backdrop);
@@ -300,8 +332,10 @@ void ModalOverlay::mousePressEvent(QMouseEvent *event)
 void ModalOverlay::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    if (!m_capturing && m_backdrop.size() != size())
+    if (!m_capturing && m_backdrop.size() != size()) {
+        m_behind = {};
         captureBackdrop();
+    }
     relayout();
 }
 

@@ -9,6 +9,8 @@
 #include <QPointer>
 #include <QWidget>
 
+class QTimer;
+
 #include "ui/widgets/scaffold_navigator.h"
 
 // The pieces every overlay route (dialog, sheet, popup) shares: a route drawn over the pages
@@ -119,7 +121,8 @@ public:
     ModalOverlay(ModalRoute *route, Navigator *navigator);
 
     ModalRoute *route() const { return m_route; }
-    // The blurred picture of what lay behind (null without blur).
+    // The blurred picture of what lies behind (null without blur), taken again whenever what
+    // lies behind is drawn anew.
     const QImage &backdrop() const { return m_backdrop; }
     void relayout();
 
@@ -130,11 +133,15 @@ protected:
 
 private:
     void captureBackdrop();
+    void recaptureBackdrop();
 
     QPointer<ModalRoute> m_route;
     QPointer<Navigator> m_navigator;
+    // What lies behind as drawn, and blurred.
+    QImage m_behind;
     QImage m_backdrop;
     bool m_capturing = false;
+    QTimer *m_recapture = nullptr;
 };
 
 } // namespace ovra::ui

@@ -60,6 +60,7 @@ public:
 
     QWidget *body() const { return m_body; }
     QWidget *appBar() const { return m_appBar; }
+    QWidget *floatingActionButton() const { return m_fab; }
     // The built app bar (none when an app bar was given).
     CommonAppBar *builtAppBar() const { return m_builtBar; }
 

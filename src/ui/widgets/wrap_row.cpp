@@ -87,12 +87,13 @@ QSize WrapRow::sizeHint() const
 
 QSize WrapRow::minimumSizeHint() const
 {
-    // As narrow as the widest widget, as low as the row side by side: the height a width needs
-    // comes from heightForWidth.
+    // As narrow as the widest widget, as low as the row is laid out now (side by side, or
+    // stacked at its width): a layout that knows no height for a width (a button's) still
+    // gives the stacked row its height.
     int width = 0;
     for (const QWidget *widget : shown())
         width = std::max(width, leastWidth(widget));
-    return {width, heightForWidth(sideBySideWidth())};
+    return {width, heightForWidth(isStacked() ? this->width() : sideBySideWidth())};
 }
 
 int WrapRow::heightForWidth(int width) const

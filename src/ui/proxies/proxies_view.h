@@ -22,7 +22,7 @@ namespace ovra::ui {
 
 class CommonScaffold;
 class NullStatus;
-class ProxiesItemsView;
+class ProxiesListView;
 class ProxiesTabView;
 
 // A round icon button of the page's app bar and sheets, named for screen readers and tool tips.
@@ -60,18 +60,18 @@ private:
 
 // The proxies page: the tab or list view of the groups, the search, the adjust button (tabs), the
 // menu with the view settings and the providers, and the floating test button (tabs).
-class ProxiesPage : public QWidget
+class ProxiesView : public QWidget
 {
     Q_OBJECT
 
 public:
-    explicit ProxiesPage(const PageContext &context, QWidget *parent = nullptr);
-    ~ProxiesPage() override;
+    explicit ProxiesView(const PageContext &context, QWidget *parent = nullptr);
+    ~ProxiesView() override;
 
     ProxiesViewModel *viewModel() const { return m_vm; }
     CommonScaffold *scaffold() const { return m_scaffold; }
     ProxiesTabView *tabView() const { return m_tabView; }
-    ProxiesItemsView *listView() const { return m_listView; }
+    ProxiesListView *listView() const { return m_listView; }
     QWidget *adjustButton() const { return m_adjust; }
     DelayTestButton *testButton() const { return m_fab; }
     // The menu entries shown now (their texts).
@@ -93,9 +93,7 @@ private:
     CommonScaffold *m_scaffold;
     QStackedLayout *m_stack;
     ProxiesTabView *m_tabView;
-    ProxiesItemsView *m_listView;
-    NullStatus *m_listEmpty;
-    QWidget *m_listBox;
+    ProxiesListView *m_listView;
     ProxiesIconButton *m_adjust;
     QWidget *m_menu;
     DelayTestButton *m_fab;

@@ -1,4 +1,4 @@
-#include "ui/proxies/proxies_page.h"
+#include "ui/proxies/proxies_view.h"
 
 #include <QEnterEvent>
 #include <QPainter>
@@ -10,6 +10,7 @@
 #include "l10n/app_localizations.h"
 #include "ui/proxies/providers_view.h"
 #include "ui/proxies/proxies_items_view.h"
+#include "ui/proxies/proxies_list_view.h"
 #include "ui/proxies/proxies_setting.h"
 #include "ui/proxies/proxies_tab_view.h"
 #include "ui/proxies/proxy_card_delegate.h"
@@ -103,7 +104,7 @@ void DelayTestButton::paintEvent(QPaintEvent *)
                           c.onPrimaryContainer);
 }
 
-ProxiesPage::ProxiesPage(const PageContext &context, QWidget *parent)
+ProxiesView::ProxiesView(const PageContext &context, QWidget *parent)
     : QWidget(parent)
     , m_vm(new ProxiesViewModel(context.state, this))
 {
@@ -111,27 +112,9 @@ ProxiesPage::ProxiesPage(const PageContext &context, QWidget *parent)
     auto *body = new QWidget;
     m_stack = new QStackedLayout(body);
     m_tabView = new ProxiesTabView(m_vm);
-    m_listBox = new QWidget;
-    auto *listStack = new QStackedLayout(m_listBox);
-    m_listView = new ProxiesItemsView(m_vm, ProxiesItemsView::Mode::list);
-    m_listEmpty = new NullStatus(appLocalizations.nullTip(appLocalizations.proxies()),
-                                 proxyEmptyIllustration());
-    // The empty state covers the list instead of replacing it: the list is never hidden, so a
-    // search that finds something again does not pay for showing it.
-    listStack->setStackingMode(QStackedLayout::StackAll);
-    listStack->addWidget(m_listView);
-    listStack->addWidget(m_listEmpty);
+    m_listView = new ProxiesListView(m_vm);
     m_stack->addWidget(m_tabView);
-    m_stack->addWidget(m_listBox);
-    const auto syncListEmpty = [this] {
-        const bool empty = m_vm->model()->groupCount() == 0;
-        m_listView->setFocusPolicy(empty ? Qt::NoFocus : Qt::StrongFocus);
-        m_listEmpty->setVisible(empty);
-        if (empty)
-            m_listEmpty->raise();
-    };
-    connect(m_vm->model(), &ProxiesModel::layoutReset, this, syncListEmpty);
-    syncListEmpty();
+    m_stack->addWidget(m_listView);
 
     m_adjust = new ProxiesIconButton(MaterialIcon::adjust, appLocalizations.proxyGroup());
     connect(m_adjust, &QAbstractButton::clicked, this,
@@ -167,47 +150,46 @@ ProxiesPage::ProxiesPage(const PageContext &context, QWidget *parent)
     props.title = appLocalizations.proxies();
     props.floatingActionButton = m_fab;
     props.searchState = AppBarSearchState{
-        ViewCallback<const QString &>(this, &ProxiesPage::onSearch), true, std::nullopt};
+        ViewCallback<const QString &>(this, &ProxiesView::onSearch), true, std::nullopt};
     props.avoidBottomInset = false;
     m_scaffold = new CommonScaffold(props, this);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_scaffold);
 
-    connect(m_vm, &ProxiesViewModel::typeChanged, this, &ProxiesPage::applyType);
+    connect(m_vm, &ProxiesViewModel::typeChanged, this, &ProxiesView::applyType);
     connect(m_vm, &ProxiesViewModel::pageLeft, this, [this] { m_scaffold->handleExitSearching(); });
-    connect(&theme(), &Theme::changed, this, &ProxiesPage::applyHeights);
+    connect(&theme(), &Theme::changed, this, &ProxiesView::applyHeights);
     followLanguageChanges(this, [this] {
         m_scaffold->setTitle(appLocalizations.proxies());
-        m_listEmpty->setText(appLocalizations.nullTip(appLocalizations.proxies()));
         m_adjust->setToolTip(appLocalizations.proxyGroup());
         m_adjust->setAccessibleName(appLocalizations.proxyGroup());
     });
     applyType();
 }
 
-ProxiesPage::~ProxiesPage() = default;
+ProxiesView::~ProxiesView() = default;
 
-void ProxiesPage::applyHeights()
+void ProxiesView::applyHeights()
 {
     m_vm->setTextHeights(ProxyCardDelegate::measure());
 }
 
-void ProxiesPage::applyType()
+void ProxiesView::applyType()
 {
     const bool tab = m_vm->type() == ProxiesType::tab;
-    m_stack->setCurrentWidget(tab ? static_cast<QWidget *>(m_tabView) : m_listBox);
+    m_stack->setCurrentWidget(tab ? static_cast<QWidget *>(m_tabView) : m_listView);
     m_scaffold->setActions(tab ? QList<QWidget *>{m_adjust, m_menu} : QList<QWidget *>{m_menu});
     m_adjust->setVisible(tab);
     m_fab->setVisible(tab);
 }
 
-void ProxiesPage::onSearch(const QString &text)
+void ProxiesView::onSearch(const QString &text)
 {
     m_vm->setQuery(text);
 }
 
-QStringList ProxiesPage::menuEntries() const
+QStringList ProxiesView::menuEntries() const
 {
     QStringList entries{appLocalizations.settings()};
     if (m_vm->hasProviders())
@@ -215,7 +197,7 @@ QStringList ProxiesPage::menuEntries() const
     return entries;
 }
 
-void ProxiesPage::openSettings()
+void ProxiesView::openSettings()
 {
     QPointer<ProxiesViewModel> vm = m_vm;
     showSheet(
@@ -227,7 +209,7 @@ void ProxiesPage::openSettings()
         SheetProps{true});
 }
 
-void ProxiesPage::openProviders()
+void ProxiesView::openProviders()
 {
     const ViewModelContext context = m_vm->context();
     showExtend(this, [context](QWidget *, SheetType type) -> QWidget * {
@@ -235,13 +217,13 @@ void ProxiesPage::openProviders()
     });
 }
 
-void ProxiesPage::showEvent(QShowEvent *event)
+void ProxiesView::showEvent(QShowEvent *event)
 {
     m_vm->setActive(true);
     QWidget::showEvent(event);
 }
 
-void ProxiesPage::hideEvent(QHideEvent *event)
+void ProxiesView::hideEvent(QHideEvent *event)
 {
     m_vm->setActive(false);
     QWidget::hideEvent(event);

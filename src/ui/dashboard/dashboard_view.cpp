@@ -1,4 +1,4 @@
-#include "ui/dashboard/dashboard_page.h"
+#include "ui/dashboard/dashboard_view.h"
 
 #include <QAbstractButton>
 #include <QFontMetricsF>
@@ -140,7 +140,7 @@ QAbstractButton *iconAction(MaterialIcon icon, const QString &name)
 
 } // namespace
 
-DashboardPage::DashboardPage(const PageContext &context, Services services, QWidget *parent)
+DashboardView::DashboardView(const PageContext &context, Services services, QWidget *parent)
     : QWidget(parent)
     , m_model(new DashboardViewModel(context.state, this))
     , m_registry(&context.registry)
@@ -207,23 +207,23 @@ DashboardPage::DashboardPage(const PageContext &context, Services services, QWid
     });
 }
 
-DashboardPage::DashboardPage(const PageContext &context, QWidget *parent)
-    : DashboardPage(context, Services{}, parent)
+DashboardView::DashboardView(const PageContext &context, QWidget *parent)
+    : DashboardView(context, Services{}, parent)
 {}
 
-DashboardPage::~DashboardPage() = default;
+DashboardView::~DashboardView() = default;
 
-Grid *DashboardPage::grid() const
+Grid *DashboardView::grid() const
 {
     return m_grid;
 }
 
-SuperGrid *DashboardPage::editGrid() const
+SuperGrid *DashboardView::editGrid() const
 {
     return m_editGrid;
 }
 
-QWidget *DashboardPage::cardFor(DashboardWidget widget)
+QWidget *DashboardView::cardFor(DashboardWidget widget)
 {
     QPointer<QWidget> &slot = m_cards[widget];
     if (!slot)
@@ -231,13 +231,13 @@ QWidget *DashboardPage::cardFor(DashboardWidget widget)
     return slot;
 }
 
-QWidget *DashboardPage::card(DashboardWidget widget) const
+QWidget *DashboardView::card(DashboardWidget widget) const
 {
     const auto found = m_cards.find(widget);
     return found == m_cards.end() ? nullptr : found->second.data();
 }
 
-std::optional<DashboardWidget> DashboardPage::widgetOf(const QWidget *card) const
+std::optional<DashboardWidget> DashboardView::widgetOf(const QWidget *card) const
 {
     for (const auto &[widget, held] : m_cards)
         if (held && held == card)
@@ -245,7 +245,7 @@ std::optional<DashboardWidget> DashboardPage::widgetOf(const QWidget *card) cons
     return std::nullopt;
 }
 
-QList<DashboardWidget> DashboardPage::shownWidgets() const
+QList<DashboardWidget> DashboardView::shownWidgets() const
 {
     QList<DashboardWidget> shown;
     QList<GridItem> items;
@@ -259,7 +259,7 @@ QList<DashboardWidget> DashboardPage::shownWidgets() const
     return shown;
 }
 
-void DashboardPage::rebuildGrid()
+void DashboardView::rebuildGrid()
 {
     QList<GridItem> items;
     for (DashboardWidget widget : m_model->widgets())
@@ -273,7 +273,7 @@ void DashboardPage::rebuildGrid()
     applyColumns();
 }
 
-void DashboardPage::forgetRemovedCards()
+void DashboardView::forgetRemovedCards()
 {
     // A card that left the grid is deleted by it; a later add builds a new one.
     const QList<DashboardWidget> shown = shownWidgets();
@@ -285,7 +285,7 @@ void DashboardPage::forgetRemovedCards()
     }
 }
 
-void DashboardPage::enterEditGrid()
+void DashboardView::enterEditGrid()
 {
     SuperGrid::Options options;
     for (DashboardWidget widget : m_model->widgets())
@@ -303,7 +303,7 @@ void DashboardPage::enterEditGrid()
     auto *grid = new SuperGrid(options);
     m_editGrid = grid;
     // A back request while editing ends edit mode (saving first) and keeps the page.
-    QPointer<DashboardPage> self(this);
+    QPointer<DashboardView> self(this);
     auto *scope = new CommonPopScope(
         [self]() -> QCoro::Task<bool> {
             if (self && self->m_model->editMode())
@@ -328,7 +328,7 @@ void DashboardPage::enterEditGrid()
     runDetached(saveArrangement(), QStringLiteral("dashboard save"));
 }
 
-void DashboardPage::leaveEditGrid()
+void DashboardView::leaveEditGrid()
 {
     if (m_editGrid)
         m_editGrid->hide();
@@ -344,7 +344,7 @@ void DashboardPage::leaveEditGrid()
     m_editHolder = nullptr;
 }
 
-void DashboardPage::applyColumns()
+void DashboardView::applyColumns()
 {
     const int columns = m_model->columns();
     if (m_grid) {
@@ -358,9 +358,9 @@ void DashboardPage::applyColumns()
     }
 }
 
-QCoro::Task<> DashboardPage::toggleEditMode()
+QCoro::Task<> DashboardView::toggleEditMode()
 {
-    QPointer<DashboardPage> self(this);
+    QPointer<DashboardView> self(this);
     if (m_model->editMode())
         co_await saveArrangement();
     if (!self)
@@ -368,9 +368,9 @@ QCoro::Task<> DashboardPage::toggleEditMode()
     m_model->setEditMode(!m_model->editMode());
 }
 
-QCoro::Task<> DashboardPage::saveArrangement()
+QCoro::Task<> DashboardView::saveArrangement()
 {
-    QPointer<DashboardPage> self(this);
+    QPointer<DashboardView> self(this);
     QPointer<SuperGrid> grid = m_editGrid;
     if (!grid)
         co_return;
@@ -384,17 +384,17 @@ QCoro::Task<> DashboardPage::saveArrangement()
     m_model->saveWidgets(widgets);
 }
 
-void DashboardPage::addCard(DashboardWidget widget)
+void DashboardView::addCard(DashboardWidget widget)
 {
     if (!m_editGrid || shownWidgets().contains(widget))
         return;
     m_editGrid->handleAdd(GridItem{dashboardWidgetColumns(widget), std::nullopt, cardFor(widget)});
 }
 
-QWidget *DashboardPage::showAddSheet()
+QWidget *DashboardView::showAddSheet()
 {
     QPointer<QWidget> content;
-    QPointer<DashboardPage> self(this);
+    QPointer<DashboardView> self(this);
     DashboardViewModel *model = m_model;
     const DashboardCardServices services = m_services;
     showSheet(this, [&content, self, model, services](QWidget *, SheetType type) -> QWidget * {
@@ -408,17 +408,17 @@ QWidget *DashboardPage::showAddSheet()
     return content;
 }
 
-QAbstractButton *DashboardPage::editButton() const
+QAbstractButton *DashboardView::editButton() const
 {
     return qobject_cast<QAbstractButton *>(m_editBox->child());
 }
 
-QAbstractButton *DashboardPage::coreStatusButton() const
+QAbstractButton *DashboardView::coreStatusButton() const
 {
     return qobject_cast<QAbstractButton *>(m_statusBox->child());
 }
 
-void DashboardPage::refreshCoreStatus()
+void DashboardView::refreshCoreStatus()
 {
     auto *chip = new CoreStatusChip(m_model->coreStatus());
     connect(chip, &QAbstractButton::clicked, this,
@@ -426,7 +426,7 @@ void DashboardPage::refreshCoreStatus()
     m_statusBox->setChild(chip);
 }
 
-void DashboardPage::rebuildActions()
+void DashboardView::rebuildActions()
 {
     const bool edit = m_model->editMode();
     QAbstractButton *toggle = edit ? iconAction(dashboard_icons::save, appLocalizations.save())

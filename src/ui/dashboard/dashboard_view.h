@@ -31,7 +31,7 @@ class SuperGrid;
 // The dashboard: the grid of cards the user chooses and orders, the start button, the
 // core-status control and the edit mode with its editable grid and add sheet. Cards are built
 // once per page and kept while they stay on the grid, so a new width only lays them out again.
-class DashboardPage : public QWidget
+class DashboardView : public QWidget
 {
     Q_OBJECT
 
@@ -42,9 +42,9 @@ public:
         MemoryViewModel::ClientMemory clientMemory;
     };
 
-    explicit DashboardPage(const PageContext &context, QWidget *parent = nullptr);
-    DashboardPage(const PageContext &context, Services services, QWidget *parent = nullptr);
-    ~DashboardPage() override;
+    explicit DashboardView(const PageContext &context, QWidget *parent = nullptr);
+    DashboardView(const PageContext &context, Services services, QWidget *parent = nullptr);
+    ~DashboardView() override;
 
     DashboardViewModel *model() const { return m_model; }
     CommonScaffold *scaffold() const { return m_scaffold; }

@@ -1,0 +1,310 @@
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+
+#include <memory>
+
+#include "app/global_state.h"
+#include "common/enum_table.h"
+#include "fakes/fake_panel.h"
+#include "fakes/panel_launch.h"
+#include "l10n/app_localizations.h"
+#include "support/test_support.h"
+#include "support/ui_test_support.h"
+#include "ui/shell/page_registry.h"
+#include "ui/widgets/scaffold.h"
+#include "ui/widgets/scaffold_navigator.h"
+#include "ui/widgets/theme.h"
+#include "viewmodel/view_model_context.h"
+
+// Every page fits the window from its narrowest width up: nothing of it lies beyond the page's
+// sides, no text is cut by a box narrower than it, and a floating button leaves room below the
+// content it floats over.
+
+using namespace ovra;
+using namespace ovra::test;
+
+namespace {
+
+// The narrowest window, then narrow, medium and wide; as low as a main page of the lowest
+// window is (its title bar and the bottom bar take the rest), where content runs under a
+// floating button.
+constexpr int kFitWidths[] = {380, 420, 680, 1200};
+constexpr int kFitHeight = 300;
+
+const l10n::Locale kFitEnglish{QStringLiteral("en"), std::nullopt, std::nullopt};
+
+QString fitName(QWidget *w)
+{
+    QString text;
+    if (auto *label = qobject_cast<QLabel *>(w))
+        text = label->text();
+    else if (auto *button = qobject_cast<QAbstractButton *>(w))
+        text = button->text().isEmpty() ? button->accessibleName() : button->text();
+    QString name = QString::fromLatin1(w->metaObject()->className());
+    if (!w->objectName().isEmpty())
+        name += QLatin1Char('#') + w->objectName();
+    if (!text.isEmpty())
+        name += QStringLiteral(" \"%1\"").arg(text.left(30));
+    return name;
+}
+
+// Whether `w` lies in a scroll area that scrolls sideways (a row of tabs or chips): such an
+// area shows its content a part at a time, and only the area itself must fit.
+bool inSidewaysScroll(QWidget *w, QWidget *page)
+{
+    for (QWidget *up = w->parentWidget(); up && up != page; up = up->parentWidget()) {
+        auto *area = qobject_cast<QAbstractScrollArea *>(up->parentWidget());
+        if (area && area->viewport() == up &&
+            area->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff)
+            return true;
+    }
+    return false;
+}
+
+QRect placedIn(QWidget *w, QWidget *page)
+{
+    return {w->mapTo(page, QPoint(0, 0)), w->size()};
+}
+
+bool beyondSides(QWidget *w, QWidget *page)
+{
+    const QRect at = placedIn(w, page);
+    return at.left() < 0 || at.right() >= page->width();
+}
+
+// What of the page does not fit its width: of widgets beyond its sides, the outermost ones.
+QStringList overflowOf(QWidget *page)
+{
+    QStringList faults;
+    for (QWidget *w : page->findChildren<QWidget *>()) {
+        if (w->isWindow() || !w->isVisibleTo(page) || w->size().isEmpty())
+            continue;
+        if (inSidewaysScroll(w, page))
+            continue;
+        const QRect at = placedIn(w, page);
+        QWidget *parent = w->parentWidget();
+        if (beyondSides(w, page) && (parent == page || !beyondSides(parent, page)))
+            faults << QStringLiteral("%1 spans %2..%3")
+                          .arg(fitName(w))
+                          .arg(at.left())
+                          .arg(at.right() + 1);
+        // A one-line label narrower than its text shows only a part of it.
+        auto *label = qobject_cast<QLabel *>(w);
+        if (label && !label->wordWrap() && !label->text().isEmpty() &&
+            label->minimumSizeHint().width() > label->width())
+            faults << QStringLiteral("%1 cut: %2 of %3 wide")
+                          .arg(fitName(w))
+                          .arg(label->width())
+                          .arg(label->minimumSizeHint().width());
+    }
+    return faults;
+}
+
+// What a floating button covers of the content it floats over, with that content scrolled to
+// its end: there must be room below the last of it.
+QStringList coveredByFloatingButton(QWidget *page)
+{
+    QStringList faults;
+    for (auto *scaffold : page->findChildren<ui::CommonScaffold *>()) {
+        QWidget *fab = scaffold->floatingActionButton();
+        if (!fab || !fab->isVisibleTo(page) || !scaffold->isVisibleTo(page))
+            continue;
+        const QRect button = placedIn(fab, page);
+        for (auto *area : scaffold->findChildren<QScrollArea *>()) {
+            if (!area->widget() || !area->isVisibleTo(page) ||
+                !placedIn(area->viewport(), page).intersects(button))
+                continue;
+            area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+            QApplication::processEvents();
+            QWidget *content = area->widget();
+            const auto under = [&](QWidget *w) {
+                return w != content && placedIn(w, page).intersects(button);
+            };
+            // The outermost of what lies under it.
+            for (QWidget *w : content->findChildren<QWidget *>()) {
+                if (w->isVisibleTo(content) && !w->size().isEmpty() && under(w) &&
+                    !under(w->parentWidget()))
+                    faults << QStringLiteral("%1 under the floating button").arg(fitName(w));
+            }
+            area->verticalScrollBar()->setValue(0);
+        }
+    }
+    return faults;
+}
+
+// Clicks what `name` (wildcards allowed) names in `root`: a button, or any widget.
+bool clickNamedOn(QWidget *root, const QString &name)
+{
+    const QRegularExpression pattern(QRegularExpression::wildcardToRegularExpression(name));
+    for (QWidget *w : root->findChildren<QWidget *>(pattern)) {
+        if (!w->isVisibleTo(root) || !w->isEnabled())
+            continue;
+        if (auto *button = qobject_cast<QAbstractButton *>(w))
+            button->click();
+        else
+            QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+class TestPageFit : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<ScopedTimeScale> m_scale;
+    std::unique_ptr<ChosenPanel> m_panel;
+    std::unique_ptr<PanelLaunch> m_launch;
+    std::unique_ptr<SharedState> m_shared;
+    std::unique_ptr<PageRegistry> m_registry;
+    // The same program before signing in.
+    std::unique_ptr<PanelLaunch> m_outLaunch;
+    std::unique_ptr<SharedState> m_outShared;
+    std::unique_ptr<PageRegistry> m_outRegistry;
+    std::unique_ptr<ui::Navigator> m_nav;
+
+    // The page of a row, shown at the navigator's width: "page", then ">name" for each control
+    // to press on what is on top after it ("purchase>choosePlan" is the plan's detail page);
+    // "out/" before it for the program signed out.
+    QWidget *build(QString row)
+    {
+        PageRegistry *registry = m_registry.get();
+        if (row.startsWith(QLatin1String("out/"))) {
+            registry = m_outRegistry.get();
+            row = row.mid(4);
+        }
+        const QStringList steps = row.split(QLatin1Char('>'));
+        QWidget *widget = nullptr;
+        bool isLabel = false;
+        for (PageLabel label : enumValues<PageLabel>()) {
+            if (QString::fromStdString(enumName(label)) == steps.first()) {
+                widget = registry->build(label);
+                isLabel = true;
+            }
+        }
+        if (!isLabel)
+            widget = registry->buildSubPage(steps.first());
+        if (!widget)
+            return nullptr;
+        m_nav->push(new ui::PageRoute(widget));
+        QTest::qWait(400);
+        for (const QString &step : steps.mid(1)) {
+            QWidget *top = m_nav->topRoute()->widget();
+            // The control may wait for the panel's answer.
+            if (!QTest::qWaitFor([&] { return clickNamedOn(top, step); }, 10000)) {
+                qWarning() << "nothing to press named" << step << "on" << top;
+                return nullptr;
+            }
+            QTest::qWait(400);
+        }
+        return m_nav->topRoute()->widget();
+    }
+
+    void drop()
+    {
+        while (m_nav->canPop())
+            m_nav->pop();
+        QTest::qWait(30);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        if (!PanelLaunch::coreBuilt())
+            QSKIP("the stand-in core is not built");
+        m_scale = std::make_unique<ScopedTimeScale>(0.05);
+        m_panel = std::make_unique<ChosenPanel>();
+        AppLocalizations::load(kFitEnglish);
+        applyUiTheme(UiTheme::light);
+        m_launch = std::make_unique<PanelLaunch>();
+        m_launch->signIn();
+        m_shared = std::make_unique<SharedState>(*m_launch->state, m_launch->notifiers.get());
+        m_registry = std::make_unique<PageRegistry>(m_shared->context());
+        m_registry->setAccount(accountContext(*m_launch->account, *m_launch->state));
+        registerAllPages(*m_registry, m_registry->context());
+        m_outLaunch = std::make_unique<PanelLaunch>();
+        m_outShared =
+            std::make_unique<SharedState>(*m_outLaunch->state, m_outLaunch->notifiers.get());
+        m_outRegistry = std::make_unique<PageRegistry>(m_outShared->context());
+        m_outRegistry->setAccount(accountContext(*m_outLaunch->account, *m_outLaunch->state));
+        registerAllPages(*m_outRegistry, m_outRegistry->context());
+        m_nav = std::make_unique<ui::Navigator>();
+        m_nav->resize(1200, kFitHeight);
+        m_nav->push(new ui::PageRoute(new QWidget));
+        m_nav->show();
+    }
+
+    void cleanupTestCase()
+    {
+        m_nav.reset();
+        m_outRegistry.reset();
+        m_outShared.reset();
+        if (m_outLaunch)
+            m_outLaunch->settle();
+        m_outLaunch.reset();
+        m_registry.reset();
+        m_shared.reset();
+        if (m_launch)
+            m_launch->settle();
+        m_launch.reset();
+        m_panel.reset();
+    }
+
+    void cleanup() { drop(); }
+
+    void pagesFitEveryWidth_data()
+    {
+        QTest::addColumn<QString>("page");
+        for (PageLabel label : enumValues<PageLabel>()) {
+            const QString name = QString::fromStdString(enumName(label));
+            QTest::newRow(qPrintable(name)) << name;
+        }
+        for (const QString &id : m_registry->subPageIds()) {
+            // The support chat shows in the web view's own window; the plan and the payment
+            // take the plan chosen (below).
+            if (id != QLatin1String("chat") && id != QLatin1String("planDetail") &&
+                id != QLatin1String("payment"))
+                QTest::newRow(qPrintable(id)) << id;
+        }
+        const char *more[] = {
+            // A plan's detail and its payment, reached as the user reaches them.
+            "purchase>choosePlan",
+            "purchase>choosePlan>period_*_price>buyNow",
+            // Open parts: the account card's switches, the top-up form, an answer.
+            "userInfo>userCenterHeaderButton>userCenterDepositTile",
+            "faq>faqQuestion",
+            // Signed out: the sign-in prompts.
+            "out/purchase",
+            "out/userInfo",
+            "out/referer",
+        };
+        for (const char *row : more)
+            QTest::newRow(row) << QString::fromLatin1(row);
+    }
+    void pagesFitEveryWidth()
+    {
+        QFETCH(QString, page);
+        QStringList faults;
+        for (int width : kFitWidths) {
+            m_nav->resize(width, kFitHeight);
+            QWidget *shown = build(page);
+            QVERIFY2(shown, qPrintable(page));
+            QTest::qWait(50);
+            for (const QString &fault : overflowOf(shown) + coveredByFloatingButton(shown))
+                faults << QStringLiteral("%1 px: %2").arg(width).arg(fault);
+            drop();
+        }
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+    }
+};
+
+QTEST_MAIN(TestPageFit)
+#include "tst_page_fit.moc"
