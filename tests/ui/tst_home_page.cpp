@@ -148,6 +148,7 @@ private slots:
     void dashboardIsBuiltAnewEachTime();
     void ampersandLabelsShowAndTakeNoShortcut();
     void coloursFollowTheTheme();
+    void selectedDestinationHasAPillAndNoFrame();
     void cleanup() { test::applyUiTheme(test::UiTheme::dark); }
 };
 
@@ -530,6 +531,28 @@ void TestHomePage::ampersandLabelsShowAndTakeNoShortcut()
         QCOMPARE(shownText(button), QStringLiteral("Refer & Earn"));
         // A lone "&" would have bound Alt+Space to the button.
         QVERIFY(QKeySequence::mnemonic(button->text()).isEmpty());
+    }
+}
+
+void TestHomePage::selectedDestinationHasAPillAndNoFrame()
+{
+    test::applyUiTheme(test::UiTheme::light);
+    HomeFixture f;
+    f.state.config.appSetting.showLabel = false;
+    f.state.notifyChanged();
+    shell::toPage(f.state, PageLabel::purchase);
+    const ui::SchemeColors &colors = ui::theme().colors();
+    const QImage side = test::renderWidget(f.home->sideBar());
+    for (int i = 0; i < f.home->rail()->count(); ++i) {
+        QAbstractButton *button = f.home->rail()->button(i);
+        const QPoint at = button->mapTo(f.home->sideBar(), QPoint(0, 0));
+        // Beside the icon, inside the pill that marks the selected destination.
+        const QPoint besideIcon = at + QPoint(button->width() / 2 - 20, button->height() / 2);
+        VERIFY_NEAR(side.pixelColor(besideIcon),
+                    button->isChecked() ? colors.secondaryContainer : colors.surfaceContainer);
+        // No frame of the desktop's style around the button, selected or not.
+        VERIFY_NEAR(side.pixelColor(at + QPoint(1, button->height() / 2)), colors.surfaceContainer);
+        VERIFY_NEAR(side.pixelColor(at + QPoint(button->width() / 2, 1)), colors.surfaceContainer);
     }
 }
 

@@ -4,6 +4,7 @@
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <memory>
@@ -301,6 +302,40 @@ private slots:
             for (const QString &fault : overflowOf(shown) + coveredByFloatingButton(shown))
                 faults << QStringLiteral("%1 px: %2").arg(width).arg(fault);
             drop();
+        }
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+    }
+
+    // The user centre's links keep each label on one line in every language: side by side
+    // where they fit, one under the other where they do not.
+    void userCentreLinksKeepTheirLabelsWhole()
+    {
+        const auto english = qScopeGuard([] { AppLocalizations::load(kFitEnglish); });
+        QStringList faults;
+        for (const char *language : {"en", "ja", "ru", "zh"}) {
+            AppLocalizations::load(
+                l10n::Locale{QString::fromLatin1(language), std::nullopt, std::nullopt});
+            for (int width : kFitWidths) {
+                m_nav->resize(width, kFitHeight);
+                QWidget *shown = build(QStringLiteral("userInfo"));
+                QVERIFY(shown);
+                QTest::qWait(50);
+                auto *links = shown->findChild<QWidget *>(QStringLiteral("userCenterLinks"));
+                QVERIFY(links);
+                const QList<QLabel *> labels = links->findChildren<QLabel *>();
+                QVERIFY(!labels.isEmpty());
+                for (QLabel *label : labels) {
+                    const int needs = label->fontMetrics().horizontalAdvance(label->text());
+                    if (needs > label->contentsRect().width())
+                        faults << QStringLiteral("%1 at %2 px: \"%3\" %4 of %5 wide")
+                                      .arg(QString::fromLatin1(language))
+                                      .arg(width)
+                                      .arg(label->text())
+                                      .arg(label->contentsRect().width())
+                                      .arg(needs);
+                }
+                drop();
+            }
         }
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
     }

@@ -114,6 +114,12 @@ void EntryRow::setTitle(const QString &title)
     setAccessibleName(title);
 }
 
+void EntryRow::setTitleWraps(bool wraps)
+{
+    m_title->setWordWrap(wraps);
+    updateGeometry();
+}
+
 void EntryRow::setTrailing(std::optional<MaterialIcon> icon)
 {
     if (icon)

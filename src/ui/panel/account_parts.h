@@ -51,6 +51,9 @@ public:
              std::optional<MaterialIcon> trailing, QWidget *parent = nullptr);
     void setTrailing(std::optional<MaterialIcon> icon);
     void setTitle(const QString &title);
+    // Whether a title wider than the row wraps (the default) or keeps its one line, so that the
+    // row asks for its whole width.
+    void setTitleWraps(bool wraps);
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 

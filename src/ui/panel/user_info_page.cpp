@@ -111,11 +111,14 @@ QWidget *switchRow(CatalogueText title, CommonSwitch **out, std::function<void(b
     return row;
 }
 
-// A link button: icon above the label.
+// A link button: icon beside the label.
 QAbstractButton *linkButton(MaterialIcon icon, CatalogueText label, const QString &url,
                             QWidget *parent)
 {
     auto *button = new EntryRow(icon, label, nullptr, std::nullopt, parent);
+    // The row of links stacks them where their labels do not fit side by side; a label never
+    // breaks (a label laid out at just its own width would otherwise wrap its last character).
+    button->setTitleWraps(false);
     QObject::connect(button, &QAbstractButton::clicked, button,
                      [url] { QDesktopServices::openUrl(QUrl(url)); });
     return button;
@@ -391,6 +394,7 @@ QWidget *UserInfoPage::buildHelpCard()
 
     // Side by side where they fit, else one under the other.
     auto *links = new WrapRow(8, content);
+    links->setObjectName(QStringLiteral("userCenterLinks"));
     links->addWidget(linkButton(MaterialIcon::public_, &AppLocalizations::userCenterOfficialWebsite,
                                 UserCenterViewModel::officialWebsiteUrl(), content));
     links->addWidget(linkButton(MaterialIcon::send, &AppLocalizations::userCenterJoinGroup,

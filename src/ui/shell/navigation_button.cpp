@@ -5,9 +5,13 @@
 #include <optional>
 #include <utility>
 
+#include <QPainterPath>
 #include <QStyleOptionToolButton>
 #include <QStylePainter>
 #include <QTextBoundaryFinder>
+
+#include "ui/widgets/kit_style.h"
+#include "ui/widgets/theme.h"
 
 namespace ovra {
 namespace {
@@ -177,11 +181,47 @@ QSize NavigationButton::minimumSizeHint() const
     return m_compressible ? sizeHint() : QToolButton::minimumSizeHint();
 }
 
+QRectF NavigationButton::indicatorRect() const
+{
+    // Centred on the icon, which the style puts at the top of the label area when a label shows
+    // under it and in the middle otherwise.
+    const QSize icon = iconSize();
+    const double width = std::min(56.0, double(this->width()) - 4);
+    const double height = std::min(32.0, double(this->height()) - 2);
+    const int frame = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, this);
+    const double centreY = toolButtonStyle() == Qt::ToolButtonTextUnderIcon
+                               ? frame + (icon.height() + 4) / 2.0
+                               : this->height() / 2.0;
+    QRectF rect(0, 0, width, height);
+    rect.moveCenter(QPointF(this->width() / 2.0, std::max(centreY, height / 2 + 1)));
+    return rect;
+}
+
 void NavigationButton::paintEvent(QPaintEvent *)
 {
     QStylePainter painter(this);
     QStyleOptionToolButton option;
     initStyleOption(&option);
+    // The destination's own look: a pill behind the icon for the selected one, the hover and
+    // press layer over that pill, and the focus ring around it for keyboard focus. The style
+    // draws the icon and the label only, never its own panel or focus rectangle.
+    const bool hovered = isEnabled() && (option.state & QStyle::State_MouseOver);
+    option.state &= ~(QStyle::State_On | QStyle::State_Sunken | QStyle::State_Raised |
+                      QStyle::State_MouseOver | QStyle::State_HasFocus);
+    const QRectF pill = indicatorRect();
+    QPainterPath shape;
+    shape.addRoundedRect(pill, pill.height() / 2, pill.height() / 2);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const ui::SchemeColors &colors = ui::theme().colors();
+    if (isChecked())
+        painter.fillPath(shape, colors.secondaryContainer);
+    if (isDown() || hovered)
+        painter.fillPath(shape, ui::withAlpha(colors.onSurface, isDown() ? 31 : 20));
+    if (ui::showsFocusRing(this)) {
+        painter.setPen(QPen(colors.primary, 2));
+        painter.drawPath(shape);
+        painter.setPen(Qt::NoPen);
+    }
     if (toolButtonStyle() != Qt::ToolButtonIconOnly) {
         const Fitted shown = fitted();
         option.text = mnemonicSafe(shown.text);

@@ -41,6 +41,8 @@ private:
     };
     Fitted fitted() const;
     int labelMargin() const;
+    // Where the selected destination's pill lies.
+    QRectF indicatorRect() const;
 
     bool m_compressible = false;
 };
