@@ -54,6 +54,13 @@ AnimatedCrossSlide::AnimatedCrossSlide(QWidget *firstChild, QWidget *secondChild
     relayout();
 }
 
+AnimatedCrossSlide::~AnimatedCrossSlide()
+{
+    // A running animation, deleted with the children, reports that it stopped: by then this box
+    // is gone.
+    m_controller->disconnect(this);
+}
+
 double AnimatedCrossSlide::value() const
 {
     if (m_controller->state() != QAbstractAnimation::Running)

@@ -24,6 +24,7 @@ class AnimatedCrossSlide : public QWidget
 public:
     AnimatedCrossSlide(QWidget *firstChild, QWidget *secondChild, CrossSlideState state,
                        QWidget *parent = nullptr);
+    ~AnimatedCrossSlide() override;
 
     void setCrossSlideState(CrossSlideState state);
     CrossSlideState crossSlideState() const { return m_state; }
