@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <cstdlib>
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -49,8 +52,24 @@ private slots:
         QCOMPARE(small.size(), QSize(16, 16));
         // The file's own picture, not the drawn stand-in.
         const QImage file(QDir(repoAssetsDir()).filePath(QStringLiteral("icons/ovra-16.png")));
-        QCOMPARE(small.convertToFormat(QImage::Format_ARGB32),
-                 file.convertToFormat(QImage::Format_ARGB32));
+        // Alike to within one step of a channel: the way back from a premultiplied pixmap rounds
+        // by the code path Qt takes, which depends on how the pixels lie in memory.
+        const QImage shown = small.convertToFormat(QImage::Format_ARGB32);
+        const QImage own = file.convertToFormat(QImage::Format_ARGB32);
+        QCOMPARE(shown.size(), own.size());
+        for (int y = 0; y < own.height(); ++y) {
+            for (int x = 0; x < own.width(); ++x) {
+                const QRgb a = shown.pixel(x, y), b = own.pixel(x, y);
+                const int most =
+                    std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                              std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))});
+                QVERIFY2(most <= 1, qPrintable(QStringLiteral("pixel %1,%2: %3 against %4")
+                                                   .arg(x)
+                                                   .arg(y)
+                                                   .arg(a, 8, 16)
+                                                   .arg(b, 8, 16)));
+            }
+        }
     }
 
     // Without its files the program still has an icon.
