@@ -102,6 +102,13 @@ QStringList overflowOf(QWidget *page)
                           .arg(fitName(w))
                           .arg(label->width())
                           .arg(label->minimumSizeHint().width());
+        // And one lower than its line shows only a band of it.
+        if (label && !label->wordWrap() && !label->text().isEmpty() &&
+            label->minimumSizeHint().height() > label->height())
+            faults << QStringLiteral("%1 cut: %2 of %3 high")
+                          .arg(fitName(w))
+                          .arg(label->height())
+                          .arg(label->minimumSizeHint().height());
     }
     return faults;
 }

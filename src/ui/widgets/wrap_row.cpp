@@ -118,10 +118,23 @@ void WrapRow::arrange(int width)
 {
     const auto direction =
         width >= sideBySideWidth() ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
-    if (m_layout->direction() == direction)
-        return;
-    m_layout->setDirection(direction);
-    updateGeometry();
+    if (m_layout->direction() != direction) {
+        m_layout->setDirection(direction);
+        updateGeometry();
+    }
+    // Layouts above may hold on to a height for width they worked out before the row stacked
+    // (a button's layout does): the row's least height is set outright.
+    const int least = width > 0 ? heightForWidth(width) : 0;
+    if (minimumHeight() != least)
+        setMinimumHeight(least);
+}
+
+bool WrapRow::event(QEvent *event)
+{
+    // A widget in the row changed its size (a new text, a larger text scale).
+    if (event->type() == QEvent::LayoutRequest)
+        arrange(width());
+    return QWidget::event(event);
 }
 
 void WrapRow::resizeEvent(QResizeEvent *event)
