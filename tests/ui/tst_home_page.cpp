@@ -14,7 +14,7 @@
 #include "support/test_support.h"
 #include "ui/shell/home_page.h"
 #include "ui/shell/page_registry.h"
-#include "viewmodel/shell_actions.h"
+#include "app/shell_actions.h"
 #include "viewmodel/view_model_context.h"
 #include "ui/widgets/scaffold_navigator.h"
 #include "ui/widgets/theme.h"

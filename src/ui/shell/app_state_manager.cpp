@@ -14,7 +14,7 @@
 #include "common/render.h"
 #include "platform/desktop_appearance.h"
 #include "state/derived_notifiers.h"
-#include "viewmodel/shell_actions.h"
+#include "app/shell_actions.h"
 
 namespace ovra {
 

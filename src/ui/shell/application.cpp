@@ -33,7 +33,7 @@
 #include "ui/shell/page_registry.h"
 #include "ui/shell/plan_reminder.h"
 #include "ui/shell/root_view.h"
-#include "viewmodel/shell_actions.h"
+#include "app/shell_actions.h"
 #include "ui/shell/shell_icons.h"
 #include "ui/shell/tray.h"
 #include "ui/widgets/color_scheme_box.h"

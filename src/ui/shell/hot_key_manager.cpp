@@ -12,7 +12,7 @@
 #include "common/utils.h"
 #include "state/notifiers.h"
 #include "platform/global_hot_keys.h"
-#include "viewmodel/shell_actions.h"
+#include "app/shell_actions.h"
 
 namespace ovra {
 

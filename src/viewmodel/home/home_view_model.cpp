@@ -5,7 +5,7 @@
 #include "state/derived_notifiers.h"
 #include "state/navigation.h"
 #include "state/notifiers.h"
-#include "viewmodel/shell_actions.h"
+#include "app/shell_actions.h"
 
 namespace ovra {
 
