@@ -15,6 +15,7 @@
 #include "ui/shell/home_page.h"
 #include "ui/shell/page_registry.h"
 #include "app/shell_actions.h"
+#include "viewmodel/shared_state.h"
 #include "viewmodel/view_model_context.h"
 #include "ui/widgets/scaffold_navigator.h"
 #include "ui/widgets/theme.h"

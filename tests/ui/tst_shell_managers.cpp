@@ -18,6 +18,7 @@
 #include "ui/shell/theme_manager.h"
 #include "ui/widgets/theme.h"
 
+#include "viewmodel/shared_state.h"
 #include "viewmodel/view_model_context.h"
 
 using namespace ovra;

@@ -14,6 +14,7 @@
 #include "viewmodel/dashboard/setting_cards_view_model.h"
 #include "viewmodel/dashboard/start_button_view_model.h"
 #include "viewmodel/dashboard/status_cards_view_model.h"
+#include "viewmodel/shared_state.h"
 #include "viewmodel/view_model_context.h"
 
 using namespace ovra;

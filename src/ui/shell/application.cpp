@@ -28,6 +28,7 @@
 #include "state/notifiers.h"
 #include "state/runtime_notifiers.h"
 #include "services/common_print.h"
+#include "viewmodel/shared_state.h"
 #include "viewmodel/view_model_context.h"
 #include "l10n/app_localizations.h"
 #include "ui/shell/page_registry.h"

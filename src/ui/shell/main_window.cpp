@@ -21,6 +21,7 @@
 #include "ui/shell/hot_key_manager.h"
 #include "ui/shell/proxy_manager.h"
 #include "app/shell_actions.h"
+#include "viewmodel/shared_state.h"
 #include "viewmodel/view_model_context.h"
 #include "ui/shell/page_registry.h"
 #include "ui/shell/status_manager.h"

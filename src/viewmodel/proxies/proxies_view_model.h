@@ -12,6 +12,7 @@
 #include "model/config.h"
 #include "viewmodel/proxies/proxies_common.h"
 #include "viewmodel/proxies/proxies_model.h"
+#include "viewmodel/shared_state.h"
 #include "viewmodel/view_model_context.h"
 
 namespace ovra {
@@ -36,7 +37,7 @@ public:
     {}
 
     // What the page's other view models are made with.
-    ViewModelContext context() const { return {m_store, m_notifiers, m_derived}; }
+    ViewModelContext context() const { return viewModelContext(m_store, m_notifiers, m_derived); }
     ProxiesModel *model() const { return m_model; }
 
     const ProxiesStyle &style() const;
