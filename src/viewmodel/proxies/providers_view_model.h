@@ -15,7 +15,6 @@
 
 namespace ovra {
 
-class GlobalState;
 
 // Where a provider's file may be written: the path (relative paths are taken under the home
 // folder) resolved under the home folder, or the reason it is refused: outside the home folder,
@@ -70,7 +69,7 @@ private:
     void setProvider(const ExternalProvider &provider);
     void refreshGroups();
 
-    GlobalState &m_store;
+    ViewModelContext m_context;
 };
 
 } // namespace ovra

@@ -12,7 +12,6 @@
 #include "model/config.h"
 #include "viewmodel/proxies/proxies_common.h"
 #include "viewmodel/proxies/proxies_model.h"
-#include "viewmodel/shared_state.h"
 #include "viewmodel/view_model_context.h"
 
 namespace ovra {
@@ -30,14 +29,10 @@ class ProxiesViewModel : public QObject
     Q_OBJECT
 
 public:
-    ProxiesViewModel(GlobalState &store, Notifiers &notifiers, DerivedNotifiers &derived,
-                     QObject *parent = nullptr);
-    explicit ProxiesViewModel(const ViewModelContext &context, QObject *parent = nullptr)
-        : ProxiesViewModel(context.store, context.notifiers, context.derived, parent)
-    {}
+    explicit ProxiesViewModel(const ViewModelContext &context, QObject *parent = nullptr);
 
     // What the page's other view models are made with.
-    ViewModelContext context() const { return viewModelContext(m_store, m_notifiers, m_derived); }
+    ViewModelContext context() const { return m_context; }
     ProxiesModel *model() const { return m_model; }
 
     const ProxiesStyle &style() const;
@@ -109,7 +104,7 @@ private:
     void applyGroups();
     void applySelections();
 
-    GlobalState &m_store;
+    ViewModelContext m_context;
     Notifiers &m_notifiers;
     DerivedNotifiers &m_derived;
     ProxiesModel *m_model;
