@@ -12,7 +12,6 @@ ViewModelContext viewModelContext(GlobalState &store, Notifiers &notifiers,
 {
     const GlobalStateServices &services = store.services();
     return ViewModelContext{
-        .store = store,
         .config = store.config,
         .appState = store.appState,
         .packageInfo = store.packageInfo,

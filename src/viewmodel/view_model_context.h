@@ -12,7 +12,6 @@ namespace ovra {
 class AppController;
 class AppCore;
 class DerivedNotifiers;
-class GlobalState;
 class Notifiers;
 struct AppState;
 struct Config;
@@ -33,8 +32,6 @@ struct ProgramFiles
 // everything it refers to outlives the view models.
 struct ViewModelContext
 {
-    // The whole store, for the screens that have not moved to the narrower fields below.
-    GlobalState &store;
     const Config &config;
     const AppState &appState;
     const PackageInfo &packageInfo;

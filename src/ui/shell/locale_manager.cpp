@@ -25,7 +25,7 @@ LocaleManager::LocaleManager(const ViewModelContext &state, l10n::Locale platfor
                              QObject *parent)
     : QObject(parent)
     , m_platform(std::move(platform))
-    , m_setting([&store = state.store] { return store.config.appSetting.locale; },
+    , m_setting([&config = state.config] { return config.appSetting.locale; },
                 state.notifiers.settings.appSetting)
 {
     listen(
