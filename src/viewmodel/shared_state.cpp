@@ -30,11 +30,10 @@ SharedState::SharedState(GlobalState &store, Notifiers *notifiers, Messages *mes
     : m_store(store)
     , m_ownNotifiers(notifiers ? nullptr : std::make_unique<Notifiers>(store))
     , m_notifiers(notifiers ? notifiers : m_ownNotifiers.get())
-    , m_derived(std::make_unique<DerivedNotifiers>(store, m_notifiers->runtime,
-                                                   m_notifiers->settings))
+    , m_derived(
+          std::make_unique<DerivedNotifiers>(store, m_notifiers->runtime, m_notifiers->settings))
     , m_messages(messages)
-{
-}
+{}
 
 SharedState::~SharedState() = default;
 

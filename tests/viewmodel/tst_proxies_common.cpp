@@ -78,7 +78,8 @@ private slots:
         f.core.failingDelays = {"down"};
         f.core.junkDelays = {"junk"};
         f.core.delayValues.insert("none", std::nullopt);
-        awaitTask(delayTest(f.context(), {"down", "junk", "ok", "none"}, QString("https://g.test")));
+        awaitTask(
+            delayTest(f.context(), {"down", "junk", "ok", "none"}, QString("https://g.test")));
 
         QCOMPARE(f.delay("down", "https://g.test"), std::optional<int>(-1));
         QCOMPARE(f.delay("junk", "https://g.test"), std::optional<int>(-1));

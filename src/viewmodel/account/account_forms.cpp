@@ -9,8 +9,7 @@ AccountForms::AccountForms(PanelAccount &account, Preferences &preferences,
     : QObject(&account)
     , m_host(std::move(host))
     , m_login(preferences, account.userInfo(), account.userSubscribe(), *m_host)
-{
-}
+{}
 
 AccountForms *AccountForms::find(PanelAccount &account)
 {

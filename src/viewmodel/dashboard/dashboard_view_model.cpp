@@ -96,7 +96,8 @@ QCoro::Task<bool> DashboardViewModel::requestRestart()
     const QString text = status == CoreStatus::connected ? appLocalizations.forceRestartCoreTip()
                                                          : appLocalizations.restartCoreTip();
     QPointer<DashboardViewModel> self(this);
-    const std::optional<bool> answer = co_await context.messages.showMessage(text, appLocalizations.tip());
+    const std::optional<bool> answer =
+        co_await context.messages.showMessage(text, appLocalizations.tip());
     if (!self || answer != true)
         co_return false;
     AppController *controller = context.appController();

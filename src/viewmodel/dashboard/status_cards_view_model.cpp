@@ -94,7 +94,7 @@ QString NetworkDetectionViewModel::flag() const
 QCoro::Task<> NetworkDetectionViewModel::showTip()
 {
     co_await m_context.messages.showMessage(appLocalizations.detectionTip(), appLocalizations.tip(),
-                                         {}, false);
+                                            {}, false);
 }
 
 IntranetIpViewModel::IntranetIpViewModel(const ViewModelContext &context, QObject *parent)

@@ -15,7 +15,6 @@
 
 namespace ovra {
 
-
 // Where a provider's file may be written: the path (relative paths are taken under the home
 // folder) resolved under the home folder, or the reason it is refused: outside the home folder,
 // a link (the file itself or a folder on the way), a folder, or one of the program's own files

@@ -28,10 +28,11 @@ void storeDelay(const ViewModelContext &context, const Delay &delay)
 }
 } // namespace
 
-QCoro::Task<> proxyDelayTest(ViewModelContext context, QString proxyName, std::optional<QString> testUrl)
+QCoro::Task<> proxyDelayTest(ViewModelContext context, QString proxyName,
+                             std::optional<QString> testUrl)
 {
-    const SelectedProxyState state =
-        computeRealSelectedProxyState(proxyName, context.appState.groups, selectedMapOf(context.config));
+    const SelectedProxyState state = computeRealSelectedProxyState(
+        proxyName, context.appState.groups, selectedMapOf(context.config));
     QString url = getRealTestUrl(testUrl, context.config.appSetting.testUrl);
     if (state.testUrl && !state.testUrl->isEmpty())
         url = *state.testUrl;

@@ -40,7 +40,8 @@ QCoro::Task<> proxyDelayTest(ViewModelContext context, QString proxyName,
 // Tests every name once (first occurrence order): every marker is set and every request sent
 // before anything is awaited; the answers are awaited in groups of 100; then the sort counter is
 // bumped once, also for an empty list or when tests fail. Never throws.
-QCoro::Task<> delayTest(ViewModelContext context, QStringList names, std::optional<QString> testUrl);
+QCoro::Task<> delayTest(ViewModelContext context, QStringList names,
+                        std::optional<QString> testUrl);
 
 // The names of the proxies, in order.
 QStringList proxyNames(const QList<Proxy> &proxies);

@@ -63,11 +63,11 @@ ProxiesViewModel::ProxiesViewModel(const ViewModelContext &context, QObject *par
             emit typeChanged();
         }
     });
-    connect(&m_derived.proxiesColumns, &Observable::changed, this, &ProxiesViewModel::columnsChanged);
+    connect(&m_derived.proxiesColumns, &Observable::changed, this,
+            &ProxiesViewModel::columnsChanged);
     connect(&m_derived.unfoldSet, &Observable::changed, this, &ProxiesViewModel::unfoldChanged);
-    connect(&m_derived.currentProfile, &Observable::changed, this, [this] {
-        emit currentGroupChanged();
-    });
+    connect(&m_derived.currentProfile, &Observable::changed, this,
+            [this] { emit currentGroupChanged(); });
     connect(&rt.isMobileView, &Observable::changed, this, [this] {
         const bool mobile = m_notifiers.runtime.isMobileView.value();
         if (mobile == m_mobile)
@@ -140,7 +140,8 @@ void ProxiesViewModel::setActive(bool active)
 
 void ProxiesViewModel::applyGroups()
 {
-    m_model->setGroups(groupsOfMode(m_context.config.patchClashConfig.mode, m_context.appState.groups));
+    m_model->setGroups(
+        groupsOfMode(m_context.config.patchClashConfig.mode, m_context.appState.groups));
 }
 
 void ProxiesViewModel::applySelections()

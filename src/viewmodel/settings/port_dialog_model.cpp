@@ -69,8 +69,8 @@ QCoro::Task<bool> PortDialogModel::reset()
 {
     QPointer<PortDialogModel> self(this);
     ViewModelContext state = m_state;
-    const std::optional<bool> answer = co_await state.messages.showMessage(
-        appLocalizations.resetTip());
+    const std::optional<bool> answer =
+        co_await state.messages.showMessage(appLocalizations.resetTip());
     if (answer != true)
         co_return false;
     state.notifiers.settings.patchClashConfig.updateState(

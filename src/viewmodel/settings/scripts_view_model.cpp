@@ -116,8 +116,8 @@ QCoro::Task<ScriptsViewModel::LeaveAction> ScriptsViewModel::leave(QString text,
 {
     if (text == startText)
         co_return LeaveAction::leave;
-    const std::optional<bool> answer =
-        co_await m_context.messages.showMessage(appLocalizations.saveChanges(), appLocalizations.tip());
+    const std::optional<bool> answer = co_await m_context.messages.showMessage(
+        appLocalizations.saveChanges(), appLocalizations.tip());
     if (!answer)
         co_return LeaveAction::stay;
     co_return *answer ? LeaveAction::save : LeaveAction::leave;

@@ -119,8 +119,8 @@ QCoro::Task<bool> ThemeViewModel::deleteMarkedColor()
 QCoro::Task<bool> ThemeViewModel::resetColors()
 {
     QPointer<ThemeViewModel> self(this);
-    const std::optional<bool> answer =
-        co_await m_context.messages.showMessage(appLocalizations.resetTip(), appLocalizations.tip());
+    const std::optional<bool> answer = co_await m_context.messages.showMessage(
+        appLocalizations.resetTip(), appLocalizations.tip());
     if (!self || answer != true)
         co_return false;
     write([](ThemeProps &p) {
