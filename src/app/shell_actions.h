@@ -1,7 +1,5 @@
 #pragma once
 
-#include <utility>
-
 #include <QSizeF>
 
 #include "app/app_controller.h"
@@ -82,13 +80,6 @@ void updateVisible(Controller *controller, Fallback &&fallback)
         }
     }
     fallback();
-}
-
-template <class Controller = AppController, class Fallback>
-void updateVisible(GlobalState &state, Fallback &&fallback)
-{
-    updateVisible(static_cast<Controller *>(state.appController()),
-                  std::forward<Fallback>(fallback));
 }
 
 } // namespace ovra::shell
