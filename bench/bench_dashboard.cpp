@@ -18,6 +18,7 @@
 #include "ui/shell/page_registry.h"
 #include "ui/widgets/scaffold_navigator.h"
 #include "viewmodel/dashboard/dashboard_view_model.h"
+#include "viewmodel/shared_state.h"
 #include "viewmodel/view_model_context.h"
 
 using namespace ovra;

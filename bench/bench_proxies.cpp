@@ -39,6 +39,7 @@
 #include "ui/widgets/scaffold_navigator.h"
 #include "ui/widgets/theme.h"
 #include "viewmodel/proxies/proxies_view_model.h"
+#include "viewmodel/shared_state.h"
 
 using namespace ovra;
 using Clock = std::chrono::steady_clock;
@@ -291,7 +292,7 @@ int main(int argc, char **argv)
     const double rssBeforePage = residentMb();
     const double buildCpuStart = threadCpuMs();
     const auto buildStart = Clock::now();
-    PageRegistry registry(ViewModelContext{state, notifiers, derived});
+    PageRegistry registry(viewModelContext(state, notifiers, derived));
     auto *page = new ui::ProxiesView(registry.context(), home);
     page->setGeometry(0, 0, 1280, 800);
     page->show();

@@ -16,6 +16,7 @@
 #include "ui/shell/home_page.h"
 #include "ui/shell/main_window.h"
 #include "ui/shell/page_registry.h"
+#include "viewmodel/shared_state.h"
 #include "viewmodel/view_model_context.h"
 
 using namespace ovra;

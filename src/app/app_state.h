@@ -77,4 +77,14 @@ struct AppState
     bool operator==(const AppState &) const = default;
 };
 
+// The page the home page shows: `pageLabel` by name, the dashboard for a name it does not know.
+inline PageLabel currentPageLabel(const AppState &state)
+{
+    for (PageLabel candidate : enumValues<PageLabel>()) {
+        if (QString::fromStdString(enumName(candidate)) == state.pageLabel)
+            return candidate;
+    }
+    return PageLabel::dashboard;
+}
+
 } // namespace ovra

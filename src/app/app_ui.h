@@ -58,4 +58,26 @@ public:
 AppUi *appUi();
 void setAppUi(AppUi *ui);
 
+// The dialogs and status messages a screen shows, with the texts filled in that a caller left
+// empty.
+class Messages
+{
+public:
+    virtual ~Messages() = default;
+
+    // Message dialog: true for confirm, false for cancel, nothing when dismissed otherwise or
+    // when there is nothing to show it on. `title` empty: the "tip" text; `confirmText` empty:
+    // the "confirm" text.
+    virtual QCoro::Task<std::optional<bool>> showMessage(QString message, QString title = {},
+                                                         QString confirmText = {},
+                                                         bool cancelable = true) = 0;
+    // Queues a transient status message; an empty text, or no navigator to show it on, shows
+    // nothing.
+    virtual void showNotifier(const QString &text) = 0;
+};
+
+// The messages over whatever AppUi is installed at the time of each call (none installed:
+// dialogs answer nothing and status messages are dropped).
+Messages &appMessages();
+
 } // namespace ovra

@@ -205,23 +205,13 @@ QString GlobalState::ua() const
 QCoro::Task<std::optional<bool>> GlobalState::showMessage(QString message, QString title,
                                                           QString confirmText, bool cancelable)
 {
-    AppUi *ui = appUi();
-    if (!ui)
-        co_return std::nullopt;
-    if (title.isEmpty())
-        title = appLocalizations.tip();
-    if (confirmText.isEmpty())
-        confirmText = appLocalizations.confirm();
-    co_return co_await ui->showMessage(std::move(message), std::move(title), std::move(confirmText),
-                                       cancelable);
+    return appMessages().showMessage(std::move(message), std::move(title), std::move(confirmText),
+                                     cancelable);
 }
 
 void GlobalState::showNotifier(const QString &text)
 {
-    AppUi *ui = appUi();
-    if (text.isEmpty() || !ui || !ui->hasNavigator())
-        return;
-    ui->showNotifier(text);
+    appMessages().showNotifier(text);
 }
 
 void GlobalState::login(const QString &token)

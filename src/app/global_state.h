@@ -14,6 +14,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "app/app_state.h"
+#include "app/package_info.h"
 #include "app/setup_state.h"
 #include "model/clash_config.h"
 #include "model/config.h"
@@ -28,14 +29,6 @@ class ProfileSource;
 
 // The accent colour the theme falls back on when the platform gives none.
 inline constexpr quint32 kFallbackAccentColor = 0xFFD8C0C3u;
-
-// The application's name, version and build number as the platform reports them.
-struct PackageInfo
-{
-    QString appName;
-    QString version;
-    QString buildNumber;
-};
 
 // What the global state works with; the program gives the process-wide services, tests give
 // fakes and a settings store in a temporary folder.

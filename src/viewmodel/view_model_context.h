@@ -1,39 +1,54 @@
 #pragma once
 
-#include <memory>
+#include <functional>
+
+#include <QString>
+
+#include "app/app_ui.h"
+#include "model/enums.h"
 
 namespace ovra {
 
+class AppController;
+class AppCore;
 class DerivedNotifiers;
-class GlobalState;
 class Notifiers;
+struct AppState;
+struct Config;
+struct PackageInfo;
 
-// What every view model is made with: the store, its notifiers and the derived values over
-// them. The derived values are built once per store and shared by all screens.
-struct ViewModelContext
+// The files the program itself writes; a file loaded into a provider's path must not be one.
+struct ProgramFiles
 {
-    GlobalState &store;
-    Notifiers &notifiers;
-    DerivedNotifiers &derived;
+    QString configFilePath;
+    QString settingsFilePath;
+    QString profilesPath;
 };
 
-// Owns the derived values over a store, and the store's notifiers unless shared ones are given
-// (the program hands in the process-wide ones; tests let this make its own).
-class SharedState
+// What every view model is made with: the configuration, runtime state and package read-only,
+// the notifiers through which settings and runtime values are written and watched, the derived
+// values over them (built once and shared by all screens), the dialogs and status messages, and
+// the application's controller and core link. The program makes it from its store (SharedState);
+// everything it refers to outlives the view models.
+struct ViewModelContext
 {
-public:
-    explicit SharedState(GlobalState &store, Notifiers *notifiers = nullptr);
-    SharedState(const SharedState &) = delete;
-    SharedState &operator=(const SharedState &) = delete;
-    ~SharedState();
-
-    ViewModelContext context() const { return {m_store, *m_notifiers, *m_derived}; }
-
-private:
-    GlobalState &m_store;
-    std::unique_ptr<Notifiers> m_ownNotifiers;
-    Notifiers *m_notifiers;
-    std::unique_ptr<DerivedNotifiers> m_derived;
+    const Config &config;
+    const AppState &appState;
+    const PackageInfo &packageInfo;
+    Notifiers &notifiers;
+    DerivedNotifiers &derived;
+    Messages &messages;
+    // The controller serving the views at the time; none before the root view registers one and
+    // after it is gone.
+    std::function<AppController *()> appController;
+    // The link to the core; none where the program runs without one.
+    AppCore *core = nullptr;
+    // Whether a user is signed in.
+    std::function<bool()> isLoggedIn;
+    // Shows the page: through the controller where there is one, else by setting the current
+    // page directly.
+    std::function<void(PageLabel)> toPage;
+    ProgramFiles files;
 };
 
 } // namespace ovra

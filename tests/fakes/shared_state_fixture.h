@@ -3,6 +3,7 @@
 #include "app/global_state.h"
 #include "app/support/app_fakes.h"
 #include "state/notifiers.h"
+#include "viewmodel/shared_state.h"
 #include "viewmodel/view_model_context.h"
 
 namespace ovra::test {

@@ -38,6 +38,7 @@
 #include "ui/widgets/dialog.h"
 #include "ui/widgets/snack_bar.h"
 #include "ui/widgets/theme.h"
+#include "viewmodel/shared_state.h"
 #include "viewmodel/view_model_context.h"
 
 using namespace ovra;

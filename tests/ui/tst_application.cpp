@@ -21,7 +21,7 @@
 #include "services/app_path.h"
 #include "app/app_controller.h"
 #include "app/group_selection.h"
-#include "viewmodel/shell_actions.h"
+#include "app/shell_actions.h"
 #include "l10n/app_localizations.h"
 #include "ui/widgets/dialog.h"
 #include "ui/widgets/filled_button.h"

@@ -38,6 +38,7 @@
 #include "ui/widgets/scroll.h"
 #include "ui/widgets/super_grid.h"
 #include "ui/widgets/text.h"
+#include "viewmodel/shared_state.h"
 #include "viewmodel/view_model_context.h"
 
 using namespace ovra;

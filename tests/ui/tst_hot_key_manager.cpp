@@ -6,6 +6,7 @@
 #include "app/support/app_fakes.h"
 #include "platform/fakes/fake_platform.h"
 #include "ui/shell/hot_key_manager.h"
+#include "viewmodel/shared_state.h"
 #include "viewmodel/view_model_context.h"
 
 using namespace ovra;

@@ -24,6 +24,7 @@
 #include "ui/widgets/scaffold_navigator.h"
 #include "ui/widgets/text.h"
 #include "ui/widgets/theme.h"
+#include "viewmodel/shared_state.h"
 #include "viewmodel/view_model_context.h"
 
 // Pages stay alive while the user changes theme and language: every page, form and sheet that

@@ -20,6 +20,7 @@
 #include "ui/widgets/scaffold.h"
 #include "ui/widgets/scaffold_navigator.h"
 #include "ui/widgets/theme.h"
+#include "viewmodel/shared_state.h"
 #include "viewmodel/view_model_context.h"
 
 // Every page fits the window from its narrowest width up: nothing of it lies beyond the page's

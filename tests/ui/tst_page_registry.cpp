@@ -7,6 +7,7 @@
 #include "state/navigation.h"
 #include "support/navigator_window.h"
 #include "ui/shell/page_registry.h"
+#include "viewmodel/shared_state.h"
 #include "viewmodel/view_model_context.h"
 
 using namespace ovra;
@@ -54,9 +55,9 @@ void TestPageRegistry::subPagesArePushedById()
     GlobalState store{GlobalStateServices{}};
     SharedState shared(store);
     PageRegistry registry(shared.context());
-    GlobalState *seen = nullptr;
+    const Config *seen = nullptr;
     registry.addSubPage(QStringLiteral("about"), [&seen](const PageContext &context) {
-        seen = &context.state.store;
+        seen = &context.state.config;
         return new QLabel(QStringLiteral("about"));
     });
     test::NavigatorWindow window(400);
@@ -64,7 +65,7 @@ void TestPageRegistry::subPagesArePushedById()
     QVERIFY(!window.nav.canPop());
     QWidget *page = registry.pushSubPage(&window.nav, QStringLiteral("about"));
     QVERIFY(page);
-    QCOMPARE(seen, &store);
+    QCOMPARE(seen, &store.config);
     QCOMPARE(page->objectName(), QStringLiteral("about"));
     QVERIFY(window.nav.canPop());
     QCOMPARE(window.nav.topRoute()->widget(), page);

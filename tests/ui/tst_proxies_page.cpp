@@ -60,7 +60,7 @@ struct PageFixture : ProxiesFixture
 {
     Notifiers notifiers{*state};
     DerivedNotifiers derived{*state, notifiers.runtime, notifiers.settings};
-    PageRegistry registry{ViewModelContext{*state, notifiers, derived}};
+    PageRegistry registry{viewModelContext(*state, notifiers, derived)};
     NavigatorWindow window{900, 700};
     ProxiesView *page = nullptr;
 

@@ -30,6 +30,7 @@
 #include "ui/widgets/icon.h"
 #include "ui/widgets/scaffold_navigator.h"
 #include "ui/widgets/target_icon_cache.h"
+#include "viewmodel/shared_state.h"
 #include "viewmodel/view_model_context.h"
 
 // The plans, plan detail, payment and orders pages in a window over the program's account road

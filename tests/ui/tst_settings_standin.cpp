@@ -29,6 +29,7 @@
 #include "ui/widgets/filled_button.h"
 #include "ui/widgets/input.h"
 #include "ui/widgets/list.h"
+#include "viewmodel/shared_state.h"
 #include "viewmodel/view_model_context.h"
 
 // The configuration pages against the program's real core path: the stand-in core (a child

@@ -14,10 +14,11 @@
 #include "ui/shell/connectivity_manager.h"
 #include "l10n/app_localizations.h"
 #include "ui/shell/locale_manager.h"
-#include "viewmodel/shell_actions.h"
+#include "app/shell_actions.h"
 #include "ui/shell/theme_manager.h"
 #include "ui/widgets/theme.h"
 
+#include "viewmodel/shared_state.h"
 #include "viewmodel/view_model_context.h"
 
 using namespace ovra;

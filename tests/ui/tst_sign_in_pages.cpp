@@ -37,6 +37,7 @@
 #include "ui/widgets/dropdown_field.h"
 #include "ui/widgets/filled_button.h"
 #include "ui/widgets/snack_bar.h"
+#include "viewmodel/shared_state.h"
 #include "viewmodel/view_model_context.h"
 
 using namespace ovra;

@@ -14,6 +14,7 @@
 #include "viewmodel/dashboard/setting_cards_view_model.h"
 #include "viewmodel/dashboard/start_button_view_model.h"
 #include "viewmodel/dashboard/status_cards_view_model.h"
+#include "viewmodel/shared_state.h"
 #include "viewmodel/view_model_context.h"
 
 using namespace ovra;
@@ -264,6 +265,28 @@ private slots:
             QTRY_VERIFY(f.core.calls.contains(QStringLiteral("shutdown")));
         else
             QVERIFY(!f.core.calls.contains(QStringLiteral("shutdown")));
+    }
+
+    // A screen asks through its context's messages: a context made with messages of its own asks
+    // those, and the installed interface sees nothing.
+    void restartAsksThroughTheContextsMessages()
+    {
+        DashFixture f;
+        f.core.connected = true;
+        f.state->appState.coreStatus = CoreStatus::connected;
+        f.state->notifyChanged();
+        RecordingMessages messages;
+        messages.answer = true;
+        SharedState own(*f.state, &f.notifiers(), &messages);
+        DashboardViewModel vm(own.context());
+
+        QVERIFY(awaitTask(vm.requestRestart()));
+
+        QCOMPARE(messages.asked.size(), 1);
+        QCOMPARE(messages.asked[0].text, appLocalizations.forceRestartCoreTip());
+        QCOMPARE(messages.asked[0].title, appLocalizations.tip());
+        QVERIFY(f.ui.messages.isEmpty());
+        QTRY_VERIFY(f.core.calls.contains(QStringLiteral("shutdown")));
     }
 
     // ---- Start button ----

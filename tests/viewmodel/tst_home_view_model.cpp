@@ -3,6 +3,7 @@
 #include "app/global_state.h"
 #include "state/notifiers.h"
 #include "viewmodel/home/home_view_model.h"
+#include "viewmodel/shared_state.h"
 #include "viewmodel/view_model_context.h"
 
 using namespace ovra;

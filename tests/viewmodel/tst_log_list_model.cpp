@@ -117,3 +117,4 @@ void TestLogListModel::followsTheStoreAndFilters()
 
 QTEST_GUILESS_MAIN(TestLogListModel)
 #include "tst_log_list_model.moc"
+#include "viewmodel/shared_state.h"

@@ -7,6 +7,7 @@
 
 #include "app/group_selection.h"
 #include "l10n/app_localizations.h"
+#include "viewmodel/shared_state.h"
 #include "viewmodel/view_model_context.h"
 #include "viewmodel/proxies/providers_view_model.h"
 

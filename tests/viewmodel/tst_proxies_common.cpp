@@ -34,7 +34,7 @@ private slots:
         const QStringList names = numbered(250);
         bool done = false;
         auto run = [&]() -> QCoro::Task<> {
-            co_await delayTest(*f.state, names, std::nullopt);
+            co_await delayTest(f.context(), names, std::nullopt);
             done = true;
         };
         auto task = run();
@@ -57,16 +57,16 @@ private slots:
     void repeatsAndEmptyLists()
     {
         ProxiesFixture f;
-        awaitTask(delayTest(*f.state, {"a", "b", "a", "b", "a"}, QString()));
+        awaitTask(delayTest(f.context(), {"a", "b", "a", "b", "a"}, QString()));
         QCOMPARE(f.core.delayRequests, (QStringList{"a", "b"}));
         QCOMPARE(f.state->appState.sortNum, 1);
 
-        awaitTask(delayTest(*f.state, {}, std::nullopt));
+        awaitTask(delayTest(f.context(), {}, std::nullopt));
         QCOMPARE(f.core.delayRequests.size(), 2);
         QCOMPARE(f.state->appState.sortNum, 2);
 
         // An empty name is skipped, yet the counter is still bumped.
-        awaitTask(delayTest(*f.state, {QString()}, std::nullopt));
+        awaitTask(delayTest(f.context(), {QString()}, std::nullopt));
         QCOMPARE(f.core.delayRequests.size(), 2);
         QCOMPARE(f.state->appState.sortNum, 3);
         QVERIFY(f.state->appState.delayMap.value(kApp).size() == 2);
@@ -78,7 +78,8 @@ private slots:
         f.core.failingDelays = {"down"};
         f.core.junkDelays = {"junk"};
         f.core.delayValues.insert("none", std::nullopt);
-        awaitTask(delayTest(*f.state, {"down", "junk", "ok", "none"}, QString("https://g.test")));
+        awaitTask(
+            delayTest(f.context(), {"down", "junk", "ok", "none"}, QString("https://g.test")));
 
         QCOMPARE(f.delay("down", "https://g.test"), std::optional<int>(-1));
         QCOMPARE(f.delay("junk", "https://g.test"), std::optional<int>(-1));
@@ -90,7 +91,7 @@ private slots:
         QCOMPARE(f.state->appState.sortNum, 1);
 
         // The one-proxy test does not bump the counter.
-        awaitTask(proxyDelayTest(*f.state, "down", std::nullopt));
+        awaitTask(proxyDelayTest(f.context(), "down", std::nullopt));
         QCOMPARE(f.delay("down", kApp), std::optional<int>(-1));
         QCOMPARE(f.state->appState.sortNum, 1);
     }
@@ -105,13 +106,13 @@ private slots:
         Group plain = makeGroup("Plain", GroupType::Selector, {"z"}, QString());
         f.state->appState.groups = {outer, inner, plain};
 
-        awaitTask(proxyDelayTest(*f.state, "Inner", "https://outer.test"));
+        awaitTask(proxyDelayTest(f.context(), "Inner", "https://outer.test"));
         QCOMPARE(f.core.delayRequests, QStringList{"y"});
         QCOMPARE(f.delay("y", "https://inner.test"), std::optional<int>(42));
         QVERIFY(!f.hasDelay("Inner", "https://outer.test"));
 
         // A group without its own URL tests against the application's.
-        awaitTask(proxyDelayTest(*f.state, "z", QString()));
+        awaitTask(proxyDelayTest(f.context(), "z", QString()));
         QCOMPARE(f.delay("z", kApp), std::optional<int>(42));
     }
 

@@ -19,7 +19,7 @@ struct VmFixture : ProxiesFixture
 {
     Notifiers notifiers{*state};
     DerivedNotifiers derived{*state, notifiers.runtime, notifiers.settings};
-    ProxiesViewModel vm{*state, notifiers, derived};
+    ProxiesViewModel vm{viewModelContext(*state, notifiers, derived)};
 
     // As read from the core, which answers the same on the next refresh.
     void setGroups(QList<Group> groups)

@@ -14,7 +14,7 @@
 #include "common/render.h"
 #include "platform/desktop_appearance.h"
 #include "state/derived_notifiers.h"
-#include "viewmodel/shell_actions.h"
+#include "app/shell_actions.h"
 
 namespace ovra {
 
@@ -22,13 +22,13 @@ AppStateManager::AppStateManager(QWidget *window, const ViewModelContext &state,
                                  DetectionState *detection,
                                  std::shared_ptr<DesktopAppearance> appearance, QObject *parent)
     : QObject(parent)
-    , m_state(state.store)
+    , m_appController(state.appController)
     , m_detection(detection)
     , m_appearance(std::move(appearance))
 {
     if (m_appearance) {
         connect(m_appearance.get(), &DesktopAppearance::changed, this, [this] {
-            if (AppController *controller = m_state.appController())
+            if (AppController *controller = m_appController())
                 controller->updateBrightness();
         });
     }
@@ -43,14 +43,14 @@ AppStateManager::AppStateManager(QWidget *window, const ViewModelContext &state,
     listen(
         state.derived.configState,
         [this](const std::optional<Config> &, const Config &) {
-            if (AppController *controller = m_state.appController())
+            if (AppController *controller = m_appController())
                 controller->savePreferencesDebounce();
         },
         false, this);
     listen(
         state.derived.needUpdateGroups,
         [this](const auto &, const auto &) {
-            if (AppController *controller = m_state.appController())
+            if (AppController *controller = m_appController())
                 controller->groupSelection().updateGroupsDebounce();
         },
         false, this);

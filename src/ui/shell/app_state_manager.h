@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <tuple>
 
@@ -15,7 +16,7 @@ namespace ovra {
 
 class DesktopAppearance;
 class DetectionState;
-class GlobalState;
+class AppController;
 
 // Turns state changes and the application's lifecycle into controller calls: saves the
 // configuration 3 s after its last change, refreshes the groups when the proxies page, the sort
@@ -38,7 +39,7 @@ protected:
 private:
     void onApplicationStateChanged(Qt::ApplicationState state);
 
-    GlobalState &m_state;
+    std::function<AppController *()> m_appController;
     // The application state last reported, and whether the application has been in the
     // foreground before: its first activation is the launch, not a return.
     Qt::ApplicationState m_lifecycle = Qt::ApplicationInactive;

@@ -3,7 +3,7 @@
 #include "app/app_controller.h"
 #include "app/app_core.h"
 #include "app/global_state.h"
-#include "viewmodel/shell_actions.h"
+#include "app/shell_actions.h"
 
 namespace ovra {
 

@@ -12,7 +12,7 @@
 #include "common/utils.h"
 #include "state/notifiers.h"
 #include "platform/global_hot_keys.h"
-#include "viewmodel/shell_actions.h"
+#include "app/shell_actions.h"
 
 namespace ovra {
 
@@ -20,14 +20,14 @@ HotKeyManager::HotKeyManager(QWidget *window, const ViewModelContext &state,
                              std::shared_ptr<GlobalHotKeys> hotKeys,
                              std::function<void()> toggleVisible, QObject *parent)
     : QObject(parent)
-    , m_state(state.store)
+    , m_appController(state.appController)
     , m_hotKeys(std::move(hotKeys))
     , m_toggleVisible(std::move(toggleVisible))
     , m_closeShortcut(new QShortcut(QKeySequence(utils().controlSingleActivator()), window))
 {
     m_closeShortcut->setContext(Qt::WindowShortcut);
     connect(m_closeShortcut, &QShortcut::activated, this, [this] {
-        if (AppController *controller = m_state.appController())
+        if (AppController *controller = m_appController())
             runDetached(controller->handleBackOrExit(), QStringLiteral("handleBackOrExit"));
     });
     listen(
@@ -71,7 +71,7 @@ void HotKeyManager::updateHotKeys(const QList<HotKeyAction> &actions)
 
 void HotKeyManager::handleHotKeyAction(HotAction action)
 {
-    AppController *controller = m_state.appController();
+    AppController *controller = m_appController();
     if (!controller)
         return;
     switch (action) {
@@ -79,7 +79,7 @@ void HotKeyManager::handleHotKeyAction(HotAction action)
         controller->updateStart();
         break;
     case HotAction::view:
-        shell::updateVisible(m_state, [this] {
+        shell::updateVisible(controller, [this] {
             if (m_toggleVisible)
                 m_toggleVisible();
         });

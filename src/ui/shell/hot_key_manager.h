@@ -16,7 +16,7 @@ class QWidget;
 namespace ovra {
 
 class GlobalHotKeys;
-class GlobalState;
+class AppController;
 
 // Registers the configuration's global hot keys again whenever the list changes, and gives the
 // window Control+W, which goes the way of the close button.
@@ -36,7 +36,7 @@ public:
 private:
     void updateHotKeys(const QList<HotKeyAction> &actions);
 
-    GlobalState &m_state;
+    std::function<AppController *()> m_appController;
     std::shared_ptr<GlobalHotKeys> m_hotKeys;
     std::function<void()> m_toggleVisible;
     QShortcut *m_closeShortcut;

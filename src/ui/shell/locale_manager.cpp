@@ -21,11 +21,10 @@ l10n::Locale viewLocaleFor(const std::optional<QString> &setting, const l10n::Lo
     return AppLocalizationDelegate::resolve({wanted});
 }
 
-LocaleManager::LocaleManager(const ViewModelContext &state, l10n::Locale platform,
-                             QObject *parent)
+LocaleManager::LocaleManager(const ViewModelContext &state, l10n::Locale platform, QObject *parent)
     : QObject(parent)
     , m_platform(std::move(platform))
-    , m_setting([&store = state.store] { return store.config.appSetting.locale; },
+    , m_setting([&config = state.config] { return config.appSetting.locale; },
                 state.notifiers.settings.appSetting)
 {
     listen(

@@ -4,6 +4,7 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include "app/global_state.h"
 #include "common/enum_table.h"
 #include "l10n/app_localizations.h"
 #include "ui/dashboard/dashboard_pages.h"
@@ -12,8 +13,23 @@
 #include "ui/settings/settings_pages.h"
 #include "ui/widgets/localized_page.h"
 #include "ui/widgets/scaffold_navigator.h"
+#include "viewmodel/account/account_forms.h"
+#include "panel/panel_account.h"
+#include "panel/sign_in_host.h"
 
 namespace ovra {
+
+AccountContext accountContext(PanelAccount &account, GlobalState &state)
+{
+    AccountForms *forms = AccountForms::find(account);
+    if (!forms) {
+        forms = new AccountForms(account, state.preferences(),
+                                 std::make_unique<GlobalStateSignInHost>(state));
+        QObject::connect(&state, &GlobalState::loginStateChanged, forms,
+                         &AccountForms::accountChanged);
+    }
+    return {account.session(), account.purchaseContext(), *forms};
+}
 namespace {
 
 QWidget *emptyPage(std::function<QString()> titleText)

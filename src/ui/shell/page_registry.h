@@ -19,6 +19,9 @@ class QWidget;
 
 namespace ovra {
 
+class GlobalState;
+class PanelAccount;
+
 namespace ui {
 class Navigator;
 }
@@ -34,6 +37,10 @@ struct PageContext
     PageRegistry &registry;
     const AccountContext *account = nullptr;
 };
+
+// The account pages' context over a panel account and the store it serves; the account's
+// signed-out forms are made on first use and follow the store's sign-in state.
+AccountContext accountContext(PanelAccount &account, GlobalState &state);
 
 // Builds a page's view; the view's parent is set by whoever shows it.
 using PageFactory = std::function<QWidget *(const PageContext &context)>;

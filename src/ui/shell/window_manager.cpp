@@ -19,12 +19,12 @@ WindowManager::WindowManager(QWidget *window, const ViewModelContext &state,
                              WindowExtManager *windowExt, Debouncer *debouncer, QObject *parent)
     : QObject(parent)
     , m_window(window)
-    , m_state(state.store)
+    , m_appController(state.appController)
     , m_windowProps(state.notifiers.settings.windowSetting)
     , m_updateAutoLaunch(std::move(updateAutoLaunch))
     , m_windowExt(windowExt)
     , m_debouncer(debouncer ? *debouncer : ovra::debouncer())
-    , m_autoLaunch([&store = state.store] { return store.config.appSetting.autoLaunch; },
+    , m_autoLaunch([&config = state.config] { return config.appSetting.autoLaunch; },
                    state.notifiers.settings.appSetting)
 {
     if (m_windowExt)
@@ -53,7 +53,7 @@ WindowManager::~WindowManager()
 
 void WindowManager::onShouldTerminate()
 {
-    if (AppController *controller = m_state.appController())
+    if (AppController *controller = m_appController())
         runDetached(controller->handleExit(), QStringLiteral("handleExit"));
 }
 
@@ -84,7 +84,7 @@ bool WindowManager::eventFilter(QObject *watched, QEvent *event)
         if (!m_allowClose) {
             // The window stays until the controller decides: hide, exit or nothing.
             event->ignore();
-            if (AppController *controller = m_state.appController())
+            if (AppController *controller = m_appController())
                 runDetached(controller->handleBackOrExit(), QStringLiteral("handleBackOrExit"));
             return true;
         }
@@ -115,7 +115,7 @@ void WindowManager::onResized()
 
 void WindowManager::onMinimized()
 {
-    if (AppController *controller = m_state.appController())
+    if (AppController *controller = m_appController())
         controller->savePreferencesDebounce();
     appLog(QStringLiteral("minimize"));
     render().pause();

@@ -14,7 +14,7 @@
 namespace ovra {
 
 class Debouncer;
-class GlobalState;
+class AppController;
 
 // The shell's window-event layer: keeps the saved geometry in step with moves and resizes,
 // pauses and resumes rendering, turns the close request into the controller's back-or-exit and
@@ -45,7 +45,7 @@ private:
     void onFocused();
 
     QPointer<QWidget> m_window;
-    GlobalState &m_state;
+    std::function<AppController *()> m_appController;
     // The saved geometry is written through its notifier.
     WindowSetting &m_windowProps;
     std::function<void(bool)> m_updateAutoLaunch;

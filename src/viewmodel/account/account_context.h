@@ -6,7 +6,6 @@ namespace ovra {
 
 class AccountForms;
 class AccountSession;
-class GlobalState;
 class PanelAccount;
 
 // What the account pages are built with: the session they read and ask, the purchase pages'
@@ -17,8 +16,5 @@ struct AccountContext
     PurchaseContext purchase;
     AccountForms &forms;
 };
-
-// The account pages' context over a panel account and the store it serves.
-AccountContext accountContext(PanelAccount &account, GlobalState &state);
 
 } // namespace ovra

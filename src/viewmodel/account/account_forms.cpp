@@ -1,26 +1,26 @@
 #include "viewmodel/account/account_forms.h"
 
-#include "app/global_state.h"
 #include "panel/panel_account.h"
 
 namespace ovra {
 
-AccountForms::AccountForms(PanelAccount &account, GlobalState &state)
+AccountForms::AccountForms(PanelAccount &account, Preferences &preferences,
+                           std::unique_ptr<SignInHost> host)
     : QObject(&account)
-    , m_host(state)
-    , m_login(state.preferences(), account.userInfo(), account.userSubscribe(), m_host)
+    , m_host(std::move(host))
+    , m_login(preferences, account.userInfo(), account.userSubscribe(), *m_host)
+{}
+
+AccountForms *AccountForms::find(PanelAccount &account)
 {
-    connect(&state, &GlobalState::loginStateChanged, &m_login, &LoginViewModel::accountChanged);
-    // A finished reset leaves no code or password behind, and neither does a change of account.
-    connect(&state, &GlobalState::loginStateChanged, &m_forgetPassword,
-            &ForgetPasswordViewModel::clearSecrets);
+    return account.findChild<AccountForms *>(QString(), Qt::FindDirectChildrenOnly);
 }
 
-AccountForms &AccountForms::of(PanelAccount &account, GlobalState &state)
+void AccountForms::accountChanged()
 {
-    if (auto *forms = account.findChild<AccountForms *>(QString(), Qt::FindDirectChildrenOnly))
-        return *forms;
-    return *new AccountForms(account, state);
+    m_login.accountChanged();
+    // A finished reset leaves no code or password behind, and neither does a change of account.
+    m_forgetPassword.clearSecrets();
 }
 
 } // namespace ovra

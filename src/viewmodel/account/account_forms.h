@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include <QObject>
 
 #include "viewmodel/account/forget_password_view_model.h"
@@ -9,8 +11,8 @@
 
 namespace ovra {
 
-class GlobalState;
 class PanelAccount;
+class Preferences;
 
 // What the signed-out forms keep for the whole run: the sign-in and password-reset logic and
 // the panel's public configuration. One per account, its child.
@@ -19,18 +21,23 @@ class AccountForms : public QObject
     Q_OBJECT
 
 public:
-    AccountForms(PanelAccount &account, GlobalState &state);
+    // `host` is what a sign-in asks of the running application.
+    AccountForms(PanelAccount &account, Preferences &preferences, std::unique_ptr<SignInHost> host);
 
-    // The account's forms, made on first use.
-    static AccountForms &of(PanelAccount &account, GlobalState &state);
+    // The account's forms if they have been made.
+    static AccountForms *find(PanelAccount &account);
 
-    SignInHost &host() { return m_host; }
+    SignInHost &host() { return *m_host; }
     LoginViewModel &login() { return m_login; }
     ForgetPasswordViewModel &forgetPassword() { return m_forgetPassword; }
     GuestConfigProvider &guestConfig() { return m_guestConfig; }
 
+    // The signed-in account changed (a sign-in, a sign-out, a session end): no typed password,
+    // reset code or new password is left behind.
+    void accountChanged();
+
 private:
-    GlobalStateSignInHost m_host;
+    std::unique_ptr<SignInHost> m_host;
     LoginViewModel m_login;
     ForgetPasswordViewModel m_forgetPassword;
     GuestConfigProvider m_guestConfig;

@@ -5,7 +5,8 @@
 #include <QPointer>
 
 #include "app/app_controller.h"
-#include "app/global_state.h"
+#include "app/app_state.h"
+#include "model/config.h"
 #include "common/async.h"
 #include "l10n/app_localizations.h"
 #include "state/derived_notifiers.h"
@@ -44,9 +45,9 @@ DashboardViewModel::DashboardViewModel(const ViewModelContext &context, QObject 
 {
     readState();
     connect(&context.derived.dashboardState, &Observable::changed, this, [this] { readState(); });
-    m_coreStatus = context.store.appState.coreStatus;
+    m_coreStatus = context.appState.coreStatus;
     connect(&context.notifiers.runtime.coreStatus, &Observable::changed, this, [this] {
-        const CoreStatus status = m_context.store.appState.coreStatus;
+        const CoreStatus status = m_context.appState.coreStatus;
         if (status == m_coreStatus)
             return;
         m_coreStatus = status;
@@ -88,17 +89,18 @@ void DashboardViewModel::saveWidgets(const QList<DashboardWidget> &widgets)
 
 QCoro::Task<bool> DashboardViewModel::requestRestart()
 {
-    GlobalState &store = m_context.store;
-    const CoreStatus status = store.appState.coreStatus;
+    const ViewModelContext context = m_context;
+    const CoreStatus status = context.appState.coreStatus;
     if (status == CoreStatus::connecting)
         co_return false;
     const QString text = status == CoreStatus::connected ? appLocalizations.forceRestartCoreTip()
                                                          : appLocalizations.restartCoreTip();
     QPointer<DashboardViewModel> self(this);
-    const std::optional<bool> answer = co_await store.showMessage(text, appLocalizations.tip());
+    const std::optional<bool> answer =
+        co_await context.messages.showMessage(text, appLocalizations.tip());
     if (!self || answer != true)
         co_return false;
-    AppController *controller = store.appController();
+    AppController *controller = context.appController();
     if (!controller)
         co_return false;
     runDetached(controller->restartCore(), QStringLiteral("restartCore"));

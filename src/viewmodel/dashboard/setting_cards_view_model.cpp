@@ -2,7 +2,8 @@
 
 #include "app/app_controller.h"
 #include "app/group_selection.h"
-#include "app/global_state.h"
+#include "app/app_state.h"
+#include "model/config.h"
 #include "state/notifiers.h"
 
 namespace ovra {
@@ -10,11 +11,11 @@ namespace ovra {
 OutboundModeViewModel::OutboundModeViewModel(const ViewModelContext &context, QObject *parent)
     : QObject(parent)
     , m_context(context)
-    , m_mode(context.store.config.patchClashConfig.mode)
+    , m_mode(context.config.patchClashConfig.mode)
 {
     // Only the mode: other changes of the core settings leave the cards alone.
     connect(&context.notifiers.settings.patchClashConfig, &Observable::changed, this, [this] {
-        const Mode mode = m_context.store.config.patchClashConfig.mode;
+        const Mode mode = m_context.config.patchClashConfig.mode;
         if (mode == m_mode)
             return;
         m_mode = mode;
@@ -24,7 +25,7 @@ OutboundModeViewModel::OutboundModeViewModel(const ViewModelContext &context, QO
 
 void OutboundModeViewModel::choose(Mode mode)
 {
-    if (AppController *controller = m_context.store.appController())
+    if (AppController *controller = m_context.appController())
         controller->groupSelection().changeMode(mode);
 }
 
@@ -58,7 +59,7 @@ SwitchCardViewModel::SwitchCardViewModel(const ViewModelContext &context, Kind k
 
 bool SwitchCardViewModel::read() const
 {
-    const Config &config = m_context.store.config;
+    const Config &config = m_context.config;
     switch (m_kind) {
     case Kind::tun:
         return config.patchClashConfig.tun.enable;

@@ -4,7 +4,8 @@
 
 #include "app/app_controller.h"
 #include "app/profile_sync.h"
-#include "app/global_state.h"
+#include "app/app_state.h"
+#include "model/config.h"
 #include "common/app_log.h"
 #include "common/async.h"
 #include "common/exception_text.h"
@@ -17,7 +18,7 @@ StartButtonViewModel::StartButtonViewModel(const ViewModelContext &context, QObj
     : QObject(parent)
     , m_context(context)
 {
-    m_running = context.store.appState.runTime.has_value();
+    m_running = context.appState.runTime.has_value();
     watchStage();
     // The first-connection state may be made after this model.
     connect(&context.notifiers.login, &Observable::changed, this, [this] { watchStage(); });
@@ -38,7 +39,7 @@ void StartButtonViewModel::refresh()
     const FirstConnectNotifier *stage = m_context.notifiers.firstConnect();
     // Without an account nobody can sign in yet: the sign-in call to action.
     m_state = stage ? stage->value() : FirstConnectState{};
-    const bool running = m_context.store.appState.runTime.has_value();
+    const bool running = m_context.appState.runTime.has_value();
     const QString key = startControlKey(m_state, running);
     if (key == m_key && running == m_running)
         return;
@@ -111,7 +112,7 @@ QString StartButtonViewModel::loginText() const
 
 void StartButtonViewModel::toggle()
 {
-    AppController *controller = m_context.store.appController();
+    AppController *controller = m_context.appController();
     if (!controller)
         return;
     runDetached(controller->updateStatus(!m_running), QStringLiteral("updateStatus"));
@@ -123,12 +124,12 @@ void StartButtonViewModel::loginAction()
         emit openPlansRequested();
         return;
     }
-    AppController *controller = m_context.store.appController();
+    AppController *controller = m_context.appController();
     if (!controller)
         return;
     // The re-login prompt is for a signed-in user only: signed out, the call to action would do
     // nothing, so it opens the sign-in form.
-    if (!m_context.store.isLoggedIn) {
+    if (!m_context.isLoggedIn()) {
         controller->toPage(PageLabel::userInfo);
         return;
     }

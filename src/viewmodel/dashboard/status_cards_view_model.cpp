@@ -3,7 +3,8 @@
 #include <QPointer>
 
 #include "app/app_core.h"
-#include "app/global_state.h"
+#include "app/app_state.h"
+#include "model/config.h"
 #include "common/app_log.h"
 #include "common/async.h"
 #include "common/exception_text.h"
@@ -51,7 +52,7 @@ NetworkSpeedViewModel::NetworkSpeedViewModel(const ViewModelContext &context, QO
 
 void NetworkSpeedViewModel::read()
 {
-    const QList<Traffic> samples = m_context.store.appState.traffics.list();
+    const QList<Traffic> samples = m_context.appState.traffics.list();
     m_points = speedChartPoints(samples);
     m_speedText = (samples.isEmpty() ? Traffic{} : samples.last()).speedText();
 }
@@ -59,10 +60,10 @@ void NetworkSpeedViewModel::read()
 TrafficUsageViewModel::TrafficUsageViewModel(const ViewModelContext &context, QObject *parent)
     : QObject(parent)
     , m_context(context)
-    , m_total(context.store.appState.totalTraffic)
+    , m_total(context.appState.totalTraffic)
 {
     connect(&context.notifiers.runtime.totalTraffic, &Observable::changed, this, [this] {
-        const Traffic total = m_context.store.appState.totalTraffic;
+        const Traffic total = m_context.appState.totalTraffic;
         if (total == m_total)
             return;
         m_total = total;
@@ -92,17 +93,17 @@ QString NetworkDetectionViewModel::flag() const
 
 QCoro::Task<> NetworkDetectionViewModel::showTip()
 {
-    co_await m_context.store.showMessage(appLocalizations.detectionTip(), appLocalizations.tip(),
-                                         {}, false);
+    co_await m_context.messages.showMessage(appLocalizations.detectionTip(), appLocalizations.tip(),
+                                            {}, false);
 }
 
 IntranetIpViewModel::IntranetIpViewModel(const ViewModelContext &context, QObject *parent)
     : QObject(parent)
     , m_context(context)
-    , m_address(context.store.appState.localIp)
+    , m_address(context.appState.localIp)
 {
     connect(&context.notifiers.runtime.localIp, &Observable::changed, this, [this] {
-        const std::optional<QString> address = m_context.store.appState.localIp;
+        const std::optional<QString> address = m_context.appState.localIp;
         if (address == m_address)
             return;
         m_address = address;
@@ -161,9 +162,8 @@ void MemoryViewModel::scheduleCycle()
 QCoro::Task<> MemoryViewModel::cycle()
 {
     QPointer<MemoryViewModel> self(this);
-    GlobalState &store = m_context.store;
     qint64 total = std::max<qint64>(0, m_clientMemory());
-    AppCore *core = store.services().core;
+    AppCore *core = m_context.core;
     if (core && core->isCompleted()) {
         try {
             total += std::max<qint64>(0, co_await core->getMemory());
@@ -183,7 +183,7 @@ QCoro::Task<> MemoryViewModel::cycle()
 
 void MemoryViewModel::requestGc()
 {
-    AppCore *core = m_context.store.services().core;
+    AppCore *core = m_context.core;
     if (!core || !core->isCompleted())
         return;
     runDetached(core->requestGc(), QStringLiteral("requestGc"));

@@ -1,18 +1,19 @@
 #include "viewmodel/home/home_view_model.h"
 
-#include "app/global_state.h"
+#include "app/app_controller.h"
+#include "app/app_state.h"
+#include "model/config.h"
 #include "common/async.h"
 #include "state/derived_notifiers.h"
 #include "state/navigation.h"
 #include "state/notifiers.h"
-#include "viewmodel/shell_actions.h"
 
 namespace ovra {
 
 HomeViewModel::HomeViewModel(const ViewModelContext &context, QObject *parent)
     : QObject(parent)
     , m_context(context)
-    , m_showLabels(context.store.config.appSetting.showLabel)
+    , m_showLabels(context.config.appSetting.showLabel)
 {
     m_navigation = computeNavigation();
     RuntimeNotifiers &rt = context.notifiers.runtime;
@@ -27,27 +28,27 @@ HomeViewModel::HomeViewModel(const ViewModelContext &context, QObject *parent)
 
 bool HomeViewModel::showLabels() const
 {
-    return m_context.store.config.appSetting.showLabel;
+    return m_context.config.appSetting.showLabel;
 }
 
 bool HomeViewModel::loading() const
 {
-    return m_context.store.appState.loading;
+    return m_context.appState.loading;
 }
 
 bool HomeViewModel::animateToPage() const
 {
-    return m_context.store.config.appSetting.isAnimateToPage;
+    return m_context.config.appSetting.isAnimateToPage;
 }
 
 PageLabel HomeViewModel::currentPage() const
 {
-    return shell::currentPageLabel(m_context.store);
+    return currentPageLabel(m_context.appState);
 }
 
 double HomeViewModel::viewWidth() const
 {
-    const double reported = m_context.store.appState.viewSize.width();
+    const double reported = m_context.appState.viewSize.width();
     return reported > 0 ? reported : m_fallbackWidth;
 }
 
@@ -61,11 +62,11 @@ void HomeViewModel::setFallbackWidth(double width)
 
 NavigationState HomeViewModel::computeNavigation() const
 {
-    const GlobalState &s = m_context.store;
+    const ViewModelContext &s = m_context;
     // The shared derived value holds the groups shown for the mode; nothing is copied here.
     const bool hasShownGroups = !m_context.derived.currentGroupsState.value().value.isEmpty();
     const NavigationItemsState items = navigationItemsState(
-        s.appState.isInit, !s.config.profiles.isEmpty(), hasShownGroups, s.isLoggedIn);
+        s.appState.isInit, !s.config.profiles.isEmpty(), hasShownGroups, s.isLoggedIn());
     const double width = viewWidth();
     return ovra::navigationState(currentPage(), currentNavigationItemsState(width, items),
                                  viewModeForWidth(width), s.config.appSetting.locale);
@@ -87,7 +88,7 @@ void HomeViewModel::update()
 
 void HomeViewModel::selectPage(PageLabel label)
 {
-    shell::toPage(m_context.store, label);
+    m_context.toPage(label);
 }
 
 void HomeViewModel::toggleLabels()
@@ -105,7 +106,7 @@ void HomeViewModel::setSideWidth(double width)
 
 void HomeViewModel::backOrExit()
 {
-    if (AppController *controller = m_context.store.appController())
+    if (AppController *controller = m_context.appController())
         runDetached(controller->handleBackOrExit(), QStringLiteral("handleBackOrExit"));
 }
 

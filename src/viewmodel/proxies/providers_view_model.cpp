@@ -15,7 +15,8 @@
 #include "app/app_controller.h"
 #include "app/group_selection.h"
 #include "app/app_core.h"
-#include "app/global_state.h"
+#include "app/app_state.h"
+#include "model/config.h"
 #include "common/async.h"
 #include "common/exception_text.h"
 #include "l10n/app_localizations.h"
@@ -89,7 +90,7 @@ std::optional<QString> decodeUtf8Strict(const QByteArray &bytes)
 
 ProvidersViewModel::ProvidersViewModel(const ViewModelContext &context, QObject *parent)
     : QObject(parent)
-    , m_store(context.store)
+    , m_context(context)
 {
     connect(&context.notifiers.runtime.providers, &Observable::changed, this,
             &ProvidersViewModel::providersChanged);
@@ -97,13 +98,13 @@ ProvidersViewModel::ProvidersViewModel(const ViewModelContext &context, QObject 
 
 QList<ExternalProvider> ProvidersViewModel::providers() const
 {
-    return m_store.appState.providers;
+    return m_context.appState.providers;
 }
 
 QList<ExternalProvider> ProvidersViewModel::proxyProviders() const
 {
     QList<ExternalProvider> list;
-    for (const ExternalProvider &p : std::as_const(m_store.appState.providers))
+    for (const ExternalProvider &p : std::as_const(m_context.appState.providers))
         if (p.type == QStringLiteral("Proxy"))
             list.push_back(p);
     return list;
@@ -112,7 +113,7 @@ QList<ExternalProvider> ProvidersViewModel::proxyProviders() const
 QList<ExternalProvider> ProvidersViewModel::ruleProviders() const
 {
     QList<ExternalProvider> list;
-    for (const ExternalProvider &p : std::as_const(m_store.appState.providers))
+    for (const ExternalProvider &p : std::as_const(m_context.appState.providers))
         if (p.type == QStringLiteral("Rule"))
             list.push_back(p);
     return list;
@@ -120,12 +121,12 @@ QList<ExternalProvider> ProvidersViewModel::ruleProviders() const
 
 QString ProvidersViewModel::homeDir() const
 {
-    return QFileInfo(m_store.services().configFilePath).absolutePath();
+    return QFileInfo(m_context.files.configFilePath).absolutePath();
 }
 
 std::optional<ExternalProvider> ProvidersViewModel::find(const QString &name) const
 {
-    for (const ExternalProvider &p : std::as_const(m_store.appState.providers))
+    for (const ExternalProvider &p : std::as_const(m_context.appState.providers))
         if (p.name == name)
             return p;
     return std::nullopt;
@@ -133,13 +134,13 @@ std::optional<ExternalProvider> ProvidersViewModel::find(const QString &name) co
 
 void ProvidersViewModel::setProvider(const ExternalProvider &provider)
 {
-    if (AppController *controller = m_store.appController())
+    if (AppController *controller = m_context.appController())
         controller->groupSelection().setProvider(provider);
 }
 
 void ProvidersViewModel::refreshGroups()
 {
-    if (AppController *controller = m_store.appController())
+    if (AppController *controller = m_context.appController())
         controller->groupSelection().updateGroupsDebounce();
 }
 
@@ -148,7 +149,7 @@ QCoro::Task<> ProvidersViewModel::refreshRecord(QString name, ExternalProvider p
     QPointer<ProvidersViewModel> self(this);
     std::optional<ExternalProvider> record;
     try {
-        record = co_await m_store.core().getExternalProvider(name);
+        record = co_await m_context.core->getExternalProvider(name);
     } catch (...) {
         record.reset();
     }
@@ -177,7 +178,7 @@ QCoro::Task<> ProvidersViewModel::updateProviders()
             vm->setProvider(updating);
             QString answer;
             try {
-                answer = co_await vm->m_store.core().updateExternalProvider(provider.name);
+                answer = co_await vm->m_context.core->updateExternalProvider(provider.name);
             } catch (...) {
                 answer = exceptionText(std::current_exception());
             }
@@ -193,7 +194,7 @@ QCoro::Task<> ProvidersViewModel::updateProviders()
         co_return;
     refreshGroups();
     if (!lines->isEmpty())
-        runDetached(m_store.showMessage(lines->join(u'\n'), appLocalizations.tip()),
+        runDetached(m_context.messages.showMessage(lines->join(u'\n'), appLocalizations.tip()),
                     QStringLiteral("providers"));
 }
 
@@ -203,7 +204,7 @@ QCoro::Task<> ProvidersViewModel::updateProvider(QString name)
     if (!provider || provider->vehicleType != QStringLiteral("HTTP"))
         co_return;
     QPointer<ProvidersViewModel> self(this);
-    AppController *controller = m_store.appController();
+    AppController *controller = m_context.appController();
     if (!controller)
         co_return;
     // Named: g++ 12 may destroy a lambda temporary of a co_await expression twice.
@@ -211,7 +212,7 @@ QCoro::Task<> ProvidersViewModel::updateProvider(QString name)
             ExternalProvider updating = *provider;
             updating.isUpdating = true;
             setProvider(updating);
-            const QString answer = co_await m_store.core().updateExternalProvider(provider->name);
+            const QString answer = co_await m_context.core->updateExternalProvider(provider->name);
             if (!answer.isEmpty())
                 throw std::runtime_error(answer.toStdString());
     };
@@ -226,16 +227,16 @@ QCoro::Task<> ProvidersViewModel::updateProvider(QString name)
 QCoro::Task<> ProvidersViewModel::sideLoadProvider(QString name, std::optional<QByteArray> bytes)
 {
     QPointer<ProvidersViewModel> self(this);
-    AppController *controller = m_store.appController();
+    AppController *controller = m_context.appController();
     const std::optional<ExternalProvider> provider = find(name);
     if (controller && provider && bytes && !bytes->isEmpty() && provider->path) {
         const QString home = homeDir();
-        const GlobalStateServices &services = m_store.services();
+        const ProgramFiles files = m_context.files;
         const std::function<QCoro::Task<>()> load = [this, provider, bytes, home,
-                                                     services]() -> QCoro::Task<> {
+                                                     files]() -> QCoro::Task<> {
             const ProviderTarget target = resolveProviderTarget(
-                home, *provider->path, {services.configFilePath, services.settingsFilePath},
-                services.profilesPath);
+                home, *provider->path, {files.configFilePath, files.settingsFilePath},
+                files.profilesPath);
             if (!target.ok())
                 throw std::runtime_error(target.error.toStdString());
             const std::optional<QString> text = decodeUtf8Strict(*bytes);
@@ -243,7 +244,7 @@ QCoro::Task<> ProvidersViewModel::sideLoadProvider(QString name, std::optional<Q
                 throw std::runtime_error(appLocalizations.fileNotUtf8().toStdString());
             QPointer<ProvidersViewModel> guard(this);
             const QString answer =
-                co_await m_store.core().sideLoadExternalProvider(provider->name, *text);
+                co_await m_context.core->sideLoadExternalProvider(provider->name, *text);
             if (!answer.isEmpty())
                 throw std::runtime_error(answer.toStdString());
             QDir().mkpath(QFileInfo(target.path).absolutePath());

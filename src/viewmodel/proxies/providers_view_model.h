@@ -15,8 +15,6 @@
 
 namespace ovra {
 
-class GlobalState;
-
 // Where a provider's file may be written: the path (relative paths are taken under the home
 // folder) resolved under the home folder, or the reason it is refused: outside the home folder,
 // a link (the file itself or a folder on the way), a folder, or one of the program's own files
@@ -70,7 +68,7 @@ private:
     void setProvider(const ExternalProvider &provider);
     void refreshGroups();
 
-    GlobalState &m_store;
+    ViewModelContext m_context;
 };
 
 } // namespace ovra

@@ -9,37 +9,40 @@
 #include "app/app_controller.h"
 #include "app/group_selection.h"
 #include "app/app_core.h"
-#include "app/global_state.h"
+#include "app/app_state.h"
+#include "model/config.h"
 #include "common/app_log.h"
 #include "model/proxy_sort.h"
 #include "state/derived_groups.h"
+#include "viewmodel/view_model_context.h"
 
 namespace ovra {
 
 namespace {
 constexpr qsizetype kDelayWaitBatch = 100;
 
-void storeDelay(GlobalState &store, const Delay &delay)
+void storeDelay(const ViewModelContext &context, const Delay &delay)
 {
-    if (AppController *controller = store.appController())
+    if (AppController *controller = context.appController())
         controller->groupSelection().setDelay(delay);
 }
 } // namespace
 
-QCoro::Task<> proxyDelayTest(GlobalState &store, QString proxyName, std::optional<QString> testUrl)
+QCoro::Task<> proxyDelayTest(ViewModelContext context, QString proxyName,
+                             std::optional<QString> testUrl)
 {
-    const SelectedProxyState state =
-        computeRealSelectedProxyState(proxyName, store.appState.groups, selectedMapOf(store.config));
-    QString url = getRealTestUrl(testUrl, store.config.appSetting.testUrl);
+    const SelectedProxyState state = computeRealSelectedProxyState(
+        proxyName, context.appState.groups, selectedMapOf(context.config));
+    QString url = getRealTestUrl(testUrl, context.config.appSetting.testUrl);
     if (state.testUrl && !state.testUrl->isEmpty())
         url = *state.testUrl;
     if (state.proxyName.isEmpty())
         co_return;
-    storeDelay(store, Delay{state.proxyName, url, 0});
+    storeDelay(context, Delay{state.proxyName, url, 0});
 
     Delay result{state.proxyName, url, -1};
     try {
-        const Delay answer = co_await store.core().getDelay(url, state.proxyName);
+        const Delay answer = co_await context.core->getDelay(url, state.proxyName);
         if (answer.name == state.proxyName && answer.url == url)
             result.value = answer.value;
         else
@@ -51,10 +54,10 @@ QCoro::Task<> proxyDelayTest(GlobalState &store, QString proxyName, std::optiona
     } catch (...) {
         appLog(AppLogLevel::warning, QStringLiteral("delay test of %1 failed").arg(state.proxyName));
     }
-    storeDelay(store, result);
+    storeDelay(context, result);
 }
 
-QCoro::Task<> delayTest(GlobalState &store, QStringList names, std::optional<QString> testUrl)
+QCoro::Task<> delayTest(ViewModelContext context, QStringList names, std::optional<QString> testUrl)
 {
     QSet<QString> seen;
     std::vector<QCoro::Task<>> pending;
@@ -64,14 +67,14 @@ QCoro::Task<> delayTest(GlobalState &store, QStringList names, std::optional<QSt
             continue;
         seen.insert(name);
         // Started here: the task runs up to its request before the next one is made.
-        pending.push_back(proxyDelayTest(store, name, testUrl));
+        pending.push_back(proxyDelayTest(context, name, testUrl));
     }
     for (std::size_t start = 0; start < pending.size(); start += kDelayWaitBatch) {
         const std::size_t end = std::min(pending.size(), start + std::size_t(kDelayWaitBatch));
         for (std::size_t i = start; i < end; ++i)
             co_await std::move(pending[i]);
     }
-    if (AppController *controller = store.appController())
+    if (AppController *controller = context.appController())
         controller->groupSelection().addSortNum();
 }
 

@@ -16,7 +16,7 @@
 
 namespace ovra {
 
-class GlobalState;
+struct ViewModelContext;
 
 // The height of one line of text in the styles the cards and headers use, in logical pixels.
 // The view layer measures them with the current fonts and text scale.
@@ -34,13 +34,14 @@ struct TextHeights
 // (none or empty: the application's). Sets the testing marker 0 before it first waits, and always
 // ends by storing the answer under the tested name and URL: -1 when the core fails or answers
 // for another proxy or URL, so no marker is left behind. Never throws.
-QCoro::Task<> proxyDelayTest(GlobalState &store, QString proxyName,
+QCoro::Task<> proxyDelayTest(ViewModelContext context, QString proxyName,
                              std::optional<QString> testUrl);
 
 // Tests every name once (first occurrence order): every marker is set and every request sent
 // before anything is awaited; the answers are awaited in groups of 100; then the sort counter is
 // bumped once, also for an empty list or when tests fail. Never throws.
-QCoro::Task<> delayTest(GlobalState &store, QStringList names, std::optional<QString> testUrl);
+QCoro::Task<> delayTest(ViewModelContext context, QStringList names,
+                        std::optional<QString> testUrl);
 
 // The names of the proxies, in order.
 QStringList proxyNames(const QList<Proxy> &proxies);

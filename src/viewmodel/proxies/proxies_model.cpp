@@ -4,7 +4,8 @@
 
 #include <QTimer>
 
-#include "app/global_state.h"
+#include "app/app_state.h"
+#include "model/config.h"
 #include "state/derived_groups.h"
 
 namespace ovra {
@@ -43,9 +44,10 @@ QList<Group> groupsOfMode(Mode mode, const QList<Group> &groups)
     return shown;
 }
 
-ProxiesModel::ProxiesModel(GlobalState &store, QObject *parent)
+ProxiesModel::ProxiesModel(const Config &config, const AppState &appState, QObject *parent)
     : QAbstractItemModel(parent)
-    , m_store(store)
+    , m_config(config)
+    , m_appState(appState)
     , m_searchIndexTimer(new QTimer(this))
 {
     // Made off the keystroke: the first search would otherwise pay for lower-casing every name.
@@ -62,7 +64,7 @@ void ProxiesModel::setGroups(const QList<Group> &groups)
     bool same = qsizetype(m_all.size()) == groups.size();
     for (qsizetype i = 0; same && i < groups.size(); ++i)
         same = sameShape(m_all[std::size_t(i)].group, groups[i]);
-    m_reported = m_store.appState.groups;
+    m_reported = m_appState.groups;
     if (same) {
         for (qsizetype i = 0; i < groups.size(); ++i)
             m_all[std::size_t(i)].group = groups[i];
@@ -187,7 +189,7 @@ void ProxiesModel::setSelectedMap(const SelectedMap &selectedMap)
 
 void ProxiesModel::refreshSelections()
 {
-    m_reported = m_store.appState.groups;
+    m_reported = m_appState.groups;
     m_groupNames.clear();
     for (const Group &group : m_reported)
         m_groupNames.insert(group.name);
@@ -250,8 +252,8 @@ void ProxiesModel::delaysChanged()
 
 std::optional<int> ProxiesModel::delayOf(const Entry &e, const Proxy &p) const
 {
-    const QString &appUrl = m_store.config.appSetting.testUrl;
-    const DelayMap &delays = m_store.appState.delayMap;
+    const QString &appUrl = m_config.appSetting.testUrl;
+    const DelayMap &delays = m_appState.delayMap;
     if (m_groupNames.contains(p.name))
         return getDelay(delays, m_reported, m_selectedMap, p.name, e.group.testUrl, appUrl);
     // A plain proxy: no walk through the groups.

@@ -18,7 +18,8 @@ class QTimer;
 
 namespace ovra {
 
-class GlobalState;
+struct AppState;
+struct Config;
 
 // The groups of the proxies page as a two-level model: one top row per shown group, one child
 // row per shown proxy. The search is applied here: a group keeps the proxies whose name contains
@@ -53,7 +54,8 @@ public:
         IconRole,
     };
 
-    explicit ProxiesModel(GlobalState &store, QObject *parent = nullptr);
+    // Reads the reported groups, the delays and the test URL from `appState` and `config`.
+    ProxiesModel(const Config &config, const AppState &appState, QObject *parent = nullptr);
 
     // The mode's groups as the core reported them (selections included).
     void setGroups(const QList<Group> &groups);
@@ -114,7 +116,8 @@ private:
     void cacheDelays();
     const Entry &entry(int row) const { return m_all[std::size_t(m_visible[std::size_t(row)])]; }
 
-    GlobalState &m_store;
+    const Config &m_config;
+    const AppState &m_appState;
     std::vector<Entry> m_all;
     std::vector<int> m_visible;
     QList<Group> m_reported;

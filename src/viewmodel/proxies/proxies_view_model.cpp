@@ -4,27 +4,27 @@
 
 #include "app/app_controller.h"
 #include "app/group_selection.h"
-#include "app/global_state.h"
+#include "app/app_state.h"
+#include "model/config.h"
 #include "l10n/app_localizations.h"
 #include "state/derived_notifiers.h"
 #include "state/notifiers.h"
 
 namespace ovra {
 
-ProxiesViewModel::ProxiesViewModel(GlobalState &store, Notifiers &notifiers,
-                                   DerivedNotifiers &derived, QObject *parent)
+ProxiesViewModel::ProxiesViewModel(const ViewModelContext &context, QObject *parent)
     : QObject(parent)
-    , m_store(store)
-    , m_notifiers(notifiers)
-    , m_derived(derived)
-    , m_model(new ProxiesModel(store, this))
-    , m_type(store.config.proxiesStyle.type)
-    , m_hasProviders(!store.appState.providers.isEmpty())
-    , m_mobile(notifiers.runtime.isMobileView.value())
+    , m_context(context)
+    , m_notifiers(context.notifiers)
+    , m_derived(context.derived)
+    , m_model(new ProxiesModel(context.config, context.appState, this))
+    , m_type(context.config.proxiesStyle.type)
+    , m_hasProviders(!context.appState.providers.isEmpty())
+    , m_mobile(context.notifiers.runtime.isMobileView.value())
 {
-    RuntimeNotifiers &rt = notifiers.runtime;
-    SettingNotifiers &st = notifiers.settings;
-    m_model->setSelectedMap(derived.selectedMap.value());
+    RuntimeNotifiers &rt = m_notifiers.runtime;
+    SettingNotifiers &st = m_notifiers.settings;
+    m_model->setSelectedMap(m_derived.selectedMap.value());
     m_model->setQuery(rt.query(QueryTag::proxies).value());
     applyGroups();
 
@@ -36,7 +36,7 @@ ProxiesViewModel::ProxiesViewModel(GlobalState &store, Notifiers &notifiers,
     };
     connect(&rt.groups, &Observable::changed, this, groupsChanged);
     connect(&st.patchClashConfig, &Observable::changed, this, groupsChanged);
-    connect(&derived.selectedMap, &Observable::changed, this, [this] {
+    connect(&m_derived.selectedMap, &Observable::changed, this, [this] {
         if (m_active)
             applySelections();
         else
@@ -63,11 +63,11 @@ ProxiesViewModel::ProxiesViewModel(GlobalState &store, Notifiers &notifiers,
             emit typeChanged();
         }
     });
-    connect(&derived.proxiesColumns, &Observable::changed, this, &ProxiesViewModel::columnsChanged);
-    connect(&derived.unfoldSet, &Observable::changed, this, &ProxiesViewModel::unfoldChanged);
-    connect(&derived.currentProfile, &Observable::changed, this, [this] {
-        emit currentGroupChanged();
-    });
+    connect(&m_derived.proxiesColumns, &Observable::changed, this,
+            &ProxiesViewModel::columnsChanged);
+    connect(&m_derived.unfoldSet, &Observable::changed, this, &ProxiesViewModel::unfoldChanged);
+    connect(&m_derived.currentProfile, &Observable::changed, this,
+            [this] { emit currentGroupChanged(); });
     connect(&rt.isMobileView, &Observable::changed, this, [this] {
         const bool mobile = m_notifiers.runtime.isMobileView.value();
         if (mobile == m_mobile)
@@ -77,7 +77,7 @@ ProxiesViewModel::ProxiesViewModel(GlobalState &store, Notifiers &notifiers,
     });
     connect(&st.currentProfileId, &Observable::changed, this, &ProxiesViewModel::scrollKeyChanged);
     connect(&rt.providers, &Observable::changed, this, [this] {
-        const bool has = !m_store.appState.providers.isEmpty();
+        const bool has = !m_context.appState.providers.isEmpty();
         if (has == m_hasProviders)
             return;
         m_hasProviders = has;
@@ -94,7 +94,7 @@ ProxiesViewModel::ProxiesViewModel(GlobalState &store, Notifiers &notifiers,
 
 const ProxiesStyle &ProxiesViewModel::style() const
 {
-    return m_store.config.proxiesStyle;
+    return m_context.config.proxiesStyle;
 }
 
 void ProxiesViewModel::updateStyle(const std::function<ProxiesStyle(ProxiesStyle)> &fn)
@@ -140,7 +140,8 @@ void ProxiesViewModel::setActive(bool active)
 
 void ProxiesViewModel::applyGroups()
 {
-    m_model->setGroups(groupsOfMode(m_store.config.patchClashConfig.mode, m_store.appState.groups));
+    m_model->setGroups(
+        groupsOfMode(m_context.config.patchClashConfig.mode, m_context.appState.groups));
 }
 
 void ProxiesViewModel::applySelections()
@@ -162,13 +163,13 @@ std::optional<QString> ProxiesViewModel::currentGroupName() const
 
 void ProxiesViewModel::setCurrentGroupName(const QString &name)
 {
-    if (AppController *controller = m_store.appController())
+    if (AppController *controller = m_context.appController())
         controller->groupSelection().updateCurrentGroupName(name);
 }
 
 QString ProxiesViewModel::scrollKey(const QString &groupName) const
 {
-    const std::optional<QString> &id = m_store.config.currentProfileId;
+    const std::optional<QString> &id = m_context.config.currentProfileId;
     return (id ? *id : QStringLiteral("null")) + QStringLiteral("_proxiesTabList_") + groupName;
 }
 
@@ -182,19 +183,19 @@ void ProxiesViewModel::toggleUnfold(const QString &groupName)
     OrderedSet<QString> set = unfoldSet();
     if (!set.remove(groupName))
         set.insert(groupName);
-    if (AppController *controller = m_store.appController())
+    if (AppController *controller = m_context.appController())
         controller->groupSelection().updateCurrentUnfoldSet(set);
 }
 
 void ProxiesViewModel::changeProxy(const QString &groupName, const QString &proxyName)
 {
-    AppController *controller = m_store.appController();
+    AppController *controller = m_context.appController();
     const int row = m_model->groupRow(groupName);
     if (!controller || row < 0)
         return;
     const GroupType type = m_model->group(row).type;
     if (type != GroupType::Selector && type != GroupType::URLTest && type != GroupType::Fallback) {
-        m_store.showNotifier(appLocalizations.notSelectedTip());
+        m_context.messages.showNotifier(appLocalizations.notSelectedTip());
         return;
     }
     QString name = proxyName;
@@ -212,7 +213,7 @@ void ProxiesViewModel::testProxy(const QString &groupName, const QString &proxyN
     const int row = m_model->groupRow(groupName);
     const std::optional<QString> testUrl =
         row >= 0 ? m_model->group(row).testUrl : std::optional<QString>();
-    runDetached(proxyDelayTest(m_store, proxyName, testUrl), QStringLiteral("proxyDelayTest"));
+    runDetached(proxyDelayTest(m_context, proxyName, testUrl), QStringLiteral("proxyDelayTest"));
 }
 
 QCoro::Task<> ProxiesViewModel::testGroup(QString groupName)
@@ -227,7 +228,7 @@ QCoro::Task<> ProxiesViewModel::testGroup(QString groupName)
     emit testingChanged(groupName);
     QPointer<ProxiesViewModel> self(this);
     // The test itself never throws; the flag comes back whatever happens.
-    co_await delayTest(m_store, names, testUrl);
+    co_await delayTest(m_context, names, testUrl);
     if (!self)
         co_return;
     m_testing.remove(groupName);
@@ -240,7 +241,7 @@ QCoro::Task<> ProxiesViewModel::testCurrentGroup()
     if (name && m_model->groupRow(*name) >= 0)
         co_await testGroup(*name);
     else
-        co_await delayTest(m_store, {}, std::nullopt);
+        co_await delayTest(m_context, {}, std::nullopt);
 }
 
 void ProxiesViewModel::setTextHeights(const TextHeights &heights)

@@ -29,14 +29,10 @@ class ProxiesViewModel : public QObject
     Q_OBJECT
 
 public:
-    ProxiesViewModel(GlobalState &store, Notifiers &notifiers, DerivedNotifiers &derived,
-                     QObject *parent = nullptr);
-    explicit ProxiesViewModel(const ViewModelContext &context, QObject *parent = nullptr)
-        : ProxiesViewModel(context.store, context.notifiers, context.derived, parent)
-    {}
+    explicit ProxiesViewModel(const ViewModelContext &context, QObject *parent = nullptr);
 
     // What the page's other view models are made with.
-    ViewModelContext context() const { return {m_store, m_notifiers, m_derived}; }
+    ViewModelContext context() const { return m_context; }
     ProxiesModel *model() const { return m_model; }
 
     const ProxiesStyle &style() const;
@@ -108,7 +104,7 @@ private:
     void applyGroups();
     void applySelections();
 
-    GlobalState &m_store;
+    ViewModelContext m_context;
     Notifiers &m_notifiers;
     DerivedNotifiers &m_derived;
     ProxiesModel *m_model;

@@ -2,7 +2,8 @@
 
 #include <QPointer>
 
-#include "app/global_state.h"
+#include "app/app_state.h"
+#include "model/config.h"
 #include "common/utils.h"
 #include "l10n/app_localizations.h"
 #include "state/notifiers.h"
@@ -12,7 +13,7 @@ namespace ovra {
 AddedRulesViewModel::AddedRulesViewModel(const ViewModelContext &context, QObject *parent)
     : QAbstractListModel(parent)
     , m_context(context)
-    , m_origin(context.store.config.rules)
+    , m_origin(context.config.rules)
     , m_key(utils().id())
     , m_shown(m_origin)
 {
@@ -71,7 +72,7 @@ QHash<int, QByteArray> AddedRulesViewModel::roleNames() const
 
 const QList<Rule> &AddedRulesViewModel::rules() const
 {
-    return m_context.store.config.rules;
+    return m_context.config.rules;
 }
 
 bool AddedRulesViewModel::isChanged() const
@@ -137,7 +138,7 @@ QCoro::Task<bool> AddedRulesViewModel::deleteSelected()
     const auto &l = appLocalizations;
     QPointer<AddedRulesViewModel> self(this);
     const std::optional<bool> answer =
-        co_await m_context.store.showMessage(l.deleteMultipTip(l.rule()), l.tip());
+        co_await m_context.messages.showMessage(l.deleteMultipTip(l.rule()), l.tip());
     if (!self || answer != true)
         co_return false;
     // The selection as it is now, not as it was when the question opened.
@@ -155,7 +156,7 @@ QCoro::Task<bool> AddedRulesViewModel::reset()
 {
     QPointer<AddedRulesViewModel> self(this);
     const std::optional<bool> answer =
-        co_await m_context.store.showMessage(appLocalizations.resetPageChangesTip());
+        co_await m_context.messages.showMessage(appLocalizations.resetPageChangesTip());
     if (!self || answer != true)
         co_return false;
     m_context.notifiers.settings.rules.setValue(m_origin);

@@ -2,7 +2,8 @@
 
 #include <QPointer>
 
-#include "app/global_state.h"
+#include "app/app_state.h"
+#include "model/config.h"
 #include "l10n/app_localizations.h"
 #include "state/notifiers.h"
 
@@ -12,7 +13,7 @@ PortDialogModel::PortDialogModel(const ViewModelContext &state, QObject *parent)
     : QObject(parent)
     , m_state(state)
 {
-    const ClashConfig &config = state.store.config.patchClashConfig;
+    const ClashConfig &config = state.config.patchClashConfig;
     m_texts = {QString::number(config.mixedPort), QString::number(config.port),
                QString::number(config.socksPort), QString::number(config.redirPort),
                QString::number(config.tproxyPort)};
@@ -68,8 +69,8 @@ QCoro::Task<bool> PortDialogModel::reset()
 {
     QPointer<PortDialogModel> self(this);
     ViewModelContext state = m_state;
-    const std::optional<bool> answer = co_await state.store.showMessage(
-        appLocalizations.resetTip());
+    const std::optional<bool> answer =
+        co_await state.messages.showMessage(appLocalizations.resetTip());
     if (answer != true)
         co_return false;
     state.notifiers.settings.patchClashConfig.updateState(

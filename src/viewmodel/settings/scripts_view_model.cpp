@@ -2,7 +2,8 @@
 
 #include <QPointer>
 
-#include "app/global_state.h"
+#include "app/app_state.h"
+#include "model/config.h"
 #include "common/async.h"
 #include "common/utils.h"
 #include "l10n/app_localizations.h"
@@ -32,7 +33,7 @@ Observable &ScriptsViewModel::selectionSource() const
 
 const QList<Script> &ScriptsViewModel::scripts() const
 {
-    return m_context.store.config.scripts;
+    return m_context.config.scripts;
 }
 
 QString ScriptsViewModel::selectedId() const
@@ -101,9 +102,9 @@ QCoro::Task<bool> ScriptsViewModel::save(QString title, QString text,
         const auto &l = appLocalizations;
         // Told, not awaited: the editor stays open with its text either way.
         runDetached(
-            [](GlobalState &store, QString text) -> QCoro::Task<> {
-                co_await store.showMessage(std::move(text), appLocalizations.tip());
-            }(m_context.store, l.existsTip(l.name())),
+            [](Messages &messages, QString text) -> QCoro::Task<> {
+                co_await messages.showMessage(std::move(text), appLocalizations.tip());
+            }(m_context.messages, l.existsTip(l.name())),
             QStringLiteral("script name taken"));
         co_return false;
     }
@@ -115,8 +116,8 @@ QCoro::Task<ScriptsViewModel::LeaveAction> ScriptsViewModel::leave(QString text,
 {
     if (text == startText)
         co_return LeaveAction::leave;
-    const std::optional<bool> answer =
-        co_await m_context.store.showMessage(appLocalizations.saveChanges(), appLocalizations.tip());
+    const std::optional<bool> answer = co_await m_context.messages.showMessage(
+        appLocalizations.saveChanges(), appLocalizations.tip());
     if (!answer)
         co_return LeaveAction::stay;
     co_return *answer ? LeaveAction::save : LeaveAction::leave;
@@ -127,7 +128,7 @@ QCoro::Task<bool> ScriptsViewModel::deleteScript(QString id)
     const auto &l = appLocalizations;
     QPointer<ScriptsViewModel> self(this);
     const std::optional<bool> answer =
-        co_await m_context.store.showMessage(l.deleteTip(l.script()), l.tip());
+        co_await m_context.messages.showMessage(l.deleteTip(l.script()), l.tip());
     if (!self || answer != true)
         co_return false;
     m_context.notifiers.settings.scripts.del(id);

@@ -4,7 +4,8 @@
 #include <optional>
 #include <vector>
 
-#include "app/global_state.h"
+#include "app/app_state.h"
+#include "model/config.h"
 #include "common/enum_table.h"
 #include "state/notifiers.h"
 
@@ -336,7 +337,7 @@ SettingFieldsModel::SettingFieldsModel(const ViewModelContext &state, QStringLis
         Q_ASSERT_X(spec, "SettingFieldsModel", qPrintable(id));
         if (!spec)
             continue;
-        m_seen.insert(id, spec->read(m_state.store.config));
+        m_seen.insert(id, spec->read(m_state.config));
         Observable *source = sourceOf(m_state.notifiers, spec->source);
         if (!sources.contains(source))
             sources.push_back(source);
@@ -348,7 +349,7 @@ SettingFieldsModel::SettingFieldsModel(const ViewModelContext &state, QStringLis
 QVariant SettingFieldsModel::value(const QString &id) const
 {
     const Spec *spec = specOf(id);
-    return spec ? spec->read(m_state.store.config) : QVariant();
+    return spec ? spec->read(m_state.config) : QVariant();
 }
 
 void SettingFieldsModel::setValue(const QString &id, const QVariant &value)
@@ -377,7 +378,7 @@ void SettingFieldsModel::refresh()
         const Spec *spec = specOf(id);
         if (!spec)
             continue;
-        QVariant next = spec->read(m_state.store.config);
+        QVariant next = spec->read(m_state.config);
         QVariant &seen = m_seen[id];
         if (next == seen)
             continue;

@@ -3,7 +3,9 @@
 #include <QCoreApplication>
 #include <QDir>
 
-#include "app/global_state.h"
+#include "app/app_state.h"
+#include "app/package_info.h"
+#include "model/config.h"
 #include "common/utils.h"
 #include "l10n/app_localizations.h"
 #include "services/windows_facade.h"
@@ -67,7 +69,7 @@ ToolsViewModel::ToolsViewModel(const ViewModelContext &state, QObject *parent)
 
 std::optional<QString> ToolsViewModel::locale() const
 {
-    return m_state.store.config.appSetting.locale;
+    return m_state.config.appSetting.locale;
 }
 
 QList<std::optional<QString>> ToolsViewModel::localeChoices()
@@ -111,7 +113,7 @@ bool ToolsViewModel::startLoopbackTool()
 
 QString ToolsViewModel::version() const
 {
-    return m_state.store.packageInfo.version;
+    return m_state.packageInfo.version;
 }
 
 QList<NavigationItem> ToolsViewModel::moreItems() const
@@ -186,7 +188,7 @@ QCoro::Task<bool> DnsViewModel::resetDns()
 {
     ViewModelContext s = state();
     const std::optional<bool> answer =
-        co_await s.store.showMessage(appLocalizations.resetTip(), appLocalizations.reset());
+        co_await s.messages.showMessage(appLocalizations.resetTip(), appLocalizations.reset());
     if (answer != true)
         co_return false;
     s.notifiers.settings.patchClashConfig.updateState(

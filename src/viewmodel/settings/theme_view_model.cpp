@@ -4,7 +4,8 @@
 
 #include <QPointer>
 
-#include "app/global_state.h"
+#include "app/app_state.h"
+#include "model/config.h"
 #include "common/enum_table.h"
 #include "l10n/app_localizations.h"
 #include "state/notifiers.h"
@@ -20,7 +21,7 @@ constexpr double kThemeTileGap = 16;
 ThemeViewModel::ThemeViewModel(const ViewModelContext &context, QObject *parent)
     : QObject(parent)
     , m_context(context)
-    , m_seen(context.store.config.themeProps)
+    , m_seen(context.config.themeProps)
 {
     connect(&m_context.notifiers.settings.themeSetting, &Observable::changed, this,
             &ThemeViewModel::propsChanged);
@@ -28,7 +29,7 @@ ThemeViewModel::ThemeViewModel(const ViewModelContext &context, QObject *parent)
 
 const ThemeProps &ThemeViewModel::props() const
 {
-    return m_context.store.config.themeProps;
+    return m_context.config.themeProps;
 }
 
 template <class F> void ThemeViewModel::write(F &&change)
@@ -85,7 +86,7 @@ bool ThemeViewModel::addColor(Argb color)
 {
     if (primaryColors().contains(color)) {
         const auto &l = appLocalizations;
-        m_context.store.showNotifier(l.existsTip(l.colorSchemes()));
+        m_context.messages.showNotifier(l.existsTip(l.colorSchemes()));
         return false;
     }
     write([color](ThemeProps &p) { p.primaryColors.append(color); });
@@ -99,7 +100,7 @@ QCoro::Task<bool> ThemeViewModel::deleteMarkedColor()
     const auto &l = appLocalizations;
     QPointer<ThemeViewModel> self(this);
     const std::optional<bool> answer =
-        co_await m_context.store.showMessage(l.deleteTip(l.colorSchemes()), l.tip());
+        co_await m_context.messages.showMessage(l.deleteTip(l.colorSchemes()), l.tip());
     if (!self || answer != true || !m_marked)
         co_return false;
     const Argb doomed = *m_marked;
@@ -118,8 +119,8 @@ QCoro::Task<bool> ThemeViewModel::deleteMarkedColor()
 QCoro::Task<bool> ThemeViewModel::resetColors()
 {
     QPointer<ThemeViewModel> self(this);
-    const std::optional<bool> answer =
-        co_await m_context.store.showMessage(appLocalizations.resetTip(), appLocalizations.tip());
+    const std::optional<bool> answer = co_await m_context.messages.showMessage(
+        appLocalizations.resetTip(), appLocalizations.tip());
     if (!self || answer != true)
         co_return false;
     write([](ThemeProps &p) {

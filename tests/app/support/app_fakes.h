@@ -343,6 +343,24 @@ public:
     void openUrl(QUrl url) override { openedUrls << url; }
 };
 
+// Messages that record what is asked and told and answer every question with `answer`; for a
+// context that asks these instead of the installed AppUi.
+class RecordingMessages : public Messages
+{
+public:
+    QList<RecordingAppUi::Message> asked;
+    QStringList told;
+    std::optional<bool> answer;
+
+    QCoro::Task<std::optional<bool>> showMessage(QString message, QString title,
+                                                 QString confirmText, bool cancelable) override
+    {
+        asked.append({message, title, confirmText, cancelable});
+        co_return std::optional<bool>(answer);
+    }
+    void showNotifier(const QString &text) override { told << text; }
+};
+
 // A settings store, profiles folder and fake core in a temporary folder.
 struct AppFixture
 {

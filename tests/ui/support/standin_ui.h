@@ -5,6 +5,7 @@
 #include "app/support/standin_app.h"
 #include "fakes/ready_account.h"
 #include "state/notifiers.h"
+#include "viewmodel/shared_state.h"
 #include "viewmodel/view_model_context.h"
 
 #include "navigator_window.h"

@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include "app/support/app_fakes.h"
+#include "viewmodel/shared_state.h"
 
 namespace ovra::test {
 
@@ -74,6 +75,8 @@ struct ProxiesFixture
     Debouncer debouncer;
     std::unique_ptr<GlobalState> state;
     std::unique_ptr<AppController> controller;
+    // Made by the first context(); tests that bring their own notifiers never make it.
+    std::unique_ptr<SharedState> shared;
 
     ProxiesFixture()
     {
@@ -88,6 +91,14 @@ struct ProxiesFixture
         state->config.profiles = {profile};
         state->config.currentProfileId = QStringLiteral("1");
         state->config.appSetting.testUrl = QStringLiteral("https://app.test/204");
+    }
+
+    // The view models' context over the state, with notifiers of its own.
+    ViewModelContext context()
+    {
+        if (!shared)
+            shared = std::make_unique<SharedState>(*state);
+        return shared->context();
     }
 
     std::optional<int> delay(const QString &name, const QString &url) const

@@ -13,18 +13,6 @@
 namespace ovra::shell {
 
 namespace detail {
-inline PageLabel pageLabelOf(PageLabel label)
-{
-    return label;
-}
-inline PageLabel pageLabelOf(const QString &name)
-{
-    for (PageLabel candidate : enumValues<PageLabel>()) {
-        if (QString::fromStdString(enumName(candidate)) == name)
-            return candidate;
-    }
-    return PageLabel::dashboard;
-}
 inline void assignPageLabel(PageLabel &field, PageLabel label)
 {
     field = label;
@@ -37,7 +25,7 @@ inline void assignPageLabel(QString &field, PageLabel label)
 
 inline PageLabel currentPageLabel(const GlobalState &state)
 {
-    return detail::pageLabelOf(state.appState.pageLabel);
+    return ovra::currentPageLabel(state.appState);
 }
 
 // Shows the page: the current-page state that the home page follows.
@@ -82,11 +70,11 @@ template <class Controller = AppController> void updateViewSize(GlobalState &sta
 }
 
 // Hides a visible window and shows a hidden one; `fallback` when the controller cannot.
-template <class Controller = AppController, class Fallback>
-void updateVisible(GlobalState &state, Fallback &&fallback)
+template <class Controller, class Fallback>
+void updateVisible(Controller *controller, Fallback &&fallback)
 {
     if constexpr (requires(Controller & c) { c.updateVisible(); }) {
-        if (Controller *controller = state.appController()) {
+        if (controller) {
             controller->updateVisible();
             return;
         }
