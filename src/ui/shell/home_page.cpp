@@ -220,6 +220,12 @@ void HomePage::showPage(PageLabel label, bool animate)
         m_stack->addWidget(slot.holder);
     }
     m_stack->setCurrentWidget(slot.holder);
+    // The stacked layout turns the stack's updates off while it switches pages and back on only
+    // when the home page's own are on: a page made while the window is still being set up (the
+    // view turning mobile before it first shows) would leave every page undrawn. They come on
+    // once the event loop runs again.
+    if (!m_stack->updatesEnabled())
+        QTimer::singleShot(0, m_stack, [stack = m_stack] { stack->setUpdatesEnabled(true); });
     m_shown = label;
     if (animate) {
         int oldIndex = -1;
