@@ -95,21 +95,18 @@ QStringList overflowOf(QWidget *page)
                           .arg(fitName(w))
                           .arg(at.left())
                           .arg(at.right() + 1);
-        // A one-line label narrower than its text shows only a part of it.
+        // A one-line label narrower or lower than its text shows only a part of it.
         auto *label = qobject_cast<QLabel *>(w);
-        if (label && !label->wordWrap() && !label->text().isEmpty() &&
-            label->minimumSizeHint().width() > label->width())
-            faults << QStringLiteral("%1 cut: %2 of %3 wide")
-                          .arg(fitName(w))
-                          .arg(label->width())
-                          .arg(label->minimumSizeHint().width());
-        // And one lower than its line shows only a band of it.
-        if (label && !label->wordWrap() && !label->text().isEmpty() &&
-            label->minimumSizeHint().height() > label->height())
-            faults << QStringLiteral("%1 cut: %2 of %3 high")
-                          .arg(fitName(w))
-                          .arg(label->height())
-                          .arg(label->minimumSizeHint().height());
+        if (label && !label->wordWrap() && !label->text().isEmpty()) {
+            const QSize needs = label->minimumSizeHint();
+            if (needs.width() > label->width() || needs.height() > label->height())
+                faults << QStringLiteral("%1 cut: %2x%3 of %4x%5")
+                              .arg(fitName(w))
+                              .arg(label->width())
+                              .arg(label->height())
+                              .arg(needs.width())
+                              .arg(needs.height());
+        }
     }
     return faults;
 }
