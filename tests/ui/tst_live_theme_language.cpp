@@ -17,6 +17,7 @@
 #include "fakes/fake_panel.h"
 #include "fakes/panel_launch.h"
 #include "l10n/app_localizations.h"
+#include "support/program_pages.h"
 #include "support/test_support.h"
 #include "support/ui_test_support.h"
 #include "ui/panel/purchase_widgets.h"
@@ -205,100 +206,40 @@ class TestLiveThemeLanguage : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<ScopedTimeScale> m_scale;
-    std::unique_ptr<ChosenPanel> m_panel;
-    std::unique_ptr<PanelLaunch> m_launch;
-    std::unique_ptr<SharedState> m_shared;
-    std::unique_ptr<PageRegistry> m_registry;
-    // The same program before signing in.
-    std::unique_ptr<PanelLaunch> m_outLaunch;
-    std::unique_ptr<SharedState> m_outShared;
-    std::unique_ptr<PageRegistry> m_outRegistry;
-    std::unique_ptr<ui::Navigator> m_nav;
+    std::unique_ptr<ProgramPages> m_pages;
 
     // The page of a row ("page" or "page>button" for the sheet the button opens, "out/" before
     // it for the program signed out), built now and shown once its data has come.
-    QWidget *build(QString row)
+    QWidget *build(const QString &row)
     {
-        PageRegistry *registry = m_registry.get();
-        if (row.startsWith(QLatin1String("out/"))) {
-            registry = m_outRegistry.get();
-            row = row.mid(4);
-        }
         const QString page = row.section(QLatin1Char('>'), 0, 0);
         const QString opener = row.section(QLatin1Char('>'), 1);
-        QWidget *widget = nullptr;
-        bool isLabel = false;
-        for (PageLabel label : enumValues<PageLabel>()) {
-            if (QString::fromStdString(enumName(label)) == page) {
-                widget = registry->build(label);
-                isLabel = true;
-            }
-        }
-        if (!isLabel)
-            widget = registry->buildSubPage(page);
-        if (!widget)
-            return nullptr;
-        m_nav->push(new ui::PageRoute(widget));
-        QTest::qWait(400);
-        if (opener.isEmpty())
+        QWidget *widget = m_pages->open(page);
+        if (!widget || opener.isEmpty())
             return widget;
         auto *button = widget->findChild<QAbstractButton *>(opener);
         if (!button)
             return nullptr;
         button->click();
         QTest::qWait(400);
-        ui::Route *sheet = m_nav->topRoute();
+        ui::Route *sheet = m_pages->navigator().topRoute();
         return sheet && sheet->widget() != widget ? sheet->widget() : nullptr;
     }
 
-    void drop()
-    {
-        while (m_nav->canPop())
-            m_nav->pop();
-        QTest::qWait(30);
-    }
+    void drop() { m_pages->dropAll(); }
 
 private slots:
     void initTestCase()
     {
         if (!PanelLaunch::coreBuilt())
             QSKIP("the stand-in core is not built");
-        m_scale = std::make_unique<ScopedTimeScale>(0.05);
-        m_panel = std::make_unique<ChosenPanel>();
         AppLocalizations::load(kEnglish);
-        m_launch = std::make_unique<PanelLaunch>();
-        m_launch->signIn();
-        m_shared = std::make_unique<SharedState>(*m_launch->state, m_launch->notifiers.get());
-        m_registry = std::make_unique<PageRegistry>(m_shared->context());
-        m_registry->setAccount(accountContext(*m_launch->account, *m_launch->state));
-        registerAllPages(*m_registry, m_registry->context());
-        m_outLaunch = std::make_unique<PanelLaunch>();
-        m_outShared =
-            std::make_unique<SharedState>(*m_outLaunch->state, m_outLaunch->notifiers.get());
-        m_outRegistry = std::make_unique<PageRegistry>(m_outShared->context());
-        m_outRegistry->setAccount(accountContext(*m_outLaunch->account, *m_outLaunch->state));
-        registerAllPages(*m_outRegistry, m_outRegistry->context());
-        m_nav = std::make_unique<ui::Navigator>();
-        m_nav->resize(1000, 760);
-        m_nav->push(new ui::PageRoute(new QWidget));
-        m_nav->show();
+        m_pages = std::make_unique<ProgramPages>();
     }
 
     void cleanupTestCase()
     {
-        m_nav.reset();
-        m_outRegistry.reset();
-        m_outShared.reset();
-        if (m_outLaunch)
-            m_outLaunch->settle();
-        m_outLaunch.reset();
-        m_registry.reset();
-        m_shared.reset();
-        if (m_launch)
-            m_launch->settle();
-        m_launch.reset();
-        m_panel.reset();
+        m_pages.reset();
         AppLocalizations::load(kEnglish);
         applyUiTheme(UiTheme::light);
     }

@@ -14,6 +14,7 @@
 #include "fakes/fake_panel.h"
 #include "fakes/panel_launch.h"
 #include "l10n/app_localizations.h"
+#include "support/program_pages.h"
 #include "support/test_support.h"
 #include "support/ui_test_support.h"
 #include "ui/shell/page_registry.h"
@@ -166,44 +167,19 @@ class TestPageFit : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<ScopedTimeScale> m_scale;
-    std::unique_ptr<ChosenPanel> m_panel;
-    std::unique_ptr<PanelLaunch> m_launch;
-    std::unique_ptr<SharedState> m_shared;
-    std::unique_ptr<PageRegistry> m_registry;
-    // The same program before signing in.
-    std::unique_ptr<PanelLaunch> m_outLaunch;
-    std::unique_ptr<SharedState> m_outShared;
-    std::unique_ptr<PageRegistry> m_outRegistry;
-    std::unique_ptr<ui::Navigator> m_nav;
+    std::unique_ptr<ProgramPages> m_pages;
 
     // The page of a row, shown at the navigator's width: "page", then ">name" for each control
     // to press on what is on top after it ("purchase>choosePlan" is the plan's detail page);
     // "out/" before it for the program signed out.
-    QWidget *build(QString row)
+    QWidget *build(const QString &row)
     {
-        PageRegistry *registry = m_registry.get();
-        if (row.startsWith(QLatin1String("out/"))) {
-            registry = m_outRegistry.get();
-            row = row.mid(4);
-        }
         const QStringList steps = row.split(QLatin1Char('>'));
-        QWidget *widget = nullptr;
-        bool isLabel = false;
-        for (PageLabel label : enumValues<PageLabel>()) {
-            if (QString::fromStdString(enumName(label)) == steps.first()) {
-                widget = registry->build(label);
-                isLabel = true;
-            }
-        }
-        if (!isLabel)
-            widget = registry->buildSubPage(steps.first());
-        if (!widget)
+        if (!m_pages->open(steps.first()))
             return nullptr;
-        m_nav->push(new ui::PageRoute(widget));
-        QTest::qWait(400);
+        ui::Navigator &nav = m_pages->navigator();
         for (const QString &step : steps.mid(1)) {
-            QWidget *top = m_nav->topRoute()->widget();
+            QWidget *top = nav.topRoute()->widget();
             // The control may wait for the panel's answer.
             if (!QTest::qWaitFor([&] { return clickNamedOn(top, step); }, 10000)) {
                 qWarning() << "nothing to press named" << step << "on" << top;
@@ -211,58 +187,23 @@ private:
             }
             QTest::qWait(400);
         }
-        return m_nav->topRoute()->widget();
+        return nav.topRoute()->widget();
     }
 
-    void drop()
-    {
-        while (m_nav->canPop())
-            m_nav->pop();
-        QTest::qWait(30);
-    }
+    void drop() { m_pages->dropAll(); }
 
 private slots:
     void initTestCase()
     {
         if (!PanelLaunch::coreBuilt())
             QSKIP("the stand-in core is not built");
-        m_scale = std::make_unique<ScopedTimeScale>(0.05);
-        m_panel = std::make_unique<ChosenPanel>();
         AppLocalizations::load(kFitEnglish);
         applyUiTheme(UiTheme::light);
-        m_launch = std::make_unique<PanelLaunch>();
-        m_launch->signIn();
-        m_shared = std::make_unique<SharedState>(*m_launch->state, m_launch->notifiers.get());
-        m_registry = std::make_unique<PageRegistry>(m_shared->context());
-        m_registry->setAccount(accountContext(*m_launch->account, *m_launch->state));
-        registerAllPages(*m_registry, m_registry->context());
-        m_outLaunch = std::make_unique<PanelLaunch>();
-        m_outShared =
-            std::make_unique<SharedState>(*m_outLaunch->state, m_outLaunch->notifiers.get());
-        m_outRegistry = std::make_unique<PageRegistry>(m_outShared->context());
-        m_outRegistry->setAccount(accountContext(*m_outLaunch->account, *m_outLaunch->state));
-        registerAllPages(*m_outRegistry, m_outRegistry->context());
-        m_nav = std::make_unique<ui::Navigator>();
-        m_nav->resize(1200, kFitHeight);
-        m_nav->push(new ui::PageRoute(new QWidget));
-        m_nav->show();
+        m_pages = std::make_unique<ProgramPages>();
+        m_pages->navigator().resize(1200, kFitHeight);
     }
 
-    void cleanupTestCase()
-    {
-        m_nav.reset();
-        m_outRegistry.reset();
-        m_outShared.reset();
-        if (m_outLaunch)
-            m_outLaunch->settle();
-        m_outLaunch.reset();
-        m_registry.reset();
-        m_shared.reset();
-        if (m_launch)
-            m_launch->settle();
-        m_launch.reset();
-        m_panel.reset();
-    }
+    void cleanupTestCase() { m_pages.reset(); }
 
     void cleanup() { drop(); }
 
@@ -273,7 +214,7 @@ private slots:
             const QString name = QString::fromStdString(enumName(label));
             QTest::newRow(qPrintable(name)) << name;
         }
-        for (const QString &id : m_registry->subPageIds()) {
+        for (const QString &id : m_pages->registry().subPageIds()) {
             // The support chat shows in the web view's own window; the plan and the payment
             // take the plan chosen (below).
             if (id != QLatin1String("chat") && id != QLatin1String("planDetail") &&
@@ -300,7 +241,7 @@ private slots:
         QFETCH(QString, page);
         QStringList faults;
         for (int width : kFitWidths) {
-            m_nav->resize(width, kFitHeight);
+            m_pages->navigator().resize(width, kFitHeight);
             QWidget *shown = build(page);
             QVERIFY2(shown, qPrintable(page));
             QTest::qWait(50);
@@ -321,7 +262,7 @@ private slots:
             AppLocalizations::load(
                 l10n::Locale{QString::fromLatin1(language), std::nullopt, std::nullopt});
             for (int width : kFitWidths) {
-                m_nav->resize(width, kFitHeight);
+                m_pages->navigator().resize(width, kFitHeight);
                 QWidget *shown = build(QStringLiteral("userInfo"));
                 QVERIFY(shown);
                 QTest::qWait(50);
