@@ -257,11 +257,8 @@ QWidget *UserInfoPage::buildAccountCard()
     // A long address is cut, whole in its tooltip.
     m_email = new TooltipText(QString(), content);
     m_email->setObjectName(QStringLiteral("userCenterEmail"));
-    const auto emailStyle = [email = m_email] {
-        theme().titleMedium().toBold().applyTo(email);
-    };
-    emailStyle();
-    connect(&theme(), &Theme::changed, m_email, emailStyle);
+    // The style follows theme and text scale changes by itself.
+    theme().titleMedium().toBold().applyTo(m_email);
     names->addWidget(m_email);
     // The tags side by side where both show whole, else one under the other.
     auto *tags = new WrapRow(6, content);
