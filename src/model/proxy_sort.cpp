@@ -4,7 +4,8 @@
 #include <utility>
 #include <vector>
 
-#include <QSet>
+#include <QHash>
+#include <QVarLengthArray>
 
 namespace ovra {
 
@@ -27,22 +28,40 @@ private:
     QHash<QString, const Group *> m_byName;
 };
 
-SelectedProxyState walk(const QString &proxyName, const GroupIndex &index,
+// For a single walk: a scan of the groups costs less than hashing every name first.
+class GroupScan
+{
+public:
+    explicit GroupScan(const QList<Group> &groups) : m_groups(groups) {}
+    const Group *find(const QString &name) const
+    {
+        for (const Group &group : m_groups)
+            if (group.name == name)
+                return &group;
+        return nullptr;
+    }
+
+private:
+    const QList<Group> &m_groups;
+};
+
+template <typename Index>
+SelectedProxyState walk(const QString &proxyName, const Index &index,
                         const SelectedMap &selectedMap)
 {
     SelectedProxyState state{proxyName, false, std::nullopt};
     // Stored selections may disagree with what the core reports and lead back to a group
     // already passed; the walk ends there.
-    QSet<QString> passed;
+    QVarLengthArray<const Group *, 8> passed;
     while (!state.proxyName.isEmpty()) {
         const Group *group = index.find(state.proxyName);
         if (group == nullptr)
             return state;
-        if (passed.contains(group->name)) {
+        if (passed.contains(group)) {
             state.group = true;
             return state;
         }
-        passed.insert(group->name);
+        passed.push_back(group);
         const QString selected = getCurrentSelectedName(*group, selectedMap.value(group->name));
         if (selected.isEmpty()) {
             state.group = true;
@@ -53,7 +72,8 @@ SelectedProxyState walk(const QString &proxyName, const GroupIndex &index,
     return state;
 }
 
-DelayState delayState(const DelayMap &delayMap, const GroupIndex &index, const QString &proxyName,
+template <typename Index>
+DelayState delayState(const DelayMap &delayMap, const Index &index, const QString &proxyName,
                       const SelectedMap &selectedMap, const QString &defaultTestUrl)
 {
     const SelectedProxyState state = walk(proxyName, index, selectedMap);
@@ -109,14 +129,14 @@ SelectedProxyState computeRealSelectedProxyState(const QString &proxyName,
                                                  const QList<Group> &groups,
                                                  const SelectedMap &selectedMap)
 {
-    return walk(proxyName, GroupIndex(groups), selectedMap);
+    return walk(proxyName, GroupScan(groups), selectedMap);
 }
 
 DelayState computeProxyDelayState(const DelayMap &delayMap, const QList<Group> &groups,
                                   const QString &proxyName, const SelectedMap &selectedMap,
                                   const QString &defaultTestUrl)
 {
-    return delayState(delayMap, GroupIndex(groups), proxyName, selectedMap, defaultTestUrl);
+    return delayState(delayMap, GroupScan(groups), proxyName, selectedMap, defaultTestUrl);
 }
 
 int compareDelayState(const DelayState &a, const DelayState &b)

@@ -92,6 +92,37 @@ private slots:
         QVERIFY(f.shownGroups().isEmpty());
     }
 
+    void searchFindsWhatAPlainSearchOfEachNameFinds_data()
+    {
+        QTest::addColumn<QString>("query");
+        // Anchored on the rarest character: at the needle's start, middle and end; a rare
+        // character with no match around it; a needle that would run across two names; repeated
+        // characters; text outside the basic plane; no match at all.
+        for (const char *query : {"k", "hk", "k-0", "02", "-", "--", "aa", "aaa", "1h", "01a",
+                                  "\U0001F1ED", "\U0001F1ED\U0001F1F0 ", "香港", "ÄB", "zz",
+                                  "01hk"})
+            QTest::newRow(query) << QString::fromUtf8(query);
+    }
+    void searchFindsWhatAPlainSearchOfEachNameFinds()
+    {
+        QFETCH(QString, query);
+        VmFixture f;
+        const QStringList names{"HK-01", "hk-02", "JP-01", "aa-k", "k", "01", "Kaa", "xaaa",
+                                "\U0001F1ED\U0001F1F0 香港 01", "äb", "b-HK", "--", "a-"};
+        f.setGroups({makeGroup("GLOBAL", GroupType::Selector, {"One", "Two"}),
+                     makeGroup("One", GroupType::Selector, names.mid(0, 7)),
+                     makeGroup("Two", GroupType::Selector, names.mid(7))});
+        f.vm.setQuery(query);
+        QStringList expected;
+        for (const QString &name : names)
+            if (name.toLower().contains(query.toLower()))
+                expected << name;
+        QStringList found;
+        for (int row = 0; row < f.vm.model()->groupCount(); ++row)
+            found << f.vm.model()->shownProxyNames(row);
+        QCOMPARE(found, expected);
+    }
+
     void refreshKeepsTheModelAndDefersWhileHidden()
     {
         VmFixture f;

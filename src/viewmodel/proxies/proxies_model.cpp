@@ -13,6 +13,11 @@ namespace ovra {
 namespace {
 constexpr quintptr kGroupId = 0;
 
+quint32 pairKey(QChar first, QChar second)
+{
+    return quint32(first.unicode()) << 16 | second.unicode();
+}
+
 // Same groups in the same order with the same proxies: only selections may differ.
 bool sameShape(const Group &a, const Group &b)
 {
@@ -125,6 +130,49 @@ void ProxiesModel::buildSearchIndex()
         }
     }
     m_searchStarts.push_back(m_searchText.size());
+    for (std::vector<quint32> &list : m_asciiPostings)
+        list.clear();
+    m_otherPostings.clear();
+    m_pairPostings.clear();
+    const auto add = [](std::vector<quint32> &list, quint32 name) {
+        if (list.empty() || list.back() != name)
+            list.push_back(name);
+    };
+    const QStringView text(m_searchText);
+    for (std::size_t k = 0; k + 1 < m_searchStarts.size(); ++k) {
+        const quint32 name = quint32(k);
+        const QStringView units =
+            text.sliced(m_searchStarts[k], m_searchStarts[k + 1] - m_searchStarts[k] - 1);
+        for (qsizetype i = 0; i < units.size(); ++i) {
+            const char16_t unit = units[i].unicode();
+            add(unit < m_asciiPostings.size() ? m_asciiPostings[unit] : m_otherPostings[unit],
+                name);
+            if (i + 1 < units.size())
+                add(m_pairPostings[pairKey(units[i], units[i + 1])], name);
+        }
+    }
+    for (std::vector<quint32> &list : m_asciiPostings)
+        list.shrink_to_fit();
+    for (std::vector<quint32> &list : m_otherPostings)
+        list.shrink_to_fit();
+    for (std::vector<quint32> &list : m_pairPostings)
+        list.shrink_to_fit();
+}
+
+const std::vector<quint32> &ProxiesModel::postings(QChar unit) const
+{
+    static const std::vector<quint32> none;
+    if (unit.unicode() < m_asciiPostings.size())
+        return m_asciiPostings[unit.unicode()];
+    const auto found = m_otherPostings.constFind(unit.unicode());
+    return found == m_otherPostings.cend() ? none : *found;
+}
+
+const std::vector<quint32> &ProxiesModel::postings(QChar first, QChar second) const
+{
+    static const std::vector<quint32> none;
+    const auto found = m_pairPostings.constFind(pairKey(first, second));
+    return found == m_pairPostings.cend() ? none : *found;
 }
 
 void ProxiesModel::refilter()
@@ -134,28 +182,21 @@ void ProxiesModel::refilter()
     if (!needle.isEmpty() && m_searchStarts.empty())
         buildSearchIndex();
     if (!needle.isEmpty()) {
-        // Mark the names that hold the text; after a hit the scan goes on at the next name.
-        const std::size_t names = m_searchStarts.size() - 1;
-        m_searchHits.assign(names, 0);
+        // Only the names that hold the needle's rarest pair of units (its unit, when it has
+        // one) can hold the needle; a needle of one or two units is in exactly those.
+        const std::vector<quint32> *rarest = needle.size() == 1 ? &postings(needle[0]) : nullptr;
+        for (qsizetype i = 0; i + 1 < needle.size(); ++i) {
+            const std::vector<quint32> &list = postings(needle[i], needle[i + 1]);
+            if (!rarest || list.size() < rarest->size())
+                rarest = &list;
+        }
+        m_searchHits.assign(m_searchStarts.size() - 1, 0);
         const QStringView text(m_searchText);
-        const auto nameAt = [&](qsizetype pos) {
-            return std::size_t(std::upper_bound(m_searchStarts.begin(), m_searchStarts.end(), pos) -
-                               m_searchStarts.begin() - 1);
-        };
-        if (needle.contains(QChar(0))) {
-            // A NUL in the text could match across the ends of names: test each on its own.
-            for (std::size_t k = 0; k < names; ++k) {
-                const QStringView name = text.sliced(
-                    m_searchStarts[k], m_searchStarts[k + 1] - m_searchStarts[k] - 1);
-                m_searchHits[k] = name.contains(needle);
-            }
-        } else {
-            qsizetype from = 0;
-            for (qsizetype pos; (pos = text.indexOf(needle, from)) >= 0;) {
-                const std::size_t k = nameAt(pos);
+        for (const quint32 k : *rarest) {
+            const QStringView name =
+                text.sliced(m_searchStarts[k], m_searchStarts[k + 1] - m_searchStarts[k] - 1);
+            if (needle.size() <= 2 || name.contains(needle))
                 m_searchHits[k] = 1;
-                from = m_searchStarts[k + 1];
-            }
         }
     }
     for (std::size_t g = 0; g < m_all.size(); ++g) {

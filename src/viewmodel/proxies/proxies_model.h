@@ -1,9 +1,11 @@
 #pragma once
 
+#include <array>
 #include <optional>
 #include <vector>
 
 #include <QAbstractItemModel>
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -110,6 +112,8 @@ private:
 
     void refilter();
     void buildSearchIndex();
+    const std::vector<quint32> &postings(QChar unit) const;
+    const std::vector<quint32> &postings(QChar first, QChar second) const;
     void refreshSelections();
     void signalAllProxies(const QList<int> &roles);
     std::optional<int> delayOf(const Entry &e, const Proxy &p) const;
@@ -124,13 +128,20 @@ private:
     QSet<QString> m_groupNames;
     QString m_query;
     SelectedMap m_selectedMap;
-    // The search runs over one text of every group's lower-cased proxy names, each ended by a
-    // NUL: one scan instead of a call per name. It is made when the event loop is next idle after the groups change, or by the first
-    // search if that comes sooner. m_searchStarts holds where each name starts (one past the end last), in group order;
-    // m_searchFirst the index of each group's first name in it.
+    // The search index: one text of every group's lower-cased proxy names, each ended by a NUL,
+    // and where each unit occurs. It is made when the event loop is next idle after the groups
+    // change, or by the first search if that comes sooner. m_searchStarts holds where each name
+    // starts (one past the end last), in group order; m_searchFirst the index of each group's
+    // first name in it.
     QString m_searchText;
     std::vector<qsizetype> m_searchStarts;
     std::vector<std::size_t> m_searchFirst;
+    // Which names hold each UTF-16 unit (the ASCII ones by their code) and each pair of units,
+    // in order: a search looks only at the names that hold its rarest unit or pair, so it reads
+    // little of the text.
+    std::array<std::vector<quint32>, 128> m_asciiPostings;
+    QHash<char16_t, std::vector<quint32>> m_otherPostings;
+    QHash<quint32, std::vector<quint32>> m_pairPostings;
     std::vector<char> m_searchHits;
     QTimer *m_searchIndexTimer;
 };

@@ -65,7 +65,11 @@ ProxiesViewModel::ProxiesViewModel(const ViewModelContext &context, QObject *par
     });
     connect(&m_derived.proxiesColumns, &Observable::changed, this,
             &ProxiesViewModel::columnsChanged);
-    connect(&m_derived.unfoldSet, &Observable::changed, this, &ProxiesViewModel::unfoldChanged);
+    hashUnfoldSet();
+    connect(&m_derived.unfoldSet, &Observable::changed, this, [this] {
+        hashUnfoldSet();
+        emit unfoldChanged();
+    });
     connect(&m_derived.currentProfile, &Observable::changed, this,
             [this] { emit currentGroupChanged(); });
     connect(&rt.isMobileView, &Observable::changed, this, [this] {
@@ -173,9 +177,19 @@ QString ProxiesViewModel::scrollKey(const QString &groupName) const
     return (id ? *id : QStringLiteral("null")) + QStringLiteral("_proxiesTabList_") + groupName;
 }
 
-OrderedSet<QString> ProxiesViewModel::unfoldSet() const
+const OrderedSet<QString> &ProxiesViewModel::unfoldSet() const
 {
     return m_derived.unfoldSet.value();
+}
+
+void ProxiesViewModel::hashUnfoldSet()
+{
+    // Looked up for every group on each rebuild and header paint; the ordered set walks them all.
+    const OrderedSet<QString> &set = unfoldSet();
+    m_unfolded.clear();
+    m_unfolded.reserve(qsizetype(set.size()));
+    for (const QString &name : set)
+        m_unfolded.insert(name);
 }
 
 void ProxiesViewModel::toggleUnfold(const QString &groupName)

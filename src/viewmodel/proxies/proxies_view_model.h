@@ -58,8 +58,8 @@ public:
     // Where a group's scroll position is kept: per profile and group.
     QString scrollKey(const QString &groupName) const;
 
-    OrderedSet<QString> unfoldSet() const;
-    bool isUnfolded(const QString &groupName) const { return unfoldSet().contains(groupName); }
+    const OrderedSet<QString> &unfoldSet() const;
+    bool isUnfolded(const QString &groupName) const { return m_unfolded.contains(groupName); }
     // Folds an unfolded group, unfolds a folded one (nothing without a profile).
     void toggleUnfold(const QString &groupName);
 
@@ -103,6 +103,7 @@ signals:
 private:
     void applyGroups();
     void applySelections();
+    void hashUnfoldSet();
 
     ViewModelContext m_context;
     Notifiers &m_notifiers;
@@ -110,6 +111,7 @@ private:
     ProxiesModel *m_model;
     TextHeights m_heights;
     QSet<QString> m_testing;
+    QSet<QString> m_unfolded;
     bool m_active = true;
     bool m_groupsDirty = false;
     bool m_selectionsDirty = false;
