@@ -35,6 +35,15 @@ constexpr double kFabRoom = 72;
 constexpr double kSpinTurnMs = 625;
 // A list header's entrance and the fold chevron's half turn.
 constexpr double kHeaderEnterMs = 300;
+
+// Whether an entrance's look is that of the settled header to the eye: less than an eighth of a
+// pixel off at the edges and within the last step of the painter's 8-bit opacity. Most of the
+// decelerating tail of an entrance is; it is painted directly rather than scaled as a picture.
+bool looksSettled(const ChildLook &look, const QSizeF &size)
+{
+    return look.turns == 0 && look.opacity * 256 >= 255.5 &&
+           std::abs(1 - look.scale) * std::max(size.width(), size.height()) < 0.25;
+}
 constexpr double kChevronTurnMs = 200;
 
 // Whether the view sits in a part of its window that was hidden, such as a stack's page not
@@ -67,6 +76,7 @@ ProxiesItemsView::ProxiesItemsView(ProxiesViewModel *viewModel, Mode mode, QWidg
     setVerticalScrollBarPolicy(mode == Mode::list ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAsNeeded);
     viewport()->setMouseTracking(true);
     viewport()->setAutoFillBackground(false);
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
     installProxiesAccessible();
     verticalScrollBar()->setSingleStep(48);
@@ -151,12 +161,6 @@ void ProxiesItemsView::rebuild()
             m_focusStarts = {0, model->proxyCount(m_groupRow)};
         }
     } else {
-        // A hashed copy: the ordered set looks a name up by walking all of them.
-        QSet<QString> unfolded;
-        const OrderedSet<QString> unfoldSet = m_vm->unfoldSet();
-        unfolded.reserve(qsizetype(unfoldSet.size()));
-        for (const QString &name : unfoldSet)
-            unfolded.insert(name);
         const double headerHeight = m_vm->headerHeight();
         int focusables = 0;
         for (int g = 0; g < model->groupCount(); ++g) {
@@ -166,7 +170,7 @@ void ProxiesItemsView::rebuild()
             y += headerHeight;
             m_items.push_back(Item{Item::spacer, g, 0, y, kGap});
             y += kGap;
-            if (!unfolded.contains(model->groupName(g)))
+            if (!m_vm->isUnfolded(model->groupName(g)))
                 continue;
             focusables += kHeaderButtonStops + model->proxyCount(g);
             addRows(g, true);
@@ -469,20 +473,37 @@ void ProxiesItemsView::paintEvent(QPaintEvent *)
     // than the fill itself.
     constexpr int kFillBand = 64;
     const QRect area = viewport()->rect();
-    for (int top = area.top(); top <= area.bottom(); top += kFillBand)
-        painter.fillRect(QRect(area.left(), top, area.width(), std::min(kFillBand, area.bottom() - top + 1)),
-                         c.surface);
     ProxiesModel *model = m_vm->model();
     m_delegate->setSpinPhase(m_spinPhase);
     const double pos = position();
     const double viewTop = pos - topPadding();
     const double viewBottom = viewTop + viewport()->height();
     const int columns = m_vm->columns();
+    const std::size_t firstItem = m_items.empty() ? 0 : std::size_t(firstItemAt(viewTop));
+    // The cards are opaque over the background, corners included: the background goes only
+    // around them.
+    QList<QRect> cards;
+    for (std::size_t i = firstItem; i < m_items.size() && m_items[i].top < viewBottom; ++i) {
+        const Item &item = m_items[i];
+        if (item.kind != Item::row)
+            continue;
+        const int count = std::min(model->proxyCount(item.group), item.first + columns);
+        for (int p = item.first; p < count; ++p)
+            cards.push_back(cellRect(item.top, item.height, p - item.first).toAlignedRect());
+    }
+    QRegion cardArea;
+    cardArea.setRects(cards.constData(), int(cards.size()));
+    for (const QRect &free : QRegion(area).subtracted(cardArea)) {
+        for (int top = free.top(); top <= free.bottom(); top += kFillBand)
+            painter.fillRect(QRect(free.left(), top, free.width(),
+                                   std::min(kFillBand, free.bottom() - top + 1)),
+                             c.surface);
+    }
     bool testing = false;
     QStyleOptionViewItem option;
     option.initFrom(viewport());
-    for (std::size_t i = m_items.empty() ? 0 : std::size_t(firstItemAt(viewTop));
-         i < m_items.size(); ++i) {
+    option.backgroundBrush = c.surface;
+    for (std::size_t i = firstItem; i < m_items.size(); ++i) {
         const Item &item = m_items[i];
         if (item.top >= viewBottom)
             break;
@@ -490,9 +511,10 @@ void ProxiesItemsView::paintEvent(QPaintEvent *)
             const QRectF rect = headerRect(item.group);
             const ChildLook look =
                 FadeScaleEnterBox::lookAt(headerEnterProgress(model->groupName(item.group)));
-            if (look == ChildLook{})
+            if (looksSettled(look, rect.size()))
                 paintHeader(painter, rect, item.group, false);
-            else if (look.opacity > 0)
+            // Below one step of the painter's 8-bit opacity nothing of it would show.
+            else if (look.opacity * 256 >= 1)
                 paintEnteringHeader(painter, rect, item.group, look);
             paintHeaderFocusMark(painter, headerRect(item.group), item.group);
             testing = testing || m_vm->isTesting(model->groupName(item.group));

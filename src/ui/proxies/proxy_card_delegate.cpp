@@ -47,14 +47,16 @@ const QPixmap *ProxyCardDelegate::findPicture(const PictureKey &key) const
 
 const QPixmap &ProxyCardDelegate::cardPicture(const QSize &size, const QColor &fill,
                                               const QColor &border, double penWidth,
-                                              double dpr) const
+                                              double dpr, const QColor &behind) const
 {
-    const PictureKey key{0, size.width(), size.height(), fill.rgba(), border.rgba(), penWidth, dpr};
+    const QColor under = behind.alpha() == 255 ? behind : QColor(Qt::transparent);
+    const PictureKey key{0,           size.width(), size.height(), fill.rgba(), border.rgba(),
+                         under.rgba(), penWidth,    dpr};
     if (const QPixmap *found = findPicture(key))
         return *found;
     QPixmap picture(QSize(int(std::ceil(size.width() * dpr)), int(std::ceil(size.height() * dpr))));
     picture.setDevicePixelRatio(dpr);
-    picture.fill(Qt::transparent);
+    picture.fill(under);
     QPainter p(&picture);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF card = QRectF(QPointF(0, 0), QSizeF(size)).adjusted(0.5, 0.5, -0.5, -0.5);
@@ -69,7 +71,7 @@ const QPixmap &ProxyCardDelegate::cardPicture(const QSize &size, const QColor &f
 const QPixmap &ProxyCardDelegate::iconPicture(MaterialIcon icon, double side, const QColor &color,
                                               double dpr) const
 {
-    const PictureKey key{1 + int(icon), 0, 0, color.rgba(), 0, side, dpr};
+    const PictureKey key{1 + int(icon), 0, 0, color.rgba(), 0, 0, side, dpr};
     if (const QPixmap *found = findPicture(key))
         return *found;
     QPixmap picture(QSize(int(std::ceil(side * dpr)), int(std::ceil(side * dpr))));
@@ -193,7 +195,10 @@ void ProxyCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
     painter->drawPixmap(option.rect.topLeft(),
                         cardPicture(option.rect.size(),
                                     selected ? c.secondaryContainer : c.surfaceContainerLow,
-                                    border, focused ? 2.0 : 1.0, dpr));
+                                    border, focused ? 2.0 : 1.0, dpr,
+                                    option.backgroundBrush.style() == Qt::SolidPattern
+                                        ? option.backgroundBrush.color()
+                                        : QColor(Qt::transparent)));
 
     const QColor foreground = selected ? c.onSecondaryContainer : c.onSurfaceVariant;
     const QRectF content = QRectF(option.rect).adjusted(kCardPadding, 0, -kCardPadding, 0);

@@ -124,9 +124,10 @@ private:
     const Styles &styles() const;
     QRectF delayRect(const QRectF &card, const TextHeights &h) const;
     // The card's filled and outlined shape, drawn once per size and look: filling and stroking
-    // the curved outline cost more than the rest of the card.
+    // the curved outline cost more than the rest of the card. Over an opaque `behind` the
+    // picture is opaque too, corners included, and is copied rather than blended.
     const QPixmap &cardPicture(const QSize &size, const QColor &fill, const QColor &border,
-                               double penWidth, double dpr) const;
+                               double penWidth, double dpr, const QColor &behind) const;
     // A material icon drawn once per size and colour.
     const QPixmap &iconPicture(MaterialIcon icon, double side, const QColor &color,
                                double dpr) const;
@@ -145,12 +146,14 @@ private:
         int height = 0;
         QRgb fill = 0;
         QRgb border = 0;
+        QRgb behind = 0;
         double pen = 0;
         double dpr = 1;
         bool operator==(const PictureKey &) const = default;
         friend size_t qHash(const PictureKey &k, size_t seed = 0)
         {
-            return qHashMulti(seed, k.kind, k.width, k.height, k.fill, k.border, k.pen, k.dpr);
+            return qHashMulti(seed, k.kind, k.width, k.height, k.fill, k.border, k.behind, k.pen,
+                              k.dpr);
         }
     };
     const QPixmap *findPicture(const PictureKey &key) const;
