@@ -1,3 +1,4 @@
+#include <memory>
 #include <algorithm>
 #include <functional>
 
@@ -783,6 +784,26 @@ private slots:
             });
             QCOMPARE(parts, whole);
         }
+    }
+
+    // A value looked up again survives the turn of a generation; one left for two turns goes,
+    // freed over the next lookups rather than at the turn.
+    void textGenerationsKeepWhatIsLookedUpAgain()
+    {
+        TextGenerations<std::shared_ptr<int>> kept(2);
+        auto first = std::make_shared<int>(1);
+        const std::weak_ptr<int> watch = first;
+        kept.insert(QStringLiteral("a"), std::move(first));
+        kept.insert(QStringLiteral("b"), std::make_shared<int>(2));
+        QVERIFY(!kept.find(QStringLiteral("c")));
+        kept.insert(QStringLiteral("c"), std::make_shared<int>(3));
+        QCOMPARE(**kept.find(QStringLiteral("b")), 2);
+        QVERIFY(!kept.find(QStringLiteral("d")));
+        QVERIFY(!watch.expired());
+        QCOMPARE(**kept.find(QStringLiteral("c")), 3);
+        QVERIFY(watch.expired());
+        QVERIFY(!kept.find(QStringLiteral("a")));
+        QCOMPARE(kept.size(), 2);
     }
 
     // A text is kept for every width it fits and cut again for one it does not fit.

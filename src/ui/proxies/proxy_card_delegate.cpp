@@ -397,36 +397,13 @@ void appendGlyphRun(QList<QGlyphRun> &runs, QList<bool> &pictures, const QGlyphR
     pictures.append(picture);
 }
 
-// A cache generation's size: a few screens of cards; what was not drawn for two generations is
-// not coming back soon.
-constexpr qsizetype kGenerationSize = 2048;
-
-// Looks the key up in the two generations, moving a hit in the old one to the new one; starts a
-// new generation when the current one is full. Null when neither has it.
-template <typename T>
-T *findInGenerations(QHash<QString, T> &current, QHash<QString, T> &old, const QString &key)
-{
-    const auto it = current.find(key);
-    if (it != current.end())
-        return &*it;
-    if (current.size() >= kGenerationSize) {
-        old = std::move(current);
-        current = {};
-    }
-    const auto kept = old.find(key);
-    if (kept == old.end())
-        return nullptr;
-    T value = std::move(*kept);
-    old.erase(kept);
-    return &*current.insert(key, std::move(value));
-}
 } // namespace
 
 const ElidedTextCache::Line &ElidedTextCache::piece(const QString &text, const QFont &font)
 {
-    if (const Line *found = findInGenerations(m_pieces, m_oldPieces, text))
+    if (const Line *found = m_pieces.find(text))
         return *found;
-    return *m_pieces.insert(text, shapeLine(text, font));
+    return m_pieces.insert(text, shapeLine(text, font));
 }
 
 ElidedTextCache::Line ElidedTextCache::layLine(const QString &text, const QFont &font)
@@ -482,12 +459,10 @@ const ElidedTextCache::Entry &ElidedTextCache::entry(const QString &text, const 
         width = std::numeric_limits<double>::infinity();
     if (font != m_font) {
         m_entries.clear();
-        m_old.clear();
         m_pieces.clear();
-        m_oldPieces.clear();
         m_font = font;
     }
-    if (Entry *found = findInGenerations(m_entries, m_old, text)) {
+    if (Entry *found = m_entries.find(text)) {
         // A text that fits stays as it is in any width it fits.
         const bool fits =
             !found->cut && !found->lines.isEmpty() && found->lines.first().width <= width;
@@ -495,7 +470,7 @@ const ElidedTextCache::Entry &ElidedTextCache::entry(const QString &text, const 
             *found = makeEntry(text, font, width);
         return *found;
     }
-    return *m_entries.insert(text, makeEntry(text, font, width));
+    return m_entries.insert(text, makeEntry(text, font, width));
 }
 
 QStringList ElidedTextCache::lines(const QString &text, const QFont &font, double width)

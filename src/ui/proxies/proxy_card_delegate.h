@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <vector>
 
 #include <QFont>
 #include <QHash>
@@ -17,6 +18,55 @@ namespace ovra::ui {
 
 // Text cut to fit a width in at most a number of lines, the last one ending in an ellipsis.
 QStringList elidedLines(const QString &text, const QFont &font, double width, int maxLines);
+
+// Values kept by text in two generations: a lookup that misses the current one moves the value
+// back from the old one; when the current one is full it becomes the old one and the old one is
+// dropped. The dropped values are freed a few per lookup: freeing thousands of shaped texts at
+// once would stall the frame that happens to fill the generation.
+template <typename T> class TextGenerations
+{
+public:
+    explicit TextGenerations(qsizetype size)
+        : m_size(size)
+    {}
+
+    // Null when neither generation has it.
+    T *find(const QString &key)
+    {
+        for (int i = 0; i < 2 && !m_dropped.empty(); ++i)
+            m_dropped.pop_back();
+        const auto it = m_current.find(key);
+        if (it != m_current.end())
+            return &*it;
+        if (m_current.size() >= m_size) {
+            m_dropped.reserve(m_dropped.size() + std::size_t(m_old.size()));
+            for (T &value : m_old)
+                m_dropped.push_back(std::move(value));
+            m_old = std::move(m_current);
+            m_current = {};
+        }
+        const auto kept = m_old.find(key);
+        if (kept == m_old.end())
+            return nullptr;
+        T value = std::move(*kept);
+        m_old.erase(kept);
+        return &*m_current.insert(key, std::move(value));
+    }
+    T &insert(const QString &key, T value) { return *m_current.insert(key, std::move(value)); }
+    void clear()
+    {
+        m_current.clear();
+        m_old.clear();
+        m_dropped.clear();
+    }
+    qsizetype size() const { return m_current.size() + m_old.size(); }
+
+private:
+    qsizetype m_size;
+    QHash<QString, T> m_current;
+    QHash<QString, T> m_old;
+    std::vector<T> m_dropped;
+};
 
 // The cut lines of texts drawn again and again with one font (the names of the cards as they
 // scroll by), shaped once and kept as glyph runs: shaping a name (its emoji are decoded for their
@@ -38,7 +88,7 @@ public:
     QStringList lines(const QString &text, const QFont &font, double width);
     // The width of the text's widest line.
     double textWidth(const QString &text, const QFont &font, double width);
-    qsizetype size() const { return m_entries.size() + m_old.size(); }
+    qsizetype size() const { return m_entries.size(); }
 
 private:
     struct Line
@@ -67,13 +117,13 @@ private:
 
     int m_maxLines;
     QFont m_font;
-    QHash<QString, Entry> m_entries;
-    QHash<QString, Entry> m_old;
+    // A generation holds a few screens of cards; what was not drawn for two generations is not
+    // coming back soon.
+    TextGenerations<Entry> m_entries{2048};
     // The words of the texts (each with the spaces before it) shaped once each, in two
     // generations like the texts: names share most of their words (a flag, a place, a number, a
     // protocol), so a name seen for the first time is mostly put together from shaped words.
-    QHash<QString, Line> m_pieces;
-    QHash<QString, Line> m_oldPieces;
+    TextGenerations<Line> m_pieces{2048};
 };
 
 // Paints one proxy card (a child index of the proxies model) into the option's rectangle: the
