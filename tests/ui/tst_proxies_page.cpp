@@ -168,6 +168,7 @@ void click(ProxiesItemsView *view, const QRectF &rect)
 } // namespace
 
 Q_DECLARE_METATYPE(ovra::ProxyCardType)
+Q_DECLARE_METATYPE(ovra::ProxiesType)
 
 class TstProxiesPage : public QObject
 {
@@ -784,6 +785,50 @@ private slots:
             });
             QCOMPARE(parts, whole);
         }
+    }
+
+    // The list paints every pixel of its view itself (nothing is filled under it first): the
+    // background goes around the cards, the cards cover their cells, at any width and scroll
+    // position, hovered or not, in both styles.
+    void listsPaintEveryPixelOfTheirView_data()
+    {
+        QTest::addColumn<ProxiesType>("type");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("scroll");
+        QTest::newRow("list, even") << ProxiesType::list << 900 << 0;
+        QTest::newRow("list, odd width, rows cut") << ProxiesType::list << 901 << 37;
+        QTest::newRow("list, narrow, rows cut") << ProxiesType::list << 433 << 121;
+        QTest::newRow("tab, odd width") << ProxiesType::tab << 777 << 0;
+        QTest::newRow("tab, rows cut") << ProxiesType::tab << 640 << 53;
+    }
+    void listsPaintEveryPixelOfTheirView()
+    {
+        QFETCH(ProxiesType, type);
+        QFETCH(int, width);
+        QFETCH(int, scroll);
+        PageFixture f(twoGroups(17));
+        f.state->appState.viewSize = QSizeF(width, 700);
+        f.state->notifyChanged();
+        f.setStyle(type);
+        f.page->resize(width, 500);
+        if (type == ProxiesType::list) {
+            f.vm()->toggleUnfold("A");
+            f.vm()->toggleUnfold("B");
+        }
+        ProxiesItemsView *view =
+            type == ProxiesType::list ? f.page->listView()->items() : f.page->tabView()->grid();
+        QTRY_VERIFY(view->isVisible());
+        view->jumpTo(std::min<double>(scroll, view->maxPosition()));
+        QTest::mouseMove(view->viewport(), QPoint(60, 120));
+        const QColor marker(255, 0, 255);
+        QImage image(view->viewport()->size(), QImage::Format_RGB32);
+        image.fill(marker);
+        view->viewport()->render(&image, {}, {}, {});
+        int unpainted = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                unpainted += image.pixelColor(x, y) == marker;
+        QCOMPARE(unpainted, 0);
     }
 
     // A value looked up again survives the turn of a generation; one left for two turns goes,

@@ -35,6 +35,7 @@ constexpr double kFabRoom = 72;
 constexpr double kSpinTurnMs = 625;
 // A list header's entrance and the fold chevron's half turn.
 constexpr double kHeaderEnterMs = 300;
+constexpr double kChevronTurnMs = 200;
 
 // Whether an entrance's look is that of the settled header to the eye: less than an eighth of a
 // pixel off at the edges and within the last step of the painter's 8-bit opacity. Most of the
@@ -44,7 +45,6 @@ bool looksSettled(const ChildLook &look, const QSizeF &size)
     return look.turns == 0 && look.opacity * 256 >= 255.5 &&
            std::abs(1 - look.scale) * std::max(size.width(), size.height()) < 0.25;
 }
-constexpr double kChevronTurnMs = 200;
 
 // Whether the view sits in a part of its window that was hidden, such as a stack's page not
 // shown.
