@@ -1,5 +1,7 @@
 #include "state/derived_groups.h"
 
+#include <QSet>
+
 #include <cmath>
 #include <limits>
 
@@ -104,11 +106,14 @@ std::optional<int> getDelay(const DelayMap &delayMap, const QList<Group> &groups
 
 bool isGroupTypeName(const QString &type)
 {
-    for (const GroupType groupType : enumValues<GroupType>()) {
-        if (type == QString::fromStdString(enumName(groupType)))
-            return true;
-    }
-    return false;
+    // Asked for every card painted: the names are made once.
+    static const QSet<QString> names = [] {
+        QSet<QString> made;
+        for (const GroupType groupType : enumValues<GroupType>())
+            made.insert(QString::fromStdString(enumName(groupType)));
+        return made;
+    }();
+    return names.contains(type);
 }
 
 QString getProxyDesc(const Proxy &proxy, const QList<Group> &groups, const SelectedMap &selectedMap)

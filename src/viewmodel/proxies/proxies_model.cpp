@@ -449,7 +449,8 @@ QVariant ProxiesModel::data(const QModelIndex &index, int role) const
     case DescRole:
         return getProxyDesc(p, m_reported, m_selectedMap);
     case DelayRole: {
-        const std::optional<int> delay = delayOf(e, p);
+        // As last signalled: kept by delaysChanged() and the selection and group changes.
+        const std::optional<int> &delay = e.delays[std::size_t(e.shown[std::size_t(index.row())])];
         return delay ? QVariant(*delay) : QVariant();
     }
     case SelectedRole:
