@@ -32,7 +32,9 @@ private:
 class GroupScan
 {
 public:
-    explicit GroupScan(const QList<Group> &groups) : m_groups(groups) {}
+    explicit GroupScan(const QList<Group> &groups)
+        : m_groups(groups)
+    {}
     const Group *find(const QString &name) const
     {
         for (const Group &group : m_groups)

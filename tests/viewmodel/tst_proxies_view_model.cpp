@@ -95,12 +95,12 @@ private slots:
     void searchFindsWhatAPlainSearchOfEachNameFinds_data()
     {
         QTest::addColumn<QString>("query");
-        // Anchored on the rarest character: at the needle's start, middle and end; a rare
-        // character with no match around it; a needle that would run across two names; repeated
-        // characters; text outside the basic plane; no match at all.
-        for (const char *query : {"k", "hk", "k-0", "02", "-", "--", "aa", "aaa", "1h", "01a",
-                                  "\U0001F1ED", "\U0001F1ED\U0001F1F0 ", "香港", "ÄB", "zz",
-                                  "01hk"})
+        // Single units and pairs, found exactly; longer needles whose rarest pair lies at their
+        // start, middle or end; a rare pair with no match around it; needles that would run
+        // across two names; repeated units; text outside the basic plane; no match at all.
+        for (const char *query :
+             {"k", "hk", "k-0", "02", "-", "--", "aa", "aaa", "1h", "01a", "\U0001F1ED",
+              "\U0001F1ED\U0001F1F0 ", "香港", "ÄB", "zz", "01hk"})
             QTest::newRow(query) << QString::fromUtf8(query);
     }
     void searchFindsWhatAPlainSearchOfEachNameFinds()

@@ -495,9 +495,9 @@ void ProxiesItemsView::paintEvent(QPaintEvent *)
     cardArea.setRects(cards.constData(), int(cards.size()));
     for (const QRect &free : QRegion(area).subtracted(cardArea)) {
         for (int top = free.top(); top <= free.bottom(); top += kFillBand)
-            painter.fillRect(QRect(free.left(), top, free.width(),
-                                   std::min(kFillBand, free.bottom() - top + 1)),
-                             c.surface);
+            painter.fillRect(
+                QRect(free.left(), top, free.width(), std::min(kFillBand, free.bottom() - top + 1)),
+                c.surface);
     }
     bool testing = false;
     QStyleOptionViewItem option;

@@ -46,12 +46,12 @@ const QPixmap *ProxyCardDelegate::findPicture(const PictureKey &key) const
 }
 
 const QPixmap &ProxyCardDelegate::cardPicture(const QSize &size, const QColor &fill,
-                                              const QColor &border, double penWidth,
-                                              double dpr, const QColor &behind) const
+                                              const QColor &border, double penWidth, double dpr,
+                                              const QColor &behind) const
 {
     const QColor under = behind.alpha() == 255 ? behind : QColor(Qt::transparent);
-    const PictureKey key{0,           size.width(), size.height(), fill.rgba(), border.rgba(),
-                         under.rgba(), penWidth,    dpr};
+    const PictureKey key{
+        0, size.width(), size.height(), fill.rgba(), border.rgba(), under.rgba(), penWidth, dpr};
     if (const QPixmap *found = findPicture(key))
         return *found;
     QPixmap picture(QSize(int(std::ceil(size.width() * dpr)), int(std::ceil(size.height() * dpr))));
@@ -194,8 +194,8 @@ void ProxyCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
     const double dpr = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
     painter->drawPixmap(option.rect.topLeft(),
                         cardPicture(option.rect.size(),
-                                    selected ? c.secondaryContainer : c.surfaceContainerLow,
-                                    border, focused ? 2.0 : 1.0, dpr,
+                                    selected ? c.secondaryContainer : c.surfaceContainerLow, border,
+                                    focused ? 2.0 : 1.0, dpr,
                                     option.backgroundBrush.style() == Qt::SolidPattern
                                         ? option.backgroundBrush.color()
                                         : QColor(Qt::transparent)));
