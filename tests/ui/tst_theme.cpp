@@ -196,6 +196,31 @@ private slots:
         QCOMPARE(t.ap(16), 16 * (1 + (effective - 1) * 0.5));
     }
 
+    // A widget given a derived style (bold here) keeps it through later changes: the role's
+    // colour of the new scheme, the new text scale, still bold. A hidden widget catches up when
+    // it is shown.
+    void appliedStyleFollowsThemeAndScale()
+    {
+        Theme &t = Theme::instance();
+        ThemeSettings s;
+        s.mode = ThemeMode::light;
+        t.apply(s);
+        QLabel shown(QStringLiteral("a@b.test"));
+        QLabel hidden(QStringLiteral("a@b.test"));
+        t.titleMedium().toBold().applyTo(&shown);
+        t.titleMedium().toBold().applyTo(&hidden);
+        shown.show();
+        s.mode = ThemeMode::dark;
+        s.textScale = 1.2;
+        t.apply(s);
+        hidden.show();
+        for (QLabel *label : {&shown, &hidden}) {
+            QCOMPARE(label->palette().color(QPalette::WindowText), t.colors().onSurface);
+            QCOMPARE(label->font().pixelSize(), t.titleMedium().font.pixelSize());
+            QCOMPARE(label->font().weight(), QFont::Bold);
+        }
+    }
+
     void textStyleShades()
     {
         const TextStyle body = Theme::instance().bodyMedium();
