@@ -14,6 +14,7 @@
 #include "app/override_script.h"
 #include "common/yaml.h"
 #include "core/core_controller.h"
+#include "l10n/app_localizations.h"
 #include "platform/atomic_file.h"
 
 namespace ovra {
@@ -45,17 +46,16 @@ QCoro::Task<QString> CoreControllerConfigCore::setupConfig(SetupParams params,
     return m_controller.setupConfig(std::move(params), std::move(preloadInvoke));
 }
 
-QString writeConfigFile(const Json &config, const QString &path)
+std::optional<QString> writeConfigFile(const Json &config, const QString &path)
 {
     try {
         const std::string text = yaml().encode(config);
         writeFileAtomically(path, QByteArray(text.data(), qsizetype(text.size())));
-        return {};
+        return std::nullopt;
     } catch (const std::exception &e) {
-        const QString reason = QString::fromUtf8(e.what());
-        return reason.isEmpty() ? QStringLiteral("cannot write %1").arg(path) : reason;
+        return QString::fromUtf8(e.what());
     } catch (...) {
-        return QStringLiteral("cannot write %1").arg(path);
+        return QString();
     }
 }
 
@@ -69,11 +69,13 @@ QCoro::Task<QString> ConfigGenerator::setupConfig(ClashConfig patch, SetupState 
         co_await makeRealConfig(std::move(patch), std::move(setupState), std::move(inputs));
     // The future is a named value: g++ 12 may destroy a temporary in a co_await expression
     // twice, and the lambda's capture owns the configuration.
-    QFuture<QString> written = QtConcurrent::run(
+    QFuture<std::optional<QString>> written = QtConcurrent::run(
         [config = std::move(config), path] { return writeConfigFile(config, path); });
-    const QString failure = co_await written;
-    if (!failure.isEmpty())
-        throw ConfigWriteError(failure.toStdString());
+    const std::optional<QString> failure = co_await written;
+    // A failure that tells nothing is put in words here: the catalogue is read on this thread.
+    if (failure)
+        throw ConfigWriteError(
+            (failure->isEmpty() ? appLocalizations.fileCannotWrite(path) : *failure).toStdString());
     SetupParams params = setupParams ? setupParams() : SetupParams{};
     co_return co_await m_core.setupConfig(std::move(params), std::move(preloadInvoke));
 }

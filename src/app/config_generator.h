@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <stdexcept>
 
 #include <QString>
@@ -106,8 +107,8 @@ private:
 };
 
 // Encodes the configuration as YAML and replaces the file with it atomically (user-only, the
-// folders created when missing). Gives the empty text on success, else the error's text. Safe to
-// run on a background worker.
-QString writeConfigFile(const Json &config, const QString &path);
+// folders created when missing). Gives none on success, else the error's text (empty when the
+// error tells nothing). Safe to run on a background worker.
+std::optional<QString> writeConfigFile(const Json &config, const QString &path);
 
 } // namespace ovra

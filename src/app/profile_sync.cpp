@@ -32,12 +32,6 @@ namespace {
 const QString kSubscribePath = QStringLiteral("/api/v1/client/subscribe");
 const QString kLastSyncedPlanIdKey = QStringLiteral("last_synced_plan_id");
 
-const QString kReloginDefault = QStringLiteral("未获取到有效订阅配置，请重新登录以同步数据。");
-const QString kReloginFetchFailed = QStringLiteral("订阅配置获取失败，请重新登录以同步订阅。");
-const QString kReloginNotLoaded = QStringLiteral("订阅信息尚未加载，请重新登录以同步订阅。");
-const QString kReloginBadToken = QStringLiteral("订阅信息异常，请重新登录以同步订阅。");
-const QString kReloginNoService = QStringLiteral("服务初始化异常，请重新登录以同步订阅。");
-
 } // namespace
 
 ProfileSync::ProfileSync(GlobalState &state, ListenLinks listenLinks, AppController &owner)
@@ -137,7 +131,8 @@ QCoro::Task<bool> ProfileSync::_doAddProfileFormURL(QString url, bool navigate,
         m_owner.toProfiles();
     if (!added) {
         if (showReloginOnFail)
-            co_await showReloginPromptIfNeeded(kReloginFetchFailed);
+            co_await showReloginPromptIfNeeded(
+                appLocalizations.appSubscriptionFetchFailedRelogin());
         co_return false;
     }
     const QList<Profile> replaced = _profilesToReplace(*added, m_state.config.profiles, replace);
@@ -334,17 +329,17 @@ QCoro::Task<bool> ProfileSync::autoAddProfileFromURL()
     const std::optional<AccountSubscription> subscription =
         account ? account->currentSubscription() : std::nullopt;
     if (!subscription) {
-        co_await showReloginPromptIfNeeded(kReloginNotLoaded);
+        co_await showReloginPromptIfNeeded(appLocalizations.appSubscriptionNotLoadedRelogin());
         co_return false;
     }
     if (!isSubscriptionValid(*subscription))
         co_return false;
     if (subscription->token.isEmpty()) {
-        co_await showReloginPromptIfNeeded(kReloginBadToken);
+        co_await showReloginPromptIfNeeded(appLocalizations.appSubscriptionInvalidRelogin());
         co_return false;
     }
     if (m_state.apiBaseUrl.isEmpty()) {
-        co_await showReloginPromptIfNeeded(kReloginNoService);
+        co_await showReloginPromptIfNeeded(appLocalizations.appServiceInitFailedRelogin());
         co_return false;
     }
     const bool added = co_await addProfileFormURL(subscriptionLink(subscription->token), true,
@@ -443,7 +438,9 @@ QCoro::Task<> ProfileSync::showReloginPromptIfNeeded(std::optional<QString> mess
         co_return;
     m_reloginPromptShown = true;
     QPointer<ProfileSync> self(this);
-    const bool signInAgain = co_await ui->showReloginPrompt(message.value_or(kReloginDefault));
+    // Read when the prompt opens, in the language of that moment.
+    const QString text = message ? *message : appLocalizations.appNoValidSubscriptionRelogin();
+    const bool signInAgain = co_await ui->showReloginPrompt(text);
     if (signInAgain && self)
         m_owner.toPage(PageLabel::userInfo);
 }

@@ -74,7 +74,7 @@ void UpdateCheck::offer(UpdateRelease release)
     [](AppUi *ui, UpdateRelease release) -> QCoro::Task<> {
         const bool download = co_await ui->showUpdateDialog(
             appLocalizations.discoverNewVersion(),
-            QStringLiteral("新版本: ") + release.version + QStringLiteral(" \n"),
+            appLocalizations.appNewVersion(release.version) + QStringLiteral(" \n"),
             release.releaseNotes, appLocalizations.goDownload());
         if (!download)
             co_return;

@@ -7,6 +7,7 @@
 #include "services/deployment_settings.h"
 #include "support/app_fakes.h"
 #include "support/await_task.h"
+#include "support/scoped_language.h"
 #include "support/test_support.h"
 
 // Applying the settings to the core (TUN authorisation, runtime updates, panel-host rules, a
@@ -294,10 +295,32 @@ private slots:
         QCOMPARE(app.manifestFetches, enabled ? 1 : 0);
         QTRY_COMPARE(app.ui.updateDialogs.size(), dialog ? 1 : 0);
         if (dialog)
-            QCOMPARE(app.ui.updateDialogs[0], QString("新版本: 1.2.4 \nnotes"));
+            QCOMPARE(app.ui.updateDialogs[0], QString("New version: 1.2.4 \nnotes"));
         // Start-up went on either way.
         QCOMPARE(app.state->appState.coreStatus, CoreStatus::connected);
         QVERIFY(app.state->appState.isInit);
+    }
+
+    // The version line of the update dialog reads in the interface language.
+    void updateVersionLineFollowsTheLanguage_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("en") << "en" << "New version: 2.0.0 \nnotes";
+        QTest::newRow("ja") << "ja" << "新しいバージョン: 2.0.0 \nnotes";
+        QTest::newRow("ru") << "ru" << "Новая версия: 2.0.0 \nnotes";
+        QTest::newRow("zh_CN") << "zh_CN" << "新版本: 2.0.0 \nnotes";
+    }
+
+    void updateVersionLineFollowsTheLanguage()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, shown);
+        const ScopedLanguage scoped(language);
+        RunningApp app;
+        app.manifest = manifestWith(release("2.0.0"));
+        awaitTask(app.controller->updateCheck().run());
+        QTRY_COMPARE(app.ui.updateDialogs, QStringList{shown});
     }
 
     void downloadOpensOnlyWebAddresses_data()

@@ -11,6 +11,7 @@
 #include "l10n/app_localizations.h"
 #include "support/app_fakes.h"
 #include "support/await_task.h"
+#include "support/scoped_language.h"
 #include "support/test_support.h"
 
 using namespace ovra;
@@ -383,8 +384,11 @@ private slots:
         QCOMPARE(ProfileSync::isTrialSubscription(subscription), trial);
     }
 
+    // Each reason for the re-sign-in prompt reads in the interface language; the Chinese texts
+    // are the ones users of the Chinese interface have always seen.
     void autoAdd_data()
     {
+        QTest::addColumn<QString>("language");
         QTest::addColumn<bool>("loggedIn");
         QTest::addColumn<bool>("hasSubscription");
         QTest::addColumn<bool>("usable");
@@ -394,23 +398,47 @@ private slots:
         QTest::addColumn<QString>("prompt");
         QTest::addColumn<bool>("added");
 
-        QTest::newRow("signed out") << false << true << true << "t" << kPanel << false << ""
-                                    << false;
-        QTest::newRow("no subscription") << true << false << true << "t" << kPanel << false
-                                         << "订阅信息尚未加载，请重新登录以同步订阅。" << false;
-        QTest::newRow("not usable") << true << true << false << "t" << kPanel << false << ""
-                                    << false;
-        QTest::newRow("no token") << true << true << true << "" << kPanel << false
-                                  << "订阅信息异常，请重新登录以同步订阅。" << false;
-        QTest::newRow("no panel address") << true << true << true << "t" << "" << false
-                                          << "服务初始化异常，请重新登录以同步订阅。" << false;
-        QTest::newRow("download fails") << true << true << true << "t" << kPanel << true
-                                        << "订阅配置获取失败，请重新登录以同步订阅。" << false;
-        QTest::newRow("added") << true << true << true << "t" << kPanel << false << "" << true;
+        struct Case
+        {
+            const char *name;
+            bool loggedIn, hasSubscription, usable;
+            QString token, apiBaseUrl;
+            bool downloadFails;
+            QString english, chinese;
+            bool added;
+        };
+        const QList<Case> cases{
+            {"signed out", false, true, true, "t", kPanel, false, "", "", false},
+            {"no subscription", true, false, true, "t", kPanel, false,
+             "The subscription info has not loaded yet. Please sign in again to sync your "
+             "subscription.",
+             "订阅信息尚未加载，请重新登录以同步订阅。", false},
+            {"not usable", true, true, false, "t", kPanel, false, "", "", false},
+            {"no token", true, true, true, "", kPanel, false,
+             "The subscription info is invalid. Please sign in again to sync your subscription.",
+             "订阅信息异常，请重新登录以同步订阅。", false},
+            {"no panel address", true, true, true, "t", "", false,
+             "The service failed to initialize. Please sign in again to sync your subscription.",
+             "服务初始化异常，请重新登录以同步订阅。", false},
+            {"download fails", true, true, true, "t", kPanel, true,
+             "Failed to fetch the subscription config. Please sign in again to sync your "
+             "subscription.",
+             "订阅配置获取失败，请重新登录以同步订阅。", false},
+            {"added", true, true, true, "t", kPanel, false, "", "", true},
+        };
+        for (const QString language : {"en", "zh_CN"}) {
+            for (const Case &c : cases) {
+                QTest::addRow("%s, %s", c.name, qPrintable(language))
+                    << language << c.loggedIn << c.hasSubscription << c.usable << c.token
+                    << c.apiBaseUrl << c.downloadFails
+                    << (language == "en" ? c.english : c.chinese) << c.added;
+            }
+        }
     }
 
     void autoAdd()
     {
+        QFETCH(QString, language);
         QFETCH(bool, loggedIn);
         QFETCH(bool, hasSubscription);
         QFETCH(bool, usable);
@@ -420,6 +448,7 @@ private slots:
         QFETCH(QString, prompt);
         QFETCH(bool, added);
 
+        const ScopedLanguage scoped(language);
         RunningApp app;
         app.state->isLoggedIn = loggedIn;
         app.state->apiBaseUrl = apiBaseUrl;
@@ -448,11 +477,21 @@ private slots:
         awaitTask(app.controller->profileSync().showReloginPromptIfNeeded());
         awaitTask(app.controller->profileSync().showReloginPromptIfNeeded("again"));
         QCOMPARE(app.ui.reloginPrompts,
-                 QStringList{"未获取到有效订阅配置，请重新登录以同步数据。"});
+                 QStringList{"No valid subscription config was received. Please sign in again "
+                             "to sync your data."});
         QCOMPARE(app.state->appState.pageLabel, QString("userInfo"));
         app.controller->profileSync().resetReloginPrompt();
         awaitTask(app.controller->profileSync().showReloginPromptIfNeeded("again"));
         QCOMPARE(app.ui.reloginPrompts.size(), 2);
+
+        // The default reason is read when the prompt opens, in the language of that moment.
+        app.controller->profileSync().resetReloginPrompt();
+        {
+            const ScopedLanguage chinese(QStringLiteral("zh_CN"));
+            awaitTask(app.controller->profileSync().showReloginPromptIfNeeded());
+        }
+        QCOMPARE(app.ui.reloginPrompts.last(),
+                 QString("未获取到有效订阅配置，请重新登录以同步数据。"));
 
         // No navigator: nothing is shown and the flag stays clear.
         app.controller->profileSync().resetReloginPrompt();

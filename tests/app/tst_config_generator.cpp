@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -12,7 +13,9 @@
 #include "app/config_merge.h"
 #include "app/override_script.h"
 #include "core/core_controller.h"
+#include "platform/atomic_file.h"
 #include "support/await_task.h"
+#include "support/scoped_language.h"
 #include "support/test_support.h"
 
 using namespace ovra;
@@ -108,6 +111,8 @@ private slots:
     void failureWritesNothing();
     void endlessScriptIsStopped();
     void writeFailureDoesNotAskCore();
+    void writeFailureTellsWhatFailed_data();
+    void writeFailureTellsWhatFailed();
     void coreRefusalIsReturned();
     void fileIsUserOnly();
     void scriptSeesRulesAndEmptyProviders();
@@ -328,6 +333,53 @@ void TestConfigGenerator::writeFailureDoesNotAskCore()
         error = QString::fromUtf8(e.what());
     }
     QVERIFY2(!error.isEmpty(), "the write failure was not reported");
+    QVERIFY(core.setups.isEmpty());
+}
+
+// A write failure that tells nothing is put in words in the interface language; one that tells
+// its reason keeps it.
+void TestConfigGenerator::writeFailureTellsWhatFailed_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<bool>("standard"); // false: a failure that is no std::exception
+    QTest::addColumn<QString>("thrown");
+    QTest::addColumn<QString>("reported"); // %1: the file
+    QTest::newRow("no exception, en") << "en" << false << "" << "Cannot write %1";
+    QTest::newRow("no exception, zh_CN") << "zh_CN" << false << "" << "无法写入 %1";
+    QTest::newRow("empty message, ru") << "ru" << true << "" << "Не удаётся записать %1";
+    QTest::newRow("reason, ja") << "ja" << true << "disk is full" << "disk is full";
+}
+
+void TestConfigGenerator::writeFailureTellsWhatFailed()
+{
+    QFETCH(QString, language);
+    QFETCH(bool, standard);
+    QFETCH(QString, thrown);
+    QFETCH(QString, reported);
+    const test::ScopedLanguage scoped(language);
+    QTemporaryDir home;
+    FakeConfigCore core;
+    core.profile = {{"rule", Json::array({"MATCH,DIRECT"})}};
+    ConfigGeneratorInputs inputs;
+    inputs.configFilePath = home.filePath(QStringLiteral("config.yaml"));
+    SetupState setup;
+    setup.profileId = QStringLiteral("p1");
+    // The write stops half way with the failure.
+    test::setAtomicWriteInterruptHook([standard, thrown] {
+        if (!standard)
+            throw 7;
+        throw std::runtime_error(thrown.toStdString());
+    });
+    const auto unhook = qScopeGuard([] { test::setAtomicWriteInterruptHook({}); });
+
+    ConfigGenerator generator(core);
+    QString error;
+    try {
+        test::awaitTask(generator.setupConfig(ClashConfig{}, setup, inputs, {}));
+    } catch (const ConfigWriteError &e) {
+        error = QString::fromUtf8(e.what());
+    }
+    QCOMPARE(error, QString(reported).replace(QStringLiteral("%1"), inputs.configFilePath));
     QVERIFY(core.setups.isEmpty());
 }
 

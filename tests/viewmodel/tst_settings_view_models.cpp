@@ -8,6 +8,7 @@
 #include "l10n/app_localizations.h"
 #include "state/notifiers.h"
 #include "support/await_task.h"
+#include "support/scoped_language.h"
 #include "viewmodel/settings/port_dialog_model.h"
 #include "viewmodel/settings/setting_fields.h"
 #include "viewmodel/settings/setting_validators.h"
@@ -340,6 +341,30 @@ private slots:
         QCOMPARE(model.value(QStringLiteral("dns.listen")), QVariant(Dns{}.listen));
     }
 
+    // The hint before the ready stage reads in the interface language.
+    void preReadyHintFollowsTheLanguage_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("hint");
+        QTest::newRow("en") << "en" << "Sign in and click \"Start\" first to enable this";
+        QTest::newRow("ja") << "ja" << "有効にするには、先にログインして「開始」をクリックしてください";
+        QTest::newRow("ru") << "ru" << "Чтобы включить, сначала войдите и нажмите «Запустить»";
+        QTest::newRow("zh_CN") << "zh_CN" << "请先登录并点击\"启动\"后启用";
+    }
+
+    void preReadyHintFollowsTheLanguage()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, hint);
+        const test::ScopedLanguage scoped(language);
+        Fixture f;
+        NetworkViewModel model(f.state);
+        QSignalSpy hints(&model, &NetworkViewModel::preReadyHintRequested);
+        QVERIFY(!model.request(QStringLiteral("tun.enable"), true));
+        QCOMPARE(hints.size(), 1);
+        QCOMPARE(hints.at(0).at(0).toString(), hint);
+    }
+
     // Before the ready stage the guarded rows tell the hint and write nothing; the stack and
     // VPN rows act in every stage.
     void networkGuard()
@@ -357,9 +382,7 @@ private slots:
         QCOMPARE(f.store.config, before);
         QCOMPARE(hints.size(), 3);
         QCOMPARE(hints.at(0).at(0).toString(),
-                 QString::fromUtf8("\xe8\xaf\xb7\xe5\x85\x88\xe7\x99\xbb\xe5\xbd\x95\xe5\xb9\xb6"
-                                   "\xe7\x82\xb9\xe5\x87\xbb\"\xe5\x90\xaf\xe5\x8a\xa8\"\xe5\x90"
-                                   "\x8e\xe5\x90\xaf\xe7\x94\xa8"));
+                 QString("Sign in and click \"Start\" first to enable this"));
         QVERIFY(model.request(QStringLiteral("tun.stack"), QStringLiteral("gvisor")));
         QVERIFY(model.request(QStringLiteral("vpn.enable"), false));
         QCOMPARE(f.store.config.patchClashConfig.tun.stack, TunStack::gvisor);

@@ -164,7 +164,7 @@ bool NetworkViewModel::isGuarded(const QString &id)
 
 QString NetworkViewModel::preReadyHint()
 {
-    return QStringLiteral("请先登录并点击\"启动\"后启用");
+    return appLocalizations.networkPreReadyHint();
 }
 
 bool NetworkViewModel::request(const QString &id, const QVariant &value)

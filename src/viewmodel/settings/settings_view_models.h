@@ -72,7 +72,7 @@ public:
     bool isReady() const;
     // Whether a change of the field waits for the ready stage.
     static bool isGuarded(const QString &id);
-    // The hint shown before the ready stage (the same text in every language).
+    // The hint shown before the ready stage, in the current language.
     static QString preReadyHint();
 
     // Writes the field unless it is guarded and the stage is not ready; then tells the hint
