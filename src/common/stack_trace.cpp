@@ -26,6 +26,7 @@ struct ThrowRecord
 constexpr int kKeptThrows = 8;
 thread_local ThrowRecord t_throws[kKeptThrows];
 thread_local int t_nextThrow = 0;
+thread_local int t_armed = 0;
 
 using ThrowFunction = void (*)(void *, std::type_info *, void (*)(void *));
 
@@ -50,11 +51,14 @@ QString frameText(const char *symbol)
 } // namespace
 
 // Every throw passes here first (the C++ library's own function comes next in the search
-// order), so the stack is taken where the exception starts, not where it is caught.
+// order), so the stack is taken where the exception starts, not where it is caught; only a
+// thread within a ThrowTraceScope takes it. A rethrow does not come here.
 namespace __cxxabiv1 {
 extern "C" void __cxa_throw(void *object, std::type_info *type, void (*destroy)(void *))
 {
     static const auto next = reinterpret_cast<ThrowFunction>(dlsym(RTLD_NEXT, "__cxa_throw"));
+    if (t_armed == 0)
+        next(object, type, destroy);
     ThrowRecord &record = t_throws[t_nextThrow];
     t_nextThrow = (t_nextThrow + 1) % kKeptThrows;
     record.object = object;
@@ -66,6 +70,20 @@ extern "C" void __cxa_throw(void *object, std::type_info *type, void (*destroy)(
 
 namespace ovra {
 
+ThrowTraceScope::ThrowTraceScope()
+{
+    ++t_armed;
+}
+
+ThrowTraceScope::~ThrowTraceScope()
+{
+    // A kept object may be gone by now, and its place taken by one thrown unseen.
+    if (--t_armed == 0) {
+        for (ThrowRecord &record : t_throws)
+            record = ThrowRecord{};
+    }
+}
+
 QString thrownStackTrace(const std::exception_ptr &error)
 {
     if (!error)
@@ -74,7 +92,9 @@ QString thrownStackTrace(const std::exception_ptr &error)
     static_assert(sizeof(std::exception_ptr) == sizeof(void *));
     const void *object = nullptr;
     std::memcpy(&object, &error, sizeof object);
-    for (const ThrowRecord &record : t_throws) {
+    // The newest record first: an object's place may be reused by a later throw.
+    for (int back = 1; back <= kKeptThrows; ++back) {
+        const ThrowRecord &record = t_throws[(t_nextThrow - back + kKeptThrows) % kKeptThrows];
         if (record.object != object || record.depth <= 1)
             continue;
         char **symbols = backtrace_symbols(record.frames, record.depth);
@@ -92,9 +112,35 @@ QString thrownStackTrace(const std::exception_ptr &error)
 
 } // namespace ovra
 
+#elif defined(_WIN32) && defined(__GLIBCXX__)
+
+#include "common/win_throw_trace.h"
+
+namespace ovra {
+
+ThrowTraceScope::ThrowTraceScope()
+{
+    win::beginThrowTraces();
+}
+
+ThrowTraceScope::~ThrowTraceScope()
+{
+    win::endThrowTraces();
+}
+
+QString thrownStackTrace(const std::exception_ptr &error)
+{
+    return QString::fromStdWString(win::thrownStackTrace(error));
+}
+
+} // namespace ovra
+
 #else
 
 namespace ovra {
+
+ThrowTraceScope::ThrowTraceScope() = default;
+ThrowTraceScope::~ThrowTraceScope() = default;
 
 QString thrownStackTrace(const std::exception_ptr &)
 {

@@ -47,6 +47,7 @@ private slots:
 #if !defined(__linux__) || !defined(__GLIBCXX__)
         QSKIP("only the C++ library on Linux keeps the stack of a throw");
 #endif
+        const ThrowTraceScope scope;
         const std::exception_ptr deep = caught(20);
         const std::exception_ptr shallow = caught(0);
         const QString deepTrace = thrownStackTrace(deep);
@@ -55,6 +56,60 @@ private slots:
         // Each error keeps its own stack.
         QVERIFY(frames(thrownStackTrace(shallow)) <= frames(deepTrace) - 20);
         QCOMPARE(thrownStackTrace(deep), deepTrace);
+    }
+
+    // An error handed on (as an awaited task does) and rethrown still names where it started.
+    void rethrowKeepsTheFirstStack()
+    {
+#if !defined(__linux__) || !defined(__GLIBCXX__)
+        QSKIP("only the C++ library on Linux keeps the stack of a throw");
+#endif
+        const ThrowTraceScope scope;
+        const std::exception_ptr deep = caught(20);
+        const QString trace = thrownStackTrace(deep);
+        std::exception_ptr again;
+        try {
+            try {
+                std::rethrow_exception(deep);
+            } catch (...) {
+                throw;
+            }
+        } catch (...) {
+            again = std::current_exception();
+        }
+        QVERIFY(again == deep);
+        QVERIFY(frames(trace) >= 20);
+        QCOMPARE(thrownStackTrace(again), trace);
+        // Handed on through many awaits, one rethrow each: none takes the place of the first.
+        for (int i = 0; i < 20; ++i) {
+            try {
+                std::rethrow_exception(again);
+            } catch (...) {
+                again = std::current_exception();
+            }
+        }
+        QCOMPARE(thrownStackTrace(again), trace);
+    }
+
+    // Only a thread within a scope pays for the stacks, and they go with the scope.
+    void onlyThrowsWithinAScopeKeepTheirStack()
+    {
+#if !defined(__linux__) || !defined(__GLIBCXX__)
+        QSKIP("only the C++ library on Linux keeps the stack of a throw");
+#endif
+        const std::exception_ptr before = caught(3);
+        std::exception_ptr within;
+        {
+            const ThrowTraceScope scope;
+            {
+                const ThrowTraceScope inner; // its end leaves the outer scope's in force
+            }
+            within = caught(3);
+            QVERIFY(!thrownStackTrace(within).isEmpty());
+            QVERIFY(thrownStackTrace(before).isEmpty());
+        }
+        QVERIFY(thrownStackTrace(within).isEmpty());
+        QVERIFY(thrownStackTrace(caught(3)).isEmpty());
     }
 
     void noTraceWithoutAnError() { QVERIFY(thrownStackTrace({}).isEmpty()); }

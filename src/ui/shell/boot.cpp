@@ -196,6 +196,8 @@ void showBootFailureWindow(const QString &errorText, bool settingsReset)
 
 QCoro::Task<bool> runBootSequence(BootSteps steps)
 {
+    // Errors thrown while the steps run keep their stack for the failure entry.
+    const ThrowTraceScope traces;
     std::exception_ptr failure;
     QString step;
     try {
