@@ -4,6 +4,7 @@
 #include <QVBoxLayout>
 
 #include "common/timing.h"
+#include "support/accessibility_recorder.h"
 #include "support/test_support.h"
 #include "support/ui_test_support.h"
 #include "ui/widgets/common_tab_bar.h"
@@ -48,6 +49,27 @@ struct Fixture
 void settle(CommonTabBar &bar)
 {
     QTRY_VERIFY(!bar.isThumbAnimating());
+}
+
+// What assistive technology was told about a bar: "selection 1", "selected 0" (the selected
+// state of segment 0 changed), "focus 1", "focus -1" (the bar itself).
+QStringList announcements(const test::AccessibilityRecorder &told, const CommonTabBar *bar)
+{
+    QStringList out;
+    for (const test::AccessibilityRecorder::Event &event : told.events()) {
+        if (event.object != bar)
+            continue;
+        QString kind;
+        if (event.type == QAccessible::Selection)
+            kind = QStringLiteral("selection");
+        else if (event.type == QAccessible::Focus)
+            kind = QStringLiteral("focus");
+        else if (event.type == QAccessible::StateChanged && event.changedStates.selected)
+            kind = QStringLiteral("selected");
+        if (!kind.isEmpty())
+            out.push_back(kind + QLatin1Char(' ') + QString::number(event.child));
+    }
+    return out;
 }
 
 } // namespace
@@ -274,6 +296,52 @@ private slots:
         for (int i : {1, 2, 0})
             bar->child(i)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
         QCOMPARE(f.reported, QStringList({kGlobal, kRule}));
+    }
+
+    // A change of the choice is told for the segment that lost it and the one that gained it.
+    void choiceChangesAreAnnounced()
+    {
+        Fixture f;
+        test::AccessibilityRecorder told;
+        f.bar->setSelectedValue(kDirect);
+        QCOMPARE(announcements(told, f.bar.get()),
+                 QStringList({"selected 0", "selected 2", "selection 2"}));
+        told.clear();
+        f.bar->setSelectedValue(kDirect);
+        QVERIFY(announcements(told, f.bar.get()).isEmpty());
+        f.bar->setSelectedValue(std::nullopt);
+        QCOMPARE(announcements(told, f.bar.get()), QStringList{"selected 2"});
+        told.clear();
+        f.bar->setSelectedValue(kRule);
+        // The bar has no focus: nothing is said of it.
+        QCOMPARE(announcements(told, f.bar.get()), QStringList({"selected 0", "selection 0"}));
+    }
+
+    // The keyboard focus lands on the chosen segment, after the bar's own focus event, and
+    // follows the choice the arrow keys make.
+    void focusIsAnnouncedOnTheChosenSegment()
+    {
+        Fixture f{QVariant(kGlobal)};
+        CommonTabBar *bar = f.bar.get();
+        QAccessibleInterface *tabs = QAccessible::queryAccessibleInterface(bar);
+        QVERIFY(tabs);
+        QVERIFY(!tabs->focusChild());
+        test::AccessibilityRecorder told;
+        const auto focusTold = [&] { return announcements(told, bar).filter("focus"); };
+        bar->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(bar));
+        bar->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(focusTold().value(focusTold().size() - 1), QStringLiteral("focus 1"));
+        QCOMPARE(tabs->focusChild(), tabs->child(1));
+        QVERIFY(tabs->child(1)->state().focused && !tabs->child(0)->state().focused);
+
+        told.clear();
+        QTest::keyClick(bar, Qt::Key_Right);
+        QCOMPARE(f.reported, QStringList{kDirect});
+        bar->setSelectedValue(kDirect); // the caller passes the choice back
+        QCOMPARE(announcements(told, bar),
+                 QStringList({"selected 1", "selected 2", "selection 2", "focus 2"}));
+        QCOMPARE(tabs->focusChild(), tabs->child(2));
     }
 
     void tabKeyReachesTheBar()

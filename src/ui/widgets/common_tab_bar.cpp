@@ -79,7 +79,10 @@ public:
             return state;
         }
         state.selectable = true;
+        state.focusable = true;
         state.selected = m_bar->isSegmentSelected(m_index);
+        // The bar's keyboard focus stands on the chosen segment.
+        state.focused = state.selected && m_bar->hasFocus();
         state.disabled = m_bar->isSegmentDisabled(m_index);
         state.invisible = !m_bar->isVisible();
         return state;
@@ -143,6 +146,14 @@ public:
         }
         return nullptr;
     }
+    QAccessibleInterface *focusChild() const override
+    {
+        for (int i = 0; bar()->hasFocus() && i < childCount(); ++i) {
+            if (bar()->isSegmentSelected(i))
+                return child(i);
+        }
+        return nullptr;
+    }
 
 private:
     mutable QList<QAccessibleInterface *> m_segments;
@@ -201,7 +212,10 @@ CommonTabBar::~CommonTabBar() = default;
 
 void CommonTabBar::setSelectedValue(std::optional<QVariant> value)
 {
+    const int previous = indexOf(m_options.selectedValue);
     m_options.selectedValue = value;
+    if (indexOf(value) != previous)
+        announceSelection(previous, indexOf(value));
     if (isThumbDragged())
         return;
     if (m_highlighted != value) {
@@ -517,6 +531,51 @@ void CommonTabBar::paintEvent(QPaintEvent *)
                                        segmentHeight() - 1),
                                 8, 8);
     }
+}
+
+void CommonTabBar::focusInEvent(QFocusEvent *event)
+{
+    QWidget::focusInEvent(event);
+    // After the focus event of the bar itself, which the focus change sends once this returns:
+    // the chosen segment is where the focus lands.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (hasFocus())
+                announceFocus();
+        },
+        Qt::QueuedConnection);
+}
+
+void CommonTabBar::announceSelection(int previous, int current)
+{
+    // The segment that lost the choice and the one that gained it change their selected state.
+    for (int entry : {previous, current}) {
+        if (entry < 0)
+            continue;
+        QAccessible::State changed;
+        changed.selected = true;
+        QAccessibleStateChangeEvent event(this, changed);
+        event.setChild(entry);
+        QAccessible::updateAccessibility(&event);
+    }
+    if (current < 0)
+        return;
+    QAccessibleEvent selection(this, QAccessible::Selection);
+    selection.setChild(current);
+    QAccessible::updateAccessibility(&selection);
+    if (hasFocus())
+        announceFocus();
+}
+
+void CommonTabBar::announceFocus()
+{
+    const int current = indexOf(m_options.selectedValue);
+    if (current < 0)
+        return;
+    QAccessibleEvent event(this, QAccessible::Focus);
+    event.setChild(current);
+    QAccessible::updateAccessibility(&event);
 }
 
 void CommonTabBar::resizeEvent(QResizeEvent *event)

@@ -94,6 +94,7 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
 
 private:
     int indexOf(const std::optional<QVariant> &value) const;
@@ -117,6 +118,10 @@ private:
     void refreshThumb();
     void refreshOpacities();
     QRectF moveThumbRectInBound(const QRectF &rect) const;
+    // Tells assistive technology which segment lost and which gained the choice (-1: none), and
+    // where the keyboard focus stands.
+    void announceSelection(int previous, int current);
+    void announceFocus();
 
     Options m_options;
     std::optional<QVariant> m_highlighted;
