@@ -223,7 +223,10 @@ private:
     void paintFocusMark(QPainter &painter, const QRectF &rect, double radius) const;
     // The mark on a list header or one of its buttons, when the focus is there.
     void paintHeaderFocusMark(QPainter &painter, const QRectF &header, int group) const;
+    // The pinned band (the header copy with its padding) and the copy in it, viewport
+    // coordinates.
     double pinnedBandHeight() const;
+    QRectF pinnedHeaderRect() const;
 
     QPointer<ProxiesViewModel> m_vm;
     Mode m_mode;

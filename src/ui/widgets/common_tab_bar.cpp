@@ -3,14 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include <QAccessibleWidget>
-#include <QApplication>
+#include <QEvent>
 #include <QFontMetricsF>
-#include <QKeyEvent>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPointer>
 #include <QTimer>
 #include <QVariantAnimation>
 
@@ -28,7 +24,6 @@ constexpr double kSeparatorWidth = 1.0;
 constexpr double kMinSegmentHeight = 28.0;
 constexpr double kSegmentPadding = 20.0; // 10 on each side
 constexpr double kPressedOpacity = 0.2;
-constexpr double kThumbShrunk = 0.95;
 constexpr int kPressOpacityMs = 470;
 
 QRectF lerpRect(const QRectF &a, const QRectF &b, double t)
@@ -36,134 +31,6 @@ QRectF lerpRect(const QRectF &a, const QRectF &b, double t)
     auto lerp = [t](double x, double y) { return x + (y - x) * t; };
     return QRectF(QPointF(lerp(a.left(), b.left()), lerp(a.top(), b.top())),
                   QPointF(lerp(a.right(), b.right()), lerp(a.bottom(), b.bottom())));
-}
-
-// One segment: a selectable tab named by its label.
-class SegmentAccessible : public QAccessibleInterface, public QAccessibleActionInterface
-{
-public:
-    SegmentAccessible(CommonTabBar *bar, int index)
-        : m_bar(bar)
-        , m_index(index)
-    {}
-
-    bool isValid() const override { return m_bar && m_index < m_bar->segmentCount(); }
-    QObject *object() const override { return nullptr; }
-    QWindow *window() const override { return m_bar ? m_bar->windowHandle() : nullptr; }
-    QAccessibleInterface *parent() const override
-    {
-        return m_bar ? QAccessible::queryAccessibleInterface(m_bar) : nullptr;
-    }
-    QAccessibleInterface *child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
-    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
-    QAccessible::Role role() const override { return QAccessible::PageTab; }
-    QString text(QAccessible::Text t) const override
-    {
-        return t == QAccessible::Name && isValid() ? m_bar->segmentLabel(m_index) : QString();
-    }
-    void setText(QAccessible::Text, const QString &) override {}
-    QRect rect() const override
-    {
-        if (!isValid())
-            return {};
-        const QRect local = m_bar->segmentWidgetRect(m_index);
-        return QRect(m_bar->mapToGlobal(local.topLeft()), local.size());
-    }
-    QAccessible::State state() const override
-    {
-        QAccessible::State state;
-        if (!isValid()) {
-            state.invalid = true;
-            return state;
-        }
-        state.selectable = true;
-        state.focusable = true;
-        state.selected = m_bar->isSegmentSelected(m_index);
-        // The bar's keyboard focus stands on the chosen segment.
-        state.focused = state.selected && m_bar->hasFocus();
-        state.disabled = m_bar->isSegmentDisabled(m_index);
-        state.invisible = !m_bar->isVisible();
-        return state;
-    }
-    void *interface_cast(QAccessible::InterfaceType type) override
-    {
-        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface *>(this)
-                                                    : nullptr;
-    }
-
-    QStringList actionNames() const override { return {pressAction()}; }
-    void doAction(const QString &name) override
-    {
-        if (name == pressAction() && isValid())
-            m_bar->tapSegment(m_index);
-    }
-    QStringList keyBindingsForAction(const QString &) const override { return {}; }
-
-private:
-    QPointer<CommonTabBar> m_bar;
-    int m_index;
-};
-
-// The bar: a tab list of its segments.
-class TabBarAccessible : public QAccessibleWidget
-{
-public:
-    explicit TabBarAccessible(CommonTabBar *bar)
-        : QAccessibleWidget(bar, QAccessible::PageTabList)
-    {}
-
-    ~TabBarAccessible() override
-    {
-        for (QAccessibleInterface *segment : std::as_const(m_segments))
-            QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(segment));
-    }
-
-    CommonTabBar *bar() const { return static_cast<CommonTabBar *>(widget()); }
-
-    int childCount() const override { return bar()->segmentCount(); }
-    QAccessibleInterface *child(int index) const override
-    {
-        if (index < 0 || index >= childCount())
-            return nullptr;
-        while (m_segments.size() <= index) {
-            auto *segment = new SegmentAccessible(bar(), int(m_segments.size()));
-            QAccessible::registerAccessibleInterface(segment);
-            m_segments.push_back(segment);
-        }
-        return m_segments[index];
-    }
-    int indexOfChild(const QAccessibleInterface *child) const override
-    {
-        return int(m_segments.indexOf(const_cast<QAccessibleInterface *>(child)));
-    }
-    QAccessibleInterface *childAt(int x, int y) const override
-    {
-        for (int i = 0; i < childCount(); ++i) {
-            if (child(i)->rect().contains(x, y))
-                return child(i);
-        }
-        return nullptr;
-    }
-    QAccessibleInterface *focusChild() const override
-    {
-        for (int i = 0; bar()->hasFocus() && i < childCount(); ++i) {
-            if (bar()->isSegmentSelected(i))
-                return child(i);
-        }
-        return nullptr;
-    }
-
-private:
-    mutable QList<QAccessibleInterface *> m_segments;
-};
-
-QAccessibleInterface *tabBarFactory(const QString &, QObject *object)
-{
-    if (auto *bar = qobject_cast<CommonTabBar *>(object))
-        return new TabBarAccessible(bar);
-    return nullptr;
 }
 
 } // namespace
@@ -176,11 +43,7 @@ CommonTabBar::CommonTabBar(Options options, QWidget *parent)
     , m_thumbScale(new SpringAnimation(springs::kThumb, this))
     , m_longPress(new QTimer(this))
 {
-    static const bool accessible = [] {
-        QAccessible::installFactory(&tabBarFactory);
-        return true;
-    }();
-    Q_UNUSED(accessible);
+    installAccessibleFactory();
     // Tab reaches it; the arrow keys then move the choice.
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -533,51 +396,6 @@ void CommonTabBar::paintEvent(QPaintEvent *)
     }
 }
 
-void CommonTabBar::focusInEvent(QFocusEvent *event)
-{
-    QWidget::focusInEvent(event);
-    // After the focus event of the bar itself, which the focus change sends once this returns:
-    // the chosen segment is where the focus lands.
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            if (hasFocus())
-                announceFocus();
-        },
-        Qt::QueuedConnection);
-}
-
-void CommonTabBar::announceSelection(int previous, int current)
-{
-    // The segment that lost the choice and the one that gained it change their selected state.
-    for (int entry : {previous, current}) {
-        if (entry < 0)
-            continue;
-        QAccessible::State changed;
-        changed.selected = true;
-        QAccessibleStateChangeEvent event(this, changed);
-        event.setChild(entry);
-        QAccessible::updateAccessibility(&event);
-    }
-    if (current < 0)
-        return;
-    QAccessibleEvent selection(this, QAccessible::Selection);
-    selection.setChild(current);
-    QAccessible::updateAccessibility(&selection);
-    if (hasFocus())
-        announceFocus();
-}
-
-void CommonTabBar::announceFocus()
-{
-    const int current = indexOf(m_options.selectedValue);
-    if (current < 0)
-        return;
-    QAccessibleEvent event(this, QAccessible::Focus);
-    event.setChild(current);
-    QAccessible::updateAccessibility(&event);
-}
-
 void CommonTabBar::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
@@ -591,206 +409,6 @@ void CommonTabBar::changeEvent(QEvent *event)
         refreshThumb();
     if (event->type() == QEvent::PaletteChange)
         update();
-}
-
-// ---- Gestures ----
-
-void CommonTabBar::mousePressEvent(QMouseEvent *event)
-{
-    // A press while the thumb is being dragged (by another pointer) is ignored.
-    if (segmentCount() == 0 || event->button() != Qt::LeftButton || isThumbDragged() ||
-        m_tracking) {
-        event->ignore();
-        return;
-    }
-    m_tracking = true;
-    m_dragging = false;
-    m_pressPos = event->position();
-    m_longPress->start(timing::kLongPress.ms());
-    onDown(toRender(event->position()));
-}
-
-void CommonTabBar::mouseMoveEvent(QMouseEvent *event)
-{
-    if (!m_tracking)
-        return;
-    if (!m_dragging &&
-        (event->position() - m_pressPos).manhattanLength() >= QApplication::startDragDistance()) {
-        m_dragging = true;
-        m_longPress->stop();
-    }
-    if (m_dragging)
-        onUpdate(toRender(event->position()));
-}
-
-void CommonTabBar::mouseReleaseEvent(QMouseEvent *event)
-{
-    if (!m_tracking || event->button() != Qt::LeftButton)
-        return;
-    m_tracking = false;
-    m_longPress->stop();
-    if (m_dragging) {
-        m_dragging = false;
-        onEnd();
-    } else {
-        onTapUp(toRender(event->position()));
-        // The drag that never started is cancelled.
-        onCancel();
-    }
-}
-
-void CommonTabBar::keyPressEvent(QKeyEvent *event)
-{
-    const int n = segmentCount();
-    if (n == 0) {
-        QWidget::keyPressEvent(event);
-        return;
-    }
-    int step = 0;
-    if (event->key() == Qt::Key_Left)
-        step = layoutDirection() == Qt::RightToLeft ? 1 : -1;
-    else if (event->key() == Qt::Key_Right)
-        step = layoutDirection() == Qt::RightToLeft ? -1 : 1;
-    if (step == 0) {
-        QWidget::keyPressEvent(event);
-        return;
-    }
-    int i = indexOf(m_options.selectedValue);
-    for (int tries = 0; tries < n; ++tries) {
-        i = i < 0 ? 0 : std::clamp(i + step, 0, n - 1);
-        if (!isDisabled(m_options.children[i].value))
-            break;
-    }
-    report(m_options.children[i].value);
-}
-
-void CommonTabBar::onDown(const QPointF &pos)
-{
-    const auto s = segmentForXPosition(pos.x());
-    if (!s)
-        return;
-    m_startedOnThumb = m_highlighted == *s;
-    m_startedOnDisabled = isDisabled(*s);
-    if (m_startedOnDisabled)
-        return;
-    setPressed(*s);
-    if (isThumbDragged())
-        playThumbScaleAnimation(true);
-}
-
-void CommonTabBar::onUpdate(const QPointF &pos)
-{
-    const auto s = segmentForXPosition(pos.x());
-    if (!s || m_startedOnDisabled || isDisabled(*s))
-        return;
-    if (isThumbDragged()) {
-        setPressed(*s);
-        onHighlightChangedByGesture(*s);
-    } else {
-        setPressed(hasDraggedTooFar(pos) ? std::nullopt : s);
-    }
-}
-
-void CommonTabBar::onEnd()
-{
-    if (isThumbDragged()) {
-        playThumbScaleAnimation(false);
-        if (m_highlighted)
-            report(*m_highlighted);
-    } else if (m_pressed) {
-        onHighlightChangedByGesture(*m_pressed);
-        report(*m_pressed);
-    }
-    m_startedOnThumb.reset();
-    setPressed(std::nullopt);
-}
-
-void CommonTabBar::onCancel()
-{
-    if (isThumbDragged())
-        playThumbScaleAnimation(false);
-    m_startedOnThumb.reset();
-    setPressed(std::nullopt);
-}
-
-void CommonTabBar::onTapUp(const QPointF &pos)
-{
-    if (isThumbDragged())
-        return;
-    setPressed(std::nullopt);
-    if (const auto s = segmentForXPosition(pos.x()))
-        report(*s);
-}
-
-void CommonTabBar::onHighlightChangedByGesture(const QVariant &value)
-{
-    if (m_highlighted == value)
-        return;
-    m_highlighted = value;
-    startThumbSlide();
-    refreshOpacities();
-    update();
-}
-
-void CommonTabBar::setPressed(std::optional<QVariant> value)
-{
-    if (m_pressed == value)
-        return;
-    m_pressed = value;
-    refreshOpacities();
-    update();
-}
-
-void CommonTabBar::playThumbScaleAnimation(bool shrink)
-{
-    m_thumbScale->animate(m_thumbScale->value(), shrink ? kThumbShrunk : 1.0);
-}
-
-bool CommonTabBar::hasDraggedTooFar(const QPointF &pos) const
-{
-    const QSizeF size(segmentRect(segmentCount() - 1).right(), segmentHeight());
-    const double dx = std::max(std::abs(pos.x() - size.width() / 2) - size.width() / 2, 0.0);
-    const double dy = std::max(std::abs(pos.y() - size.height() / 2) - size.height() / 2, 0.0);
-    return dx * dx + dy * dy > 2500;
-}
-
-QString CommonTabBar::segmentLabel(int entryIndex) const
-{
-    return m_options.children.value(entryIndex).label;
-}
-
-bool CommonTabBar::isSegmentSelected(int entryIndex) const
-{
-    return entryIndex >= 0 && entryIndex < segmentCount() &&
-           m_options.selectedValue == m_options.children[entryIndex].value;
-}
-
-bool CommonTabBar::isSegmentDisabled(int entryIndex) const
-{
-    return entryIndex < 0 || entryIndex >= segmentCount() ||
-           isDisabled(m_options.children[entryIndex].value);
-}
-
-QRect CommonTabBar::segmentWidgetRect(int entryIndex) const
-{
-    const QPointF origin = -toRender(QPointF(0, 0));
-    return segmentRect(visualIndex(entryIndex)).translated(origin).toAlignedRect();
-}
-
-void CommonTabBar::tapSegment(int entryIndex)
-{
-    if (isSegmentDisabled(entryIndex))
-        return;
-    if (m_options.onSelected)
-        m_options.onSelected(m_options.children[entryIndex].value);
-}
-
-void CommonTabBar::report(const QVariant &value)
-{
-    if (isDisabled(value) || m_options.selectedValue == value)
-        return;
-    if (m_options.onSelected)
-        m_options.onSelected(value);
 }
 
 } // namespace ovra::ui

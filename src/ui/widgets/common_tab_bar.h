@@ -118,6 +118,7 @@ private:
     void refreshThumb();
     void refreshOpacities();
     QRectF moveThumbRectInBound(const QRectF &rect) const;
+    static void installAccessibleFactory();
     // Tells assistive technology which segment lost and which gained the choice (-1: none), and
     // where the keyboard focus stands.
     void announceSelection(int previous, int current);
