@@ -7,9 +7,9 @@
 
 #include "common/num_ext.h"
 #include "l10n/app_localizations.h"
-#include "ui/dashboard/dashboard_icons.h"
 #include "ui/widgets/activate_box.h"
 #include "ui/widgets/filled_button.h"
+#include "ui/widgets/material_icon.h"
 #include "ui/widgets/scroll.h"
 #include "ui/widgets/grid.h"
 
@@ -91,7 +91,7 @@ void AddCardsSheet::rebuild()
     for (DashboardWidget widget : offered) {
         QWidget *card = buildDashboardCard(widget, m_services);
         card->adjustSize();
-        auto *button = new FilledButton(dashboard_icons::add, FilledButton::Style::filled);
+        auto *button = new FilledButton(MaterialIcon::add, FilledButton::Style::filled);
         const QString name =
             QStringLiteral("%1: %2").arg(appLocalizations.add(), dashboardWidgetTitle(widget));
         button->setAccessibleName(name);

@@ -11,7 +11,6 @@
 #include "l10n/app_localizations.h"
 #include "state/derived_notifiers.h"
 #include "ui/dashboard/add_cards_sheet.h"
-#include "ui/dashboard/dashboard_icons.h"
 #include "ui/dashboard/start_button.h"
 #include "ui/shell/page_registry.h"
 #include "ui/widgets/localized_page.h"
@@ -19,6 +18,7 @@
 #include "ui/widgets/frame_driver.h"
 #include "ui/widgets/filled_button.h"
 #include "ui/widgets/grid.h"
+#include "ui/widgets/material_icon.h"
 #include "ui/widgets/pop_scope.h"
 #include "ui/widgets/scaffold.h"
 #include "ui/widgets/scroll.h"
@@ -102,7 +102,7 @@ protected:
         p.setBrush(underMouse() ? lerpColor(background, foreground, 0.08) : background);
         p.drawRoundedRect(box, box.height() / 2, box.height() / 2);
         if (m_status == CoreStatus::connected) {
-            material_icons::paint(p, dashboard_icons::check, box.adjusted(7, 7, -7, -7),
+            material_icons::paint(p, MaterialIcon::check, box.adjusted(7, 7, -7, -7),
                                   foreground);
             return;
         }
@@ -114,7 +114,7 @@ protected:
             p.setBrush(Qt::NoBrush);
             p.drawArc(icon.adjusted(1, 1, -1, -1), -m_step * 4 * 16, 270 * 16);
         } else {
-            material_icons::paint(p, dashboard_icons::restartAlt, icon, foreground);
+            material_icons::paint(p, MaterialIcon::restartAlt, icon, foreground);
         }
         p.setPen(foreground);
         p.setFont(theme().labelLarge().font);
@@ -165,7 +165,7 @@ DashboardView::DashboardView(const PageContext &context, Services services, QWid
     m_start = new StartButton(context.state, m_registry);
     m_editBox = new FadeRotationScaleBox(nullptr, Qt::AlignCenter);
     m_statusBox = new FadeScaleBox(nullptr, Qt::AlignRight | Qt::AlignVCenter);
-    m_addButton = iconAction(dashboard_icons::addCircle, appLocalizations.add());
+    m_addButton = iconAction(MaterialIcon::addCircle, appLocalizations.add());
     connect(m_addButton, &QAbstractButton::clicked, this, [this] { showAddSheet(); });
     // Ours until edit mode puts it in the app bar, so that it goes with the page either way.
     m_addHolder = new QWidget(this);
@@ -429,8 +429,8 @@ void DashboardView::refreshCoreStatus()
 void DashboardView::rebuildActions()
 {
     const bool edit = m_model->editMode();
-    QAbstractButton *toggle = edit ? iconAction(dashboard_icons::save, appLocalizations.save())
-                                   : iconAction(dashboard_icons::edit, appLocalizations.edit());
+    QAbstractButton *toggle = edit ? iconAction(MaterialIcon::save, appLocalizations.save())
+                                   : iconAction(MaterialIcon::edit, appLocalizations.edit());
     toggle->setProperty("editMode", edit);
     connect(toggle, &QAbstractButton::clicked, this,
             [this] { runDetached(toggleEditMode(), QStringLiteral("dashboard edit")); });

@@ -7,12 +7,12 @@
 #include "common/num_ext.h"
 #include "l10n/app_localizations.h"
 #include "ui/dashboard/dashboard_card_parts.h"
-#include "ui/dashboard/dashboard_icons.h"
 #include "ui/settings/network_list_view.h"
 #include "ui/widgets/common_radio.h"
 #include "ui/widgets/common_switch.h"
 #include "ui/widgets/common_tab_bar.h"
 #include "ui/widgets/list.h"
+#include "ui/widgets/material_icon.h"
 #include "ui/widgets/radio_group.h"
 #include "ui/widgets/sheet.h"
 #include "ui/widgets/text.h"
@@ -78,7 +78,7 @@ OutboundModeCard::OutboundModeCard(const ViewModelContext &context, QWidget *par
     const int pad = qRound(NumExt::ap(8));
     fill(this, new DashboardCard(content, {2,
                                            Info{appLocalizations.outboundMode(),
-                                                dashboardIcon(dashboard_icons::callSplit)},
+                                                dashboardIcon(MaterialIcon::callSplit)},
                                            [] {}, QMargins(pad, 0, pad, pad)}));
     connect(m_model, &OutboundModeViewModel::modeChanged, this,
             [this] { m_group->setValue(QVariant::fromValue(int(m_model->mode()))); });
@@ -138,13 +138,13 @@ SwitchCard::SwitchCard(const ViewModelContext &context, SwitchCardViewModel::Kin
     Info info;
     switch (kind) {
     case SwitchCardViewModel::Kind::tun:
-        info = {appLocalizations.tun(), dashboardIcon(dashboard_icons::stackedLineChart)};
+        info = {appLocalizations.tun(), dashboardIcon(MaterialIcon::stackedLineChart)};
         break;
     case SwitchCardViewModel::Kind::systemProxy:
-        info = {appLocalizations.systemProxy(), dashboardIcon(dashboard_icons::shuffle)};
+        info = {appLocalizations.systemProxy(), dashboardIcon(MaterialIcon::shuffle)};
         break;
     case SwitchCardViewModel::Kind::vpn:
-        info = {QStringLiteral("VPN"), dashboardIcon(dashboard_icons::stackedLineChart)};
+        info = {QStringLiteral("VPN"), dashboardIcon(MaterialIcon::stackedLineChart)};
         break;
     }
     auto *content = new QWidget;

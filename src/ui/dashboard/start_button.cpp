@@ -10,10 +10,10 @@
 
 #include "common/async.h"
 #include "l10n/app_localizations.h"
-#include "ui/dashboard/dashboard_icons.h"
 #include "ui/shell/page_registry.h"
 #include "ui/widgets/fade_box.h"
 #include "ui/widgets/frame_driver.h"
+#include "ui/widgets/material_icon.h"
 #include "ui/widgets/measure.h"
 #include "ui/widgets/scaffold.h"
 #include "ui/widgets/scaffold_navigator.h"
@@ -363,15 +363,15 @@ QWidget *StartButton::buildChild()
         auto *button = new PillButton(PillButton::Look::filled, model->loginText());
         const bool cart = model->state().errorKind == FirstConnectErrorKind::subscriptionInvalid;
         button->setLeadingIcon(
-            char16_t(cart ? dashboard_icons::shoppingCart : dashboard_icons::login));
+            char16_t(cart ? MaterialIcon::shoppingCart : MaterialIcon::login));
         connect(button, &QAbstractButton::clicked, model, [model] { model->loginAction(); });
         return button;
     }
     case StartButtonViewModel::Kind::error: {
         const QString text = model->errorText();
         auto *button = new PillButton(PillButton::Look::outlinedError, text);
-        button->setLeadingIcon(char16_t(dashboard_icons::errorOutline));
-        button->setTrailingIcon(char16_t(dashboard_icons::refresh));
+        button->setLeadingIcon(char16_t(MaterialIcon::errorOutline));
+        button->setTrailingIcon(char16_t(MaterialIcon::refresh));
         button->setAccessibleName(appLocalizations.startButtonErrorSemantics(text));
         QPointer<PillButton> guarded(button);
         connect(button, &QAbstractButton::clicked, this, [this, guarded] {

@@ -9,7 +9,6 @@
 #include "common/async.h"
 #include "l10n/app_localizations.h"
 #include "ui/dashboard/dashboard_card_parts.h"
-#include "ui/dashboard/dashboard_icons.h"
 #include "ui/widgets/donut_chart.h"
 #include "ui/widgets/fade_box.h"
 #include "ui/widgets/filled_button.h"
@@ -17,6 +16,7 @@
 #include "ui/widgets/icon.h"
 #include "ui/widgets/line_chart.h"
 #include "ui/widgets/loading.h"
+#include "ui/widgets/material_icon.h"
 #include "ui/widgets/measure.h"
 #include "ui/widgets/text.h"
 
@@ -118,7 +118,7 @@ NetworkSpeedCard::NetworkSpeedCard(const ViewModelContext &context, QWidget *par
     m_rate = new StyledLabel(m_model->speedText(), smallTextStyle);
     const int pad = qRound(NumExt::ap(16));
     column->addWidget(
-        new InfoHeader(Info{appLocalizations.networkSpeed(), dashboardIcon(dashboard_icons::speed)},
+        new InfoHeader(Info{appLocalizations.networkSpeed(), dashboardIcon(MaterialIcon::speed)},
                        {m_rate}, QMargins(pad, pad, pad, 0)));
     m_chart = new LineChart(chartPoints(m_model->points()), theme().colors().primary);
     m_chart->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
@@ -167,7 +167,7 @@ MemoryInfoCard::MemoryInfoCard(const ViewModelContext &context,
     MemoryViewModel *model = m_model;
     m_frame = new DashboardCard(
         content,
-        {1, Info{appLocalizations.memoryInfo(), dashboardIcon(dashboard_icons::memory)},
+        {1, Info{appLocalizations.memoryInfo(), dashboardIcon(MaterialIcon::memory)},
          [model] { model->requestGc(); }, std::nullopt},
         this);
     auto *layout = new QVBoxLayout(this);
@@ -276,8 +276,8 @@ TrafficUsageCard::TrafficUsageCard(const ViewModelContext &context, QWidget *par
     m_upUnit = new StyledLabel({}, unitStyle);
     m_downValue = new StyledLabel({}, dashboardValueStyle);
     m_downUnit = new StyledLabel({}, unitStyle);
-    auto *upIcon = new IconView(dashboardIcon(dashboard_icons::arrowUpward), 16);
-    auto *downIcon = new IconView(dashboardIcon(dashboard_icons::arrowDownward), 16);
+    auto *upIcon = new IconView(dashboardIcon(MaterialIcon::arrowUpward), 16);
+    auto *downIcon = new IconView(dashboardIcon(MaterialIcon::arrowDownward), 16);
     const auto line = [](IconView *icon, StyledLabel *value, StyledLabel *unit) {
         auto *row = new QWidget;
         auto *layout = new QHBoxLayout(row);
@@ -298,7 +298,7 @@ TrafficUsageCard::TrafficUsageCard(const ViewModelContext &context, QWidget *par
     column->addWidget(line(downIcon, m_downValue, m_downUnit));
     auto *frame = new DashboardCard(
         content,
-        {2, Info{appLocalizations.trafficUsage(), dashboardIcon(dashboard_icons::dataSaverOff)},
+        {2, Info{appLocalizations.trafficUsage(), dashboardIcon(MaterialIcon::dataSaverOff)},
          [] {}, std::nullopt},
         this);
     auto *layout = new QVBoxLayout(this);
@@ -365,7 +365,7 @@ NetworkDetectionCard::NetworkDetectionCard(const ViewModelContext &context,
     theme().titleSmall().applyTo(title);
     connect(&theme(), &Theme::changed, title, [title] { theme().titleSmall().applyTo(title); });
     row->addWidget(title, 1);
-    auto *info = new FilledButton(dashboard_icons::infoOutline, FilledButton::Style::text);
+    auto *info = new FilledButton(MaterialIcon::infoOutline, FilledButton::Style::text);
     info->setAccessibleName(appLocalizations.detectionTip());
     info->setToolTip(appLocalizations.detectionTip());
     NetworkDetectionViewModel *model = m_model;
@@ -399,7 +399,7 @@ void NetworkDetectionCard::refresh()
         flag->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         m_leading = flag;
     } else {
-        m_leading = new IconView(dashboardIcon(dashboard_icons::networkCheck), 20);
+        m_leading = new IconView(dashboardIcon(MaterialIcon::networkCheck), 20);
     }
     m_leadingBox->layout()->addWidget(m_leading);
 
@@ -448,7 +448,7 @@ IntranetIpCard::IntranetIpCard(const ViewModelContext &context, QWidget *parent)
     column->addWidget(m_value);
     auto *frame = new DashboardCard(
         content,
-        {1, Info{appLocalizations.intranetIP(), dashboardIcon(dashboard_icons::devices)}, [] {},
+        {1, Info{appLocalizations.intranetIP(), dashboardIcon(MaterialIcon::devices)}, [] {},
          std::nullopt},
         this);
     auto *layout = new QVBoxLayout(this);

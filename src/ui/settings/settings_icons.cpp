@@ -10,60 +10,60 @@
 namespace ovra::ui {
 namespace {
 
-// The icon font's code point of each picture.
-char16_t codeOf(SettingsIcon icon)
+// The icon of each picture.
+MaterialIcon iconOf(SettingsIcon icon)
 {
     switch (icon) {
     case SettingsIcon::info:
-        return 0xe88e;
+        return MaterialIcon::info;
     case SettingsIcon::computer:
-        return 0xe30a;
+        return MaterialIcon::computer;
     case SettingsIcon::timer:
-        return 0xe425;
+        return MaterialIcon::timer;
     case SettingsIcon::timeline:
-        return 0xe922;
+        return MaterialIcon::timeline;
     case SettingsIcon::adjust:
-        return 0xe39e;
+        return MaterialIcon::adjust;
     case SettingsIcon::viewList:
-        return 0xe8ef;
+        return MaterialIcon::viewList;
     case SettingsIcon::water:
-        return 0xf084;
+        return MaterialIcon::water;
     case SettingsIcon::deviceHub:
-        return 0xe335;
+        return MaterialIcon::deviceHub;
     case SettingsIcon::compress:
-        return 0xe94d;
+        return MaterialIcon::compress;
     case SettingsIcon::dns:
-        return 0xe875;
+        return MaterialIcon::dns;
     case SettingsIcon::polymer:
-        return 0xe8ab;
+        return MaterialIcon::polymer;
     case SettingsIcon::doubleArrow:
-        return 0xea50;
+        return MaterialIcon::doubleArrow;
     case SettingsIcon::memory:
-        return 0xe322;
+        return MaterialIcon::memory;
     case SettingsIcon::api:
-        return 0xf1b7;
+        return MaterialIcon::api;
     case SettingsIcon::language:
-        return 0xe894;
+        return MaterialIcon::language;
     case SettingsIcon::palette:
-        return 0xe40a;
+        return MaterialIcon::palette;
     case SettingsIcon::lockOpen:
-        return 0xe898;
+        return MaterialIcon::lockOpen;
     case SettingsIcon::build:
-        return 0xe869;
+        return MaterialIcon::build;
     case SettingsIcon::tune:
-        return 0xe429;
+        return MaterialIcon::tune;
     case SettingsIcon::settings:
-        return 0xe8b8;
+        return MaterialIcon::settings;
     case SettingsIcon::key:
-        return 0xe0da;
+        return MaterialIcon::vpnKey;
     case SettingsIcon::books:
-        return 0xe02f;
+        return MaterialIcon::libraryBooks;
     case SettingsIcon::rocket:
-        return 0xeb9b;
+        return MaterialIcon::rocketLaunch;
     case SettingsIcon::replay:
-        return 0xe042;
+        return MaterialIcon::replay;
     }
-    return 0xe88e;
+    return MaterialIcon::info;
 }
 
 class SettingsIconView : public QWidget
@@ -80,7 +80,7 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
-        material_icons::paint(p, MaterialIcon(codeOf(m_icon)), QRectF(rect()),
+        material_icons::paint(p, iconOf(m_icon), QRectF(rect()),
                               schemeColorsOf(this).onSurfaceVariant);
     }
 

@@ -117,7 +117,31 @@ namespace ovra::ui {
     X(redeem, 0xe8b1, "redeem")                                                                    \
     X(send, 0xe163, "send")                                                                        \
     X(share, 0xe80d, "share")                                                                      \
-    X(verifiedUser, 0xe8e8, "verified_user")
+    X(verifiedUser, 0xe8e8, "verified_user")                                                       \
+    X(memory, 0xe322, "memory")                                                                    \
+    X(dataSaverOff, 0xeff2, "data_saver_off")                                                      \
+    X(devices, 0xe1b1, "devices")                                                                  \
+    X(infoOutline, 0xe88f, "info_outline")                                                         \
+    X(callSplit, 0xe0b6, "call_split")                                                             \
+    X(stackedLineChart, 0xf22b, "stacked_line_chart")                                              \
+    X(shuffle, 0xe043, "shuffle")                                                                  \
+    X(addCircle, 0xe147, "add_circle")                                                             \
+    X(restartAlt, 0xf053, "restart_alt")                                                           \
+    X(errorOutline, 0xe001, "error_outline")                                                       \
+    X(shoppingCart, 0xe8cc, "shopping_cart")                                                       \
+    X(computer, 0xe30a, "computer")                                                                \
+    X(timer, 0xe425, "timer")                                                                      \
+    X(timeline, 0xe922, "timeline")                                                                \
+    X(water, 0xf084, "water")                                                                      \
+    X(deviceHub, 0xe335, "device_hub")                                                             \
+    X(compress, 0xe94d, "compress")                                                                \
+    X(polymer, 0xe8ab, "polymer")                                                                  \
+    X(doubleArrow, 0xea50, "double_arrow")                                                         \
+    X(api, 0xf1b7, "api")                                                                          \
+    X(lockOpen, 0xe898, "lock_open")                                                               \
+    X(build, 0xe869, "build")                                                                      \
+    X(libraryBooks, 0xe02f, "library_books")                                                       \
+    X(rocketLaunch, 0xeb9b, "rocket_launch")
 
 enum class MaterialIcon : char16_t
 {
