@@ -1,5 +1,7 @@
 #include <thread>
 
+#include <QAction>
+#include <QMenu>
 #include <QScopeGuard>
 #include <QSystemTrayIcon>
 #include <QPushButton>
@@ -19,6 +21,7 @@
 #include "ui/shell/home_page.h"
 #include "ui/shell/tray.h"
 #include "services/app_path.h"
+#include "state/notifiers.h"
 #include "app/app_controller.h"
 #include "app/group_selection.h"
 #include "app/shell_actions.h"
@@ -105,6 +108,7 @@ private slots:
     void networkCheckRunsOnceTheStateExists();
     void windowTextsComeInTheChosenLanguage();
     void trayIconFollowsTheRunAndTun();
+    void trayMenuFollowsTheLanguage();
 };
 
 void TestApplication::startsControllerThenShowsWindowAndSignInReminderOnce()
@@ -372,6 +376,57 @@ void TestApplication::trayIconFollowsTheRunAndTun()
     QTRY_COMPARE(tray->iconPath(), QStringLiteral("assets/images/icon/status_2.ico"));
     test::awaitTask(controller->updateStatus(false));
     QTRY_COMPARE(tray->iconPath(), stopped);
+}
+
+// The language setting changes while the tray menu is built: the menu then shows what a menu
+// built in the new language shows, the entries of the model and those of the menu alike.
+void TestApplication::trayMenuFollowsTheLanguage()
+{
+    test::ScopedTimeScale scale(0.01);
+    AppRig rig;
+    rig.state.config.appSetting.locale = QStringLiteral("en");
+    rig.start(true);
+    const auto reset = qScopeGuard([] {
+        AppLocalizations::load(l10n::Locale{"en", std::nullopt});
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(rig.app->isReady(), 5000);
+    Tray *tray = rig.app->tray();
+    const auto shown = [tray] {
+        QStringList texts;
+        for (const TrayMenuItem &item : tray->items())
+            texts << item.text;
+        return texts;
+    };
+    const auto inMenu = [tray] {
+        QStringList texts;
+        for (QAction *action : tray->menu()->actions())
+            texts << action->text();
+        return texts;
+    };
+    const auto builtNow = [tray] {
+        QStringList texts;
+        for (const TrayMenuItem &item : buildTrayMenu(tray->state()))
+            texts << item.text;
+        return texts;
+    };
+    QTRY_VERIFY(!tray->items().isEmpty());
+    const QStringList english = shown();
+    QVERIFY(english.contains(QStringLiteral("Exit")));
+
+    Notifiers &notifiers = rig.app->pages().context().state.notifiers;
+    for (const QString &locale : {QStringLiteral("ja"), QStringLiteral("en")}) {
+        notifiers.settings.appSetting.updateState([&](AppSettingProps p) {
+            p.locale = locale;
+            return p;
+        });
+        // The catalogue in that language, then the menu.
+        QTRY_COMPARE(AppLocalizations().exit() == QLatin1String("Exit"),
+                     locale == QLatin1String("en"));
+        QTRY_COMPARE(shown(), builtNow());
+        QCOMPARE(inMenu(), builtNow());
+        QCOMPARE(shown() == english, locale == QLatin1String("en"));
+    }
+    QCOMPARE(shown(), english);
 }
 
 QTEST_MAIN(TestApplication)

@@ -732,6 +732,35 @@ private slots:
             QVERIFY(row);
             if (row->horizontalScrollBar()->maximum() > 0)
                 QTRY_VERIFY(row->viewport()->height() >= card->geometry().bottom());
+    // The sheet's cards show the stored choice as it changes, pressed there or elsewhere.
+    void settingsSheetMarksTheStoredChoice()
+    {
+        PageFixture f;
+        ProxiesSetting sheet(f.vm());
+        const auto card = [&sheet](ProxiesType type) -> CommonCard * {
+            for (auto *c : sheet.findChildren<SettingInfoCard *>()) {
+                auto *label = c->findChild<QLabel *>();
+                if (label && label->text() == appLocalizations.byName(type))
+                    return c;
+            }
+            return nullptr;
+        };
+        QVERIFY(card(ProxiesType::tab) && card(ProxiesType::list));
+        QVERIFY(card(ProxiesType::tab)->isSelected());
+        QVERIFY(!card(ProxiesType::list)->isSelected());
+        sheet.resize(400, 700);
+        sheet.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+        QWidget *surface = card(ProxiesType::list)->surface();
+        QTest::mouseClick(surface, Qt::LeftButton, {}, surface->rect().center());
+        QCOMPARE(f.vm()->style().type, ProxiesType::list);
+        QVERIFY(card(ProxiesType::list)->isSelected());
+        QVERIFY(!card(ProxiesType::tab)->isSelected());
+        f.setStyle(ProxiesType::tab);
+        QVERIFY(card(ProxiesType::tab)->isSelected());
+        QVERIFY(!card(ProxiesType::list)->isSelected());
+    }
+
         }
     }
 

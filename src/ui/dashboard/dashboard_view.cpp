@@ -403,7 +403,7 @@ QWidget *DashboardView::showAddSheet()
                 self->addCard(widget);
         });
         content = sheet;
-        return new AdaptiveSheetScaffold(type, sheet, appLocalizations.add());
+        return new AdaptiveSheetScaffold(type, sheet, &AppLocalizations::add);
     });
     return content;
 }

@@ -172,14 +172,14 @@ void SwitchCard::openSheet()
     showSheet(this, [kind, context](QWidget *, SheetType type) -> QWidget * {
         auto *network = new NetworkViewModel(context);
         QList<QWidget *> rows;
-        QString title;
+        LocalText title;
         switch (kind) {
         case SwitchCardViewModel::Kind::tun:
-            title = appLocalizations.tun();
+            title = &AppLocalizations::tun;
             rows = {tunItem(network), tunStackItem(network)};
             break;
         case SwitchCardViewModel::Kind::systemProxy:
-            title = appLocalizations.systemProxy();
+            title = &AppLocalizations::systemProxy;
             rows = {systemProxyItem(network), bypassDomainItem(network)};
             break;
         case SwitchCardViewModel::Kind::vpn:

@@ -98,9 +98,11 @@ ProviderItem::ProviderItem(ProvidersViewModel *viewModel, const ExternalProvider
     auto *column = new QVBoxLayout(below);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
-    const QString desc = providerDesc(provider);
-    if (!desc.isEmpty())
-        column->addWidget(plainLabel(desc, theme().bodySmall()));
+    if (!providerDesc(provider).isEmpty()) {
+        QLabel *desc = plainLabel(QString(), theme().bodySmall());
+        localizeText(desc, [provider] { return providerDesc(provider); });
+        column->addWidget(desc);
+    }
     if (provider.subscriptionInfo)
         column->addWidget(new SubscriptionInfoView(provider.subscriptionInfo));
     auto *chips = new QHBoxLayout;
@@ -108,7 +110,7 @@ ProviderItem::ProviderItem(ProvidersViewModel *viewModel, const ExternalProvider
     chips->setSpacing(8);
     const QColor iconColor = theme().colors().onSurfaceVariant;
     auto *upload = new CommonChip(
-        appLocalizations.upload(), [this] { handleSideLoadProvider(); }, ChipType::action,
+        &AppLocalizations::upload, [this] { handleSideLoadProvider(); }, ChipType::action,
         material_icons::icon(MaterialIcon::upload, iconColor));
     m_upload = upload;
     chips->addWidget(upload);
@@ -120,7 +122,7 @@ ProviderItem::ProviderItem(ProvidersViewModel *viewModel, const ExternalProvider
             chips->addWidget(progress);
         } else {
             auto *sync = new CommonChip(
-                appLocalizations.sync(), [this] { handleUpdateProvider(); }, ChipType::action,
+                &AppLocalizations::sync, [this] { handleUpdateProvider(); }, ChipType::action,
                 material_icons::icon(MaterialIcon::sync, iconColor));
             m_sync = sync;
             chips->addWidget(sync);
@@ -168,12 +170,12 @@ ProvidersView::ProvidersView(const ViewModelContext &context, SheetType type, QW
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidget(body);
-    auto *updateAll = new ProxiesIconButton(MaterialIcon::sync, appLocalizations.sync());
+    auto *updateAll = new ProxiesIconButton(MaterialIcon::sync, &AppLocalizations::sync);
     connect(updateAll, &QAbstractButton::clicked, this,
             [this] { runDetached(m_vm->updateProviders(), QStringLiteral("updateProviders")); });
     m_updateAll = updateAll;
     auto *sheet =
-        new AdaptiveSheetScaffold(type, scroll, appLocalizations.providers(), {updateAll});
+        new AdaptiveSheetScaffold(type, scroll, &AppLocalizations::providers, {updateAll});
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(sheet);
@@ -198,18 +200,18 @@ void ProvidersView::rebuild()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     m_titles.clear();
-    const auto section = [&](const QList<ExternalProvider> &providers, const QString &title,
+    const auto section = [&](const QList<ExternalProvider> &providers, CatalogueText title,
                              bool first) {
         QList<QWidget *> rows;
         for (const ExternalProvider &provider : providers)
             rows << new ProviderItem(m_vm, provider);
         if (!rows.isEmpty())
-            m_titles << title;
+            m_titles << catalogueText(title);
         for (QWidget *w : generateSection(rows, first, title))
             column->addWidget(w);
     };
-    section(m_vm->proxyProviders(), appLocalizations.proxyProviders(), true);
-    section(m_vm->ruleProviders(), appLocalizations.ruleProviders(), m_titles.isEmpty());
+    section(m_vm->proxyProviders(), &AppLocalizations::proxyProviders, true);
+    section(m_vm->ruleProviders(), &AppLocalizations::ruleProviders, m_titles.isEmpty());
     m_list->insertWidget(0, m_content);
 }
 

@@ -60,27 +60,34 @@ ProxiesSetting::ProxiesSetting(QPointer<ProxiesViewModel> viewModel, QWidget *pa
     setFrameShape(QFrame::NoFrame);
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    build();
     if (m_vm)
-        connect(m_vm, &ProxiesViewModel::styleChanged, this, &ProxiesSetting::rebuild);
-    followLanguageChanges(this, [this] { rebuild(); });
-    rebuild();
+        connect(m_vm, &ProxiesViewModel::styleChanged, this, &ProxiesSetting::applyStyle);
+    applyStyle();
 }
 
-void ProxiesSetting::rebuild()
+QStringList ProxiesSetting::sectionTitles() const
+{
+    QStringList titles;
+    const bool list = m_vm && m_vm->style().type == ProxiesType::list;
+    for (qsizetype i = 0; i < m_titles.size(); ++i) {
+        // The icon styles come last, in list mode only.
+        if (i + 1 < m_titles.size() || list)
+            titles << catalogueText(m_titles[i]);
+    }
+    return titles;
+}
+
+void ProxiesSetting::build()
 {
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 16);
     column->setSpacing(0);
-    m_titles.clear();
-    // The old cards go later: a rebuild runs inside the press of one of them.
-    if (QWidget *old = takeWidget())
-        old->deleteLater();
     if (!m_vm) {
         setWidget(content);
         return;
     }
-    const ProxiesStyle style = m_vm->style();
     QPointer<ProxiesViewModel> vm = m_vm;
     const auto update = [vm](std::function<void(ProxiesStyle &)> change) {
         return [vm, change] {
@@ -91,64 +98,86 @@ void ProxiesSetting::rebuild()
                 });
         };
     };
-    const auto section = [&](const QString &title, QList<QWidget *> cards, bool first) {
+    const auto section = [&](CatalogueText title, QList<QWidget *> cards, bool first) {
         m_titles << title;
-        for (QWidget *w : generateSection({cardRow(cards)}, first, title))
+        QList<QWidget *> widgets = generateSection({cardRow(cards)}, first, title);
+        for (QWidget *w : widgets)
             column->addWidget(w);
+        return widgets;
     };
-    const AppLocalizations &l = appLocalizations;
-
-    section(l.style(),
-            {new SettingInfoCard(Info{l.byName(ProxiesType::tab), icon(MaterialIcon::viewCarousel)},
-                                 style.type == ProxiesType::tab,
-                                 update([](ProxiesStyle &s) { s.type = ProxiesType::tab; })),
-             new SettingInfoCard(Info{l.byName(ProxiesType::list), icon(MaterialIcon::viewList)},
-                                 style.type == ProxiesType::list,
-                                 update([](ProxiesStyle &s) { s.type = ProxiesType::list; }))},
+    // A card the style chooses when `chosen` says so; pressing it stores `change`.
+    const auto choice = [&](CommonCard *card, std::function<bool(const ProxiesStyle &)> chosen) {
+        m_choices << Choice{card, std::move(chosen)};
+        return card;
+    };
+    const auto typeCard = [&](ProxiesType type, MaterialIcon which) {
+        return choice(new SettingInfoCard([type] { return appLocalizations.byName(type); },
+                                          icon(which), false,
+                                          update([type](ProxiesStyle &s) { s.type = type; })),
+                      [type](const ProxiesStyle &s) { return s.type == type; });
+    };
+    section(&AppLocalizations::style,
+            {typeCard(ProxiesType::tab, MaterialIcon::viewCarousel),
+             typeCard(ProxiesType::list, MaterialIcon::viewList)},
             true);
-    section(
-        l.sort(),
-        {new SettingInfoCard(Info{l.defaultText(), icon(MaterialIcon::sort)},
-                             style.sortType == ProxiesSortType::none,
-                             update([](ProxiesStyle &s) { s.sortType = ProxiesSortType::none; })),
-         new SettingInfoCard(Info{l.delay(), icon(MaterialIcon::networkPing)},
-                             style.sortType == ProxiesSortType::delay,
-                             update([](ProxiesStyle &s) { s.sortType = ProxiesSortType::delay; })),
-         new SettingInfoCard(Info{l.name(), icon(MaterialIcon::sortByAlpha)},
-                             style.sortType == ProxiesSortType::name,
-                             update([](ProxiesStyle &s) { s.sortType = ProxiesSortType::name; }))},
-        false);
-    const auto layoutCard = [&](const QString &label, ProxiesLayout layout) -> QWidget * {
-        return new SettingTextCard(label, style.layout == layout,
-                                   update([layout](ProxiesStyle &s) { s.layout = layout; }));
+    const auto sortCard = [&](CatalogueText label, ProxiesSortType sort, MaterialIcon which) {
+        return choice(new SettingInfoCard(label, icon(which), false,
+                                          update([sort](ProxiesStyle &s) { s.sortType = sort; })),
+                      [sort](const ProxiesStyle &s) { return s.sortType == sort; });
     };
-    section(l.layout(),
-            {layoutCard(l.loose(), ProxiesLayout::loose),
-             layoutCard(l.standard(), ProxiesLayout::standard),
-             layoutCard(l.tight(), ProxiesLayout::tight)},
+    section(&AppLocalizations::sort,
+            {sortCard(&AppLocalizations::defaultText, ProxiesSortType::none, MaterialIcon::sort),
+             sortCard(&AppLocalizations::delay, ProxiesSortType::delay, MaterialIcon::networkPing),
+             sortCard(&AppLocalizations::name, ProxiesSortType::name, MaterialIcon::sortByAlpha)},
             false);
-    const auto sizeCard = [&](ProxyCardType type) -> QWidget * {
-        return new SettingTextCard(l.byName(type), style.cardType == type,
-                                   update([type](ProxiesStyle &s) { s.cardType = type; }));
+    const auto layoutCard = [&](CatalogueText label, ProxiesLayout layout) {
+        return choice(new SettingTextCard(label, false,
+                                          update([layout](ProxiesStyle &s) { s.layout = layout; })),
+                      [layout](const ProxiesStyle &s) { return s.layout == layout; });
     };
-    section(l.size(),
+    section(&AppLocalizations::layout,
+            {layoutCard(&AppLocalizations::loose, ProxiesLayout::loose),
+             layoutCard(&AppLocalizations::standard, ProxiesLayout::standard),
+             layoutCard(&AppLocalizations::tight, ProxiesLayout::tight)},
+            false);
+    const auto sizeCard = [&](ProxyCardType type) {
+        return choice(new SettingTextCard([type] { return appLocalizations.byName(type); }, false,
+                                          update([type](ProxiesStyle &s) { s.cardType = type; })),
+                      [type](const ProxiesStyle &s) { return s.cardType == type; });
+    };
+    section(&AppLocalizations::size,
             {sizeCard(ProxyCardType::expand), sizeCard(ProxyCardType::shrink),
              sizeCard(ProxyCardType::min)},
             false);
-    if (style.type == ProxiesType::list) {
-        const auto iconCard = [&](const QString &label, ProxiesIconStyle iconStyle) -> QWidget * {
-            return new SettingTextCard(
-                label, style.iconStyle == iconStyle,
-                update([iconStyle](ProxiesStyle &s) { s.iconStyle = iconStyle; }));
-        };
-        section(l.iconStyle(),
-                {iconCard(l.none(), ProxiesIconStyle::none),
-                 iconCard(l.standard(), ProxiesIconStyle::standard),
-                 iconCard(l.onlyIcon(), ProxiesIconStyle::icon)},
-                false);
-    }
+    const auto iconCard = [&](CatalogueText label, ProxiesIconStyle iconStyle) {
+        return choice(new SettingTextCard(label, false, update([iconStyle](ProxiesStyle &s) {
+                                              s.iconStyle = iconStyle;
+                                          })),
+                      [iconStyle](const ProxiesStyle &s) { return s.iconStyle == iconStyle; });
+    };
+    for (QWidget *w : section(&AppLocalizations::iconStyle,
+                              {iconCard(&AppLocalizations::none, ProxiesIconStyle::none),
+                               iconCard(&AppLocalizations::standard, ProxiesIconStyle::standard),
+                               iconCard(&AppLocalizations::onlyIcon, ProxiesIconStyle::icon)},
+                              false))
+        m_iconSection << w;
     column->addStretch(1);
     setWidget(content);
+}
+
+void ProxiesSetting::applyStyle()
+{
+    if (!m_vm)
+        return;
+    const ProxiesStyle style = m_vm->style();
+    for (const Choice &choice : std::as_const(m_choices)) {
+        if (choice.card)
+            choice.card->setSelected(choice.chosen(style));
+    }
+    for (const QPointer<QWidget> &w : std::as_const(m_iconSection)) {
+        if (w)
+            w->setVisible(style.type == ProxiesType::list);
+    }
 }
 
 } // namespace ovra::ui

@@ -471,7 +471,7 @@ void ProxiesTabView::showMoreMenu()
         scroll->setWidgetResizable(true);
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setWidget(list);
-        return new AdaptiveSheetScaffold(type, scroll, appLocalizations.proxyGroup());
+        return new AdaptiveSheetScaffold(type, scroll, &AppLocalizations::proxyGroup);
     });
 }
 

@@ -26,11 +26,15 @@
 
 namespace ovra::ui {
 
-ProxiesIconButton::ProxiesIconButton(MaterialIcon icon, const QString &name, QWidget *parent)
+ProxiesIconButton::ProxiesIconButton(MaterialIcon icon, LocalText name, QWidget *parent)
     : RoundIconButton(icon, 20, 10, parent)
 {
-    setAccessibleName(name);
-    setToolTip(name);
+    const auto apply = [this, name = std::move(name)] {
+        setAccessibleName(name.text());
+        setToolTip(name.text());
+    };
+    apply();
+    followLanguageChanges(this, apply);
     // Focus from the keyboard only, so the ring never lingers after a click.
     setFocusPolicy(Qt::TabFocus);
 }
@@ -116,12 +120,13 @@ ProxiesView::ProxiesView(const PageContext &context, QWidget *parent)
     m_stack->addWidget(m_tabView);
     m_stack->addWidget(m_listView);
 
-    m_adjust = new ProxiesIconButton(MaterialIcon::adjust, appLocalizations.proxyGroup());
+    m_adjust = new ProxiesIconButton(MaterialIcon::adjust, &AppLocalizations::proxyGroup);
     connect(m_adjust, &QAbstractButton::clicked, this,
             [this] { m_tabView->scrollToGroupSelected(); });
     m_menu = new CommonPopupBox(
         [this](CommonPopupBox::Open open) -> QWidget * {
-            auto *button = new ProxiesIconButton(MaterialIcon::moreVert, appLocalizations.more());
+            auto *button = new ProxiesIconButton(MaterialIcon::moreVert, &AppLocalizations::more);
+            button->setObjectName(QStringLiteral("proxiesMoreButton"));
             connect(button, &QAbstractButton::clicked, button, [open] { open(QPointF(0, 20)); });
             return button;
         },
@@ -162,8 +167,6 @@ ProxiesView::ProxiesView(const PageContext &context, QWidget *parent)
     connect(&theme(), &Theme::changed, this, &ProxiesView::applyHeights);
     followLanguageChanges(this, [this] {
         m_scaffold->setTitle(appLocalizations.proxies());
-        m_adjust->setToolTip(appLocalizations.proxyGroup());
-        m_adjust->setAccessibleName(appLocalizations.proxyGroup());
     });
     applyType();
 }
@@ -204,7 +207,7 @@ void ProxiesView::openSettings()
         this,
         [vm](QWidget *, SheetType type) -> QWidget * {
             return new AdaptiveSheetScaffold(type, new ProxiesSetting(vm),
-                                             appLocalizations.settings());
+                                             &AppLocalizations::settings);
         },
         SheetProps{true});
 }

@@ -9,6 +9,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "ui/widgets/icon_button.h"
+#include "ui/widgets/localized_page.h"
 
 class QStackedLayout;
 class QVariantAnimation;
@@ -25,13 +26,14 @@ class NullStatus;
 class ProxiesListView;
 class ProxiesTabView;
 
-// A round icon button of the page's app bar and sheets, named for screen readers and tool tips.
+// A round icon button of the page's app bar and sheets, named for screen readers and tool tips
+// in the language of the moment.
 class ProxiesIconButton : public RoundIconButton
 {
     Q_OBJECT
 
 public:
-    ProxiesIconButton(MaterialIcon icon, const QString &name, QWidget *parent = nullptr);
+    ProxiesIconButton(MaterialIcon icon, LocalText name, QWidget *parent = nullptr);
 };
 
 // The floating button that tests the current group: it shrinks away while the test runs and

@@ -108,7 +108,7 @@ struct AddOrEditRuleDialog::Parts
         column->addWidget(parts.flags);
         column->addSpacing(20);
 
-        parts.confirm = new TextButton(appLocalizations.confirm());
+        parts.confirm = new TextButton(&AppLocalizations::confirm);
         return parts;
     }
 };

@@ -89,8 +89,8 @@ struct PortDialog::Parts
         }
         column->addWidget(parts.extra);
         parts.toggle = new ExpandToggle;
-        parts.reset = new TextButton(appLocalizations.reset());
-        parts.submit = new TextButton(appLocalizations.submit());
+        parts.reset = new TextButton(&AppLocalizations::reset);
+        parts.submit = new TextButton(&AppLocalizations::submit);
         auto *spring = new QWidget;
         spring->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
         auto *gap = new QWidget;
@@ -109,7 +109,7 @@ PortDialog::PortDialog(PortDialogModel *model, QWidget *parent)
 {}
 
 PortDialog::PortDialog(PortDialogModel *model, const Parts &parts, QWidget *parent)
-    : CommonDialog(appLocalizations.port(), parts.content, parts.actions, std::nullopt, parent)
+    : CommonDialog(&AppLocalizations::port, parts.content, parts.actions, std::nullopt, parent)
     , m_model(model)
     , m_fields(parts.fields)
     , m_extra(parts.extra)

@@ -73,8 +73,8 @@ struct ThemePaletteDialog::Parts
         auto *slot = new QVBoxLayout(parts.previewSlot);
         slot->setContentsMargins(0, 0, 0, 0);
         column->addWidget(parts.previewSlot, 0, Qt::AlignHCenter);
-        parts.cancel = new TextButton(appLocalizations.cancel());
-        parts.confirm = new TextButton(appLocalizations.confirm());
+        parts.cancel = new TextButton(&AppLocalizations::cancel);
+        parts.confirm = new TextButton(&AppLocalizations::confirm);
         return parts;
     }
 };
@@ -85,7 +85,7 @@ ThemePaletteDialog::ThemePaletteDialog(QWidget *parent)
 }
 
 ThemePaletteDialog::ThemePaletteDialog(const Parts &parts, QWidget *parent)
-    : CommonDialog(appLocalizations.palette(), parts.content, {parts.cancel, parts.confirm},
+    : CommonDialog(&AppLocalizations::palette, parts.content, {parts.cancel, parts.confirm},
                    std::nullopt, parent)
     , m_color(parts.color)
     , m_palette(parts.palette)

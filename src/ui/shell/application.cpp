@@ -42,6 +42,7 @@
 #include "ui/widgets/pop_scope.h"
 #include "ui/widgets/scaffold_navigator.h"
 #include "ui/widgets/filled_button.h"
+#include "ui/widgets/localized_page.h"
 #include "app/group_selection.h"
 #include "app/profile_sync.h"
 
@@ -51,8 +52,9 @@ namespace {
 // Narrower windows lay the prompt's icon above its texts.
 constexpr int kCompactPromptWidth = 420;
 
-// A prompt: an icon beside (or above) a headline and lines of text.
-QWidget *promptContent(ShellIcon icon, const QString &headline, const QStringList &lines,
+// A prompt: an icon beside (or above) a headline and lines of text, in the language of the
+// moment.
+QWidget *promptContent(ShellIcon icon, ui::LocalText headline, const QList<ui::LocalText> &lines,
                        bool compact)
 {
     auto *content = new QWidget;
@@ -67,15 +69,17 @@ QWidget *promptContent(ShellIcon icon, const QString &headline, const QStringLis
     layout->addWidget(iconLabel, 0, compact ? Qt::AlignHCenter : Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(8);
-    auto *title = new QLabel(headline, content);
+    auto *title = new QLabel(content);
     title->setTextFormat(Qt::PlainText);
+    ui::localizeText(title, std::move(headline));
     QFont font = title->font();
     font.setBold(true);
     title->setFont(font);
     texts->addWidget(title);
-    for (const QString &line : lines) {
-        auto *label = new QLabel(line, content);
+    for (const ui::LocalText &line : lines) {
+        auto *label = new QLabel(content);
         label->setTextFormat(Qt::PlainText);
+        ui::localizeText(label, line);
         label->setWordWrap(true);
         texts->addWidget(label);
     }
@@ -85,11 +89,12 @@ QWidget *promptContent(ShellIcon icon, const QString &headline, const QStringLis
 
 // Later closes the dialog; the filled button closes it and opens the page.
 QList<QWidget *> promptActions(std::shared_ptr<QPointer<ui::CommonDialog>> dialog,
-                               const QString &confirm, std::function<void()> onConfirm,
+                               ui::CatalogueText confirm, std::function<void()> onConfirm,
                                bool compact)
 {
-    auto *later = new ui::TextButton(appLocalizations.appLater());
-    auto *go = new ui::FilledButton(confirm, ui::FilledButton::Style::filled);
+    auto *later = new ui::TextButton(&AppLocalizations::appLater);
+    auto *go = new ui::FilledButton(QString(), ui::FilledButton::Style::filled);
+    ui::localizeText(go, confirm);
     go->setMinimumHeight(40);
     if (compact)
         go->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -180,14 +185,16 @@ void Application::build()
     // The system colour tiles show what the theme uses when no colour is chosen.
     ui::PrimaryColorBox::setSystemColors(
         SystemColors{std::nullopt, m_services.shell.accentColor.value_or(kFallbackAccentColor)});
-    // The texts are loaded before the first view that shows them is made, and reloaded before
-    // those views see a change of the language setting.
     // The notifiers and derived values every screen shares, and the pages.
     m_shared = std::make_unique<SharedState>(state, m_services.notifiers);
     m_pages = std::make_unique<PageRegistry>(m_shared->context());
     if (m_services.account)
         m_pages->setAccount(accountContext(*m_services.account, state));
     registerAllPages(*m_pages, m_pages->context());
+    // The texts are loaded before the first view that shows them is made. On a change of the
+    // language setting the shared derived values hear of it before the texts are loaded again:
+    // views (the tray menu among them) read their texts on the language-change event that
+    // follows the load, never on the setting's change.
     m_locale = std::make_unique<LocaleManager>(m_shared->context(),
                                                l10n::Locale::fromQLocale(QLocale::system()));
     ShellServices shell = m_services.shell;
@@ -365,12 +372,16 @@ void Application::showPlanReminder(const AccountSubscription &subscription)
     const bool compact = m_window->width() < kCompactPromptWidth;
     auto holder = std::make_shared<QPointer<ui::CommonDialog>>();
     GlobalState *state = &m_state;
+    const PlanReminder shown = *reminder;
     auto *dialog = new ui::CommonDialog(
-        appLocalizations.appPlanReminderTitle(),
-        promptContent(ShellIcon::warning, reminder->title(),
-                      {reminder->usageText(), reminder->expiryText(), reminder->advice()}, compact),
+        &AppLocalizations::appPlanReminderTitle,
+        promptContent(
+            ShellIcon::warning, [shown] { return shown.title(); },
+            {[shown] { return shown.usageText(); }, [shown] { return shown.expiryText(); },
+             [shown] { return shown.advice(); }},
+            compact),
         promptActions(
-            holder, appLocalizations.appGoPurchase(),
+            holder, &AppLocalizations::appGoPurchase,
             [state] { shell::toPage(*state, PageLabel::purchase); }, compact));
     *holder = dialog;
     ui::showCommonDialog(m_window->navigator(), dialog, false);
@@ -385,11 +396,11 @@ void Application::showSignInReminder()
     auto holder = std::make_shared<QPointer<ui::CommonDialog>>();
     GlobalState *state = &m_state;
     auto *dialog =
-        new ui::CommonDialog(appLocalizations.appLoginReminderTitle(),
-                             promptContent(ShellIcon::lock, appLocalizations.appNotLoggedIn(),
-                                           {appLocalizations.appNotLoggedInDesc()}, compact),
+        new ui::CommonDialog(&AppLocalizations::appLoginReminderTitle,
+                             promptContent(ShellIcon::lock, &AppLocalizations::appNotLoggedIn,
+                                           {&AppLocalizations::appNotLoggedInDesc}, compact),
                              promptActions(
-                                 holder, appLocalizations.appSignInNow(),
+                                 holder, &AppLocalizations::appSignInNow,
                                  [state] { shell::toPage(*state, PageLabel::userInfo); }, compact));
     *holder = dialog;
     ui::showCommonDialog(m_window->navigator(), dialog, false);

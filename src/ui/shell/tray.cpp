@@ -8,6 +8,7 @@
 
 #include "common/render.h"
 #include "services/app_path.h"
+#include "ui/widgets/localized_page.h"
 
 namespace ovra {
 namespace {
@@ -107,6 +108,12 @@ void Tray::rebuildMenu()
     }
     if (m_icon)
         m_icon->setContextMenu(m_menu);
+    // The menu is a window of its own, so the language change reaches it as it reaches every
+    // page; the entries are read again from the catalogue then.
+    ui::followLanguageChanges(m_menu, [this] {
+        m_items = buildTrayMenu(m_state);
+        rebuildMenu();
+    });
 }
 
 } // namespace ovra

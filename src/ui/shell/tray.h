@@ -12,7 +12,8 @@ class QSystemTrayIcon;
 namespace ovra {
 
 // The tray icon, its tooltip and its context menu, rebuilt as a whole from the menu model on
-// every update. Where the desktop has no system tray (Xvfb, offscreen, some Wayland sessions) no
+// every update and after every language change (whatever reacted to the language setting
+// first). Where the desktop has no system tray (Xvfb, offscreen, some Wayland sessions) no
 // icon is made; the model is still kept, so the rest of the program does not care.
 class Tray : public QObject
 {

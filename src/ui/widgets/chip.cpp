@@ -27,10 +27,9 @@ QString chipTypeText(ChipType type)
                                     : QStringLiteral("ChipType.delete");
 }
 
-CommonChip::CommonChip(const QString &label, std::function<void()> onPressed, ChipType type,
+CommonChip::CommonChip(LocalText label, std::function<void()> onPressed, ChipType type,
                        std::optional<QIcon> avatar, QWidget *parent)
     : QWidget(parent)
-    , m_label(label)
     , m_onPressed(std::move(onPressed))
     , m_type(type)
     , m_avatar(std::move(avatar))
@@ -40,7 +39,14 @@ CommonChip::CommonChip(const QString &label, std::function<void()> onPressed, Ch
     setCursor(Qt::PointingHandCursor);
     // Reached with Tab (a click gives no focus, so no ring lingers after it).
     setFocusPolicy(Qt::TabFocus);
-    setAccessibleName(label);
+    const auto apply = [this, label = std::move(label)] {
+        m_label = label.text();
+        setAccessibleName(m_label);
+        updateGeometry();
+        update();
+    };
+    apply();
+    followLanguageChanges(this, apply);
     connect(&theme(), &Theme::changed, this, [this] {
         updateGeometry();
         update();

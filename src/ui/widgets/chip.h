@@ -7,6 +7,8 @@
 #include <QString>
 #include <QWidget>
 
+#include "ui/widgets/localized_page.h"
+
 class QAbstractButton;
 
 // Chips and the compact button styles.
@@ -23,13 +25,14 @@ enum class ChipType
 QString chipTypeText(ChipType type);
 
 // An action chip (the whole chip runs the callback) or a chip with a delete control (only the
-// control runs it). Label padding 4 on each side, tap target shrink-wrapped.
+// control runs it). Label padding 4 on each side, tap target shrink-wrapped. The label follows
+// the language.
 class CommonChip : public QWidget
 {
     Q_OBJECT
 
 public:
-    CommonChip(const QString &label, std::function<void()> onPressed,
+    CommonChip(LocalText label, std::function<void()> onPressed,
                ChipType type = ChipType::action, std::optional<QIcon> avatar = std::nullopt,
                QWidget *parent = nullptr);
 

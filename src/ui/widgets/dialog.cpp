@@ -34,10 +34,10 @@ constexpr QMargins kDefaultContentPadding{24, 16, 24, 24};
 
 // ---- TextButton ----
 
-TextButton::TextButton(const QString &text, QWidget *parent)
+TextButton::TextButton(LocalText text, QWidget *parent)
     : KitButton(parent)
 {
-    setText(text);
+    localizeText(this, std::move(text));
 }
 
 QSize TextButton::sizeHint() const
@@ -67,7 +67,7 @@ void TextButton::paintEvent(QPaintEvent *)
 
 // ---- CommonDialog ----
 
-CommonDialog::CommonDialog(const QString &title, QWidget *child, QList<QWidget *> actions,
+CommonDialog::CommonDialog(LocalText title, QWidget *child, QList<QWidget *> actions,
                            std::optional<QMargins> padding, QWidget *parent)
     : QWidget(parent)
     , m_child(child)
@@ -76,8 +76,9 @@ CommonDialog::CommonDialog(const QString &title, QWidget *child, QList<QWidget *
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    m_title = new QLabel(title, this);
+    m_title = new QLabel(this);
     m_title->setTextFormat(Qt::PlainText);
+    localizeText(m_title, std::move(title));
     m_title->setWordWrap(true);
     m_title->setContentsMargins(24, 24, 24, 0);
     layout->addWidget(m_title);
@@ -293,10 +294,11 @@ QCoro::Task<RouteResult> showCommonDialogAsync(QWidget *context, QWidget *dialog
     co_return result;
 }
 
-QCoro::Task<DialogResult<bool>> showMessageDialog(QWidget *context, QString message, QString title,
-                                                  QString confirmText, bool cancelable)
+QCoro::Task<DialogResult<bool>> showMessageDialog(QWidget *context, LocalText message,
+                                                  LocalText title, LocalText confirmText,
+                                                  bool cancelable)
 {
-    auto *text = new QLabel(message);
+    auto *text = new QLabel;
     text->setTextFormat(Qt::PlainText);
     text->setWordWrap(true);
     text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
@@ -312,21 +314,29 @@ QCoro::Task<DialogResult<bool>> showMessageDialog(QWidget *context, QString mess
     text->setAutoFillBackground(false);
     scroll->viewport()->setAutoFillBackground(false);
     scroll->setFixedWidth(300);
-    const int textHeight =
-        text->heightForWidth(300 - scroll->verticalScrollBar()->sizeHint().width());
-    scroll->setFixedHeight(std::clamp(textHeight, 1, 200));
+    // The box takes the height of the text: again for the text of a new language, and for the
+    // font of a new text scale.
+    const auto fit = [text, scroll, message = std::move(message)] {
+        text->setText(message.text());
+        const int textHeight =
+            text->heightForWidth(300 - scroll->verticalScrollBar()->sizeHint().width());
+        scroll->setFixedHeight(std::clamp(textHeight, 1, 200));
+    };
+    fit();
+    followLanguageChanges(text, fit);
+    QObject::connect(&theme(), &Theme::changed, text, fit);
 
     QList<QWidget *> actions;
     TextButton *cancel = nullptr;
     if (cancelable) {
-        cancel = new TextButton(appLocalizations.cancel());
+        cancel = new TextButton(&AppLocalizations::cancel);
         actions.append(cancel);
     }
-    auto *confirm =
-        new TextButton(confirmText.isEmpty() ? appLocalizations.confirm() : confirmText);
+    auto *confirm = new TextButton(confirmText.isEmpty() ? LocalText(&AppLocalizations::confirm)
+                                                         : std::move(confirmText));
     actions.append(confirm);
-    auto *dialog =
-        new CommonDialog(title.isEmpty() ? appLocalizations.tip() : title, scroll, actions);
+    auto *dialog = new CommonDialog(
+        title.isEmpty() ? LocalText(&AppLocalizations::tip) : std::move(title), scroll, actions);
     if (cancel) {
         QObject::connect(cancel, &QAbstractButton::clicked, dialog,
                          [dialog] { dialog->close(RouteResult::of(false)); });

@@ -13,6 +13,7 @@
 #include "ui/widgets/dialog_overlay.h"
 #include "ui/widgets/dialog_result.h"
 #include "ui/widgets/kit_button.h"
+#include "ui/widgets/localized_page.h"
 
 class QLabel;
 class QScrollArea;
@@ -29,7 +30,8 @@ class TextButton : public KitButton
     Q_OBJECT
 
 public:
-    explicit TextButton(const QString &text, QWidget *parent = nullptr);
+    // The text follows the language.
+    explicit TextButton(LocalText text, QWidget *parent = nullptr);
 
     QSize sizeHint() const override;
 
@@ -42,9 +44,10 @@ class CommonDialog : public QWidget
     Q_OBJECT
 
 public:
-    // `title` is shown as plain text; `child` is the content (taken over); `actions` are the
-    // buttons at the bottom end; `padding` replaces the default content padding.
-    CommonDialog(const QString &title, QWidget *child, QList<QWidget *> actions = {},
+    // `title` is shown as plain text and follows the language; `child` is the content (taken
+    // over); `actions` are the buttons at the bottom end; `padding` replaces the default content
+    // padding.
+    CommonDialog(LocalText title, QWidget *child, QList<QWidget *> actions = {},
                  std::optional<QMargins> padding = std::nullopt, QWidget *parent = nullptr);
 
     QString title() const;
@@ -109,9 +112,9 @@ QCoro::Task<RouteResult> showCommonDialogAsync(QWidget *context, QWidget *dialog
 
 // The message dialog: true on confirm, false on cancel, dismissed otherwise. An empty `title`
 // gives the "tip" text, an empty `confirmText` the "confirm" text. The message is plain,
-// selectable text.
-QCoro::Task<DialogResult<bool>> showMessageDialog(QWidget *context, QString message,
-                                                  QString title = {}, QString confirmText = {},
+// selectable text. Every text follows the language while the dialog is open.
+QCoro::Task<DialogResult<bool>> showMessageDialog(QWidget *context, LocalText message,
+                                                  LocalText title = {}, LocalText confirmText = {},
                                                   bool cancelable = true);
 
 } // namespace ovra::ui

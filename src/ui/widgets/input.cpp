@@ -253,13 +253,13 @@ struct InputDialog::Parts
         column->addWidget(parts.field);
         // The reset button is decided once, from the initial text.
         if (o.resetValue && o.value != *o.resetValue) {
-            parts.reset = new TextButton(appLocalizations.reset());
+            parts.reset = new TextButton(&AppLocalizations::reset);
             parts.actions.push_back(parts.reset);
             auto *gap = new QWidget;
             gap->setFixedWidth(4);
             parts.actions.push_back(gap);
         }
-        parts.submit = new TextButton(appLocalizations.submit());
+        parts.submit = new TextButton(&AppLocalizations::submit);
         parts.actions.push_back(parts.submit);
         return parts;
     }
@@ -350,7 +350,7 @@ struct AddDialog::Parts
         o.validator = addValidator(valueField.validator, appLocalizations.value());
         parts.value = new FormTextField(o, parts.content);
         column->addWidget(parts.value);
-        parts.confirm = new TextButton(appLocalizations.confirm());
+        parts.confirm = new TextButton(&AppLocalizations::confirm);
         return parts;
     }
 };

@@ -138,7 +138,7 @@ QCoro::Task<void> ListEditorModelPage::handleReset()
     m_busy = true;
     QPointer<ListEditorModelPage> self(this);
     const DialogResult<bool> answer =
-        co_await showMessageDialog(this, appLocalizations.resetPageChangesTip());
+        co_await showMessageDialog(this, &AppLocalizations::resetPageChangesTip);
     if (!self)
         co_return;
     m_busy = false;

@@ -35,7 +35,7 @@ QMargins listHeaderPadding()
     return ovra::listHeaderPadding().toMargins();
 }
 
-ListHeader::ListHeader(const QString &title, QList<QWidget *> actions,
+ListHeader::ListHeader(LocalText title, QList<QWidget *> actions,
                        std::optional<QMargins> padding, QWidget *parent)
     : QWidget(parent)
     , m_padding(padding.value_or(listHeaderPadding()))
@@ -43,8 +43,9 @@ ListHeader::ListHeader(const QString &title, QList<QWidget *> actions,
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(m_padding);
     row->setSpacing(0);
-    auto *label = new QLabel(title, this);
+    auto *label = new QLabel(this);
     label->setTextFormat(Qt::PlainText);
+    localizeText(label, std::move(title));
     const auto style = [label] {
         TextStyle s = theme().labelLarge().withColor(&SchemeColors::onSurfaceVariant).toLight();
         s.font.setWeight(QFont::DemiBold);
@@ -96,7 +97,7 @@ QWidget *listDivider(int indent, int endIndent)
 }
 
 QList<QWidget *> generateSection(QList<QWidget *> items, bool isFirst,
-                                 const std::optional<QString> &title)
+                                 std::optional<LocalText> title)
 {
     QList<QWidget *> out;
     if (items.isEmpty())
@@ -105,7 +106,7 @@ QList<QWidget *> generateSection(QList<QWidget *> items, bool isFirst,
         QMargins padding = listHeaderPadding();
         if (isFirst)
             padding.setTop(int(std::round(theme().ap(8))));
-        out.push_back(new ListHeader(*title, {}, padding));
+        out.push_back(new ListHeader(std::move(*title), {}, padding));
     }
     for (qsizetype i = 0; i < items.size(); ++i) {
         if (i > 0)

@@ -7,19 +7,21 @@
 #include <QString>
 #include <QWidget>
 
+#include "ui/widgets/localized_page.h"
+
 class QAbstractScrollArea;
 class QScrollArea;
 
 namespace ovra::ui {
 
-// The section header: the title (label large, weight 600, on-surface variant at 204) and the
-// actions at the end.
+// The section header: the title (label large, weight 600, on-surface variant at 204), which
+// follows the language, and the actions at the end.
 class ListHeader : public QWidget
 {
     Q_OBJECT
 
 public:
-    ListHeader(const QString &title, QList<QWidget *> actions = {},
+    ListHeader(LocalText title, QList<QWidget *> actions = {},
                std::optional<QMargins> padding = std::nullopt, QWidget *parent = nullptr);
     QMargins padding() const { return m_padding; }
 
@@ -35,7 +37,7 @@ QWidget *listDivider(int indent = 0, int endIndent = 0);
 
 // The header (when there are items and a title) and the items with dividers between them.
 QList<QWidget *> generateSection(QList<QWidget *> items, bool isFirst = false,
-                                 const std::optional<QString> &title = std::nullopt);
+                                 std::optional<LocalText> title = std::nullopt);
 // A scrolling list of the items with 16 of padding at the bottom.
 QScrollArea *generateListView(QList<QWidget *> items);
 // The same list in `area` (a view class of its own, say).

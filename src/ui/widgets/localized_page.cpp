@@ -45,26 +45,17 @@ void followLanguageChanges(QWidget *page, std::function<void()> retranslate)
     new LanguageChangeFollower(page, std::move(retranslate));
 }
 
-void localizeText(QLabel *label, std::function<QString()> text)
+void localizeText(QLabel *label, LocalText text)
 {
-    label->setText(text());
-    followLanguageChanges(label, [label, text = std::move(text)] { label->setText(text()); });
+    label->setText(text.text());
+    followLanguageChanges(label, [label, text = std::move(text)] { label->setText(text.text()); });
 }
 
-void localizeText(QAbstractButton *button, std::function<QString()> text)
+void localizeText(QAbstractButton *button, LocalText text)
 {
-    button->setText(text());
-    followLanguageChanges(button, [button, text = std::move(text)] { button->setText(text()); });
-}
-
-void localizeText(QLabel *label, CatalogueText text)
-{
-    localizeText(label, std::function<QString()>([text] { return catalogueText(text); }));
-}
-
-void localizeText(QAbstractButton *button, CatalogueText text)
-{
-    localizeText(button, std::function<QString()>([text] { return catalogueText(text); }));
+    button->setText(text.text());
+    followLanguageChanges(button,
+                          [button, text = std::move(text)] { button->setText(text.text()); });
 }
 
 LocalizedPage::LocalizedPage(std::function<QWidget *()> build, QWidget *parent)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <type_traits>
 
 #include <QPointer>
 #include <QWidget>
@@ -24,15 +25,43 @@ inline QString catalogueText(CatalogueText text)
     return (appLocalizations.*text)();
 }
 
+// A text read in the language of the moment: a fixed text, a message of the catalogue, or a
+// function that reads the catalogue (a message with arguments). Widgets that take one show it
+// now and again after every language change.
+class LocalText
+{
+public:
+    LocalText() = default;
+    LocalText(QString fixed)
+    {
+        if (!fixed.isEmpty())
+            m_read = [fixed = std::move(fixed)] { return fixed; };
+    }
+    LocalText(CatalogueText text)
+        : m_read([text] { return catalogueText(text); })
+    {}
+    template <class F,
+              std::enable_if_t<
+                  std::is_invocable_r_v<QString, F> && !std::is_convertible_v<F, QString>, int> = 0>
+    LocalText(F read)
+        : m_read(std::move(read))
+    {}
+
+    QString text() const { return m_read ? m_read() : QString(); }
+    // No text given (or an empty fixed one).
+    bool isEmpty() const { return !m_read; }
+
+private:
+    std::function<QString()> m_read;
+};
+
 // Calls `retranslate` once after a language change has reached `page`. The change comes as an
 // event to every widget of the page, so the call waits until they have all had theirs.
 void followLanguageChanges(QWidget *page, std::function<void()> retranslate);
 
 // Shows the text now and again after every language change.
-void localizeText(QLabel *label, CatalogueText text);
-void localizeText(QAbstractButton *button, CatalogueText text);
-void localizeText(QLabel *label, std::function<QString()> text);
-void localizeText(QAbstractButton *button, std::function<QString()> text);
+void localizeText(QLabel *label, LocalText text);
+void localizeText(QAbstractButton *button, LocalText text);
 
 // A page whose content is built again when the language changes, for pages that hold nothing
 // but what their content shows.

@@ -20,10 +20,11 @@ CommonCardOptions cardOptions(bool selected, std::function<void()> onPressed)
 }
 
 // A body-medium text in the card's foreground colour; its font follows the theme's text scale.
-QLabel *bodyLabel(const QString &text)
+QLabel *bodyLabel(LocalText text)
 {
-    auto *label = new QLabel(text);
+    auto *label = new QLabel;
     label->setTextFormat(Qt::PlainText);
+    localizeText(label, std::move(text));
     label->setFont(theme().bodyMedium().font);
     // Cheap on every step of a theme blend: setting an equal font does nothing.
     QObject::connect(&theme(), &Theme::changed, label,
@@ -33,18 +34,18 @@ QLabel *bodyLabel(const QString &text)
 
 // Padding 12 around a row of minimal width, centred in the card as a button centres its
 // content; icon (size 20, as every icon in a card) and label may both shrink.
-QWidget *infoContent(const Info &info)
+QWidget *infoContent(LocalText text, const QIcon &icon)
 {
     auto *content = new QWidget;
     auto *row = new QHBoxLayout(content);
     row->setContentsMargins(12, 12, 12, 12);
     row->setSpacing(0);
     row->addStretch(1);
-    auto *icon = new IconView(info.icon, 20);
-    icon->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
-    row->addWidget(icon);
+    auto *iconView = new IconView(icon, 20);
+    iconView->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
+    row->addWidget(iconView);
     row->addSpacing(8);
-    QLabel *label = bodyLabel(info.label);
+    QLabel *label = bodyLabel(std::move(text));
     label->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
     label->setWordWrap(true);
     row->addWidget(label);
@@ -52,25 +53,31 @@ QWidget *infoContent(const Info &info)
     return content;
 }
 
-QWidget *textContent(const QString &text)
+QWidget *textContent(LocalText text)
 {
     auto *content = new QWidget;
     auto *row = new QHBoxLayout(content);
     row->setContentsMargins(12, 12, 12, 12);
-    row->addWidget(bodyLabel(text), 0, Qt::AlignCenter);
+    row->addWidget(bodyLabel(std::move(text)), 0, Qt::AlignCenter);
     return content;
 }
 
 } // namespace
 
-SettingInfoCard::SettingInfoCard(const Info &info, bool selected, std::function<void()> onPressed,
-                                 QWidget *parent)
-    : CommonCard(infoContent(info), cardOptions(selected, std::move(onPressed)), parent)
+SettingInfoCard::SettingInfoCard(LocalText label, const QIcon &icon, bool selected,
+                                 std::function<void()> onPressed, QWidget *parent)
+    : CommonCard(infoContent(std::move(label), icon), cardOptions(selected, std::move(onPressed)),
+                 parent)
 {}
 
-SettingTextCard::SettingTextCard(const QString &text, bool selected,
-                                 std::function<void()> onPressed, QWidget *parent)
-    : CommonCard(textContent(text), cardOptions(selected, std::move(onPressed)), parent)
+SettingInfoCard::SettingInfoCard(const Info &info, bool selected, std::function<void()> onPressed,
+                                 QWidget *parent)
+    : SettingInfoCard(info.label, info.icon, selected, std::move(onPressed), parent)
+{}
+
+SettingTextCard::SettingTextCard(LocalText text, bool selected, std::function<void()> onPressed,
+                                 QWidget *parent)
+    : CommonCard(textContent(std::move(text)), cardOptions(selected, std::move(onPressed)), parent)
 {}
 
 } // namespace ovra::ui

@@ -299,7 +299,7 @@ QCoro::Task<RouteResult> showExtendAsync(QWidget *context, SheetBuilder builder,
 
 // ---- AdaptiveSheetScaffold ----
 
-AdaptiveSheetScaffold::AdaptiveSheetScaffold(SheetType type, QWidget *body, const QString &title,
+AdaptiveSheetScaffold::AdaptiveSheetScaffold(SheetType type, QWidget *body, LocalText title,
                                              QList<QWidget *> actions, QWidget *parent)
     : QWidget(parent)
     , m_type(type)
@@ -308,7 +308,7 @@ AdaptiveSheetScaffold::AdaptiveSheetScaffold(SheetType type, QWidget *body, cons
     setObjectName(QStringLiteral("adaptiveSheetScaffold"));
     auto *appBar = new CommonAppBar;
     m_appBar = appBar;
-    appBar->setTitle(title);
+    localizeText(appBar->titleLabel(), std::move(title));
 
     QList<QWidget *> barActions;
     if (type == SheetType::sideSheet && actions.isEmpty()) {

@@ -10,6 +10,7 @@
 
 #include "model/enums.h"
 #include "ui/widgets/dialog_overlay.h"
+#include "ui/widgets/localized_page.h"
 #include "ui/widgets/scaffold.h"
 
 class QVBoxLayout;
@@ -96,13 +97,14 @@ private:
     QPointer<QVariantAnimation> m_settle;
 };
 
-// The content shell every sheet caller uses: an app bar and the body, shaped by the type.
+// The content shell every sheet caller uses: an app bar and the body, shaped by the type. The
+// title follows the language.
 class AdaptiveSheetScaffold : public QWidget
 {
     Q_OBJECT
 
 public:
-    AdaptiveSheetScaffold(SheetType type, QWidget *body, const QString &title,
+    AdaptiveSheetScaffold(SheetType type, QWidget *body, LocalText title,
                           QList<QWidget *> actions = {}, QWidget *parent = nullptr);
 
     SheetType type() const { return m_type; }

@@ -10,6 +10,7 @@
 #include "common/num_ext.h"
 #include "l10n/app_localizations.h"
 #include "ui/widgets/color_scheme_box.h"
+#include "ui/widgets/localized_page.h"
 #include "ui/widgets/theme.h"
 
 namespace ovra::ui {
@@ -54,6 +55,12 @@ SubscriptionInfoView::SubscriptionInfoView(std::optional<SubscriptionInfo> info,
         const double used = double(info->upload) + double(info->download);
         m_progress = std::clamp(used / double(info->total), 0.0, 1.0);
         m_text = subscriptionUsageText(*info);
+        // "Forever" and the date follow the language.
+        followLanguageChanges(this, [this, shown = *info] {
+            m_text = subscriptionUsageText(shown);
+            updateGeometry();
+            update();
+        });
     }
     connect(&theme(), &Theme::changed, this, [this] {
         updateGeometry();
