@@ -17,6 +17,7 @@
 #include "support/await_task.h"
 #include "support/navigator_window.h"
 #include "support/test_support.h"
+#include "support/ui_test_support.h"
 #include "ui/editor/code_editor.h"
 #include "ui/editor/editor_find.h"
 #include "ui/editor/editor_icon_button.h"
@@ -30,6 +31,7 @@
 #include "ui/widgets/list.h"
 #include "ui/widgets/popup.h"
 #include "ui/widgets/snack_bar.h"
+#include "ui/widgets/theme.h"
 #include "viewmodel/settings/scripts_view_model.h"
 #include "viewmodel/view_model_context.h"
 
@@ -150,6 +152,15 @@ void importUrl(EditorWindow &w, EditorPage *page, const QString &url)
     dialog->field()->setText(url);
     QTest::mouseClick(dialog->submitButton(), Qt::LeftButton);
     QTRY_VERIFY(!w.topDialog<InputDialog>());
+}
+
+// A new editor page with its find field open and holding a query.
+FindQueryField *openFindWithQuery(EditorWindow &w)
+{
+    EditorPage *page = w.openEditor(QString(), QStringLiteral("abc"));
+    page->openSearch();
+    page->findPanel()->queryField()->setText(QStringLiteral("ab"));
+    return page->findPanel()->queryField();
 }
 
 } // namespace
@@ -345,6 +356,54 @@ private slots:
         QTest::mouseClick(panel->closeButton(), Qt::LeftButton);
         QTRY_VERIFY(!panel->isVisible());
         QCOMPARE(panel->panelHeight(), 0);
+    }
+
+    // A kept page's find field follows a live switch of the theme: its text and outline are
+    // those of a field built in the new theme, focused or not.
+    void findFieldFollowsTheTheme()
+    {
+        test::applyUiTheme(test::UiTheme::light);
+        auto restore = qScopeGuard([] { test::applyUiTheme(test::UiTheme::light); });
+        EditorWindow w;
+        w.nav.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w.nav));
+        // What a field shows: its text colour, its picture without the focus and its outline
+        // (two pixels deep) with it.
+        struct Look
+        {
+            QColor text;
+            QImage unfocused;
+            bool focused = false;
+            QColor focusedOutline;
+        };
+        const auto lookOf = [](FindQueryField *field) {
+            Look look;
+            look.text = field->palette().color(QPalette::Text);
+            field->setFocus();
+            look.focused = field->hasFocus();
+            const QImage focused = test::renderWidget(field);
+            look.focusedOutline = focused.pixelColor(1, field->height() / 2);
+            field->clearFocus();
+            look.unfocused = test::renderWidget(field);
+            return look;
+        };
+        FindQueryField *kept = openFindWithQuery(w);
+        QTRY_VERIFY(kept->isVisible());
+        const QColor lightText = kept->palette().color(QPalette::Text);
+
+        test::applyUiTheme(test::UiTheme::dark);
+        const Look followed = lookOf(kept);
+        FindQueryField *fresh = openFindWithQuery(w);
+        QTRY_VERIFY(fresh->isVisible());
+        QCOMPARE(fresh->size(), kept->size());
+        const Look built = lookOf(fresh);
+        QVERIFY(followed.focused && built.focused);
+        QVERIFY(built.text != lightText);
+        QCOMPARE(followed.text, built.text);
+        QCOMPARE(followed.unfocused.pixelColor(0, kept->height() / 2),
+                 built.unfocused.pixelColor(0, fresh->height() / 2));
+        QCOMPARE(followed.unfocused, built.unfocused);
+        QCOMPARE(followed.focusedOutline, built.focusedOutline);
     }
 
     // The right-click toolbar: Paste alone without a selection; Copy, Paste and Cut with all

@@ -11,6 +11,7 @@
 #include "l10n/app_localizations.h"
 #include "ui/editor/editor_find.h"
 #include "ui/editor/editor_icon_button.h"
+#include "ui/widgets/color_scheme_box.h"
 #include "ui/widgets/theme.h"
 #include "ui/widgets/kit_style.h"
 
@@ -56,10 +57,40 @@ void FindToggle::paintEvent(QPaintEvent *)
     p.drawText(rect().adjusted(2, 2, -2, -2), Qt::AlignCenter, text());
 }
 
+FindQueryField::FindQueryField(QWidget *parent)
+    : QLineEdit(parent)
+{
+    // The border only keeps its room here (one pixel, two with the focus); it is painted over
+    // the field in the theme's colours.
+    setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid transparent; border-radius: 4px; "
+                                 "background: transparent; }"
+                                 "QLineEdit:focus { border: 2px solid transparent; }"));
+    theme().bodyMedium().withColor(&SchemeColors::onSurface).applyTo(this);
+}
+
+QColor FindQueryField::borderColor() const
+{
+    const SchemeColors &c = schemeColorsOf(this);
+    return hasFocus() ? c.primary : c.outline;
+}
+
+void FindQueryField::paintEvent(QPaintEvent *event)
+{
+    QLineEdit::paintEvent(event);
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const double width = hasFocus() ? 2 : 1;
+    p.setPen(QPen(borderColor(), width));
+    p.setBrush(Qt::NoBrush);
+    const double inset = width / 2;
+    p.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), 4 - inset,
+                      4 - inset);
+}
+
 FindPanel::FindPanel(EditorFind *find, QWidget *parent)
     : QWidget(parent)
     , m_find(find)
-    , m_query(new QLineEdit)
+    , m_query(new FindQueryField)
     , m_case(new FindToggle(QStringLiteral("Aa")))
     , m_regex(new FindToggle(QStringLiteral(".*")))
     , m_counter(new QLabel)
@@ -75,18 +106,17 @@ FindPanel::FindPanel(EditorFind *find, QWidget *parent)
     m_query->setAccessibleName(appLocalizations.search());
     m_query->setClearButtonEnabled(false);
     m_query->installEventFilter(this);
-    const TextStyle body = theme().bodyMedium();
-    m_query->setFont(body.font);
     m_query->setTextMargins(12, 0, 12, 0);
-    m_query->setFixedHeight(
-        int(std::ceil(std::max(body.lineHeight, QFontMetricsF(body.font).height()))) + 16);
-    const SchemeColors &c = theme().colors();
-    m_query->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid %1; border-radius: 4px; "
-                                          "background: transparent; color: %2; }"
-                                          "QLineEdit:focus { border: 2px solid %3; }")
-                               .arg(c.outline.name(), c.onSurface.name(), c.primary.name()));
+    const auto fitQuery = [this] {
+        // One line of the body style (its size follows the text scale) and 8 above and below.
+        const TextStyle body = theme().bodyMedium();
+        m_query->setFixedHeight(
+            int(std::ceil(std::max(body.lineHeight, QFontMetricsF(body.font).height()))) + 16);
+    };
+    fitQuery();
+    connect(&theme(), &Theme::changed, m_query, fitQuery);
     m_counter->setTextFormat(Qt::PlainText);
-    body.applyTo(m_counter);
+    theme().bodyMedium().applyTo(m_counter);
     m_case->setToolTip(QStringLiteral("Aa"));
     m_regex->setToolTip(QStringLiteral(".*"));
 

@@ -1,11 +1,11 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <QLineEdit>
 #include <QPointer>
 #include <QWidget>
 
 class QLabel;
-class QLineEdit;
 
 // The strip above the editor while find mode is on: the query with its "Aa" (case) and ".*"
 // (regular expression) toggles, the match counter, previous and next, and close. One row on a
@@ -28,6 +28,21 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 };
 
+// The query field: outlined, the outline thicker and in the primary colour while it has the
+// focus. Text and outline take the theme's colours as they are when painted, so a live theme
+// switch restyles a kept page.
+class FindQueryField : public QLineEdit
+{
+    Q_OBJECT
+
+public:
+    explicit FindQueryField(QWidget *parent = nullptr);
+    QColor borderColor() const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};
+
 class FindPanel : public QWidget
 {
     Q_OBJECT
@@ -40,7 +55,7 @@ public:
     bool isNarrow() const { return m_narrow; }
     void setNarrow(bool narrow);
 
-    QLineEdit *queryField() const { return m_query; }
+    FindQueryField *queryField() const { return m_query; }
     FindToggle *caseToggle() const { return m_case; }
     FindToggle *regexToggle() const { return m_regex; }
     QLabel *counter() const { return m_counter; }
@@ -60,7 +75,7 @@ private:
     void relayout();
 
     QPointer<EditorFind> m_find;
-    QLineEdit *m_query;
+    FindQueryField *m_query;
     FindToggle *m_case;
     FindToggle *m_regex;
     QLabel *m_counter;
