@@ -57,12 +57,18 @@ ExternalProject_Add(ovra_windows_tests
     USES_TERMINAL_BUILD OFF)
 
 # Every Windows test shares one prefix inside the build folder, made once by a fixture so that
-# tests running in parallel never race to create it.
+# tests running in parallel never race to create it, and one Wine session, booted by the same
+# fixture before any test starts and ended by its cleanup (see WinePrefix.cmake).
 add_test(NAME windows_prefix
     COMMAND ${CMAKE_COMMAND} -DWINE=${OVRA_WINE} -DPREFIX=${_win_prefix}
             -P ${CMAKE_SOURCE_DIR}/cmake/WinePrefix.cmake)
 set_tests_properties(windows_prefix PROPERTIES
     LABELS windows FIXTURES_SETUP windows_prefix TIMEOUT 900)
+add_test(NAME windows_session_end
+    COMMAND ${CMAKE_COMMAND} -DWINE=${OVRA_WINE} -DPREFIX=${_win_prefix} -DEND=ON
+            -P ${CMAKE_SOURCE_DIR}/cmake/WinePrefix.cmake)
+set_tests_properties(windows_session_end PROPERTIES
+    LABELS windows FIXTURES_CLEANUP windows_prefix TIMEOUT 300)
 
 # Headless: the prefix uses Wine's null display driver (see WinePrefix.cmake), so tests that
 # create windows need no X server.

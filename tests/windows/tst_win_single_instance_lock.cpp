@@ -2,6 +2,7 @@
 
 #include "win_test.h"
 
+#include "platform/windows/win_error.h"
 #include "platform/windows/win_file_lock.h"
 
 using namespace ovra;
@@ -11,6 +12,9 @@ namespace {
 
 constexpr DWORD kAcquired = 10;
 constexpr DWORD kRefused = 20;
+// How long a started instance may take: the first start of a Wine session can be slow, and the
+// test's own time limit is what ends a hang.
+constexpr DWORD kPatience = 240000;
 
 std::wstring ownPath()
 {
@@ -27,7 +31,10 @@ HANDLE startSelf(const std::wstring &arguments)
     PROCESS_INFORMATION process{};
     if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                         &startup, &process)) {
-        wintest::fail(__FILE__, __LINE__, "cannot start the second instance");
+        const DWORD error = GetLastError();
+        wintest::fail(__FILE__, __LINE__,
+                      "cannot start the second instance: " + systemMessage(error) + " (" +
+                          std::to_string(error) + ")");
         return nullptr;
     }
     CloseHandle(process.hThread);
@@ -40,9 +47,12 @@ DWORD secondInstanceTries(const std::wstring &path)
     const HANDLE process = startSelf(L"--try \"" + path + L"\"");
     if (!process)
         return 0;
-    WaitForSingleObject(process, 60000);
     DWORD code = 0;
-    GetExitCodeProcess(process, &code);
+    if (WaitForSingleObject(process, kPatience) != WAIT_OBJECT_0)
+        wintest::fail(__FILE__, __LINE__, "the second instance did not end");
+    else
+        GetExitCodeProcess(process, &code);
+    TerminateProcess(process, 0);
     CloseHandle(process);
     return code;
 }
@@ -113,12 +123,13 @@ int wmain(int argc, wchar_t **argv)
         const std::wstring path = tempFile(L"Korvena-crash.lock");
         const HANDLE ready = CreateEventW(nullptr, TRUE, FALSE, L"OvraLockTestReady");
         const HANDLE holder = startSelf(L"--hold \"" + path + L"\" OvraLockTestReady");
-        CHECK(holder != nullptr);
-        CHECK_EQ(WaitForSingleObject(ready, 60000), WAIT_OBJECT_0);
+        if (!holder)
+            return;
+        CHECK_EQ(WaitForSingleObject(ready, kPatience), WAIT_OBJECT_0);
         CHECK_EQ(acquireFileLock(path), INVALID_HANDLE_VALUE);
 
         TerminateProcess(holder, 9);
-        WaitForSingleObject(holder, 60000);
+        WaitForSingleObject(holder, kPatience);
         CloseHandle(holder);
         CloseHandle(ready);
         const HANDLE lock = acquireFileLock(path);
