@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QPainterPath>
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -16,6 +17,7 @@
 #include "ui/widgets/localized_page.h"
 #include "ui/widgets/fade_box.h"
 #include "ui/widgets/frame_driver.h"
+#include "ui/widgets/kit_button.h"
 #include "ui/widgets/filled_button.h"
 #include "ui/widgets/grid.h"
 #include "ui/widgets/material_icon.h"
@@ -41,15 +43,13 @@ double gridSpacing()
 
 // The core-status control: a check on green while connected, a spinner with "Connecting..."
 // while connecting, a restart icon with "Disconnected" in the error colours.
-class CoreStatusChip : public QAbstractButton
+class CoreStatusChip : public KitButton
 {
 public:
     explicit CoreStatusChip(CoreStatus status)
         : m_status(status)
         , m_spin(new FrameTicker(this))
     {
-        setFocusPolicy(Qt::StrongFocus);
-        setCursor(Qt::PointingHandCursor);
         setToolTip(appLocalizations.coreStatus());
         setAccessibleName(label().isEmpty() ? appLocalizations.coreStatus() : label());
         setObjectName(QString::fromStdString(enumName(status)));
@@ -98,9 +98,12 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        p.setPen(showsFocusRing(this) ? QPen(c.onSurface, 2) : Qt::NoPen);
-        p.setBrush(underMouse() ? lerpColor(background, foreground, 0.08) : background);
-        p.drawRoundedRect(box, box.height() / 2, box.height() / 2);
+        QPainterPath shape;
+        shape.addRoundedRect(box, box.height() / 2, box.height() / 2);
+        p.fillPath(shape, background);
+        paintStateLayer(p, shape, foreground);
+        // The chip is filled with the primary colour itself, so its ring takes the text colour.
+        paintFocusRing(p, shape, c.onSurface);
         if (m_status == CoreStatus::connected) {
             material_icons::paint(p, MaterialIcon::check, box.adjusted(7, 7, -7, -7),
                                   foreground);

@@ -103,7 +103,7 @@ protected:
 // ---- PillButton ----
 
 PillButton::PillButton(Look look, const QString &text, QWidget *parent)
-    : QAbstractButton(parent)
+    : KitButton(parent)
     , m_look(look)
     , m_spin(new FrameTicker(this))
 {
@@ -185,19 +185,12 @@ void PillButton::paintEvent(QPaintEvent *)
     p.setPen(border.alpha() ? QPen(border, 1) : Qt::NoPen);
     p.setBrush(background);
     p.drawRoundedRect(box, radius, radius);
-    if (underMouse() && isEnabled())
-        p.fillPath(
-            [&] {
-                QPainterPath path;
-                path.addRoundedRect(box, radius, radius);
-                return path;
-            }(),
-            withAlpha(foreground, 20));
-    if (showsFocusRing(this)) {
-        p.setPen(QPen(c.primary, 2));
-        p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(box.adjusted(1, 1, -1, -1), radius - 1, radius - 1);
-    }
+    QPainterPath shape;
+    shape.addRoundedRect(box, radius, radius);
+    paintStateLayer(p, shape, foreground);
+    QPainterPath ring;
+    ring.addRoundedRect(box.adjusted(1, 1, -1, -1), radius - 1, radius - 1);
+    paintFocusRing(p, ring);
     const auto spinner = [&](const QRectF &r) {
         QPen pen(foreground, 2);
         pen.setCapStyle(Qt::RoundCap);

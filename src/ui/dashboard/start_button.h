@@ -24,7 +24,7 @@ class StartSwitcher;
 
 // A pill button painted by the dashboard: an optional icon before the text, an optional icon
 // (or a spinner) after it.
-class PillButton : public QAbstractButton
+class PillButton : public KitButton
 {
     Q_OBJECT
 

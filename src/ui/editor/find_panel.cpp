@@ -26,13 +26,11 @@ constexpr int kFindQueryMaxWidth = 360;
 } // namespace
 
 FindToggle::FindToggle(const QString &text, QWidget *parent)
-    : QAbstractButton(parent)
+    : KitButton(parent)
 {
     setText(text);
     setAccessibleName(text);
     setCheckable(true);
-    setFocusPolicy(Qt::StrongFocus);
-    setCursor(Qt::PointingHandCursor);
     setFixedSize(28, 28);
 }
 
@@ -43,14 +41,12 @@ void FindToggle::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     QPainterPath shape;
     shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+    // The fill of a toggle that is on stands for its hover and press layer.
     if (isChecked())
         p.fillPath(shape, c.secondaryContainer);
-    else if (underMouse() || isDown())
-        p.fillPath(shape, withAlpha(c.onSurface, 20));
-    if (showsFocusRing(this)) {
-        p.setPen(QPen(c.primary, 2));
-        p.drawPath(shape);
-    }
+    else
+        paintStateLayer(p, shape, c.onSurface);
+    paintFocusRing(p, shape);
     const TextStyle style = theme().bodySmall();
     p.setFont(style.font);
     p.setPen(isChecked() ? c.onSecondaryContainer : c.onSurfaceVariant);

@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "ui/widgets/kit_button.h"
+
 class QLabel;
 
 // The strip above the editor while find mode is on: the query with its "Aa" (case) and ".*"
@@ -16,7 +18,7 @@ namespace ovra::ui {
 class EditorFind;
 
 // A small square toggle showing a text, filled while on.
-class FindToggle : public QAbstractButton
+class FindToggle : public KitButton
 {
     Q_OBJECT
 

@@ -2,6 +2,7 @@
 
 #include <QEnterEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QStackedLayout>
 #include <QVariantAnimation>
 #include <QVBoxLayout>
@@ -40,13 +41,11 @@ ProxiesIconButton::ProxiesIconButton(MaterialIcon icon, LocalText name, QWidget 
 }
 
 DelayTestButton::DelayTestButton(std::function<QCoro::Task<>()> onClick, QWidget *parent)
-    : QAbstractButton(parent)
+    : KitButton(parent)
     , m_onClick(std::move(onClick))
     , m_animation(new QVariantAnimation(this))
 {
     setAccessibleName(appLocalizations.delay());
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::StrongFocus);
     m_animation->setDuration(400);
     m_animation->setStartValue(1.0);
     m_animation->setEndValue(0.0);
@@ -97,13 +96,13 @@ void DelayTestButton::paintEvent(QPaintEvent *)
     painter.setPen(Qt::NoPen);
     painter.setBrush(withAlpha(Qt::black, 40));
     painter.drawRoundedRect(box.translated(0, 2), 16, 16);
-    painter.setBrush(c.primaryContainer);
-    painter.drawRoundedRect(box, 16, 16);
-    if (showsFocusRing(this)) {
-        painter.setBrush(Qt::NoBrush);
-        painter.setPen(QPen(c.primary, 2));
-        painter.drawRoundedRect(box.adjusted(1, 1, -1, -1), 15, 15);
-    }
+    QPainterPath shape;
+    shape.addRoundedRect(box, 16, 16);
+    painter.fillPath(shape, c.primaryContainer);
+    paintStateLayer(painter, shape, c.onPrimaryContainer);
+    QPainterPath ring;
+    ring.addRoundedRect(box.adjusted(1, 1, -1, -1), 15, 15);
+    paintFocusRing(painter, ring);
     material_icons::paint(painter, MaterialIcon::networkPing, QRectF(-12, -12, 24, 24),
                           c.onPrimaryContainer);
 }
@@ -133,12 +132,12 @@ ProxiesView::ProxiesView(const PageContext &context, QWidget *parent)
         [this]() -> QWidget * {
             const SchemeColors &c = theme().colors();
             QList<PopupMenuItemData> items;
-            items.append({appLocalizations.settings(),
+            items.append({&AppLocalizations::settings,
                           [this] { openSettings(); },
                           material_icons::icon(MaterialIcon::tune, c.onSurface),
                           {}});
             if (m_vm->hasProviders())
-                items.append({appLocalizations.providers(),
+                items.append({&AppLocalizations::providers,
                               [this] { openProviders(); },
                               material_icons::icon(MaterialIcon::poll, c.onSurface),
                               {}});

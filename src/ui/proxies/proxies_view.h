@@ -38,7 +38,7 @@ public:
 
 // The floating button that tests the current group: it shrinks away while the test runs and
 // comes back when every result is in, so a second test cannot be started from it meanwhile.
-class DelayTestButton : public QAbstractButton
+class DelayTestButton : public KitButton
 {
     Q_OBJECT
 
