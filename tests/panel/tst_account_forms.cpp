@@ -192,9 +192,9 @@ private slots:
     void submitChecksTheEmailAndIgnoresASecondSubmit()
     {
         QCOMPARE(m_login->submit(m_form.get(), QStringLiteral("  "), QString(), false),
-                 std::optional<QString>(appLocalizations.loginEmailRequired()));
+                 std::optional<FieldMessage>(&AppLocalizations::loginEmailRequired));
         QCOMPARE(m_login->submit(m_form.get(), QStringLiteral("demo@ovra"), QString(), false),
-                 std::optional<QString>(appLocalizations.loginEmailInvalid()));
+                 std::optional<FieldMessage>(&AppLocalizations::loginEmailInvalid));
         QVERIFY(panel().requestsTo(QStringLiteral("/api/v1/passport/auth/login")).isEmpty());
 
         // An empty password passes the form and is sent; a second submit while it runs is not.
@@ -326,7 +326,7 @@ private slots:
         QStringList shown;
         for (const auto &error : {errors.emailPrefix, errors.password, errors.inviteCode})
             if (error)
-                shown << *error;
+                shown << (appLocalizations.**error)();
         QCOMPARE(shown, fieldErrors);
         const auto requests = [this] {
             return panel().requestsTo(QStringLiteral("/api/v1/passport/auth/register"));
@@ -522,7 +522,7 @@ private slots:
         QStringList shown;
         for (const auto &error : {found.email, found.code, found.newPassword})
             if (error)
-                shown << *error;
+                shown << (appLocalizations.**error)();
         QCOMPARE(shown, errors);
     }
 

@@ -128,9 +128,9 @@ private slots:
         QSignalSpy messages(m_vm.get(), &CardViewModel::message);
         awaitTask(m_vm->redeem(QStringLiteral("giftdemo")));
         QCOMPARE(m_previews.size(), 1);
-        QCOMPARE(m_previews[0], (GiftCardPreview{QStringLiteral("Demo gift"),
-                                                 QStringLiteral("Ten yuan of balance"),
-                                                 {QStringLiteral("Balance +¥10")}}));
+        QCOMPARE(m_previews[0].title(), QStringLiteral("Demo gift"));
+        QCOMPARE(m_previews[0].description, QStringLiteral("Ten yuan of balance"));
+        QCOMPARE(m_previews[0].rewardLines(), QStringList{QStringLiteral("Balance +¥10")});
         QCOMPARE(requests(QStringLiteral("/api/v1/user/gift-card/redeem")), 1);
         QCOMPARE(requests(QStringLiteral("/api/v1/user/info")), 1);
         QCOMPARE(requests(QStringLiteral("/api/v1/user/getSubscribe")), 1);

@@ -1,4 +1,7 @@
 #include <QAbstractButton>
+#include <QScopeGuard>
+#include <QContextMenuEvent>
+#include <QPlainTextEdit>
 #include <QDir>
 #include <QGraphicsOpacityEffect>
 #include <QPointer>
@@ -102,6 +105,22 @@ struct AccountWindow : NavigatorWindow
 template <class T> T *named(QWidget *root, const char *name)
 {
     return root->findChild<T *>(QString::fromLatin1(name));
+}
+
+void switchAccountLanguage(const char *language)
+{
+    AppLocalizations::load(l10n::Locale{QString::fromLatin1(language), std::nullopt, std::nullopt});
+    QCoreApplication::postEvent(qApp, new QEvent(QEvent::LanguageChange));
+    QTest::qWait(30);
+}
+
+// The texts of a dialog's buttons, in order.
+QStringList dialogButtons(QWidget *dialog)
+{
+    QStringList texts;
+    for (ui::TextButton *button : dialog->findChildren<ui::TextButton *>())
+        texts << button->text();
+    return texts;
 }
 
 // Whether `child` lies wholly inside `box` (nothing of it cut off by the box's height).
@@ -456,6 +475,84 @@ private slots:
         QTRY_VERIFY(QFontMetrics(code->font()).horizontalAdvance(code->text()) <=
                     code->contentsRect().width());
         window.shot(QStringLiteral("card_created_large"));
+    }
+
+    // Dialogs and sheets left open over the card and invitation pages follow a language change.
+    void openDialogsAndSheetsFollowTheLanguage()
+    {
+        AccountWindow window;
+        window.signIn();
+        const auto english = qScopeGuard([] { switchAccountLanguage("en"); });
+        auto *cards = window.show(new ui::RechargeCardPage(window.session));
+
+        // A gift card's preview: the panel's name stays, the reward and the buttons change.
+        auto *code = named<QLineEdit>(cards, "cardCode");
+        QTRY_VERIFY(code->isVisible() && code->isEnabled());
+        QTest::keyClicks(code, QStringLiteral("giftdemo"));
+        QTest::keyClick(code, Qt::Key_Return);
+        ui::CommonDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = window.topDialog<ui::CommonDialog>()) && dialog->isVisible());
+        QCOMPARE(dialog->objectName(), QStringLiteral("giftCardPreview"));
+        QLabel *reward = nullptr;
+        for (QLabel *label : dialog->findChildren<QLabel *>())
+            if (label->text() == QStringLiteral("Balance +¥10"))
+                reward = label;
+        QVERIFY(reward);
+        switchAccountLanguage("ja");
+        QCOMPARE(dialog->title(), QStringLiteral("Demo gift"));
+        QCOMPARE(reward->text(), appLocalizations.giftCardRewardBalance(QStringLiteral("10")));
+        QCOMPARE(dialogButtons(dialog),
+                 (QStringList{appLocalizations.cancel(), appLocalizations.confirm()}));
+        switchAccountLanguage("en");
+        dialog->findChildren<ui::TextButton *>().first()->click();
+        QTRY_VERIFY(!window.topDialog<ui::CommonDialog>());
+
+        // A card just made.
+        auto *faceValue = named<QLineEdit>(cards, "cardFaceValue");
+        QTRY_VERIFY(faceValue->isEnabled());
+        QTest::keyClicks(faceValue, QStringLiteral("5"));
+        QTest::keyClick(faceValue, Qt::Key_Return);
+        QTRY_VERIFY((dialog = window.topDialog<ui::CommonDialog>()) && dialog->isVisible());
+        QCOMPARE(dialog->objectName(), QStringLiteral("createdCardDialog"));
+        switchAccountLanguage("ja");
+        QCOMPARE(dialog->title(), appLocalizations.rechargeCardCreated());
+        QCOMPARE(dialogButtons(dialog), (QStringList{appLocalizations.rechargeCardCopyCode(),
+                                                     appLocalizations.rechargeCardCopyLink(),
+                                                     appLocalizations.confirm()}));
+        QVERIFY(dialog->child()->findChildren<QLabel *>().first()->text().startsWith(
+            appLocalizations.rechargeCardYourCode()));
+        switchAccountLanguage("en");
+        dialog->findChildren<ui::TextButton *>().last()->click();
+        QTRY_VERIFY(!window.topDialog<ui::CommonDialog>());
+
+        // The invitation text and the QR code's options.
+        auto *invite = window.show(new ui::RefererPage(window.session));
+        QTRY_VERIFY(named<QWidget>(invite, "inviteReferFriend")->isVisible());
+        named<QAbstractButton>(invite, "inviteReferFriend")->click();
+        QPlainTextEdit *text = nullptr;
+        QTRY_VERIFY((text = named<QPlainTextEdit>(&window.nav, "invitationText")) &&
+                    text->isVisible());
+        switchAccountLanguage("ja");
+        QCOMPARE(text->toPlainText(),
+                 appLocalizations.invitationText(QStringLiteral("DEMOINVITE")));
+        switchAccountLanguage("en");
+        const QPointer<QPlainTextEdit> closing = text;
+        window.nav.topRoute()->pop();
+        QTRY_VERIFY(!closing || !closing->isVisible());
+
+        QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(10, 10));
+        QCoreApplication::sendEvent(invite->qrCode(), &menu);
+        const auto optionNames = [&] {
+            QStringList names;
+            for (auto *row : window.nav.findChildren<ui::account_parts::EntryRow *>())
+                if (!invite->isAncestorOf(row) && row->isVisible())
+                    names << row->accessibleName();
+            return names;
+        };
+        QTRY_COMPARE(optionNames().size(), 2);
+        switchAccountLanguage("ja");
+        QCOMPARE(optionNames(), (QStringList{appLocalizations.referShareQr(),
+                                             appLocalizations.referSaveToDesktop()}));
     }
 
     void faqOpensOneAnswerAtATime()

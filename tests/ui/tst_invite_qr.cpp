@@ -1,7 +1,10 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QScopeGuard>
 #include <QTest>
+
+#include "l10n/app_localizations.h"
 
 #include "ui/panel/qr_code.h"
 
@@ -55,6 +58,25 @@ private slots:
         const QString path = dir.filePath(QStringLiteral("qr.png"));
         QVERIFY(picture.save(path, "PNG"));
         QCOMPARE(decodeQr(path), text);
+    }
+
+    // The code's name, read out, is a text of the catalogue and follows the language.
+    void viewIsNamedInTheLanguage()
+    {
+        const auto load = [](const char *language) {
+            AppLocalizations::load(
+                l10n::Locale{QString::fromLatin1(language), std::nullopt, std::nullopt});
+            QCoreApplication::postEvent(qApp, new QEvent(QEvent::LanguageChange));
+            QTest::qWait(30);
+        };
+        const auto english = qScopeGuard([load] { load("en"); });
+        load("en");
+        ui::QrCodeView view;
+        view.show();
+        QCOMPARE(view.accessibleName(), QStringLiteral("QR code"));
+        load("ja");
+        QCOMPARE(view.accessibleName(), appLocalizations.qrCode());
+        QVERIFY(view.accessibleName() != QLatin1String("QR code"));
     }
 };
 

@@ -92,6 +92,25 @@ void click(QWidget *widget)
     QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
 }
 
+// The program's language changed while its pages are open, as the settings change it.
+void changeLanguage(const char *language)
+{
+    AppLocalizations::load(l10n::Locale{QString::fromLatin1(language), std::nullopt, std::nullopt});
+    QCoreApplication::postEvent(qApp, new QEvent(QEvent::LanguageChange));
+    QTest::qWait(30);
+}
+
+// Whether the widget paints some pixel in exactly this colour.
+bool paints(QWidget *widget, const QColor &color)
+{
+    const QImage image = widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixelColor(x, y).rgb() == color.rgb())
+                return true;
+    return false;
+}
+
 } // namespace
 
 class TestPurchasePages : public QObject
@@ -206,6 +225,25 @@ private slots:
         QVERIFY(firstCancel->accessibleDescription().contains(QStringLiteral("PEND1")));
         QTest::keyClick(firstCancel, Qt::Key_Tab);
         QTRY_COMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("orderPay"));
+
+        // An animated theme change and a language change keep the buttons, the focus on Pay
+        // and Cancel in the error colour of the new theme.
+        {
+            const QPointer<QWidget> pay = QApplication::focusWidget();
+            ui::ThemeSettings dark = ui::theme().settings();
+            dark.mode = ThemeMode::dark;
+            ui::theme().apply(dark, ui::ThemeChange::animated);
+            QTRY_VERIFY(!ui::theme().isAnimating());
+            QVERIFY(pay && pay->hasFocus());
+            QVERIFY(paints(firstCancel, ui::theme().colors().error));
+            changeLanguage("ja");
+            const auto english = qScopeGuard([] { changeLanguage("en"); });
+            QTRY_COMPARE(static_cast<QAbstractButton *>(pay.get())->text(),
+                         appLocalizations.orderPay());
+            QVERIFY(pay && pay->hasFocus());
+            QCOMPARE(firstCancel->accessibleName(), appLocalizations.orderCancel());
+            applyUiTheme(UiTheme::light);
+        }
 
         // Down at the end of the history and back: the last order has its place.
         list->scrollToBottom();
@@ -376,6 +414,23 @@ private slots:
         QCOMPARE(planCard->fill(), dark.primaryContainer);
         QCOMPARE(planName->palette().color(QPalette::WindowText), dark.onPrimaryContainer);
         QCOMPARE(bar->fill(), dark.surfaceContainerHigh);
+        // The rule in the payment summary takes the new theme's colour too.
+        QWidget *summary =
+            detail->findChild<QLabel *>(QStringLiteral("summaryPayable"))->parentWidget();
+        QVERIFY(paints(summary, dark.outlineVariant));
+        // The plan's allowance line ("… GB · … devices") follows the language.
+        {
+            const QString englishLine = detail->viewModel()->planLine();
+            QLabel *line = nullptr;
+            for (QLabel *label : detail->findChildren<QLabel *>())
+                if (label->text() == englishLine)
+                    line = label;
+            QVERIFY(line);
+            changeLanguage("ja");
+            const auto english = qScopeGuard([] { changeLanguage("en"); });
+            QVERIFY(detail->viewModel()->planLine() != englishLine);
+            QTRY_COMPARE(line->text(), detail->viewModel()->planLine());
+        }
         auto visible = [](QWidget *in, const QString &name) -> ui::RoundedPanel * {
             for (auto *panel : in->findChildren<ui::RoundedPanel *>(name))
                 if (!panel->isHidden())
@@ -429,6 +484,24 @@ private slots:
                  light.surfaceContainerHigh);
         QTRY_VERIFY(visible(payment, QStringLiteral("method_1")));
         QCOMPARE(visible(payment, QStringLiteral("method_1"))->fill(), light.secondaryContainer);
+    }
+
+    // The gateway page's icon is drawn in the primary colour of the theme of the moment.
+    void gatewayPageFollowsTheTheme()
+    {
+        // A scheme the web view refuses: no helper starts, the page stays as built.
+        PaymentWebViewPage page(QUrl(QStringLiteral("ftp://pay.example/gate")), {});
+        page.resize(480, 640);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        ui::GlyphView *icon = nullptr;
+        for (ui::GlyphView *glyph : page.findChildren<ui::GlyphView *>())
+            if (glyph->icon() == ui::MaterialIcon::payment)
+                icon = glyph;
+        QVERIFY(icon);
+        QVERIFY(paints(icon, ui::theme().colors().primary));
+        applyUiTheme(UiTheme::dark);
+        QVERIFY(paints(icon, ui::theme().colors().primary));
     }
 
     // Pictures of the pages for a person to look at: set OVRA_PURCHASE_SHOTS to a folder.

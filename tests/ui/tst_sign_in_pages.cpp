@@ -1,8 +1,11 @@
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
+#include <QAbstractButton>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QMetaProperty>
 #include <QTemporaryDir>
 
@@ -64,6 +67,34 @@ void typeInto(ui::AccountField *field, const QString &text)
 {
     field->editor()->clear();
     QTest::keyClicks(field->editor(), text);
+}
+
+void switchFormLanguage(const char *language)
+{
+    AppLocalizations::load(l10n::Locale{QString::fromLatin1(language), std::nullopt, std::nullopt});
+    QCoreApplication::postEvent(qApp, new QEvent(QEvent::LanguageChange));
+    QTest::qWait(30);
+}
+
+// What a form says, to the eye and read out: each field's label, name and message, the name of
+// its eye button, each button's text and name.
+QStringList formTexts(QWidget *form)
+{
+    QStringList texts;
+    for (ui::AccountField *field : form->findChildren<ui::AccountField *>()) {
+        texts << QStringList{field->objectName(), field->label(), field->editor()->accessibleName(),
+                             field->errorText()}
+                     .join(u'|');
+        if (field->toggle())
+            texts << field->objectName() + QStringLiteral(" eye|") +
+                         field->toggle()->accessibleName();
+    }
+    for (QAbstractButton *button : form->findChildren<QAbstractButton *>()) {
+        if (!button->text().isEmpty())
+            texts << QStringList{button->objectName(), button->text(), button->accessibleName()}
+                         .join(u'|');
+    }
+    return texts;
 }
 
 } // namespace
@@ -226,6 +257,59 @@ private slots:
         QCOMPARE(password->editor()->echoMode(), QLineEdit::Password);
         QVERIFY(!eye->isChecked());
         QCOMPARE(eye->accessibleName(), appLocalizations.show());
+    }
+
+    // A form kept open through a language change, its fields' messages shown, says what the
+    // same form built in the new language says.
+    void formsFollowTheLanguage_data()
+    {
+        QTest::addColumn<QString>("form");
+        for (const char *form : {"sign-in", "registration", "reset"})
+            QTest::newRow(form) << QString::fromLatin1(form);
+    }
+    void formsFollowTheLanguage()
+    {
+        QFETCH(QString, form);
+        GuestConfigProvider config;
+        ForgetPasswordViewModel reset;
+        // The form, submitted empty.
+        const auto failedForm = [&]() -> std::unique_ptr<QWidget> {
+            std::unique_ptr<QWidget> page;
+            QString submit;
+            if (form == QLatin1String("sign-in")) {
+                page = makeLogin();
+                submit = QStringLiteral("loginButton");
+            } else if (form == QLatin1String("registration")) {
+                page = std::make_unique<RegisterFragment>(config);
+                submit = QStringLiteral("registerButton");
+            } else {
+                page = std::make_unique<ForgetPasswordPage>(reset);
+                submit = QStringLiteral("forgetPwdResetButton");
+            }
+            page->resize(600, 700);
+            page->show();
+            // The registration waits for the panel's configuration.
+            if (!QTest::qWaitFor([&] { return page->findChild<QAbstractButton *>(submit); }))
+                return nullptr;
+            QTest::mouseClick(page->findChild<QAbstractButton *>(submit), Qt::LeftButton);
+            return page;
+        };
+
+        switchFormLanguage("en");
+        const auto english = qScopeGuard([] { switchFormLanguage("en"); });
+        std::unique_ptr<QWidget> kept = failedForm();
+        QVERIFY(kept);
+        const QStringList before = formTexts(kept.get());
+        const QList<ui::AccountField *> fields = kept->findChildren<ui::AccountField *>();
+        QVERIFY(std::any_of(fields.cbegin(), fields.cend(),
+                            [](ui::AccountField *field) { return !field->errorText().isEmpty(); }));
+        switchFormLanguage("ja");
+        const QStringList switched = formTexts(kept.get());
+        kept.reset();
+        std::unique_ptr<QWidget> fresh = failedForm();
+        QVERIFY(fresh);
+        QCOMPARE(switched, formTexts(fresh.get()));
+        QVERIFY(switched != before);
     }
 
     void registerPageFollowsTheGuestConfiguration()

@@ -155,7 +155,7 @@ private:
 AccountField::AccountField(CatalogueText label, MaterialIcon icon, bool hidden, QWidget *parent)
     : AccountField(catalogueText(label), icon, hidden, parent)
 {
-    followLanguageChanges(this, [this, label] { setLabel(catalogueText(label)); });
+    m_labelText = label;
 }
 
 AccountField::AccountField(const QString &label, MaterialIcon icon, bool hidden, QWidget *parent)
@@ -206,6 +206,7 @@ AccountField::AccountField(const QString &label, MaterialIcon icon, bool hidden,
     applyTheme();
     if (hidden)
         setTextHidden(true);
+    followLanguageChanges(this, [this] { retranslate(); });
 }
 
 QString AccountField::text() const
@@ -225,8 +226,21 @@ QString AccountField::label() const
 
 void AccountField::setLabel(const QString &label)
 {
+    m_labelText = nullptr;
     m_label->setText(label);
     m_edit->setAccessibleName(label);
+}
+
+void AccountField::retranslate()
+{
+    if (m_labelText) {
+        m_label->setText(catalogueText(m_labelText));
+        m_edit->setAccessibleName(m_label->text());
+    }
+    if (m_errorText)
+        m_error->setText(catalogueText(m_errorText));
+    if (m_toggle)
+        m_toggle->setAccessibleName(appLocalizations.show());
 }
 
 void AccountField::setTextHidden(bool hidden)
@@ -243,10 +257,11 @@ void AccountField::setTextHidden(bool hidden)
     m_toggle->setAccessibleName(appLocalizations.show());
 }
 
-void AccountField::setError(const QString &error)
+void AccountField::setError(CatalogueText error)
 {
-    m_error->setText(error);
-    m_error->setVisible(!error.isEmpty());
+    m_errorText = error;
+    m_error->setText(error ? catalogueText(error) : QString());
+    m_error->setVisible(error != nullptr);
     m_frame->update();
 }
 
@@ -287,7 +302,10 @@ void AccountField::changeEvent(QEvent *event)
 BusyButton::BusyButton(CatalogueText text, std::optional<MaterialIcon> icon, QWidget *parent)
     : BusyButton(catalogueText(text), icon, parent)
 {
-    localizeText(this, text);
+    followLanguageChanges(this, [this, text] {
+        setText(catalogueText(text));
+        setAccessibleName(this->text());
+    });
 }
 
 BusyButton::BusyButton(const QString &text, std::optional<MaterialIcon> icon, QWidget *parent)
@@ -385,7 +403,10 @@ void BusyButton::paintEvent(QPaintEvent *)
 LinkButton::LinkButton(CatalogueText text, std::optional<MaterialIcon> icon, QWidget *parent)
     : LinkButton(catalogueText(text), icon, parent)
 {
-    localizeText(this, text);
+    followLanguageChanges(this, [this, text] {
+        setText(catalogueText(text));
+        setAccessibleName(this->text());
+    });
 }
 
 LinkButton::LinkButton(const QString &text, std::optional<MaterialIcon> icon, QWidget *parent)

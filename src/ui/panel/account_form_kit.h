@@ -74,6 +74,7 @@ public:
     QString text() const;
     void setText(const QString &text);
     QString label() const;
+    // A label of the panel's or one the page keeps up to date itself.
     void setLabel(const QString &label);
     QLineEdit *editor() const { return m_edit; }
 
@@ -82,8 +83,9 @@ public:
     void setTextHidden(bool hidden);
     FilledButton *toggle() const { return m_toggle; }
 
-    // The message under the field; empty hides it.
-    void setError(const QString &error);
+    // The validator's message under the field, shown in the language of the moment; none hides
+    // it.
+    void setError(CatalogueText error);
     QString errorText() const;
 
 signals:
@@ -100,12 +102,15 @@ protected:
 private:
     class Frame;
     void applyTheme();
+    void retranslate();
 
     Frame *m_frame;
     QLabel *m_label;
     QLineEdit *m_edit;
     FilledButton *m_toggle = nullptr;
     QLabel *m_error;
+    CatalogueText m_labelText = nullptr;
+    CatalogueText m_errorText = nullptr;
     MaterialIcon m_icon;
     bool m_hidden = false;
 };

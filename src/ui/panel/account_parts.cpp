@@ -173,6 +173,15 @@ BusyButton::BusyButton(const QString &text, bool filled, QWidget *parent)
     setMinimumHeight(40);
 }
 
+BusyButton::BusyButton(CatalogueText text, bool filled, QWidget *parent)
+    : FilledButton(text, filled ? Style::filled : Style::tonal, parent)
+    , m_spinner(new CommonCircleLoading(this))
+{
+    m_spinner->setFixedSize(24, 24);
+    m_spinner->hide();
+    setMinimumHeight(40);
+}
+
 void BusyButton::setBusy(bool busy)
 {
     m_busy = busy;
@@ -332,11 +341,16 @@ void makeExpanding(EntryRow *header, QWidget *body, bool animated)
     });
 }
 
-QLineEdit *textField(const QString &placeholder, QWidget *parent)
+QLineEdit *textField(LocalText placeholder, QWidget *parent)
 {
     auto *field = new QLineEdit(parent);
-    field->setPlaceholderText(placeholder);
-    field->setAccessibleName(placeholder);
+    const auto name = [field, placeholder] {
+        field->setPlaceholderText(placeholder.text());
+        field->setAccessibleName(placeholder.text());
+    };
+    name();
+    if (!placeholder.isEmpty())
+        followLanguageChanges(field, name);
     field->setMinimumHeight(40);
     const auto style = [field] {
         const SchemeColors &c = theme().colors();

@@ -74,6 +74,8 @@ class BusyButton : public FilledButton
 
 public:
     BusyButton(const QString &text, bool filled, QWidget *parent = nullptr);
+    // A catalogue text, read again (with the accessible name) after every language change.
+    BusyButton(CatalogueText text, bool filled, QWidget *parent = nullptr);
     void setBusy(bool busy);
     void setAvailable(bool available);
 
@@ -132,8 +134,9 @@ private:
 // with `animated` the body's height grows and shrinks (see HeightReveal).
 void makeExpanding(EntryRow *header, QWidget *body, bool animated = false);
 
-// A one-line text field in the theme's colours.
-QLineEdit *textField(const QString &placeholder, QWidget *parent = nullptr);
+// A one-line text field in the theme's colours; its placeholder, also its accessible name,
+// follows the language.
+QLineEdit *textField(LocalText placeholder, QWidget *parent = nullptr);
 // Runs `submit` on a click of `button` and on Enter in `field`, the latter only while the button
 // can be pressed (a second Enter during the work starts nothing).
 void submitFrom(QLineEdit *field, BusyButton *button, std::function<void()> submit);

@@ -119,9 +119,9 @@ void ForgetPasswordPage::resetPassword()
     if (m_model.isBusy())
         return;
     const ForgetPasswordViewModel::Errors errors = m_model.validate();
-    m_email->setError(errors.email.value_or(QString()));
-    m_code->setError(errors.code.value_or(QString()));
-    m_password->setError(errors.newPassword.value_or(QString()));
+    m_email->setError(errors.email.value_or(nullptr));
+    m_code->setError(errors.code.value_or(nullptr));
+    m_password->setError(errors.newPassword.value_or(nullptr));
     if (!errors.ok())
         return;
     [](QPointer<ForgetPasswordPage> self, ForgetPasswordViewModel &model) -> QCoro::Task<void> {

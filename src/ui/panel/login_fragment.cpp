@@ -153,10 +153,9 @@ void LoginFragment::loadRemembered()
 
 void LoginFragment::submit()
 {
-    m_email->setError({});
-    const std::optional<QString> error =
-        m_model.submit(this, m_email->text(), m_password->text(),
-                       m_remember->value().value_or(false));
+    m_email->setError(nullptr);
+    const std::optional<FieldMessage> error = m_model.submit(
+        this, m_email->text(), m_password->text(), m_remember->value().value_or(false));
     if (error) {
         m_email->setError(*error);
         m_email->setFocus(Qt::OtherFocusReason);
@@ -169,7 +168,7 @@ void LoginFragment::showEvent(QShowEvent *event)
     // Shown again (back from the password reset or registration, or another page): the
     // messages of an earlier attempt no longer hold.
     if (!event->spontaneous()) {
-        m_email->setError({});
+        m_email->setError(nullptr);
         m_model.clearError();
     }
 }

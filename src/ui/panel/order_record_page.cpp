@@ -116,20 +116,28 @@ OrderRecordPage::OrderRecordPage(PageRegistry &registry, PurchaseContext context
     layout->addWidget(scaffold);
 
     connect(m_model, &OrdersViewModel::changed, this, &OrderRecordPage::rebuild);
+    // The rows read their texts from the model when painted and their buttons follow the
+    // language themselves: the list only lays its rows out again (their heights change with
+    // the texts), keeping its buttons and the focus. A message is built in the new language.
     followLanguageChanges(this, [this] {
         m_list->setAccessibleName(appLocalizations.orderTitle());
-        rebuild();
+        if (m_stack->currentWidget() == m_list) {
+            m_list->doItemsLayout();
+            m_list->viewport()->update();
+        } else {
+            rebuild();
+        }
     });
     connect(m_model, &OrdersViewModel::snackBar, this,
             [this](const QString &text) { SnackBar::show(this, text); });
     connect(m_model, &OrdersViewModel::paymentRequested, this,
             [this](const PaymentRequest &request) { openPayment(this, m_registry, request); });
-    // Cards are painted in the theme's colours and sizes; the buttons over them are rebuilt.
+    // Cards are painted in the theme's colours and sizes; the buttons over them follow the
+    // theme themselves and are only placed again (an animated change signals every step).
     connect(&Theme::instance(), &Theme::changed, this, [this] {
         if (m_stack->currentWidget() != m_list)
             return;
         m_list->doItemsLayout();
-        addActions();
         m_list->viewport()->update();
     });
     rebuild();
@@ -242,7 +250,6 @@ void OrderRecordPage::addActions()
 
 QWidget *OrderRecordPage::orderActions(const QModelIndex &index)
 {
-    const SchemeColors &colors = Theme::instance().colors();
     const Order &order = m_rows->order(index.row());
     auto *box = new OrderActionsBox(m_list, index);
     box->setObjectName(QStringLiteral("orderActions"));
@@ -258,7 +265,7 @@ QWidget *OrderRecordPage::orderActions(const QModelIndex &index)
     auto *cancel = new FilledButton(&AppLocalizations::orderCancel, FilledButton::Style::text);
     cancel->setObjectName(QStringLiteral("orderCancel"));
     cancel->setAccessibleDescription(which);
-    cancel->setForeground(colors.error);
+    followTheme(cancel, [cancel] { cancel->setForeground(Theme::instance().colors().error); });
     cancel->setEnabled(enabled);
     const QString tradeNo = order.tradeNo.value_or(QString());
     connect(cancel, &QAbstractButton::clicked, m_model,

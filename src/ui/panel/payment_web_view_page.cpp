@@ -42,8 +42,9 @@ PaymentWebViewPage::PaymentWebViewPage(QUrl url, QList<QUrl> resultUrls, QWidget
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(16);
     column->addStretch(1);
-    column->addWidget(new GlyphView(MaterialIcon::payment, theme.colors().primary, 56), 0,
-                      Qt::AlignHCenter);
+    auto *icon = new GlyphView(MaterialIcon::payment, &SchemeColors::primary, 56);
+    icon->setObjectName(QStringLiteral("gatewayIcon"));
+    column->addWidget(icon, 0, Qt::AlignHCenter);
     auto *hint = plainLabel(&AppLocalizations::paymentAutoActivateHint, theme.bodyLarge());
     hint->setWordWrap(true);
     hint->setAlignment(Qt::AlignHCenter);

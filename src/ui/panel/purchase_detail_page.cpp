@@ -14,6 +14,7 @@
 #include "ui/panel/purchase_pages.h"
 #include "ui/panel/purchase_widgets.h"
 #include "ui/widgets/filled_button.h"
+#include "ui/widgets/list_header.h"
 #include "ui/widgets/scaffold.h"
 #include "ui/widgets/snack_bar.h"
 #include "ui/widgets/wrap_row.h"
@@ -55,9 +56,12 @@ PurchaseDetailPage::PurchaseDetailPage(PageRegistry &registry, PurchaseContext c
     });
     planName->setObjectName(QStringLiteral("planDetailName"));
     planCard->column()->addWidget(planName);
-    planCard->column()->addWidget(themedLabel(m_model->planLine(), [colors] {
+    auto *planLine = themedLabel(QString(), [] {
         return Theme::instance().bodyMedium().withColor(&SchemeColors::onPrimaryContainer);
-    }));
+    });
+    planLine->setObjectName(QStringLiteral("planDetailLine"));
+    localizeText(planLine, [model = m_model] { return model->planLine(); });
+    planCard->column()->addWidget(planLine);
     column->addWidget(planCard);
 
     auto *periodCard = new RoundedPanel;
@@ -89,7 +93,7 @@ PurchaseDetailPage::PurchaseDetailPage(PageRegistry &registry, PurchaseContext c
     auto *sectionColumn = new QVBoxLayout(m_couponSection);
     sectionColumn->setContentsMargins(0, 0, 0, 0);
     auto *fieldRow = new QHBoxLayout;
-    m_couponField = account_parts::textField(appLocalizations.planDetailCouponHint());
+    m_couponField = account_parts::textField(&AppLocalizations::planDetailCouponHint);
     m_couponField->setObjectName(QStringLiteral("couponField"));
     connect(m_couponField, &QLineEdit::textChanged, m_model, &PlanDetailViewModel::setCouponText);
     fieldRow->addWidget(m_couponField, 1);
@@ -141,7 +145,6 @@ PurchaseDetailPage::PurchaseDetailPage(PageRegistry &registry, PurchaseContext c
     connect(m_model, &PlanDetailViewModel::changed, this, &PurchaseDetailPage::refresh);
     followLanguageChanges(this, [this, toggle] {
         toggle->setAccessibleName(appLocalizations.planDetailUseCoupon());
-        m_couponField->setPlaceholderText(appLocalizations.planDetailCouponHint());
         refresh();
     });
     connect(m_model, &PlanDetailViewModel::snackBar, this,
@@ -230,10 +233,8 @@ void PurchaseDetailPage::rebuildSummary()
          chosen ? yuanText(summary.originalCents) : none, false);
     line(appLocalizations.planDetailDiscount(), chosen ? yuanText(summary.discountCents) : none,
          false);
-    auto *divider = new QFrame;
-    divider->setFrameShape(QFrame::HLine);
-    divider->setStyleSheet(
-        QStringLiteral("color: %1").arg(Theme::instance().colors().outlineVariant.name()));
+    auto *divider = listDivider();
+    divider->setObjectName(QStringLiteral("summaryDivider"));
     m_summaryBox->addWidget(divider);
     line(appLocalizations.amountPayable(),
          chosen ? QStringLiteral("¥") + priceFormat(summary.finalPriceYuan) : none, true);

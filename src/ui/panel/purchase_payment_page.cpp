@@ -390,18 +390,20 @@ void PurchasePaymentPage::openSyncDialog()
     auto *column = new QVBoxLayout(content);
     column->setSpacing(16);
     column->addWidget(new CommonCircleLoading, 0, Qt::AlignHCenter);
-    auto *text = plainLabel(appLocalizations.paymentSyncing(m_model->syncAttempt()),
-                            theme.bodyMedium());
+    auto *text = plainLabel(QString(), theme.bodyMedium());
+    localizeText(text, [model = QPointer<PaymentViewModel>(m_model)] {
+        return appLocalizations.paymentSyncing(model ? model->syncAttempt() : 0);
+    });
     text->setObjectName(QStringLiteral("syncProgress"));
     text->setAlignment(Qt::AlignHCenter);
     column->addWidget(text);
     m_syncText = text;
-    auto *cancel = new TextButton(appLocalizations.cancel());
+    auto *cancel = new TextButton(&AppLocalizations::cancel);
     cancel->setObjectName(QStringLiteral("syncCancel"));
     connect(cancel, &QAbstractButton::clicked, m_model, &PaymentViewModel::cancelSync);
     // Neither a tap outside nor Escape closes it: only its own button.
     auto *guarded = CommonPopScope::withAnswer([] { return false; }, content);
-    auto *dialog = new CommonDialog(appLocalizations.paymentSyncingTitle(), guarded, {cancel});
+    auto *dialog = new CommonDialog(&AppLocalizations::paymentSyncingTitle, guarded, {cancel});
     dialog->setObjectName(QStringLiteral("syncDialog"));
     m_syncDialog = showCommonDialog(this, dialog);
 }

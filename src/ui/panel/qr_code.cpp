@@ -9,7 +9,9 @@
 
 #include <qrencode.h>
 
+#include "l10n/app_localizations.h"
 #include "ui/widgets/kit_style.h"
+#include "ui/widgets/localized_page.h"
 
 namespace ovra::ui {
 namespace {
@@ -45,7 +47,8 @@ QrCodeView::QrCodeView(QWidget *parent)
 {
     setFixedSize(200, 200);
     setFocusPolicy(Qt::StrongFocus);
-    setAccessibleName(QStringLiteral("QR code"));
+    setAccessibleName(appLocalizations.qrCode());
+    followLanguageChanges(this, [this] { setAccessibleName(appLocalizations.qrCode()); });
 }
 
 void QrCodeView::setText(const QString &text)

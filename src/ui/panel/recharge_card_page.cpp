@@ -140,12 +140,7 @@ RechargeCardPage::RechargeCardPage(AccountSession &session, QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new BaseScaffold(&AppLocalizations::rechargeCardTitle, buildBody()));
     connect(m_vm, &CardViewModel::changed, this, &RechargeCardPage::refresh);
-    followLanguageChanges(this, [this] {
-        m_code->setPlaceholderText(appLocalizations.rechargeCardRedeemPlaceholder());
-        refresh();
-    });
-    localizeText(m_create, &AppLocalizations::rechargeCardCreateBtn);
-    localizeText(m_redeem, &AppLocalizations::rechargeCardRedeemBtn);
+    followLanguageChanges(this, [this] { refresh(); });
     connect(m_vm, &CardViewModel::message, this,
             [this](const QString &text) { showPageMessage(this, text); });
     connect(m_vm, &CardViewModel::faceValueCleared, m_faceValue, &QLineEdit::clear);
@@ -201,7 +196,8 @@ QWidget *RechargeCardPage::buildBody()
     m_faceValue->setObjectName(QStringLiteral("cardFaceValue"));
     m_faceValue->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     createColumn->addWidget(m_faceValue);
-    m_create = new account_parts::BusyButton(appLocalizations.rechargeCardCreateBtn(), true, create);
+    m_create =
+        new account_parts::BusyButton(&AppLocalizations::rechargeCardCreateBtn, true, create);
     m_create->setObjectName(QStringLiteral("cardCreate"));
     submitFrom(m_faceValue, m_create, [this] {
         runDetached(m_vm->create(m_faceValue->text()), QStringLiteral("card creation"));
@@ -217,11 +213,12 @@ QWidget *RechargeCardPage::buildBody()
     redeemColumn->addWidget(roleLabel(&AppLocalizations::rechargeCardRedeemHint,
                                       TextRole::bodySmall, redeem, false,
                                       [] { return theme().colors().onSurfaceVariant; }));
-    m_code = textField(appLocalizations.rechargeCardRedeemPlaceholder(), redeem);
+    m_code = textField(&AppLocalizations::rechargeCardRedeemPlaceholder, redeem);
     m_code->setObjectName(QStringLiteral("cardCode"));
     m_code->setValidator(new UpperCaseValidator(m_code));
     redeemColumn->addWidget(m_code);
-    m_redeem = new account_parts::BusyButton(appLocalizations.rechargeCardRedeemBtn(), true, redeem);
+    m_redeem =
+        new account_parts::BusyButton(&AppLocalizations::rechargeCardRedeemBtn, true, redeem);
     m_redeem->setObjectName(QStringLiteral("cardRedeem"));
     submitFrom(m_code, m_redeem, [this] {
         runDetached(m_vm->redeem(m_code->text()), QStringLiteral("card redemption"));
@@ -337,18 +334,20 @@ void RechargeCardPage::showCreated(const RechargeCardCreateResult &card)
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(roleLabel(appLocalizations.rechargeCardYourCode() + QStringLiteral(" · ¥") +
-                                    cenToYuanStr(double(card.amount)),
-                                TextRole::bodyMedium, content));
+    auto *yourCode = roleLabel(QString(), TextRole::bodyMedium, content);
+    localizeText(yourCode, [amount = cenToYuanStr(double(card.amount))] {
+        return appLocalizations.rechargeCardYourCode() + QStringLiteral(" · ¥") + amount;
+    });
+    column->addWidget(yourCode);
     auto *code = new CardCodeLabel(card.code, content);
     code->setObjectName(QStringLiteral("createdCardCode"));
     column->addWidget(code);
     column->addWidget(roleLabel(&AppLocalizations::rechargeCardShareTip, TextRole::bodySmall,
                                 content, false, [] { return theme().colors().onSurfaceVariant; }));
-    auto *copyCode = new TextButton(appLocalizations.rechargeCardCopyCode());
-    auto *copyLink = new TextButton(appLocalizations.rechargeCardCopyLink());
-    auto *confirm = new TextButton(appLocalizations.confirm());
-    auto *dialog = new CommonDialog(appLocalizations.rechargeCardCreated(), content,
+    auto *copyCode = new TextButton(&AppLocalizations::rechargeCardCopyCode);
+    auto *copyLink = new TextButton(&AppLocalizations::rechargeCardCopyLink);
+    auto *confirm = new TextButton(&AppLocalizations::confirm);
+    auto *dialog = new CommonDialog(&AppLocalizations::rechargeCardCreated, content,
                                     {copyCode, copyLink, confirm});
     dialog->setObjectName(QStringLiteral("createdCardDialog"));
     connect(copyCode, &QAbstractButton::clicked, this,
@@ -368,22 +367,27 @@ QCoro::Task<bool> RechargeCardPage::confirmGiftCard(GiftCardPreview preview)
     column->setContentsMargins(0, 0, 0, 0);
     if (!preview.description.isEmpty())
         column->addWidget(roleLabel(preview.description, TextRole::bodyMedium, content));
-    if (!preview.rewards.isEmpty()) {
+    // The reward lines are as many in every language.
+    const qsizetype rewards = preview.rewardLines().size();
+    if (rewards > 0) {
         column->addWidget(roleLabel(&AppLocalizations::giftCardRewardsPreview, TextRole::labelLarge,
                                     content, true));
-        for (const QString &line : preview.rewards) {
+        for (qsizetype i = 0; i < rewards; ++i) {
             auto *row = new QHBoxLayout;
-            row->addWidget(new GlyphView(
-                MaterialIcon::check, [] { return theme().colors().primary; }, 18, content));
-            row->addWidget(roleLabel(line, TextRole::bodyMedium, content), 1);
+            row->addWidget(new GlyphView(MaterialIcon::check, &SchemeColors::primary, 18, content));
+            auto *line = roleLabel(QString(), TextRole::bodyMedium, content);
+            line->setObjectName(QStringLiteral("giftCardReward"));
+            localizeText(line, [preview, i] { return preview.rewardLines().value(i); });
+            row->addWidget(line, 1);
             column->addLayout(row);
         }
     }
     column->addWidget(
         roleLabel(&AppLocalizations::giftCardConfirmRedeem, TextRole::bodyMedium, content, true));
-    auto *cancel = new TextButton(appLocalizations.cancel());
-    auto *confirm = new TextButton(appLocalizations.confirm());
-    auto *dialog = new CommonDialog(preview.title, content, {cancel, confirm});
+    auto *cancel = new TextButton(&AppLocalizations::cancel);
+    auto *confirm = new TextButton(&AppLocalizations::confirm);
+    auto *dialog =
+        new CommonDialog([preview] { return preview.title(); }, content, {cancel, confirm});
     dialog->setObjectName(QStringLiteral("giftCardPreview"));
     connect(cancel, &QAbstractButton::clicked, dialog,
             [dialog] { Navigator::popOf(dialog, RouteResult::of(false)); });

@@ -356,11 +356,12 @@ void RefererPage::showQrOptions()
         auto *box = new QWidget;
         auto *column = new QVBoxLayout(box);
         column->setContentsMargins(8, 8, 8, 16);
-        auto *share =
-            new EntryRow(MaterialIcon::share, appLocalizations.referShareQr(), QString(), std::nullopt, box);
-        auto *save =
-            new EntryRow(MaterialIcon::save, appLocalizations.referSaveToDesktop(), QString(), std::nullopt,
-                         box);
+        auto *share = new EntryRow(MaterialIcon::share, &AppLocalizations::referShareQr, nullptr,
+                                   std::nullopt, box);
+        share->setObjectName(QStringLiteral("qrOptionShare"));
+        auto *save = new EntryRow(MaterialIcon::save, &AppLocalizations::referSaveToDesktop,
+                                  nullptr, std::nullopt, box);
+        save->setObjectName(QStringLiteral("qrOptionSave"));
         column->addWidget(share);
         column->addWidget(save);
         QObject::connect(share, &QAbstractButton::clicked, box, [self, box] {
@@ -399,6 +400,10 @@ void RefererPage::showInvitationSheet()
                                         [] { return theme().colors().onSurfaceVariant; }));
             auto *text = new QPlainTextEdit(vm->invitationText(), box);
             text->setObjectName(QStringLiteral("invitationText"));
+            followLanguageChanges(text, [text, vm = QPointer<InviteViewModel>(vm)] {
+                if (vm)
+                    text->setPlainText(vm->invitationText());
+            });
             text->setReadOnly(true);
             text->setMaximumHeight(240);
             // The program's thin bar; its thumb stays shown: the text goes on below.

@@ -117,9 +117,9 @@ void RegisterFragment::submit()
         return;
     const RegisterViewModel::Errors errors =
         m_model->submit(m_prefix->text(), m_password->text(), m_invite->text());
-    m_prefix->setError(errors.emailPrefix.value_or(QString()));
-    m_password->setError(errors.password.value_or(QString()));
-    m_invite->setError(errors.inviteCode.value_or(QString()));
+    m_prefix->setError(errors.emailPrefix.value_or(nullptr));
+    m_password->setError(errors.password.value_or(nullptr));
+    m_invite->setError(errors.inviteCode.value_or(nullptr));
 }
 
 } // namespace ovra

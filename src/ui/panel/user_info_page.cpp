@@ -160,11 +160,7 @@ UserInfoPage::UserInfoPage(AccountSession &session, PageRegistry &registry, QWid
             [this](const QString &text) { showPageMessage(this, text); });
     connect(m_vm, &UserCenterViewModel::paymentRequested, this,
             [this](const PaymentRequest &request) { openPayment(this, m_registry, request); });
-    followLanguageChanges(this, [this] {
-        m_depositAmount->setPlaceholderText(appLocalizations.userCenterDepositHint());
-        m_depositButton->setText(appLocalizations.userCenterDepositAction());
-        refresh();
-    });
+    followLanguageChanges(this, [this] { refresh(); });
     refresh();
     m_vm->start();
     m_fadeIn->start();
@@ -308,7 +304,11 @@ QWidget *UserInfoPage::buildAccountCard()
     details->setContentsMargins(0, 0, 0, 0);
     details->setSpacing(0);
     auto *help = new FilledButton(MaterialIcon::info, FilledButton::Style::text, m_details);
+    help->setObjectName(QStringLiteral("userCenterAutoRenewalHelp"));
     help->setAccessibleName(appLocalizations.userCenterAutoRenewalHelpTitle());
+    followLanguageChanges(help, [help] {
+        help->setAccessibleName(appLocalizations.userCenterAutoRenewalHelpTitle());
+    });
     connect(help, &QAbstractButton::clicked, this, &UserInfoPage::showAutoRenewHelp);
     // The switch shows the held value; only refreshed information moves it.
     const auto sender = [this](const QString &key) {
@@ -355,12 +355,12 @@ QWidget *UserInfoPage::buildHelpCard()
     m_depositPanel = new QWidget(content);
     auto *deposit = new QVBoxLayout(m_depositPanel);
     deposit->setContentsMargins(8, 4, 8, 8);
-    m_depositAmount = textField(appLocalizations.userCenterDepositHint(), m_depositPanel);
+    m_depositAmount = textField(&AppLocalizations::userCenterDepositHint, m_depositPanel);
     m_depositAmount->setObjectName(QStringLiteral("userCenterDepositAmount"));
     m_depositAmount->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     deposit->addWidget(m_depositAmount);
-    m_depositButton =
-        new account_parts::BusyButton(appLocalizations.userCenterDepositAction(), true, m_depositPanel);
+    m_depositButton = new account_parts::BusyButton(&AppLocalizations::userCenterDepositAction,
+                                                    true, m_depositPanel);
     m_depositButton->setObjectName(QStringLiteral("userCenterDepositButton"));
     deposit->addWidget(m_depositButton);
     submitFrom(m_depositAmount, m_depositButton, [this] {
@@ -458,8 +458,8 @@ void UserInfoPage::confirmAndLogout()
 {
     auto run = [](QPointer<UserInfoPage> self) -> QCoro::Task<void> {
         const DialogResult<bool> answer = co_await showMessageDialog(
-            self, appLocalizations.logoutConfirmMessage(), appLocalizations.logoutConfirmTitle(),
-            appLocalizations.logoutConfirmAction());
+            self, &AppLocalizations::logoutConfirmMessage, &AppLocalizations::logoutConfirmTitle,
+            &AppLocalizations::logoutConfirmAction);
         if (!self || !answer.hasValue() || !answer.value())
             co_return;
         co_await self->m_vm->logout();
@@ -469,9 +469,9 @@ void UserInfoPage::confirmAndLogout()
 
 void UserInfoPage::showAutoRenewHelp()
 {
-    runDetached(showMessageDialog(this, appLocalizations.userCenterAutoRenewalHelpBody(),
-                                  appLocalizations.userCenterAutoRenewalHelpTitle(),
-                                  appLocalizations.confirm(), false),
+    runDetached(showMessageDialog(this, &AppLocalizations::userCenterAutoRenewalHelpBody,
+                                  &AppLocalizations::userCenterAutoRenewalHelpTitle,
+                                  &AppLocalizations::confirm, false),
                 QStringLiteral("auto-renewal help"));
 }
 

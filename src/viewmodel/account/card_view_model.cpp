@@ -105,6 +105,16 @@ QString CardViewModel::formatTime(qint64 seconds)
         QStringLiteral("yyyy-MM-dd HH:mm"));
 }
 
+QString GiftCardPreview::title() const
+{
+    return name.isEmpty() ? appLocalizations.giftCardConfirmRedeem() : name;
+}
+
+QStringList GiftCardPreview::rewardLines() const
+{
+    return CardViewModel::describeRewards(rewards);
+}
+
 QStringList CardViewModel::describeRewards(const GiftCardRewards &rewards)
 {
     QStringList lines;
@@ -266,9 +276,7 @@ QCoro::Task<void> CardViewModel::redeemGiftCard(QString token, QString code)
         emit message(reason.isEmpty() ? appLocalizations.redeemFailed() : reason);
         co_return;
     }
-    GiftCardPreview preview{check.name.isEmpty() ? appLocalizations.giftCardConfirmRedeem()
-                                                 : check.name,
-                            check.description, describeRewards(check.rewardPreview)};
+    GiftCardPreview preview{check.name, check.description, check.rewardPreview};
     const bool confirmed = m_confirm ? co_await m_confirm(preview) : false;
     if (!self || !confirmed)
         co_return;

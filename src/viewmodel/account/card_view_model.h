@@ -19,9 +19,14 @@ class AccountSession;
 // What the gift-card confirmation shows before a redemption.
 struct GiftCardPreview
 {
-    QString title;       // the template's name, or the confirmation question
+    QString name;        // the template's name; may be empty
     QString description; // may be empty
-    QStringList rewards; // the reward lines; may be empty
+    GiftCardRewards rewards;
+
+    // The name, or the confirmation question where there is none; read in the language of the
+    // moment, as are the reward lines (none, one per reward).
+    QString title() const;
+    QStringList rewardLines() const;
 
     bool operator==(const GiftCardPreview &) const = default;
 };

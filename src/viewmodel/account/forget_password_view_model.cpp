@@ -70,13 +70,13 @@ ForgetPasswordViewModel::Errors ForgetPasswordViewModel::validate() const
 {
     Errors errors;
     if (m_email.trimmed().isEmpty())
-        errors.email = appLocalizations.forgetPwdEmailRequired();
+        errors.email = &AppLocalizations::forgetPwdEmailRequired;
     else if (!isValidEmail(m_email))
-        errors.email = appLocalizations.forgetPwdEmailInvalid();
+        errors.email = &AppLocalizations::forgetPwdEmailInvalid;
     if (m_code.trimmed().isEmpty())
-        errors.code = appLocalizations.forgetPwdEmailCodeRequired();
+        errors.code = &AppLocalizations::forgetPwdEmailCodeRequired;
     if (m_newPassword.size() < kMinPasswordLength)
-        errors.newPassword = appLocalizations.forgetPwdPasswordTooShort();
+        errors.newPassword = &AppLocalizations::forgetPwdPasswordTooShort;
     return errors;
 }
 

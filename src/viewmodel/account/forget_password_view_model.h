@@ -9,6 +9,7 @@
 
 #include "common/timing.h"
 #include "panel/panel_services.h"
+#include "viewmodel/account/field_message.h"
 
 namespace ovra {
 
@@ -31,9 +32,9 @@ public:
 
     struct Errors
     {
-        std::optional<QString> email;
-        std::optional<QString> code;
-        std::optional<QString> newPassword;
+        std::optional<FieldMessage> email;
+        std::optional<FieldMessage> code;
+        std::optional<FieldMessage> newPassword;
         bool ok() const { return !email && !code && !newPassword; }
     };
 

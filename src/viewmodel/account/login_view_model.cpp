@@ -23,12 +23,12 @@ LoginViewModel::LoginViewModel(Preferences &preferences, UserInfoNotifier &userI
     , m_host(host)
 {}
 
-std::optional<QString> LoginViewModel::validateEmail(const QString &email)
+std::optional<FieldMessage> LoginViewModel::validateEmail(const QString &email)
 {
     if (email.trimmed().isEmpty())
-        return appLocalizations.loginEmailRequired();
+        return &AppLocalizations::loginEmailRequired;
     if (!isValidEmail(email))
-        return appLocalizations.loginEmailInvalid();
+        return &AppLocalizations::loginEmailInvalid;
     return std::nullopt;
 }
 
@@ -41,12 +41,12 @@ QCoro::Task<QString> LoginViewModel::loadRemembered()
     co_return email.value_or(QString());
 }
 
-std::optional<QString> LoginViewModel::submit(QPointer<QObject> form, const QString &email,
-                                              const QString &password, bool remember)
+std::optional<FieldMessage> LoginViewModel::submit(QPointer<QObject> form, const QString &email,
+                                                   const QString &password, bool remember)
 {
     if (m_state.isLoading)
         return std::nullopt;
-    if (std::optional<QString> error = validateEmail(email))
+    if (std::optional<FieldMessage> error = validateEmail(email))
         return error;
     login(form, email.trimmed(), password, remember);
     return std::nullopt;

@@ -9,6 +9,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "panel/panel_services.h"
+#include "viewmodel/account/field_message.h"
 
 namespace ovra {
 
@@ -45,7 +46,7 @@ public:
     QString errorText() const { return m_state.errorMessage.value_or(QString()); }
 
     // The e-mail field's message for this text; none when it passes.
-    static std::optional<QString> validateEmail(const QString &email);
+    static std::optional<FieldMessage> validateEmail(const QString &email);
 
     // The remembered e-mail (empty when none); forgets any remembered password on the way.
     QCoro::Task<QString> loadRemembered();
@@ -53,8 +54,8 @@ public:
     // The form's submit: nothing while a sign-in runs; the e-mail field's message when the
     // e-mail does not pass (nothing is sent); otherwise starts a sign-in with the e-mail trimmed
     // and the password exactly as typed.
-    std::optional<QString> submit(QPointer<QObject> form, const QString &email,
-                                  const QString &password, bool remember);
+    std::optional<FieldMessage> submit(QPointer<QObject> form, const QString &email,
+                                       const QString &password, bool remember);
 
     // One sign-in. `form` is the form that asked; once it is gone the sign-in still completes
     // but leaves the state and the screen alone. Never fails: errors end in the state.

@@ -97,11 +97,11 @@ RegisterViewModel::Errors RegisterViewModel::validate(const QString &emailPrefix
 {
     Errors errors;
     if (emailPrefix.isEmpty())
-        errors.emailPrefix = appLocalizations.registerEmailPrefixRequired();
+        errors.emailPrefix = &AppLocalizations::registerEmailPrefixRequired;
     if (password.size() < kMinPasswordLength)
-        errors.password = appLocalizations.registerPasswordTooShort();
+        errors.password = &AppLocalizations::registerPasswordTooShort;
     if (isInviteRequired() && inviteCode.isEmpty())
-        errors.inviteCode = appLocalizations.registerInviteCodeRequired();
+        errors.inviteCode = &AppLocalizations::registerInviteCodeRequired;
     return errors;
 }
 

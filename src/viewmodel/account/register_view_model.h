@@ -10,6 +10,7 @@
 
 #include "panel/account_records.h"
 #include "panel/panel_services.h"
+#include "viewmodel/account/field_message.h"
 
 namespace ovra {
 
@@ -52,9 +53,9 @@ public:
 
     struct Errors
     {
-        std::optional<QString> emailPrefix;
-        std::optional<QString> password;
-        std::optional<QString> inviteCode;
+        std::optional<FieldMessage> emailPrefix;
+        std::optional<FieldMessage> password;
+        std::optional<FieldMessage> inviteCode;
         bool ok() const { return !emailPrefix && !password && !inviteCode; }
     };
 
