@@ -227,6 +227,23 @@ private slots:
         QCOMPARE(f.state->appState.sortNum, 1);
     }
 
+    // The floating button's name, which assistive tools read, follows the language.
+    void floatingButtonNameFollowsTheLanguage()
+    {
+        PageFixture f(twoGroups(3));
+        DelayTestButton *fab = f.page->testButton();
+        QCOMPARE(fab->accessibleName(), QStringLiteral("Delay"));
+        auto english = qScopeGuard([] {
+            AppLocalizations::load(l10n::Locale{QStringLiteral("en"), std::nullopt, std::nullopt});
+            QCoreApplication::postEvent(qApp, new QEvent(QEvent::LanguageChange));
+            QCoreApplication::processEvents();
+        });
+        AppLocalizations::load(l10n::Locale{QStringLiteral("ja"), std::nullopt, std::nullopt});
+        QCoreApplication::postEvent(qApp, new QEvent(QEvent::LanguageChange));
+        QTRY_COMPARE(fab->accessibleName(), appLocalizations.delay());
+        QVERIFY(fab->accessibleName() != QStringLiteral("Delay"));
+    }
+
     // The style not shown lays out only once it is shown again, and then from the model as it
     // is by then (a search made meanwhile), the tabs writing their current group as they do.
     void hiddenStyleCatchesUpWhenShown()

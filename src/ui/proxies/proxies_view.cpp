@@ -45,7 +45,9 @@ DelayTestButton::DelayTestButton(std::function<QCoro::Task<>()> onClick, QWidget
     , m_onClick(std::move(onClick))
     , m_animation(new QVariantAnimation(this))
 {
-    setAccessibleName(appLocalizations.delay());
+    const auto name = [this] { setAccessibleName(appLocalizations.delay()); };
+    name();
+    followLanguageChanges(this, name);
     m_animation->setDuration(400);
     m_animation->setStartValue(1.0);
     m_animation->setEndValue(0.0);
