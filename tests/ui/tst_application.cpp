@@ -149,7 +149,7 @@ void TestApplication::planReminderWaitsForReadyAndShowsOnce()
     QVERIFY(rig.app->planReminderShown());
     QVERIFY(!rig.app->signInReminderShown());
     // Signed in without profiles, with a usable subscription: the re-login prompt as well.
-    QTRY_COMPARE(dialogTitles(*rig.app).count(QStringLiteral("登录提醒")), 1);
+    QTRY_COMPARE(dialogTitles(*rig.app).count(QStringLiteral("Sign-in reminder")), 1);
     QCOMPARE(dialogTitles(*rig.app).count(QStringLiteral("Plan reminder")), 1);
     rig.app->onSubscriptionChanged(nearlyUsedUp());
     QCOMPARE(dialogTitles(*rig.app).count(QStringLiteral("Plan reminder")), 1);
@@ -169,7 +169,7 @@ void TestApplication::replacingTheProfileIsNoMissingProfile()
     rig.state.config.profiles.push_back(held);
     rig.start(true);
     QTRY_VERIFY_WITH_TIMEOUT(rig.app->isReady(), 5000);
-    const QString prompt = QStringLiteral("登录提醒");
+    const QString prompt = QStringLiteral("Sign-in reminder");
 
     rig.state.config.profiles.clear();
     rig.state.notifyChanged();

@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QMouseEvent>
 #include <QSignalSpy>
@@ -6,6 +7,9 @@
 #include <QScreen>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
+#include <QLayout>
+#include <QScopeGuard>
 #include <QTest>
 #include <QToolButton>
 
@@ -22,7 +26,10 @@
 #include "ui/shell/status_manager.h"
 #include "ui/shell/window_header.h"
 #include "ui/shell/window_manager.h"
+#include "ui/widgets/dialog.h"
+#include "ui/widgets/scaffold_navigator.h"
 #include "ui/widgets/theme.h"
+#include "support/scoped_language.h"
 #include "support/ui_test_support.h"
 
 using namespace ovra;
@@ -125,6 +132,9 @@ private slots:
     void titleBarFollowsTheTheme();
     void viewSizeIsTheWholeWindow();
     void intranetAddressIsReadAtStart();
+    void reloginPromptReadsTheLanguageAndDrawsItsLock_data();
+    void reloginPromptReadsTheLanguageAndDrawsItsLock();
+    void updateDialogTextsUseTheThemeStyles();
 };
 
 void TestShellWindow::closeGoesThroughBackOrExit_data()
@@ -405,6 +415,137 @@ void TestShellWindow::intranetAddressIsReadAtStart()
     test::ScopedTimeScale scale(0.05);
     ShellFixture f;
     QTRY_VERIFY(f.state.appState.localIp.has_value());
+}
+
+void TestShellWindow::reloginPromptReadsTheLanguageAndDrawsItsLock_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<int>("theme"); // a test::UiTheme
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QStringList>("texts"); // title, heading, then the two buttons
+    const QStringList english{"Sign-in reminder", "Please sign in again", "Maybe later",
+                              "Sign in again"};
+    const QStringList chinese{"登录提醒", "需要重新登录", "稍后再说", "重新登录"};
+    const int light = int(test::UiTheme::light);
+    const int dark = int(test::UiTheme::dark);
+    // 420 is the narrowest window that keeps the lock beside the texts.
+    QTest::newRow("en, light, 420") << "en" << light << 420 << english;
+    QTest::newRow("en, dark, 420") << "en" << dark << 420 << english;
+    QTest::newRow("zh_CN, light, 420") << "zh_CN" << light << 420 << chinese;
+    QTest::newRow("zh_CN, dark, 420") << "zh_CN" << dark << 420 << chinese;
+    QTest::newRow("en, dark, 419") << "en" << dark << 419 << english;
+    QTest::newRow("ru, light, 400")
+        << "ru" << light << 400
+        << QStringList{"Напоминание о входе", "Требуется повторный вход", "Может быть, позже",
+                       "Войти снова"};
+}
+
+// The re-sign-in prompt reads its texts in the interface language, and its lock is drawn in the
+// theme's colours on a box in the primary container colour, beside the texts or, in a narrow
+// window, centred above them.
+void TestShellWindow::reloginPromptReadsTheLanguageAndDrawsItsLock()
+{
+    QFETCH(QString, language);
+    QFETCH(int, theme);
+    QFETCH(int, width);
+    QFETCH(QStringList, texts);
+    const test::ScopedLanguage scoped(language);
+    ShellFixture f;
+    // After the window, which applies the theme of the settings.
+    test::applyUiTheme(test::UiTheme(theme));
+    QCOMPARE(ui::theme().isDark(), theme == int(test::UiTheme::dark));
+    f.window->resize(width, 600);
+    std::optional<bool> answer;
+    auto prompt = [&]() -> QCoro::Task<> {
+        answer = co_await f.ui.showReloginPrompt(QStringLiteral("the reason"));
+    }();
+
+    ui::CommonDialog *dialog = nullptr;
+    QTRY_VERIFY(f.window->navigator()->topRoute());
+    auto *route = qobject_cast<ui::DialogRoute *>(f.window->navigator()->topRoute());
+    QVERIFY(route);
+    QTRY_VERIFY((dialog = qobject_cast<ui::CommonDialog *>(route->dialog())) &&
+                dialog->isVisible());
+    QWidget *content = dialog->child();
+    QStringList shown{dialog->title()};
+    for (const QLabel *label : content->findChildren<QLabel *>()) {
+        if (!label->text().isEmpty())
+            shown << label->text();
+    }
+    const QList<QAbstractButton *> buttons = dialog->findChildren<QAbstractButton *>();
+    for (const QAbstractButton *button : buttons)
+        shown << button->text();
+    QCOMPARE(shown, QStringList({texts[0], texts[1], "the reason", texts[2], texts[3]}));
+
+    // The box is the content's first item; its left edge is clear of the lock.
+    QWidget *box = content->layout()->itemAt(0)->widget();
+    QVERIFY(box);
+    const ui::SchemeColors &colors = ui::theme().colors();
+    const QRect area(box->mapTo(f.window.get(), QPoint(0, 0)), box->size());
+    const auto boxFill = [&] {
+        return f.window->grab().toImage().pixelColor(area.left() + 3, area.center().y());
+    };
+    QTRY_VERIFY2(near(boxFill(), colors.primaryContainer),
+                 qPrintable(boxFill().name() + " != " + colors.primaryContainer.name()));
+    const QImage shot = f.window->grab(area).toImage();
+    int ink = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            ink += near(shot.pixelColor(x, y), colors.onPrimaryContainer) ? 1 : 0;
+    QVERIFY2(ink > 20, qPrintable(QString::number(ink)));
+    // A picture for a look by eye when OVRA_SHOT_DIR names a folder.
+    if (const QString dir = qEnvironmentVariable("OVRA_SHOT_DIR"); !dir.isEmpty())
+        f.window->grab().save(QDir(dir).filePath(QStringLiteral("relogin-%1.png").arg(
+            QString(QTest::currentDataTag()).replace(QStringLiteral(", "), QStringLiteral("-")))));
+    // A theme change reaches the open prompt.
+    const QColor before = colors.primaryContainer;
+    ui::ThemeSettings blue = ui::theme().settings();
+    blue.seedColor = 0xFF1565C0u;
+    ui::theme().apply(blue);
+    QVERIFY(!near(colors.primaryContainer, before));
+    QTRY_VERIFY2(near(boxFill(), colors.primaryContainer),
+                 qPrintable(boxFill().name() + " != " + colors.primaryContainer.name()));
+    const QWidget *heading = content->findChildren<QLabel *>().first();
+    if (width < 420) {
+        QVERIFY(std::abs(box->geometry().center().x() - content->rect().center().x()) <= 1);
+        QVERIFY(box->geometry().bottom() < heading->y());
+    } else {
+        QVERIFY(box->geometry().right() < heading->x());
+    }
+
+    buttons.first()->click();
+    QTRY_COMPARE(answer, std::optional<bool>(false));
+}
+
+// The update dialog shows the version line in the small headline style and the notes in the
+// medium body style, both following the text scale.
+void TestShellWindow::updateDialogTextsUseTheThemeStyles()
+{
+    ShellFixture f;
+    test::applyUiTheme(test::UiTheme::light);
+    const auto restore = qScopeGuard([] { test::applyUiTheme(test::UiTheme::light); });
+    std::optional<bool> answer;
+    auto dialogTask = [&]() -> QCoro::Task<> {
+        answer = co_await f.ui.showUpdateDialog(QStringLiteral("New"), QStringLiteral("v2 \n"),
+                                                QStringLiteral("notes"), QStringLiteral("Get"));
+    }();
+    ui::CommonDialog *dialog = nullptr;
+    QTRY_VERIFY(f.window->navigator()->topRoute());
+    auto *route = qobject_cast<ui::DialogRoute *>(f.window->navigator()->topRoute());
+    QVERIFY(route && (dialog = qobject_cast<ui::CommonDialog *>(route->dialog())));
+    const QList<QLabel *> labels = dialog->child()->findChildren<QLabel *>();
+    QCOMPARE(labels.size(), 2);
+    for (const double scale : {1.0, 1.4}) {
+        test::applyTextScale(scale);
+        const ui::TextStyle headline = ui::theme().text(ui::TextRole::headlineSmall);
+        const ui::TextStyle body = ui::theme().bodyMedium();
+        QCOMPARE(labels[0]->text(), QStringLiteral("v2 \n"));
+        QCOMPARE(labels[0]->font().pixelSize(), headline.font.pixelSize());
+        QCOMPARE(labels[1]->font().pixelSize(), body.font.pixelSize());
+        QVERIFY(headline.font.pixelSize() != body.font.pixelSize());
+    }
+    dialog->findChildren<QAbstractButton *>().first()->click();
+    QTRY_COMPARE(answer, std::optional<bool>(false));
 }
 
 QTEST_MAIN(TestShellWindow)

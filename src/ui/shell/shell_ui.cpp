@@ -4,16 +4,16 @@
 #include <QDesktopServices>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QPalette>
 #include <QAbstractButton>
 
 #include "common/app_log.h"
 #include "ui/shell/main_window.h"
-#include "ui/shell/shell_icons.h"
 #include "ui/shell/status_manager.h"
 #include "ui/widgets/dialog.h"
 #include "ui/widgets/scaffold_navigator.h"
 #include "ui/widgets/filled_button.h"
+#include "ui/panel/purchase_widgets.h"
+#include "ui/widgets/theme.h"
 #include "l10n/app_localizations.h"
 
 namespace ovra {
@@ -108,34 +108,39 @@ QCoro::Task<bool> ShellUi::showReloginPrompt(QString message)
         new QBoxLayout(compact ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight, content);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(16);
+    // The lock on a box in the primary container colour; both read the theme when they paint.
     const int iconSize = compact ? 32 : 40;
-    auto *icon = new QLabel(content);
-    icon->setAutoFillBackground(true);
-    icon->setBackgroundRole(QPalette::Highlight);
-    icon->setAlignment(Qt::AlignCenter);
-    icon->setFixedSize(iconSize + 16, iconSize + 16);
-    icon->setPixmap(
-        shellIcon(ShellIcon::lock, content->palette().color(QPalette::HighlightedText), iconSize)
-            .pixmap(iconSize, iconSize));
-    layout->addWidget(icon, 0, compact ? Qt::AlignHCenter : Qt::AlignTop);
+    auto *lock = new ui::RoundedPanel(content);
+    lock->setObjectName(QStringLiteral("reloginLock"));
+    lock->setFill(&ui::SchemeColors::primaryContainer);
+    lock->setRadius(12);
+    lock->setFixedSize(iconSize + 16, iconSize + 16);
+    lock->column()->setContentsMargins(0, 0, 0, 0);
+    lock->column()->addWidget(
+        new ui::GlyphView(ui::MaterialIcon::lock, &ui::SchemeColors::onPrimaryContainer, iconSize),
+        0, Qt::AlignCenter);
+    layout->addWidget(lock, 0, compact ? Qt::AlignHCenter : Qt::AlignTop);
     auto *texts = new QVBoxLayout;
-    auto *heading = new QLabel(QStringLiteral("需要重新登录"), content);
-    QFont font = heading->font();
-    font.setBold(true);
-    heading->setFont(font);
-    auto *text = new QLabel(message, content);
-    text->setTextFormat(Qt::PlainText);
+    texts->setSpacing(8);
+    auto *heading = ui::plainLabel(&AppLocalizations::appReloginRequired,
+                                   ui::theme().titleMedium().toBold(), content);
+    heading->setObjectName(QStringLiteral("reloginHeading"));
+    heading->setWordWrap(true);
+    auto *text = ui::plainLabel(message, ui::theme().bodyMedium(), content);
+    text->setObjectName(QStringLiteral("reloginMessage"));
     text->setWordWrap(true);
     texts->addWidget(heading);
     texts->addWidget(text);
     layout->addLayout(texts, 1);
 
-    auto *later = new ui::TextButton(QStringLiteral("稍后再说"));
-    auto *signIn = new ui::FilledButton(QStringLiteral("重新登录"), ui::FilledButton::Style::filled);
+    auto *later = new ui::TextButton(&AppLocalizations::appMaybeLater);
+    auto *signIn =
+        new ui::FilledButton(&AppLocalizations::appSignInAgain, ui::FilledButton::Style::filled);
     signIn->setMinimumHeight(40);
     if (!compact)
         signIn->setMinimumWidth(120);
-    auto *dialog = new ui::CommonDialog(QStringLiteral("登录提醒"), content, {later, signIn});
+    auto *dialog =
+        new ui::CommonDialog(&AppLocalizations::appLoginReminderTitle, content, {later, signIn});
     QPointer<ui::CommonDialog> guard(dialog);
     QObject::connect(later, &QAbstractButton::clicked, dialog, [guard] {
         if (guard)
@@ -158,10 +163,11 @@ QCoro::Task<bool> ShellUi::showUpdateDialog(QString title, QString versionLine,
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
-    auto *version = new QLabel(versionLine, content);
-    version->setTextFormat(Qt::PlainText);
-    auto *notes = new QLabel(releaseNotes, content);
-    notes->setTextFormat(Qt::PlainText);
+    auto *version =
+        ui::plainLabel(versionLine, ui::theme().text(ui::TextRole::headlineSmall), content);
+    version->setObjectName(QStringLiteral("updateVersion"));
+    auto *notes = ui::plainLabel(releaseNotes, ui::theme().bodyMedium(), content);
+    notes->setObjectName(QStringLiteral("updateNotes"));
     notes->setWordWrap(true);
     notes->setTextInteractionFlags(Qt::TextSelectableByMouse);
     column->addWidget(version);
