@@ -6,6 +6,8 @@
 #include <QMetaType>
 #include <QString>
 
+#include "l10n/app_localizations.h"
+
 namespace ovra {
 
 class OrdersHolder;
@@ -14,13 +16,51 @@ class Preferences;
 class UserInfoNotifier;
 class UserSubscribeNotifier;
 
+// What an order pays for, read in the language of the moment: a fixed text, a text of the
+// catalogue, or a catalogue message about a name (the name fixed, or a catalogue text itself).
+class PaymentTitle
+{
+public:
+    using Text = QString (AppLocalizations::*)() const;
+    using Message = QString (AppLocalizations::*)(const QString &) const;
+
+    PaymentTitle() = default;
+    PaymentTitle(QString fixed)
+        : m_name(std::move(fixed))
+    {}
+    PaymentTitle(Text text)
+        : m_nameText(text)
+    {}
+    PaymentTitle(Message message, QString name)
+        : m_message(message)
+        , m_name(std::move(name))
+    {}
+    PaymentTitle(Message message, Text name)
+        : m_message(message)
+        , m_nameText(name)
+    {}
+
+    QString text() const
+    {
+        const QString name = m_nameText ? (appLocalizations.*m_nameText)() : m_name;
+        return m_message ? (appLocalizations.*m_message)(name) : name;
+    }
+
+    bool operator==(const PaymentTitle &) const = default;
+
+private:
+    Message m_message = nullptr;
+    Text m_nameText = nullptr;
+    QString m_name;
+};
+
 // What the payment page is opened with.
 struct PaymentRequest
 {
     QString tradeNo;
     // The order's amount in yuan (80 for ¥80).
     double amountYuan = 0;
-    QString title;
+    PaymentTitle title;
     // Whether the account's funds may pay for the order.
     bool allowBalance = false;
 

@@ -431,7 +431,7 @@ private slots:
         const auto request = payments[0][0].value<PaymentRequest>();
         QCOMPARE(request.tradeNo, QString::fromStdString(panel().orders.back()["trade_no"].get<std::string>()));
         QCOMPARE(request.amountYuan, 150.0);
-        QCOMPARE(request.title, QStringLiteral("Plan purchase: Standard"));
+        QCOMPARE(request.title.text(), QStringLiteral("Plan purchase: Standard"));
         QVERIFY(request.allowBalance);
         QVERIFY(!model.isBuying());
         QVERIFY(panel().orders[1]["status"] == Json(0)); // the top-up stays pending
@@ -660,7 +660,7 @@ private slots:
         const PaymentRequest topUpPayment = OrdersViewModel::paymentRequest(topUp);
         QVERIFY(!topUpPayment.allowBalance);
         QCOMPARE(topUpPayment.amountYuan, 0.0);
-        QCOMPARE(topUpPayment.title, QStringLiteral("Buy plan: Top-up"));
+        QCOMPARE(topUpPayment.title.text(), QStringLiteral("Buy plan: Top-up"));
         QCOMPARE(OrdersViewModel::amountText(std::nullopt), QStringLiteral("¥--"));
         QCOMPARE(OrdersViewModel::amountText(1200), QStringLiteral("¥12"));
         QCOMPARE(OrdersViewModel::amountText(1250), QStringLiteral("¥12.5"));

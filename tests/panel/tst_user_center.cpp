@@ -235,7 +235,7 @@ private slots:
         const auto request = payments[0][0].value<PaymentRequest>();
         QVERIFY(request.tradeNo.startsWith(QLatin1String("DEMO")));
         QCOMPARE(request.amountYuan, yuan);
-        QCOMPARE(request.title, QStringLiteral("Account top-up"));
+        QCOMPARE(request.title.text(), QStringLiteral("Account top-up"));
         QVERIFY(!request.allowBalance);
     }
 

@@ -261,7 +261,7 @@ private slots:
         const PaymentRequest &request = window.shown<PurchasePaymentPage>()->viewModel()->request();
         QCOMPARE(request.tradeNo, QStringLiteral("PEND2"));
         QCOMPARE(request.amountYuan, 15.0);
-        QCOMPARE(request.title, QStringLiteral("Buy plan: Standard"));
+        QCOMPARE(request.title.text(), QStringLiteral("Buy plan: Standard"));
         QVERIFY(request.allowBalance);
 
         // Signed out, the held orders are gone and the page says so.

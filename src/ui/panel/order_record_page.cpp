@@ -107,6 +107,8 @@ OrderRecordPage::OrderRecordPage(PageRegistry &registry, PurchaseContext context
         auto *refresh = new FilledButton(MaterialIcon::refresh, FilledButton::Style::text);
         refresh->setObjectName(QStringLiteral("ordersRefresh"));
         refresh->setAccessibleName(appLocalizations.orderRetry());
+        followLanguageChanges(
+            refresh, [refresh] { refresh->setAccessibleName(appLocalizations.orderRetry()); });
         connect(refresh, &QAbstractButton::clicked, m_model, [this] { m_model->refresh(); });
         actions << refresh;
     }

@@ -184,7 +184,8 @@ void PurchasePaymentPage::buildFixedParts()
     numberRow->addWidget(copy);
     numberRow->addStretch(1);
     order->column()->addLayout(numberRow);
-    auto *description = plainLabel(request.title, theme.titleMedium().toBold());
+    auto *description = plainLabel(QString(), theme.titleMedium().toBold());
+    localizeText(description, [title = request.title] { return title.text(); });
     description->setWordWrap(true);
     order->column()->addWidget(description);
     order->column()->addWidget(plainLabel(QStringLiteral("¥") + priceFormat(request.amountYuan),

@@ -162,7 +162,12 @@ PaymentRequest OrdersViewModel::paymentRequest(const Order &order)
     PaymentRequest request;
     request.tradeNo = order.tradeNo.value_or(QString());
     request.amountYuan = order.totalAmount ? *order.totalAmount / 100 : 0;
-    request.title = appLocalizations.orderPurchasePlan(planLabel(order));
+    if (order.plan && !order.plan->name.isEmpty())
+        request.title = {&AppLocalizations::orderPurchasePlan, order.plan->name};
+    else
+        request.title = {&AppLocalizations::orderPurchasePlan,
+                         order.period == kDepositPeriod ? &AppLocalizations::orderDeposit
+                                                        : &AppLocalizations::orderUnknownPlan};
     request.allowBalance = order.period != kDepositPeriod;
     return request;
 }

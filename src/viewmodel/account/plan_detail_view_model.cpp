@@ -196,7 +196,7 @@ QCoro::Task<void> PlanDetailViewModel::purchase()
             PaymentRequest request;
             request.tradeNo = QString::fromStdString(data.get<std::string>());
             request.amountYuan = amountYuan;
-            request.title = appLocalizations.planDetailOrderDescription(planName);
+            request.title = {&AppLocalizations::planDetailOrderDescription, planName};
             request.allowBalance = true;
             emit paymentRequested(request);
         } else {

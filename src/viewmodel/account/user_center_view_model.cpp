@@ -286,7 +286,7 @@ QCoro::Task<void> UserCenterViewModel::recharge(QString amountText)
         if (made) {
             emit paymentRequested(
                 PaymentRequest{QString::fromStdString(answer["data"].get<std::string>()), amount,
-                               appLocalizations.userCenterDeposit(), false});
+                               &AppLocalizations::userCenterDeposit, false});
         } else {
             emit message(appLocalizations.userCenterDepositOrderFailed());
         }
