@@ -79,8 +79,7 @@ void FindQueryField::paintEvent(QPaintEvent *event)
     p.setPen(QPen(borderColor(), width));
     p.setBrush(Qt::NoBrush);
     const double inset = width / 2;
-    p.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), 4 - inset,
-                      4 - inset);
+    p.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), 4 - inset, 4 - inset);
 }
 
 FindPanel::FindPanel(EditorFind *find, QWidget *parent)
