@@ -505,6 +505,19 @@ void TestShellWindow::reloginPromptReadsTheLanguageAndDrawsItsLock()
     QVERIFY(!near(colors.primaryContainer, before));
     QTRY_VERIFY2(near(boxFill(), colors.primaryContainer),
                  qPrintable(boxFill().name() + " != " + colors.primaryContainer.name()));
+    // So does a language change, all but the reason, which the caller words.
+    AppLocalizations::load(l10n::Locale{QStringLiteral("ja"), std::nullopt, std::nullopt});
+    QTRY_COMPARE(dialog->title(), QStringLiteral("ログインのお知らせ"));
+    const auto textsNow = [&] {
+        QStringList now;
+        for (const QLabel *label : content->findChildren<QLabel *>())
+            now << label->text();
+        for (const QAbstractButton *button : buttons)
+            now << button->text();
+        return now;
+    };
+    QTRY_COMPARE(textsNow(), QStringList({"再度ログインが必要です", "the reason", "また後で",
+                                          "再度ログイン"}));
     const QWidget *heading = content->findChildren<QLabel *>().first();
     if (width < 420) {
         QVERIFY(std::abs(box->geometry().center().x() - content->rect().center().x()) <= 1);
