@@ -3,8 +3,11 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QScopeGuard>
+#include <QScreen>
+#include <QSet>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include "app/app_controller.h"
 #include "app/global_state.h"
@@ -147,6 +150,7 @@ private slots:
     void pageSwitchSlidesOnlyInMobileView_data();
     void pageSwitchSlidesOnlyInMobileView();
     void dashboardIsBuiltAnewEachTime();
+    void narrowStartDrawsThePageAfterAnEarlyPicture();
     void ampersandLabelsShowAndTakeNoShortcut();
     void coloursFollowTheTheme();
     void selectedDestinationHasAPillAndNoFrame();
@@ -516,6 +520,44 @@ void TestHomePage::dashboardIsBuiltAnewEachTime()
     QVERIFY(f.home->pageView(PageLabel::dashboard));
     // The kept page that was left stays.
     QVERIFY(f.home->pageView(PageLabel::tools));
+}
+
+// A picture taken of the window before it first shows (a dialog's backdrop, a slide) hands the
+// home page its first size while Qt holds the page's updates back; started narrow, that size
+// turns the layout to the bar and switches the page. Once shown, every part still draws.
+void TestHomePage::narrowStartDrawsThePageAfterAnEarlyPicture()
+{
+    test::AppFixture app;
+    GlobalState state{app.services()};
+    Pages pages(state);
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *home = new HomePage(pages.registry.context());
+    layout->addWidget(home);
+    window.resize(420, 600);
+    QVERIFY(!home->isMobileLayout());
+    (void)home->grab();
+    QVERIFY(home->isMobileLayout());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    // What reached the screen holds the page (its title and cards), not a bare area.
+    QWidget *page = home->currentPageView();
+    QVERIFY(page);
+    QCOMPARE(page->objectName(), QStringLiteral("dashboard"));
+    const QImage shown = window.screen()->grabWindow(window.winId()).toImage();
+    const QRect area = QRect(page->mapTo(&window, QPoint(0, 0)), page->size()) & shown.rect();
+    QVERIFY(!area.isEmpty());
+    QSet<QRgb> colours;
+    for (int y = area.top(); y <= area.bottom(); y += 2)
+        for (int x = area.left(); x <= area.right(); x += 2)
+            colours.insert(shown.pixel(x, y));
+    QVERIFY2(colours.size() > 8, qPrintable(QString::number(colours.size())));
+    // And it keeps drawing: nothing in the home page is left with its updates off.
+    for (QWidget *widget : home->findChildren<QWidget *>())
+        QVERIFY2(widget->updatesEnabled(),
+                 qPrintable(QString::fromLatin1(widget->metaObject()->className()) +
+                            QLatin1Char(' ') + widget->objectName()));
 }
 
 void TestHomePage::ampersandLabelsShowAndTakeNoShortcut()

@@ -2,11 +2,12 @@
 
 #include <algorithm>
 
+#include <QApplication>
 #include <QGraphicsDropShadowEffect>
+#include <QGridLayout>
 #include <QKeyEvent>
 #include <QProgressBar>
 #include <QScrollArea>
-#include <QStackedWidget>
 #include <QTimer>
 #include <QToolButton>
 #include <QVariantAnimation>
@@ -37,7 +38,7 @@ HomePage::HomePage(const PageContext &context, QWidget *parent)
     , m_rail(new NavigationDestinations(Qt::Vertical, context.registry))
     , m_menuButton(new QToolButton(m_sideBar))
     , m_busy(new QProgressBar(m_sideBar))
-    , m_stack(new QStackedWidget(this))
+    , m_stack(new QWidget(this))
     , m_bar(new NavigationDestinations(Qt::Horizontal, context.registry, this))
 {
     setFocusPolicy(Qt::StrongFocus);
@@ -72,6 +73,11 @@ HomePage::HomePage(const PageContext &context, QWidget *parent)
     m_busy->setTextVisible(false);
     m_busy->setFixedWidth(3);
     m_busy->hide();
+
+    // The paged view: every page fills it, only the current one shows.
+    m_stackLayout = new QGridLayout(m_stack);
+    m_stackLayout->setContentsMargins(0, 0, 0, 0);
+    m_stackLayout->setSpacing(0);
 
     m_bar->setFixedHeight(kBarHeight);
     // Elevation 3.
@@ -199,7 +205,7 @@ void HomePage::showPage(PageLabel label, bool animate)
     if (m_shown == label && pageView(label))
         return;
     const std::optional<PageLabel> previous = m_shown;
-    QWidget *old = m_stack->currentWidget();
+    QWidget *old = m_current;
     animate = animate && previous && old && isVisible();
     QPixmap from;
     if (animate)
@@ -217,15 +223,10 @@ void HomePage::showPage(PageLabel label, bool animate)
             slot.holder = navigator;
         }
         slot.holder->setProperty("pageLabel", QString::fromStdString(enumName(label)));
-        m_stack->addWidget(slot.holder);
+        slot.holder->hide();
+        m_stackLayout->addWidget(slot.holder, 0, 0);
     }
-    m_stack->setCurrentWidget(slot.holder);
-    // The stacked layout turns the stack's updates off while it switches pages and back on only
-    // when the home page's own are on: a page made while the window is still being set up (the
-    // view turning mobile before it first shows) would leave every page undrawn. They come on
-    // once the event loop runs again.
-    if (!m_stack->updatesEnabled())
-        QTimer::singleShot(0, m_stack, [stack = m_stack] { stack->setUpdatesEnabled(true); });
+    setCurrentHolder(slot.holder);
     m_shown = label;
     if (animate) {
         int oldIndex = -1;
@@ -249,6 +250,28 @@ void HomePage::showPage(PageLabel label, bool animate)
         if (!m_pages.keepAlive(left) || !present)
             dropPage(*previous);
     }
+}
+
+void HomePage::setCurrentHolder(QWidget *holder)
+{
+    // Shown and hidden directly, not through a stacked layout: that turns the paged view's
+    // updates off while it switches and back on only when this page's own are on. Qt holds this
+    // page's updates back (without telling its children) while it hands over a size still
+    // pending, which a picture of the window taken before it first shows does; a switch made
+    // then, as the first size turns the layout to the bar, would leave the paged view undrawn
+    // for good.
+    QWidget *old = m_current;
+    if (old == holder)
+        return;
+    QWidget *focus = QApplication::focusWidget();
+    const bool focusWasOnOld = old && focus && old->isAncestorOf(focus);
+    m_current = holder;
+    if (old)
+        old->hide();
+    holder->raise();
+    holder->show();
+    if (focusWasOnOld)
+        holder->setFocus();
 }
 
 void HomePage::slidePages(const QPixmap &from, const QPixmap &to, int direction)
@@ -291,7 +314,9 @@ void HomePage::dropPage(PageLabel label)
     if (it == m_pageViews.end())
         return;
     if (QWidget *holder = it->second.holder) {
-        m_stack->removeWidget(holder);
+        if (m_current == holder)
+            m_current = nullptr;
+        m_stackLayout->removeWidget(holder);
         holder->hide();
         holder->deleteLater();
     }

@@ -12,7 +12,7 @@
 #include "ui/shell/page_registry.h"
 
 class QProgressBar;
-class QStackedWidget;
+class QGridLayout;
 class QToolButton;
 class QVariantAnimation;
 
@@ -66,6 +66,7 @@ protected:
 private:
     void refresh();
     void showPage(PageLabel label, bool animate = false);
+    void setCurrentHolder(QWidget *holder);
     void slidePages(const QPixmap &from, const QPixmap &to, int direction);
     void dropPage(PageLabel label);
     void updateSideBarWidth();
@@ -80,7 +81,10 @@ private:
     NavigationDestinations *m_rail;
     QToolButton *m_menuButton;
     QProgressBar *m_busy;
-    QStackedWidget *m_stack;
+    QWidget *m_stack;
+    QGridLayout *m_stackLayout;
+    // The holder shown in the paged view.
+    QPointer<QWidget> m_current;
     NavigationDestinations *m_bar;
     struct PageSlot
     {
