@@ -131,7 +131,6 @@ signals:
 
 private:
     std::function<void(bool)> m_loadingSink;
-    QCoro::Task<> runPass();
     void setLoginState(bool loggedIn);
 
     GlobalStateServices m_services;
