@@ -17,6 +17,7 @@
 #include "app/global_state.h"
 #include "app/support/app_fakes.h"
 #include "common/app_log.h"
+#include "common/render.h"
 #include "common/timing.h"
 #include "platform/fakes/fake_platform.h"
 #include "services/window_ext_manager.h"
@@ -123,6 +124,8 @@ private slots:
     void moveAndResizeUpdateTheirHalfOfTheGeometry();
     void minimiseSavesConfigurationLater();
     void showWindowKeepsTheMaximisedState();
+    void leavingTheScreenPausesRendering_data();
+    void leavingTheScreenPausesRendering();
     void headerMaximiseAndPinReadTheWindowFirst();
     void autoLaunchAppliesOnlyTheLastValue();
     void notifierReachesTheStatusLayer();
@@ -262,6 +265,47 @@ void TestShellWindow::showWindowKeepsTheMaximisedState()
     QTRY_VERIFY(!f.window->isMinimized());
     QVERIFY(f.window->isMaximized());
     QVERIFY(f.window->isVisible());
+}
+
+void TestShellWindow::leavingTheScreenPausesRendering_data()
+{
+    QTest::addColumn<QString>("leave");
+    QTest::addColumn<QString>("back");
+    QTest::newRow("hidden, shown again") << "hide" << "show";
+    QTest::newRow("minimised, restored") << "minimise" << "restore";
+    QTest::newRow("minimised, shown again") << "minimise" << "show";
+}
+
+// Frames stop a while after the window leaves the screen, however it leaves, and start again at
+// once when it comes back.
+void TestShellWindow::leavingTheScreenPausesRendering()
+{
+    QFETCH(QString, leave);
+    QFETCH(QString, back);
+    test::ScopedTimeScale scale(0.01);
+    ShellFixture f;
+    QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+    render().resume();
+    const auto resumeAfter = qScopeGuard([] { render().resume(); });
+    // On screen, rendering goes on past the pause's delay.
+    QTest::qWait(2 * timing::kRenderPause.ms());
+    QVERIFY(!render().isPaused());
+
+    if (leave == QLatin1String("hide"))
+        f.window->hideWindow();
+    else
+        f.window->headerContainer()->header()->minimizeButton()->click();
+    QTRY_VERIFY_WITH_TIMEOUT(render().isPaused(), 2000);
+
+    if (back == QLatin1String("restore"))
+        f.window->showNormal();
+    else
+        f.window->showWindow();
+    QTRY_VERIFY(f.window->isVisible() && !f.window->isMinimized());
+    QVERIFY(!render().isPaused());
+    // Nothing left pending pauses it again.
+    QTest::qWait(2 * timing::kRenderPause.ms());
+    QVERIFY(!render().isPaused());
 }
 
 void TestShellWindow::headerMaximiseAndPinReadTheWindowFirst()
