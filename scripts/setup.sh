@@ -19,6 +19,8 @@ packages=(
     g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev wine wine64
     # fonts the program ships (icons, monospace, emoji), copied beside it by the build
     fonts-material-design-icons-iconfont fonts-jetbrains-mono fonts-noto-color-emoji
+    # the system font for Japanese and Chinese texts (the interface font falls back to it)
+    fonts-noto-cjk
 )
 
 missing=()

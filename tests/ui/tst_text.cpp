@@ -1,16 +1,25 @@
+#include <algorithm>
+
 #include <QApplication>
 #include <QBuffer>
 #include <QDir>
 #include <QHBoxLayout>
 #include <QImage>
+#include <QGlyphRun>
+#include <QHash>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBoundaryFinder>
+#include <QTextLayout>
 #include <QToolTip>
 
 #include "support/test_support.h"
 #include "support/ui_test_support.h"
+#include "l10n/intl/messages_all.h"
+#include "ui/shell/boot_failure_window.h"
 #include "ui/widgets/activate_box.h"
+#include "ui/widgets/app_fonts.h"
 #include "ui/widgets/chip.h"
 #include "ui/widgets/disabled_mask.h"
 #include "ui/widgets/icon.h"
@@ -40,6 +49,65 @@ const QByteArray kSvg = "<svg xmlns='http://www.w3.org/2000/svg' width='10' heig
 } // namespace
 
 namespace {
+
+// The grapheme clusters of a text that draw something: spaces and control characters draw none.
+QStringList drawnClusters(const QString &text)
+{
+    QStringList clusters;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype from = 0;
+    for (qsizetype to = finder.toNextBoundary(); to != -1; to = finder.toNextBoundary()) {
+        const QString cluster = text.mid(from, to - from);
+        from = to;
+        const bool draws = std::any_of(cluster.cbegin(), cluster.cend(), [](QChar c) {
+            return !c.isSpace() && c.category() != QChar::Other_Control &&
+                   c.category() != QChar::Other_Format;
+        });
+        if (draws)
+            clusters << cluster;
+    }
+    return clusters;
+}
+
+// Whether the font, with the fallback fonts the system adds to it, has a real glyph for every
+// character of the cluster: glyph index 0 is the font's "missing" box.
+bool shapesWithRealGlyphs(const QString &cluster, const QFont &font)
+{
+    QTextLayout layout(cluster, font);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    const QList<QGlyphRun> runs = layout.glyphRuns();
+    if (runs.isEmpty())
+        return false;
+    for (const QGlyphRun &run : runs) {
+        const QList<quint32> glyphs = run.glyphIndexes();
+        if (glyphs.isEmpty() || glyphs.contains(0u))
+            return false;
+    }
+    return true;
+}
+
+// Every text a catalogue's messages can give: fixed texts as they stand, the others called with
+// counts that reach each plural form.
+QList<std::pair<QString, QString>> catalogueTexts(const intl::MessageCatalogue &catalogue)
+{
+    QList<std::pair<QString, QString>> texts; // key, text
+    const auto &map = catalogue.messageMap();
+    for (auto it = map.cbegin(); it != map.cend(); ++it) {
+        if (!it->call) {
+            texts.append({it.key(), it->text});
+            continue;
+        }
+        for (int count : {0, 1, 2, 5, 21}) {
+            intl::MessageArgs args;
+            for (qsizetype i = 0; i < it->arity; ++i)
+                args << count;
+            texts.append({it.key(), it->call(args)});
+        }
+    }
+    return texts;
+}
 
 QWidget *visibleTip()
 {
@@ -360,6 +428,60 @@ private slots:
         QCOMPARE(greyOut(qRgba(0, 0, 0, 128)), qRgba(30, 30, 30, 128));
         QCOMPARE(greyOut(qRgba(255, 255, 255, 255)), qRgba(255, 255, 255, 255));
         QCOMPARE(greyOut(qRgba(100, 0, 0, 255)), qRgba(51, 51, 51, 255));
+    }
+
+    // Every character of every message, in each language, and the texts shown before a
+    // language is chosen draw as real glyphs in the fonts the program's texts use: no empty boxes.
+    void everyTextHasRealGlyphs_data()
+    {
+        QTest::addColumn<QString>("language");
+        for (const QString &language : l10n::deferredLibraries())
+            QTest::newRow(qPrintable(language)) << language;
+        QTest::newRow("start-up failure") << QString();
+    }
+    void everyTextHasRealGlyphs()
+    {
+        QFETCH(QString, language);
+        app_fonts::load();
+        QList<std::pair<QString, QString>> texts;
+        if (language.isEmpty()) {
+            for (const QString &text : {BootFailureWindow::kTitle, BootFailureWindow::kResetText,
+                                        BootFailureWindow::kSupportText})
+                texts.append({QStringLiteral("start-up failure"), text});
+        } else {
+            const intl::MessageCatalogue *catalogue = l10n::findExact(language);
+            QVERIFY(catalogue);
+            texts = catalogueTexts(*catalogue);
+            QVERIFY(!texts.isEmpty());
+        }
+        QFont bold = theme().bodyMedium().font;
+        bold.setWeight(QFont::Bold);
+        const QList<std::pair<QString, QFont>> fonts{{"regular", theme().bodyMedium().font},
+                                                     {"medium", theme().labelLarge().font},
+                                                     {"bold", bold},
+                                                     {"monospace", app_fonts::monospace(14)}};
+        QHash<QString, QString> where; // each cluster, and the first message that shows it
+        for (const auto &[key, text] : texts) {
+            for (const QString &cluster : drawnClusters(text))
+                where.insert(cluster, where.value(cluster, key));
+        }
+        QStringList missing; // each cluster without a glyph, and the fonts that lack it
+        for (auto it = where.cbegin(); it != where.cend(); ++it) {
+            QStringList lacking;
+            for (const auto &[name, font] : fonts) {
+                if (!shapesWithRealGlyphs(it.key(), font))
+                    lacking << name;
+            }
+            if (!lacking.isEmpty())
+                missing << QStringLiteral("%1 (U+%2, %3) in %4")
+                               .arg(it.key(),
+                                    QString::number(it.key().toUcs4().value(0), 16).toUpper(),
+                                    it.value(), lacking.join('/'));
+        }
+        missing.sort();
+        QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("%1 characters without a glyph: %2")
+                                                   .arg(missing.size())
+                                                   .arg(missing.mid(0, 20).join(", "))));
     }
 
     void renders_data()

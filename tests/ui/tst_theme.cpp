@@ -1,15 +1,46 @@
 #include <QApplication>
+#include <QFontDatabase>
+#include <QGlyphRun>
 #include <QLabel>
+#include <QRawFont>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextLayout>
 
 #include "common/num_ext.h"
+#include "l10n/app_localizations.h"
+#include "l10n/locale_names.h"
 #include "support/test_support.h"
 #include "support/ui_test_support.h"
 #include "ui/widgets/theme.h"
 
 using namespace ovra;
 using namespace ovra::ui;
+
+namespace {
+
+// Loads the program's texts in a language and tells the views, as the settings do.
+void showLanguage(const QString &language)
+{
+    AppLocalizations::load(l10n::Locale{language, std::nullopt, std::nullopt});
+    QCoreApplication::postEvent(QCoreApplication::instance(), new QEvent(QEvent::LanguageChange));
+    QCoreApplication::sendPostedEvents();
+}
+
+// The faces that draw a text in the font, in order.
+QStringList facesOf(const QString &text, const QFont &font)
+{
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    QStringList faces;
+    for (const QGlyphRun &run : layout.glyphRuns())
+        faces << run.rawFont().familyName();
+    return faces;
+}
+
+} // namespace
 
 class TestTheme : public QObject
 {
@@ -219,6 +250,51 @@ private slots:
             QCOMPARE(label->font().pixelSize(), t.titleMedium().font.pixelSize());
             QCOMPARE(label->font().weight(), QFont::Bold);
         }
+    }
+
+    // Han characters take the forms of the language shown: the Japanese ones under Japanese,
+    // the Chinese ones under every other language. The theme's styles, a styled label and the
+    // application font follow a change of language that changes the face; Latin letters stay
+    // in the UI font.
+    void hanFaceFollowsTheLanguage_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<QString>("face");
+        QTest::newRow("ja") << "en" << "ja" << "Noto Sans CJK JP";
+        QTest::newRow("zh_CN") << "ja" << "zh_CN" << "Noto Sans CJK SC";
+        QTest::newRow("en") << "ja" << "en" << "Noto Sans CJK SC";
+        QTest::newRow("ru") << "ja" << "ru" << "Noto Sans CJK SC";
+    }
+    void hanFaceFollowsTheLanguage()
+    {
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QFETCH(QString, face);
+        QVERIFY2(QFontDatabase::hasFamily(face), "scripts/setup.sh installs fonts-noto-cjk");
+        Theme &t = Theme::instance();
+        const QString latin = facesOf(QStringLiteral("Ovra"), t.bodyMedium().font).value(0);
+        showLanguage(from);
+        QLabel shown(QStringLiteral("設定"));
+        QLabel hidden(QStringLiteral("設定"));
+        t.titleMedium().toBold().applyTo(&shown);
+        t.titleMedium().toBold().applyTo(&hidden);
+        shown.show();
+        QSignalSpy changed(&t, &Theme::changed);
+        showLanguage(to);
+        hidden.show();
+        QCOMPARE(changed.size(), 1);
+        const QString han = QStringLiteral("設定言語启动失败");
+        QCOMPARE(facesOf(han, t.bodyMedium().font), QStringList{face});
+        QCOMPARE(facesOf(han, QApplication::font()), QStringList{face});
+        for (QLabel *label : {&shown, &hidden}) {
+            QCOMPARE(facesOf(han, label->font()), QStringList{face});
+            QCOMPARE(label->font().weight(), QFont::Bold);
+        }
+        QCOMPARE(facesOf(QStringLiteral("Ovra"), t.bodyMedium().font), QStringList{latin});
+        showLanguage(to); // the same faces again: nothing to restyle
+        QCOMPARE(changed.size(), 1);
+        showLanguage("en");
     }
 
     void textStyleShades()

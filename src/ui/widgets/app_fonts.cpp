@@ -14,7 +14,15 @@ struct Families
 {
     QString monospace;
     QString emoji;
+    // A font file that registers: registering it once more makes Qt choose fallback faces anew.
+    QString registrable;
 };
+
+QString &firstRegistered()
+{
+    static QString path;
+    return path;
+}
 
 QString addFont(const QString &file, const QString &systemPath)
 {
@@ -29,8 +37,11 @@ QString addFont(const QString &file, const QString &systemPath)
         if (id < 0)
             continue;
         const QStringList families = QFontDatabase::applicationFontFamilies(id);
-        if (!families.isEmpty())
+        if (!families.isEmpty()) {
+            if (firstRegistered().isEmpty())
+                firstRegistered() = path;
             return families.first();
+        }
     }
     return {};
 }
@@ -48,6 +59,7 @@ const Families &families()
                             QStringLiteral("/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf"));
         if (out.monospace.isEmpty())
             out.monospace = QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
+        out.registrable = firstRegistered();
         return out;
     }();
     return result;
@@ -58,6 +70,20 @@ const Families &families()
 void load()
 {
     (void)families();
+}
+
+void chooseFallbacksAgain()
+{
+    // Qt keeps the fallback face it first chose for a font for as long as it runs, whatever
+    // families later fonts of the same size name; a change of the font database drops those
+    // choices. Registering a font and taking it back is such a change that leaves the fonts as
+    // they were.
+    const QString &path = families().registrable;
+    if (path.isEmpty())
+        return;
+    const int id = QFontDatabase::addApplicationFont(path);
+    if (id >= 0)
+        QFontDatabase::removeApplicationFont(id);
 }
 
 QString monospaceFamily()

@@ -5,10 +5,15 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QHash>
 #include <QWidget>
 
 #include "common/num_ext.h"
 #include "common/timing.h"
+#include "l10n/message_lookup.h"
+#include "ui/widgets/app_fonts.h"
 #include "ui/widgets/color_scheme_box.h"
 
 namespace ovra::ui {
@@ -51,9 +56,50 @@ QFont::Weight qtWeight(int weight)
 
 QString baseFamily()
 {
-    // The platform's UI font, taken once before the theme replaces the application font.
-    static const QString family = QGuiApplication::font().family();
+    // The platform's UI font, taken once before the theme replaces the application font. The
+    // family that draws it, not its name: a name like "Sans Serif" is only an alias that the
+    // system resolves when it is the one family asked for.
+    static const QString family = QFontInfo(QGuiApplication::font()).family();
     return family;
+}
+
+// The face for Han characters: Japanese texts want the Japanese forms, every other language
+// the Simplified Chinese ones (the Chinese texts shown in any language, and most names). The
+// first installed of the faces: Debian's Noto CJK, else the faces Windows ships.
+QString hanFamily(const QString &localeName)
+{
+    static const QStringList japanese{QStringLiteral("Noto Sans CJK JP"),
+                                      QStringLiteral("Yu Gothic UI"), QStringLiteral("Meiryo UI")};
+    static const QStringList chinese{QStringLiteral("Noto Sans CJK SC"),
+                                     QStringLiteral("Microsoft YaHei UI")};
+    const bool isJapanese =
+        localeName == QLatin1String("ja") || localeName.startsWith(QLatin1String("ja_"));
+    static QHash<bool, QString> found;
+    const auto known = found.constFind(isJapanese);
+    if (known != found.cend())
+        return *known;
+    QString family;
+    for (const QString &candidate : isJapanese ? japanese : chinese) {
+        if (QFontDatabase::hasFamily(candidate)) {
+            family = candidate;
+            break;
+        }
+    }
+    found.insert(isJapanese, family);
+    return family;
+}
+
+// The families of the program's texts for a language: the UI font, then the Han face; the
+// system's fallback fonts follow for everything else.
+QStringList familiesFor(const QString &localeName)
+{
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        return {QGuiApplication::font().family()}; // no font database yet
+    QStringList families{baseFamily()};
+    const QString han = hanFamily(localeName);
+    if (!han.isEmpty() && han != families.first())
+        families << han;
+    return families;
 }
 
 QPalette buildPalette(const SchemeColors &c)
@@ -265,8 +311,8 @@ QColor TextStyle::colorFor(const QWidget *widget) const
 namespace {
 
 // Keeps a styled widget on its style across theme changes: the colour on its scheme role and
-// the font on the text scale. A hidden widget catches up when it is shown again, so a theme
-// blend restyles only what is on screen.
+// the font on the text scale and the text families. A hidden widget catches up when it is shown
+// again, so a theme blend restyles only what is on screen.
 class TextStyleFollower : public QObject
 {
 public:
@@ -276,7 +322,11 @@ public:
     {
         setObjectName(QStringLiteral("textStyleFollower"));
         connect(&Theme::instance(), &Theme::changed, this, [this] {
-            if (m_widget->isVisible())
+            // New families reach hidden widgets at once: one measuring its text in the old
+            // families would bring the old fallback face back for its font size.
+            const bool newFamilies = m_style.font.families() == m_families &&
+                                     m_widget->font().families() != theme().textFamilies();
+            if (m_widget->isVisible() || newFamilies)
                 apply();
             else
                 m_stale = true;
@@ -294,6 +344,7 @@ public:
     {
         m_style = style;
         m_scale = theme().textScale();
+        m_families = theme().textFamilies();
         m_stale = false;
     }
 
@@ -301,9 +352,16 @@ public:
     {
         m_stale = false;
         const double scale = theme().textScale();
-        if (scale != m_scale && m_style.font.pixelSize() > 0) {
+        const bool rescale = scale != m_scale && m_style.font.pixelSize() > 0;
+        // A style in the theme's families takes those of the language shown now.
+        const bool refamily =
+            m_style.font.families() == m_families && theme().textFamilies() != m_families;
+        if (rescale || refamily) {
             QFont font = m_style.font;
-            font.setPixelSize(std::max(1, qRound(m_style.font.pixelSize() * scale / m_scale)));
+            if (rescale)
+                font.setPixelSize(std::max(1, qRound(m_style.font.pixelSize() * scale / m_scale)));
+            if (refamily)
+                font.setFamilies(theme().textFamilies());
             if (m_widget->font() != font)
                 m_widget->setFont(font);
         }
@@ -334,6 +392,7 @@ private:
     QWidget *m_widget;
     TextStyle m_style;
     double m_scale = 1.0;
+    QStringList m_families;
     bool m_stale = false;
 };
 
@@ -365,6 +424,19 @@ Theme::Theme()
     });
     connect(&m_blend, &QVariantAnimation::finished, this, [this] { publish(m_toColors); });
     rebuild(true);
+}
+
+bool Theme::eventFilter(QObject *watched, QEvent *event)
+{
+    // The program's language changed: the Han face may be another one.
+    if (event->type() == QEvent::LanguageChange && watched == QCoreApplication::instance() &&
+        familiesFor(intl::currentLocale()) != m_families) {
+        rebuild(true);
+        // After the styled widgets took the new families: a font measured in the meantime
+        // may have fixed a fallback face of the old ones.
+        app_fonts::chooseFallbacksAgain();
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void Theme::apply(const ThemeSettings &settings, ThemeChange change)
@@ -402,13 +474,20 @@ void Theme::rebuild(bool force, ThemeChange change)
         scheme = ColorSchemeExtension::toPureBlack(scheme, m_settings.pureBlack);
     const double scale = std::clamp(m_settings.textScale, kMinTextScale, kMaxTextScale);
 
-    const bool same = !force && scheme == m_scheme && scale == m_textScale;
+    const QStringList families = familiesFor(intl::currentLocale());
+    const bool same =
+        !force && scheme == m_scheme && scale == m_textScale && families == m_families;
     const SchemeColors target = SchemeColors::from(scheme);
     // A change that leaves the colours alone has nothing to blend.
     const bool blend = change == ThemeChange::animated && !same && !(scheme == m_scheme);
     m_scheme = scheme;
     m_textScale = scale;
     setCurrentTextScaleFactor(scale);
+    if (!m_followsLanguage && QCoreApplication::instance()) {
+        QCoreApplication::instance()->installEventFilter(this);
+        m_followsLanguage = true;
+    }
+    m_families = families;
     if (qobject_cast<QApplication *>(QCoreApplication::instance()))
         QApplication::setFont(text(TextRole::bodyMedium).font);
 
@@ -455,7 +534,7 @@ TextStyle Theme::text(TextRole role) const
 {
     const TypeScale &t = kTypeScale[static_cast<std::size_t>(role)];
     TextStyle style;
-    style.font = QFont(baseFamily());
+    style.font = QFont(m_families);
     style.font.setPixelSize(std::max(1, qRound(t.size * m_textScale)));
     style.font.setWeight(qtWeight(t.weight));
     style.role = &SchemeColors::onSurface;

@@ -5,6 +5,7 @@
 #include <QFont>
 #include <QObject>
 #include <QPalette>
+#include <QStringList>
 #include <QVariantAnimation>
 
 #include "state/color/color_scheme.h"
@@ -159,7 +160,7 @@ struct TextStyle
 
     // Applies font and colour (as the window-text and text colours) to a widget. Until another
     // style is applied to it, the widget follows theme changes: a role's colour is applied
-    // again and the font follows the text scale.
+    // again and the font follows the text scale and the text families.
     void applyTo(QWidget *widget) const;
 };
 
@@ -214,12 +215,21 @@ public:
     // A length that follows the text scale by half of it (same rule as NumExt::ap).
     double ap(double length) const;
 
+    // The font families of the text styles: the platform's UI font, then the face that gives
+    // Han characters the forms of the language shown (Japanese or Chinese). They follow the
+    // program's language: a change of it that changes them restyles as a theme change does.
+    const QStringList &textFamilies() const { return m_families; }
+
 signals:
-    // The colours or the text scale changed. Every change of colour also sets the application
-    // palette, so a widget that only paints with the theme's colours repaints on its
-    // QEvent::PaletteChange (QWidget does that by default) and needs no connection here; this
-    // signal is for widgets that restyle themselves (fonts, palettes of their own, sizes).
+    // The colours, the text scale or the text families changed. Every change of colour also
+    // sets the application palette, so a widget that only paints with the theme's colours
+    // repaints on its QEvent::PaletteChange (QWidget does that by default) and needs no
+    // connection here; this signal is for widgets that restyle themselves (fonts, palettes of
+    // their own, sizes).
     void changed();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     Theme();
@@ -234,6 +244,8 @@ private:
     SchemeColors m_toColors;
     QVariantAnimation m_blend;
     double m_textScale = 1.0;
+    QStringList m_families;
+    bool m_followsLanguage = false;
     QPalette m_palette;
 };
 
