@@ -111,6 +111,10 @@ void switchAccountLanguage(const char *language)
 {
     AppLocalizations::load(l10n::Locale{QString::fromLatin1(language), std::nullopt, std::nullopt});
     QCoreApplication::postEvent(qApp, new QEvent(QEvent::LanguageChange));
+    // The change reaches the widgets as posted events and each view reads its texts once all
+    // of them have had theirs: a few turns of the event loop, however busy the machine.
+    for (int turn = 0; turn < 4; ++turn)
+        QCoreApplication::processEvents();
     QTest::qWait(30);
 }
 
@@ -501,6 +505,7 @@ private slots:
         switchAccountLanguage("ja");
         QCOMPARE(dialog->title(), QStringLiteral("Demo gift"));
         QCOMPARE(reward->text(), appLocalizations.giftCardRewardBalance(QStringLiteral("10")));
+        window.shot(QStringLiteral("gift_preview_switched"));
         QCOMPARE(dialogButtons(dialog),
                  (QStringList{appLocalizations.cancel(), appLocalizations.confirm()}));
         switchAccountLanguage("en");
@@ -521,6 +526,7 @@ private slots:
                                                      appLocalizations.confirm()}));
         QVERIFY(dialog->child()->findChildren<QLabel *>().first()->text().startsWith(
             appLocalizations.rechargeCardYourCode()));
+        window.shot(QStringLiteral("card_created_switched"));
         switchAccountLanguage("en");
         dialog->findChildren<ui::TextButton *>().last()->click();
         QTRY_VERIFY(!window.topDialog<ui::CommonDialog>());
@@ -535,6 +541,7 @@ private slots:
         switchAccountLanguage("ja");
         QCOMPARE(text->toPlainText(),
                  appLocalizations.invitationText(QStringLiteral("DEMOINVITE")));
+        window.shot(QStringLiteral("invitation_switched"));
         switchAccountLanguage("en");
         const QPointer<QPlainTextEdit> closing = text;
         window.nav.topRoute()->pop();

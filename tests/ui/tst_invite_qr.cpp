@@ -67,6 +67,8 @@ private slots:
             AppLocalizations::load(
                 l10n::Locale{QString::fromLatin1(language), std::nullopt, std::nullopt});
             QCoreApplication::postEvent(qApp, new QEvent(QEvent::LanguageChange));
+            for (int turn = 0; turn < 4; ++turn)
+                QCoreApplication::processEvents();
             QTest::qWait(30);
         };
         const auto english = qScopeGuard([load] { load("en"); });

@@ -97,6 +97,10 @@ void changeLanguage(const char *language)
 {
     AppLocalizations::load(l10n::Locale{QString::fromLatin1(language), std::nullopt, std::nullopt});
     QCoreApplication::postEvent(qApp, new QEvent(QEvent::LanguageChange));
+    // The change reaches the widgets as posted events and each view reads its texts once all
+    // of them have had theirs: a few turns of the event loop, however busy the machine.
+    for (int turn = 0; turn < 4; ++turn)
+        QCoreApplication::processEvents();
     QTest::qWait(30);
 }
 
