@@ -325,7 +325,8 @@ public:
             // New families reach hidden widgets at once: one measuring its text in the old
             // families would bring the old fallback face back for its font size.
             const bool newFamilies = m_style.font.families() == m_families &&
-                                     m_widget->font().families() != theme().textFamilies();
+                                     m_widget->font().families() == m_families &&
+                                     theme().textFamilies() != m_families;
             if (m_widget->isVisible() || newFamilies)
                 apply();
             else
