@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -360,10 +361,10 @@ int main(int argc, char **argv)
         const auto start = std::chrono::steady_clock::now();
         const Json config = ovra::mergeRealConfig(std::move(input));
         const double merged = millisSince(start);
-        const QString failure = ovra::writeConfigFile(config, path);
+        const std::optional<QString> failure = ovra::writeConfigFile(config, path);
         const double total = millisSince(start);
-        if (!failure.isEmpty()) {
-            std::fprintf(stderr, "write failed: %s\n", qPrintable(failure));
+        if (failure) {
+            std::fprintf(stderr, "write failed: %s\n", qPrintable(*failure));
             return 1;
         }
         if (run == 0) {
