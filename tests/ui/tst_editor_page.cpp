@@ -137,7 +137,7 @@ struct EditorWindow : test::NavigatorWindow, test::SharedStateFixture
 PopupMenuItemData itemLabelled(const QList<PopupMenuItemData> &items, const QString &label)
 {
     for (const PopupMenuItemData &item : items)
-        if (item.label == label)
+        if (item.label.text() == label)
             return item;
     return {};
 }

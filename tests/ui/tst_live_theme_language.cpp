@@ -1,11 +1,15 @@
 #include <QAbstractButton>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QElapsedTimer>
 #include <QHash>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QTest>
+#include <QTextEdit>
 
 #include <algorithm>
 #include <cmath>
@@ -70,25 +74,54 @@ QStringList visibleTexts(QWidget *root)
             text = pill->text();
         else if (auto *edit = qobject_cast<QLineEdit *>(w))
             text = edit->placeholderText();
+        else if (auto *box = qobject_cast<QPlainTextEdit *>(w))
+            text = box->toPlainText();
+        else if (auto *box = qobject_cast<QTextEdit *>(w))
+            text = box->toPlainText();
         if (!text.isEmpty())
             texts << text;
+        // What tool tips and assistive tools say of it.
+        if (!w->toolTip().isEmpty())
+            texts << QStringLiteral("tip: ") + w->toolTip();
+        if (!w->accessibleName().isEmpty())
+            texts << QStringLiteral("name: ") + w->accessibleName();
     }
+    // Numbers may differ between two builds (each payment opens a new order); the words around
+    // them may not.
+    static const QRegularExpression number(QStringLiteral("\\d+"));
+    for (QString &text : texts)
+        text.replace(number, QStringLiteral("#"));
     texts.sort();
     return texts;
 }
 
-// The page's texts once they have stopped changing: its data and a language change may still be
-// on their way when a loaded machine runs the test.
+// What differs between two lists of texts, for the failure message.
+QString difference(const QStringList &shown, const QStringList &expected)
+{
+    QStringList out;
+    for (const QString &text : shown)
+        if (!expected.contains(text))
+            out << QStringLiteral("  shown, not expected: ") + text;
+    for (const QString &text : expected)
+        if (!shown.contains(text))
+            out << QStringLiteral("  expected, not shown: ") + text;
+    if (out.isEmpty())
+        out << QStringLiteral("  the same texts, a different number of times");
+    return out.join(QLatin1Char('\n'));
+}
+
+// The page's texts once they have stopped changing for a few looks in a row: its data and a
+// language change may still be on their way when a loaded machine runs the test.
 QStringList settledTexts(QWidget *root)
 {
     QStringList last = visibleTexts(root);
     QElapsedTimer timer;
     timer.start();
-    while (timer.elapsed() < 10000) {
-        QTest::qWait(100);
+    int quiet = 0;
+    while (timer.elapsed() < 10000 && quiet < 3) {
+        QTest::qWait(80);
         QStringList now = visibleTexts(root);
-        if (now == last && !now.isEmpty())
-            break;
+        quiet = now == last && !now.isEmpty() ? quiet + 1 : 0;
         last = std::move(now);
     }
     return last;
@@ -136,6 +169,26 @@ QColor dominant(const QImage &image, const QRect &area)
     return QColor::fromRgb(best);
 }
 
+// The same for a large area, read at up to about 4000 points spread over it.
+QColor sampledDominant(const QImage &image, const QRect &area)
+{
+    const QRect box = area.intersected(image.rect());
+    const int step = std::max(1, int(std::sqrt(double(box.width()) * box.height() / 4000)));
+    QHash<QRgb, int> counts;
+    for (int y = box.top(); y <= box.bottom(); y += step)
+        for (int x = box.left(); x <= box.right(); x += step)
+            ++counts[image.pixel(x, y) | 0xFF000000u];
+    QRgb best = 0;
+    int most = -1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        if (it.value() > most) {
+            most = it.value();
+            best = it.key();
+        }
+    }
+    return QColor::fromRgb(best);
+}
+
 // The pixel of the area that stands out most from its background: a drawn text's ink.
 QColor strongest(const QImage &image, const QRect &area, const QColor &background)
 {
@@ -158,6 +211,8 @@ QColor strongest(const QImage &image, const QRect &area, const QColor &backgroun
 // A text on screen: what it says, where, its colour and the colour behind it.
 struct Ink
 {
+    // The widget's class, then with its text for the messages.
+    QString kind;
     QString name;
     QRect at;
     QColor color;
@@ -165,11 +220,39 @@ struct Ink
     bool large = false;
 };
 
-QList<Ink> inks(QWidget *root)
+// A widget on screen and the colour that fills most of it: its background, or what shows
+// through it.
+struct Patch
+{
+    QString name;
+    QRect at;
+    QColor color;
+};
+
+// What a page shows: its texts and its widgets' backgrounds.
+struct Shot
+{
+    QList<Ink> inks;
+    QList<Patch> patches;
+};
+
+Shot shoot(QWidget *root)
 {
     const QImage image = root->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    QList<Ink> found;
+    Shot shot;
+    QList<Ink> &found = shot.inks;
     for (QWidget *w : root->findChildren<QWidget *>()) {
+        if (shownIn(w, root)) {
+            const QRect at =
+                w->visibleRegion().boundingRect().translated(w->mapTo(root, QPoint()));
+            // Lines and dividers too: a widget one pixel high is all line.
+            if (at.width() * at.height() >= 16) {
+                shot.patches << Patch{QStringLiteral("%1 %2").arg(
+                                          QString::fromLatin1(w->metaObject()->className()),
+                                          w->objectName()),
+                                      at, sampledDominant(image, at)};
+            }
+        }
         auto *label = qobject_cast<QLabel *>(w);
         auto *button = qobject_cast<QAbstractButton *>(w);
         const QString text = label ? label->text() : button ? button->text() : QString();
@@ -177,6 +260,7 @@ QList<Ink> inks(QWidget *root)
             continue;
         const QRect at = w->visibleRegion().boundingRect().translated(w->mapTo(root, QPoint()));
         Ink ink;
+        ink.kind = QString::fromLatin1(w->metaObject()->className());
         ink.name = QStringLiteral("%1 \"%2\"").arg(QString::fromLatin1(w->metaObject()->className()),
                                                     text.left(40));
         ink.at = at;
@@ -191,12 +275,67 @@ QList<Ink> inks(QWidget *root)
         ink.large = px >= 24 || (font.weight() >= QFont::Bold && px >= 18.66);
         found << ink;
     }
-    return found;
+    return shot;
 }
 
 QString describe(const QColor &c)
 {
     return c.name(QColor::HexRgb);
+}
+
+// The control of `root` an object name (wildcards allowed, "#n" after it for the n-th from 0)
+// names: one shown and enabled, else a button of that name folded away in a closed part (a
+// click reaches it still).
+QWidget *namedOn(QWidget *root, QString name)
+{
+    int nth = 0;
+    if (const qsizetype hash = name.indexOf(QLatin1Char('#')); hash >= 0) {
+        nth = name.mid(hash + 1).toInt();
+        name.truncate(hash);
+    }
+    const QRegularExpression pattern(QRegularExpression::wildcardToRegularExpression(name));
+    const QList<QWidget *> named = root->findChildren<QWidget *>(pattern);
+    int seen = 0;
+    for (QWidget *w : named) {
+        if (w->isVisibleTo(root) && w->isEnabled() && seen++ == nth)
+            return w;
+    }
+    seen = 0;
+    for (QWidget *w : named) {
+        if (qobject_cast<QAbstractButton *>(w) && w->isEnabled() && seen++ == nth)
+            return w;
+    }
+    return nullptr;
+}
+
+// One step of a row on what is on top: "name" presses the control, "name=text" types the text
+// into the field, "name+menu" asks for its context menu (a secondary click).
+bool runStep(QWidget *root, const QString &step)
+{
+    const qsizetype typed = step.indexOf(QLatin1Char('='));
+    const bool menu = step.endsWith(QLatin1String("+menu"));
+    const QString name =
+        typed >= 0 ? step.left(typed) : menu ? step.chopped(int(qstrlen("+menu"))) : step;
+    QWidget *w = namedOn(root, name);
+    if (!w)
+        return false;
+    if (typed >= 0) {
+        auto *field = qobject_cast<QLineEdit *>(w);
+        if (!field)
+            field = w->findChild<QLineEdit *>();
+        if (!field)
+            return false;
+        field->setText(step.mid(typed + 1));
+    } else if (menu) {
+        QContextMenuEvent event(QContextMenuEvent::Mouse, w->rect().center(),
+                                w->mapToGlobal(w->rect().center()));
+        QCoreApplication::sendEvent(w, &event);
+    } else if (auto *button = qobject_cast<QAbstractButton *>(w)) {
+        button->click();
+    } else {
+        QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+    }
+    return true;
 }
 
 } // namespace
@@ -208,22 +347,33 @@ class TestLiveThemeLanguage : public QObject
 private:
     std::unique_ptr<ProgramPages> m_pages;
 
-    // The page of a row ("page" or "page>button" for the sheet the button opens, "out/" before
-    // it for the program signed out), built now and shown once its data has come.
+    // What a row shows, built now and shown once its data has come: "page", then ">step" for
+    // each step taken on what is on top after it (see runStep), so "page>button" is the sheet,
+    // dialog or page the button opens; "out/" before it for the program signed out.
     QWidget *build(const QString &row)
     {
-        const QString page = row.section(QLatin1Char('>'), 0, 0);
-        const QString opener = row.section(QLatin1Char('>'), 1);
-        QWidget *widget = m_pages->open(page);
-        if (!widget || opener.isEmpty())
-            return widget;
-        auto *button = widget->findChild<QAbstractButton *>(opener);
-        if (!button)
+        const QStringList steps = row.split(QLatin1Char('>'));
+        QWidget *page = m_pages->open(steps.first(), 0);
+        if (!page)
             return nullptr;
-        button->click();
-        QTest::qWait(400);
-        ui::Route *sheet = m_pages->navigator().topRoute();
-        return sheet && sheet->widget() != widget ? sheet->widget() : nullptr;
+        settledTexts(page);
+        if (steps.size() == 1)
+            return page;
+        ui::Navigator &nav = m_pages->navigator();
+        ui::Route *pageRoute = nav.topRoute();
+        for (const QString &step : steps.mid(1)) {
+            QWidget *top = nav.topRoute()->widget();
+            // The control may wait for the panel's answer.
+            if (!QTest::qWaitFor([&] { return runStep(top, step); }, 10000)) {
+                qWarning() << "no step" << step << "on" << top;
+                return nullptr;
+            }
+            QTest::qWait(30);
+            settledTexts(nav.topRoute()->widget());
+        }
+        ui::Route *top = nav.topRoute();
+        // The last step opens something over the page.
+        return top && top != pageRoute ? top->widget() : nullptr;
     }
 
     void drop() { m_pages->dropAll(); }
@@ -258,21 +408,25 @@ private slots:
         switchLanguage(kEnglish);
         QWidget *kept = build(page);
         QVERIFY2(kept, qPrintable(page));
-        const QStringList english = settledTexts(kept);
+        const QStringList english = visibleTexts(kept);
         switchLanguage(kJapanese);
         const QStringList switched = settledTexts(kept);
         drop();
         QWidget *fresh = build(page);
-        const QStringList japanese = settledTexts(fresh);
+        QVERIFY2(fresh, qPrintable(page));
+        const QStringList japanese = visibleTexts(fresh);
         QVERIFY(!japanese.isEmpty());
         QVERIFY2(japanese != english, "the page has no catalogue text to check");
-        QCOMPARE(switched, japanese);
+        QVERIFY2(switched == japanese, qPrintable(QStringLiteral("after the switch:\n") +
+                                                   difference(switched, japanese)));
 
         // And back, without losing what it shows.
         drop();
         kept = build(page);
         switchLanguage(kEnglish);
-        QCOMPARE(settledTexts(kept), english);
+        const QStringList back = settledTexts(kept);
+        QVERIFY2(back == english,
+                 qPrintable(QStringLiteral("back:\n") + difference(back, english)));
     }
 
     void pagesFollowTheTheme_data()
@@ -301,10 +455,13 @@ private slots:
         QVERIFY2(kept, qPrintable(page));
         applyUiTheme(to);
         QTest::qWait(30);
-        const QList<Ink> switched = inks(kept);
+        const Shot keptShot = shoot(kept);
+        const QList<Ink> &switched = keptShot.inks;
         drop();
         QWidget *fresh = build(page);
-        const QList<Ink> built = inks(fresh);
+        QVERIFY2(fresh, qPrintable(page));
+        const Shot freshShot = shoot(fresh);
+        const QList<Ink> &built = freshShot.inks;
         QVERIFY(!built.isEmpty());
 
         QStringList faults;
@@ -315,14 +472,40 @@ private slots:
                 faults << QStringLiteral("%1: %2 on %3 is %4:1")
                               .arg(ink.name, describe(ink.color), describe(ink.background))
                               .arg(ratio, 0, 'f', 2);
+            // Found by place: a number in the text may differ between two builds.
             const auto same = std::find_if(switched.cbegin(), switched.cend(), [&](const Ink &s) {
-                return s.name == ink.name && s.at == ink.at;
+                return s.kind == ink.kind && s.at == ink.at;
             });
             if (same == switched.cend())
                 faults << QStringLiteral("%1: not shown after the change").arg(ink.name);
             else if (same->color != ink.color)
                 faults << QStringLiteral("%1: %2 after the change, %3 when built so")
                               .arg(ink.name, describe(same->color), describe(ink.color));
+            else if (same->background != ink.background)
+                faults << QStringLiteral("%1: on %2 after the change, on %3 when built so")
+                              .arg(ink.name, describe(same->background),
+                                   describe(ink.background));
+        }
+        // Every surface, card and line, with or without a text on it. Where a widget is not
+        // found in the same place the texts above tell of it.
+        for (const Patch &patch : freshShot.patches) {
+            std::optional<QColor> after;
+            bool same = false;
+            for (const Patch &s : keptShot.patches) {
+                if (s.name == patch.name && s.at == patch.at) {
+                    after = s.color;
+                    same = same || s.color == patch.color;
+                }
+            }
+            if (after && !same)
+                faults << QStringLiteral("%1 at %2,%3 %4x%5: filled %6 after the change, %7 "
+                                         "when built so")
+                              .arg(patch.name)
+                              .arg(patch.at.x())
+                              .arg(patch.at.y())
+                              .arg(patch.at.width())
+                              .arg(patch.at.height())
+                              .arg(describe(*after), describe(patch.color));
         }
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("\n"))));
     }
@@ -342,8 +525,16 @@ private:
             << QStringLiteral("invite") << QStringLiteral("giftCard") << QStringLiteral("faq")
             << QStringLiteral("userCenter") << QStringLiteral("theme")
             << QStringLiteral("addedRules") << QStringLiteral("scripts")
-            // Sheets that stay open over their page.
-            << QStringLiteral("referer>inviteReferFriend")
+            // A plan's detail and its payment, reached as the user reaches them.
+            << QStringLiteral("purchase>choosePlan")
+            << QStringLiteral("purchase>choosePlan>period_*_price>buyNow")
+            // Menus, sheets and dialogs that stay open over their page.
+            << QStringLiteral("referer>inviteReferFriend") << QStringLiteral("referer>inviteQr+menu")
+            << QStringLiteral("proxies>proxiesMoreButton")
+            << QStringLiteral("proxies>proxiesMoreButton>popupMenuRow#0")
+            << QStringLiteral("userCenter>userCenterLogout")
+            << QStringLiteral("userCenter>userCenterAutoRenewalHelp")
+            << QStringLiteral("giftCard>cardCode=GIFTDEMO>cardRedeem")
             // Signed out: the plans' sign-in prompt and the sign-in form in the user centre.
             << QStringLiteral("out/purchase") << QStringLiteral("out/userInfo");
         return ids;

@@ -45,6 +45,7 @@
 #include "ui/widgets/icon.h"
 #include "ui/widgets/scaffold.h"
 #include "ui/widgets/setting.h"
+#include "ui/widgets/subscription_info_view.h"
 #include "ui/widgets/target_icon_cache.h"
 #include "ui/widgets/theme.h"
 #include "viewmodel/proxies/providers_view_model.h"
@@ -605,6 +606,54 @@ private slots:
         QCOMPARE(picked, 2);
     }
 
+    // The providers sheet left open through a change of language reads as one opened in the
+    // new language: headers, ages, chips, the subscription line and the update button.
+    void providersSheetFollowsTheLanguage()
+    {
+        PageFixture f(twoGroups(1));
+        ExternalProvider proxies;
+        proxies.name = QStringLiteral("p");
+        proxies.type = QStringLiteral("Proxy");
+        proxies.vehicleType = QStringLiteral("HTTP");
+        proxies.count = 3;
+        proxies.updateAt = QDateTime::currentDateTime().addSecs(-3 * 3600);
+        proxies.subscriptionInfo = SubscriptionInfo{1, 2, 1000, 0};
+        ExternalProvider rules = proxies;
+        rules.name = QStringLiteral("r");
+        rules.type = QStringLiteral("Rule");
+        f.notifiers.runtime.providers.setValue({proxies, rules});
+        const auto english = qScopeGuard([] { AppLocalizations::load(l10n::Locale{"en", std::nullopt}); });
+        const auto texts = [](QWidget *root) {
+            QStringList out;
+            for (QWidget *w : root->findChildren<QWidget *>()) {
+                if (!w->isVisibleTo(root))
+                    continue;
+                if (auto *label = qobject_cast<QLabel *>(w))
+                    out << label->text();
+                if (auto *info = qobject_cast<SubscriptionInfoView *>(w))
+                    out << info->text();
+                out << w->toolTip() << w->accessibleName();
+            }
+            out.removeAll(QString());
+            out.sort();
+            return out;
+        };
+        ProvidersView kept(f.vm()->context(), SheetType::sideSheet);
+        kept.resize(360, 600);
+        kept.show();
+        const QStringList before = texts(&kept);
+        QVERIFY(before.contains(appLocalizations.proxyProviders()));
+        QVERIFY(before.contains(appLocalizations.upload()));
+
+        AppLocalizations::load(l10n::Locale{"ja", std::nullopt});
+        QCoreApplication::postEvent(qApp, new QEvent(QEvent::LanguageChange));
+        ProvidersView fresh(f.vm()->context(), SheetType::sideSheet);
+        fresh.resize(360, 600);
+        fresh.show();
+        QVERIFY(texts(&fresh) != before);
+        QTRY_COMPARE(texts(&kept), texts(&fresh));
+    }
+
     // The file dialog runs an event loop of its own. A change of the providers meanwhile
     // rebuilds the list and deletes the pressed row; the load still reaches its provider.
     void sideLoadWhileTheProvidersChange()
@@ -729,26 +778,6 @@ private slots:
         QCOMPARE(sheet.sectionTitles().size(), 4);
     }
 
-    // At the largest text scale in a narrow sheet the option cards keep their natural width
-    // (their rows scroll) and the rows make room for their scroll bar.
-    void settingsCardsAreNotSqueezed()
-    {
-        PageFixture f;
-        applyTextScale(1.4);
-        auto restore = qScopeGuard([] { applyTextScale(1.0); });
-        ProxiesSetting sheet(f.vm());
-        sheet.resize(300, 700);
-        sheet.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&sheet));
-        const QList<SettingInfoCard *> cards = sheet.findChildren<SettingInfoCard *>();
-        QCOMPARE(cards.size(), 5);
-        for (SettingInfoCard *card : cards) {
-            QTRY_VERIFY(card->width() >= card->sizeHint().width());
-            auto *row =
-                qobject_cast<QScrollArea *>(card->parentWidget()->parentWidget()->parentWidget());
-            QVERIFY(row);
-            if (row->horizontalScrollBar()->maximum() > 0)
-                QTRY_VERIFY(row->viewport()->height() >= card->geometry().bottom());
     // The sheet's cards show the stored choice as it changes, pressed there or elsewhere.
     void settingsSheetMarksTheStoredChoice()
     {
@@ -778,7 +807,61 @@ private slots:
         QVERIFY(!card(ProxiesType::list)->isSelected());
     }
 
+    // At the largest text scale in a narrow sheet the option cards keep their natural width
+    // (their rows scroll) and the rows make room for their scroll bar.
+    void settingsCardsAreNotSqueezed()
+    {
+        PageFixture f;
+        applyTextScale(1.4);
+        auto restore = qScopeGuard([] { applyTextScale(1.0); });
+        ProxiesSetting sheet(f.vm());
+        sheet.resize(300, 700);
+        sheet.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+        const QList<SettingInfoCard *> cards = sheet.findChildren<SettingInfoCard *>();
+        QCOMPARE(cards.size(), 5);
+        for (SettingInfoCard *card : cards) {
+            QTRY_VERIFY(card->width() >= card->sizeHint().width());
+            auto *row =
+                qobject_cast<QScrollArea *>(card->parentWidget()->parentWidget()->parentWidget());
+            QVERIFY(row);
+            if (row->horizontalScrollBar()->maximum() > 0)
+                QTRY_VERIFY(row->viewport()->height() >= card->geometry().bottom());
         }
+    }
+
+    // The sheet stays open through a change of text scale and of language: every card row
+    // grows with its cards, which keep their full height (wide enough that no row scrolls).
+    void settingsCardsFollowTheirTexts()
+    {
+        PageFixture f;
+        ProxiesSetting sheet(f.vm());
+        sheet.resize(1200, 700);
+        sheet.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+        const auto restore = qScopeGuard([] {
+            applyTextScale(1.0);
+            AppLocalizations::load(l10n::Locale{QStringLiteral("en"), std::nullopt, std::nullopt});
+        });
+        const auto whole = [&sheet] {
+            for (SettingTextCard *card : sheet.findChildren<SettingTextCard *>()) {
+                if (!card->isVisibleTo(&sheet))
+                    continue;
+                auto *row = qobject_cast<QScrollArea *>(
+                    card->parentWidget()->parentWidget()->parentWidget());
+                if (!row || card->height() < card->sizeHint().height() ||
+                    row->viewport()->height() < card->geometry().bottom())
+                    return false;
+            }
+            return true;
+        };
+        QTRY_VERIFY(whole());
+        applyTextScale(1.4);
+        QTRY_VERIFY(whole());
+        AppLocalizations::load(l10n::Locale{QStringLiteral("ja"), std::nullopt, std::nullopt});
+        QCoreApplication::postEvent(qApp, new QEvent(QEvent::LanguageChange));
+        QTest::qWait(50);
+        QTRY_VERIFY(whole());
     }
 
     // Names are shaped word by word, each word (a flag, a place, a number) once: drawn, they

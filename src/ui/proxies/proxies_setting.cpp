@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -18,33 +19,54 @@
 namespace ovra::ui {
 
 namespace {
-// A horizontally scrolling row of cards.
+// A horizontally scrolling row of cards, as high as the cards and, while they overflow, their
+// scroll bar: again whenever the cards' size changes (a new language, a new text scale).
+class CardRow : public QScrollArea
+{
+public:
+    explicit CardRow(const QList<QWidget *> &cards)
+    {
+        auto *inner = new QWidget;
+        auto *row = new QHBoxLayout(inner);
+        row->setContentsMargins(16, 4, 16, 4);
+        row->setSpacing(16);
+        // The cards keep their natural width; the row scrolls instead of squeezing them.
+        for (QWidget *card : cards) {
+            card->setSizePolicy(QSizePolicy::Fixed, card->sizePolicy().verticalPolicy());
+            row->addWidget(card);
+        }
+        row->addStretch(1);
+        setFrameShape(QFrame::NoFrame);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setWidgetResizable(true);
+        setWidget(inner);
+        inner->installEventFilter(this);
+        connect(horizontalScrollBar(), &QScrollBar::rangeChanged, this, [this] { fit(); });
+        fit();
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == widget() && event->type() == QEvent::LayoutRequest)
+            fit();
+        return QScrollArea::eventFilter(watched, event);
+    }
+
+private:
+    // Room for the scroll bar only while the row overflows, so it never covers the cards.
+    void fit()
+    {
+        const QScrollBar *bar = horizontalScrollBar();
+        setFixedHeight(widget()->sizeHint().height() + 8 +
+                       (bar->maximum() > 0 ? bar->sizeHint().height() : 0));
+    }
+};
+
 QWidget *cardRow(const QList<QWidget *> &cards)
 {
-    auto *inner = new QWidget;
-    auto *row = new QHBoxLayout(inner);
-    row->setContentsMargins(16, 4, 16, 4);
-    row->setSpacing(16);
-    // The cards keep their natural width; the row scrolls instead of squeezing them.
-    for (QWidget *card : cards) {
-        card->setSizePolicy(QSizePolicy::Fixed, card->sizePolicy().verticalPolicy());
-        row->addWidget(card);
-    }
-    row->addStretch(1);
-    auto *scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidgetResizable(true);
-    scroll->setWidget(inner);
-    // Room for the scroll bar only while the row overflows, so it never covers the cards.
-    const int height = inner->sizeHint().height() + 8;
-    scroll->setFixedHeight(height);
-    QScrollBar *bar = scroll->horizontalScrollBar();
-    QObject::connect(bar, &QScrollBar::rangeChanged, scroll, [scroll, bar, height](int, int max) {
-        scroll->setFixedHeight(height + (max > 0 ? bar->sizeHint().height() : 0));
-    });
-    return scroll;
+    return new CardRow(cards);
 }
 
 QIcon icon(MaterialIcon which)

@@ -58,6 +58,11 @@ GroupTabStrip::GroupTabStrip(QWidget *parent)
         relayout();
         update();
     });
+    // The name, and the more button's label drawn in the strip.
+    followLanguageChanges(this, [this] {
+        setAccessibleName(appLocalizations.proxyGroup());
+        update();
+    });
 }
 
 GroupTabStrip::~GroupTabStrip() = default;
@@ -357,8 +362,6 @@ ProxiesTabView::ProxiesTabView(ProxiesViewModel *viewModel, QWidget *parent)
     connect(m_vm->model(), &ProxiesModel::layoutReset, this, &ProxiesTabView::syncTabs);
     followLanguageChanges(this, [this] {
         m_empty->setText(appLocalizations.nullTip(appLocalizations.proxies()));
-        setAccessibleName(appLocalizations.proxyGroup());
-        m_strip->update();
     });
     m_strip->setMobile(m_vm->isMobile());
     connect(m_vm, &ProxiesViewModel::mobileChanged, this,

@@ -63,8 +63,8 @@ ScriptsView::ScriptsView(const ViewModelContext &context, QWidget *parent)
 
     m_delete = new FilledButton(MaterialIcon::delete_, FilledButton::Style::tonal);
     m_delete->setAccessibleName(material_icons::name(MaterialIcon::delete_));
-    m_edit = new FilledButton(l.edit(), FilledButton::Style::filled);
-    m_add = new FilledButton(l.add(), FilledButton::Style::tonal);
+    m_edit = new FilledButton(&AppLocalizations::edit, FilledButton::Style::filled);
+    m_add = new FilledButton(&AppLocalizations::add, FilledButton::Style::tonal);
     connect(m_delete, &QAbstractButton::clicked, this, [this] { confirmDelete(); });
     connect(m_edit, &QAbstractButton::clicked, this,
             [this] { openEditor(m_model->selectedId()); });
@@ -98,10 +98,6 @@ void ScriptsView::retranslate()
     const auto &l = appLocalizations;
     m_scaffold->setTitle(l.script());
     m_delete->setAccessibleName(material_icons::name(MaterialIcon::delete_));
-    m_edit->setText(l.edit());
-    m_edit->updateGeometry();
-    m_add->setText(l.add());
-    m_add->updateGeometry();
     replaceBodyPage(m_body, m_empty,
                     new NullStatus(l.nullTip(l.script()), scriptEmptyIllustration()));
 }

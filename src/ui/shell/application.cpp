@@ -93,8 +93,7 @@ QList<QWidget *> promptActions(std::shared_ptr<QPointer<ui::CommonDialog>> dialo
                                bool compact)
 {
     auto *later = new ui::TextButton(&AppLocalizations::appLater);
-    auto *go = new ui::FilledButton(QString(), ui::FilledButton::Style::filled);
-    ui::localizeText(go, confirm);
+    auto *go = new ui::FilledButton(confirm, ui::FilledButton::Style::filled);
     go->setMinimumHeight(40);
     if (compact)
         go->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);

@@ -39,7 +39,7 @@ public:
         , m_item(item)
     {
         setObjectName(QStringLiteral("popupMenuRow"));
-        setText(item.label);
+        localizeText(this, item.label);
         setEnabled(!item.subItems.isEmpty() || bool(item.onPressed));
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         // The label follows the text scale.
@@ -69,7 +69,7 @@ public:
     {
         const QFontMetrics fm(labelFont());
         // Rounded up, and a pixel more: the painter elides at the fractional width.
-        const int label = int(std::ceil(QFontMetricsF(labelFont()).horizontalAdvance(m_item.label)));
+        const int label = int(std::ceil(QFontMetricsF(labelFont()).horizontalAdvance(text())));
         int w = kItemPadding + label + 1 + 64;
         if (m_item.icon)
             w += kIconSize + 16;
@@ -100,7 +100,7 @@ protected:
         p.setPen(color);
         const QRect textBox(x, 0, std::max(0, width() - x - 64), height());
         const QString shown =
-            QFontMetrics(labelFont()).elidedText(m_item.label, Qt::ElideRight, textBox.width());
+            QFontMetrics(labelFont()).elidedText(text(), Qt::ElideRight, textBox.width());
         p.drawText(textBox, Qt::AlignVCenter | Qt::AlignLeft, shown);
     }
 
@@ -212,9 +212,10 @@ private:
                 [this] { setCrossSlideState(CrossSlideState::showFirst); });
         m_back = back;
         header->addWidget(back);
-        if (!item.label.isNull()) {
-            auto *title = new QLabel(item.label, sub);
+        if (!item.label.isEmpty()) {
+            auto *title = new QLabel(sub);
             title->setTextFormat(Qt::PlainText);
+            localizeText(title, item.label);
             theme().bodySmall().withColor(&SchemeColors::onSurfaceVariant).toLight().applyTo(title);
             header->addWidget(title);
         }

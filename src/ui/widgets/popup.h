@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include "ui/widgets/dialog_overlay.h"
+#include "ui/widgets/localized_page.h"
 
 class QVariantAnimation;
 
@@ -17,10 +18,11 @@ class QVariantAnimation;
 
 namespace ovra::ui {
 
-// One menu entry. No action: the row is disabled. Sub-items: the row opens a sub-menu.
+// One menu entry. No action: the row is disabled. Sub-items: the row opens a sub-menu. The label
+// follows the language while the menu is open.
 struct PopupMenuItemData
 {
-    QString label;
+    LocalText label;
     std::function<void()> onPressed;
     std::optional<QIcon> icon;
     QList<PopupMenuItemData> subItems;

@@ -48,7 +48,7 @@ ProgramPages::~ProgramPages()
     m_launch.reset();
 }
 
-QWidget *ProgramPages::open(QString row)
+QWidget *ProgramPages::open(QString row, int waitMs)
 {
     PageRegistry *registry = m_registry.get();
     if (row.startsWith(QLatin1String("out/"))) {
@@ -68,7 +68,7 @@ QWidget *ProgramPages::open(QString row)
     if (!widget)
         return nullptr;
     m_nav->push(new ui::PageRoute(widget));
-    QTest::qWait(400);
+    QTest::qWait(waitMs);
     return widget;
 }
 

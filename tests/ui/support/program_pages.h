@@ -36,10 +36,10 @@ public:
     // The signed-in program's pages.
     PageRegistry &registry() { return *m_registry; }
 
-    // The page a row names, built and pushed on the navigator: a page label's name or a
-    // sub-page id, with "out/" before it for the program signed out. None when nothing has
-    // that name.
-    QWidget *open(QString row);
+    // The page a row names, built and pushed on the navigator, then `waitMs` given for its
+    // data to come: a page label's name or a sub-page id, with "out/" before it for the program
+    // signed out. None when nothing has that name.
+    QWidget *open(QString row, int waitMs = 400);
     // Back to the navigator's first route.
     void dropAll();
 
