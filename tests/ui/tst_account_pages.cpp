@@ -30,6 +30,7 @@
 #include "state/notifiers.h"
 #include "support/navigator_window.h"
 #include "support/test_support.h"
+#include "support/ui_test_support.h"
 #include "ui/panel/account_parts.h"
 #include "ui/panel/recharge_card_page.h"
 #include "ui/panel/help_pages.h"
@@ -105,17 +106,6 @@ struct AccountWindow : NavigatorWindow
 template <class T> T *named(QWidget *root, const char *name)
 {
     return root->findChild<T *>(QString::fromLatin1(name));
-}
-
-void switchAccountLanguage(const char *language)
-{
-    AppLocalizations::load(l10n::Locale{QString::fromLatin1(language), std::nullopt, std::nullopt});
-    QCoreApplication::postEvent(qApp, new QEvent(QEvent::LanguageChange));
-    // The change reaches the widgets as posted events and each view reads its texts once all
-    // of them have had theirs: a few turns of the event loop, however busy the machine.
-    for (int turn = 0; turn < 4; ++turn)
-        QCoreApplication::processEvents();
-    QTest::qWait(30);
 }
 
 // The texts of a dialog's buttons, in order.
@@ -486,7 +476,7 @@ private slots:
     {
         AccountWindow window;
         window.signIn();
-        const auto english = qScopeGuard([] { switchAccountLanguage("en"); });
+        const auto english = qScopeGuard([] { switchLanguageLive("en"); });
         auto *cards = window.show(new ui::RechargeCardPage(window.session));
 
         // A gift card's preview: the panel's name stays, the reward and the buttons change.
@@ -502,13 +492,13 @@ private slots:
             if (label->text() == QStringLiteral("Balance +¥10"))
                 reward = label;
         QVERIFY(reward);
-        switchAccountLanguage("ja");
+        switchLanguageLive("ja");
         QCOMPARE(dialog->title(), QStringLiteral("Demo gift"));
         QCOMPARE(reward->text(), appLocalizations.giftCardRewardBalance(QStringLiteral("10")));
         window.shot(QStringLiteral("gift_preview_switched"));
         QCOMPARE(dialogButtons(dialog),
                  (QStringList{appLocalizations.cancel(), appLocalizations.confirm()}));
-        switchAccountLanguage("en");
+        switchLanguageLive("en");
         dialog->findChildren<ui::TextButton *>().first()->click();
         QTRY_VERIFY(!window.topDialog<ui::CommonDialog>());
 
@@ -519,7 +509,7 @@ private slots:
         QTest::keyClick(faceValue, Qt::Key_Return);
         QTRY_VERIFY((dialog = window.topDialog<ui::CommonDialog>()) && dialog->isVisible());
         QCOMPARE(dialog->objectName(), QStringLiteral("createdCardDialog"));
-        switchAccountLanguage("ja");
+        switchLanguageLive("ja");
         QCOMPARE(dialog->title(), appLocalizations.rechargeCardCreated());
         QCOMPARE(dialogButtons(dialog), (QStringList{appLocalizations.rechargeCardCopyCode(),
                                                      appLocalizations.rechargeCardCopyLink(),
@@ -527,7 +517,7 @@ private slots:
         QVERIFY(dialog->child()->findChildren<QLabel *>().first()->text().startsWith(
             appLocalizations.rechargeCardYourCode()));
         window.shot(QStringLiteral("card_created_switched"));
-        switchAccountLanguage("en");
+        switchLanguageLive("en");
         dialog->findChildren<ui::TextButton *>().last()->click();
         QTRY_VERIFY(!window.topDialog<ui::CommonDialog>());
 
@@ -538,11 +528,11 @@ private slots:
         QPlainTextEdit *text = nullptr;
         QTRY_VERIFY((text = named<QPlainTextEdit>(&window.nav, "invitationText")) &&
                     text->isVisible());
-        switchAccountLanguage("ja");
+        switchLanguageLive("ja");
         QCOMPARE(text->toPlainText(),
                  appLocalizations.invitationText(QStringLiteral("DEMOINVITE")));
         window.shot(QStringLiteral("invitation_switched"));
-        switchAccountLanguage("en");
+        switchLanguageLive("en");
         const QPointer<QPlainTextEdit> closing = text;
         window.nav.topRoute()->pop();
         QTRY_VERIFY(!closing || !closing->isVisible());
@@ -557,7 +547,7 @@ private slots:
             return names;
         };
         QTRY_COMPARE(optionNames().size(), 2);
-        switchAccountLanguage("ja");
+        switchLanguageLive("ja");
         QCOMPARE(optionNames(), (QStringList{appLocalizations.referShareQr(),
                                              appLocalizations.referSaveToDesktop()}));
     }

@@ -92,18 +92,6 @@ void click(QWidget *widget)
     QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
 }
 
-// The program's language changed while its pages are open, as the settings change it.
-void changeLanguage(const char *language)
-{
-    AppLocalizations::load(l10n::Locale{QString::fromLatin1(language), std::nullopt, std::nullopt});
-    QCoreApplication::postEvent(qApp, new QEvent(QEvent::LanguageChange));
-    // The change reaches the widgets as posted events and each view reads its texts once all
-    // of them have had theirs: a few turns of the event loop, however busy the machine.
-    for (int turn = 0; turn < 4; ++turn)
-        QCoreApplication::processEvents();
-    QTest::qWait(30);
-}
-
 // Whether the widget paints some pixel in exactly this colour.
 bool paints(QWidget *widget, const QColor &color)
 {
@@ -240,8 +228,8 @@ private slots:
             QTRY_VERIFY(!ui::theme().isAnimating());
             QVERIFY(pay && pay->hasFocus());
             QVERIFY(paints(firstCancel, ui::theme().colors().error));
-            changeLanguage("ja");
-            const auto english = qScopeGuard([] { changeLanguage("en"); });
+            switchLanguageLive("ja");
+            const auto english = qScopeGuard([] { switchLanguageLive("en"); });
             QTRY_COMPARE(static_cast<QAbstractButton *>(pay.get())->text(),
                          appLocalizations.orderPay());
             QVERIFY(pay && pay->hasFocus());
@@ -430,8 +418,8 @@ private slots:
                 if (label->text() == englishLine)
                     line = label;
             QVERIFY(line);
-            changeLanguage("ja");
-            const auto english = qScopeGuard([] { changeLanguage("en"); });
+            switchLanguageLive("ja");
+            const auto english = qScopeGuard([] { switchLanguageLive("en"); });
             QVERIFY(detail->viewModel()->planLine() != englishLine);
             QTRY_COMPARE(line->text(), detail->viewModel()->planLine());
         }

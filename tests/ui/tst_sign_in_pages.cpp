@@ -69,16 +69,6 @@ void typeInto(ui::AccountField *field, const QString &text)
     QTest::keyClicks(field->editor(), text);
 }
 
-void switchFormLanguage(const char *language)
-{
-    AppLocalizations::load(l10n::Locale{QString::fromLatin1(language), std::nullopt, std::nullopt});
-    QCoreApplication::postEvent(qApp, new QEvent(QEvent::LanguageChange));
-    // The change reaches the widgets as posted events and each view reads its texts once all
-    // of them have had theirs: a few turns of the event loop, however busy the machine.
-    for (int turn = 0; turn < 4; ++turn)
-        QCoreApplication::processEvents();
-    QTest::qWait(30);
-}
 
 // What a form says, to the eye and read out: each field's label, name and message, the name of
 // its eye button, each button's text and name.
@@ -299,15 +289,15 @@ private slots:
             return page;
         };
 
-        switchFormLanguage("en");
-        const auto english = qScopeGuard([] { switchFormLanguage("en"); });
+        switchLanguageLive("en");
+        const auto english = qScopeGuard([] { switchLanguageLive("en"); });
         std::unique_ptr<QWidget> kept = failedForm();
         QVERIFY(kept);
         const QStringList before = formTexts(kept.get());
         const QList<ui::AccountField *> fields = kept->findChildren<ui::AccountField *>();
         QVERIFY(std::any_of(fields.cbegin(), fields.cend(),
                             [](ui::AccountField *field) { return !field->errorText().isEmpty(); }));
-        switchFormLanguage("ja");
+        switchLanguageLive("ja");
         const QStringList switched = formTexts(kept.get());
         kept.reset();
         std::unique_ptr<QWidget> fresh = failedForm();

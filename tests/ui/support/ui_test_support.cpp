@@ -1,9 +1,12 @@
 #include "ui_test_support.h"
 
+#include <QCoreApplication>
 #include <QPixmap>
 #include <QTest>
 #include <QWidget>
 
+#include "l10n/app_localizations.h"
+#include "l10n/locale_names.h"
 #include "ui/widgets/theme.h"
 
 namespace ovra::test {
@@ -35,6 +38,17 @@ void applyTextScale(double scale)
     ui::ThemeSettings settings = ui::Theme::instance().settings();
     settings.textScale = scale;
     ui::Theme::instance().apply(settings);
+}
+
+void switchLanguageLive(const char *language)
+{
+    AppLocalizations::load(l10n::Locale{QString::fromLatin1(language), std::nullopt, std::nullopt});
+    QCoreApplication::postEvent(qApp, new QEvent(QEvent::LanguageChange));
+    // The change reaches the widgets as posted events and each view reads its texts once all
+    // of them have had theirs: a few turns of the event loop, however busy the machine.
+    for (int turn = 0; turn < 4; ++turn)
+        QCoreApplication::processEvents();
+    QTest::qWait(30);
 }
 
 QImage renderWidget(QWidget *widget)

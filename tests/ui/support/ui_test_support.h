@@ -34,6 +34,10 @@ void applyUiTheme(UiTheme theme);
 // Keeps the theme in use and changes only its text scale.
 void applyTextScale(double scale);
 
+// Loads a language's catalogue ("en", "ja", "ru", "zh_CN") and lets the language change reach
+// the open widgets, as the settings do while pages are open.
+void switchLanguageLive(const char *language);
+
 // The widget rendered offscreen at its current size (at least 1 x 1).
 QImage renderWidget(QWidget *widget);
 
