@@ -132,8 +132,7 @@ double luminance(const QColor &c)
     const auto channel = [](double v) {
         return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
     };
-    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) +
-           0.0722 * channel(c.blueF());
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
 }
 
 double contrast(const QColor &a, const QColor &b)
@@ -243,14 +242,13 @@ Shot shoot(QWidget *root)
     QList<Ink> &found = shot.inks;
     for (QWidget *w : root->findChildren<QWidget *>()) {
         if (shownIn(w, root)) {
-            const QRect at =
-                w->visibleRegion().boundingRect().translated(w->mapTo(root, QPoint()));
+            const QRect at = w->visibleRegion().boundingRect().translated(w->mapTo(root, QPoint()));
             // Lines and dividers too: a widget one pixel high is all line.
             if (at.width() * at.height() >= 16) {
-                shot.patches << Patch{QStringLiteral("%1 %2").arg(
-                                          QString::fromLatin1(w->metaObject()->className()),
-                                          w->objectName()),
-                                      at, sampledDominant(image, at)};
+                shot.patches << Patch{
+                    QStringLiteral("%1 %2").arg(QString::fromLatin1(w->metaObject()->className()),
+                                                w->objectName()),
+                    at, sampledDominant(image, at)};
             }
         }
         auto *label = qobject_cast<QLabel *>(w);
@@ -261,8 +259,8 @@ Shot shoot(QWidget *root)
         const QRect at = w->visibleRegion().boundingRect().translated(w->mapTo(root, QPoint()));
         Ink ink;
         ink.kind = QString::fromLatin1(w->metaObject()->className());
-        ink.name = QStringLiteral("%1 \"%2\"").arg(QString::fromLatin1(w->metaObject()->className()),
-                                                    text.left(40));
+        ink.name = QStringLiteral("%1 \"%2\"")
+                       .arg(QString::fromLatin1(w->metaObject()->className()), text.left(40));
         ink.at = at;
         ink.background = dominant(image, at);
         if (label)
@@ -314,8 +312,9 @@ bool runStep(QWidget *root, const QString &step)
 {
     const qsizetype typed = step.indexOf(QLatin1Char('='));
     const bool menu = step.endsWith(QLatin1String("+menu"));
-    const QString name =
-        typed >= 0 ? step.left(typed) : menu ? step.chopped(int(qstrlen("+menu"))) : step;
+    const QString name = typed >= 0 ? step.left(typed)
+                         : menu     ? step.chopped(int(qstrlen("+menu")))
+                                    : step;
     QWidget *w = namedOn(root, name);
     if (!w)
         return false;
@@ -418,7 +417,7 @@ private slots:
         QVERIFY(!japanese.isEmpty());
         QVERIFY2(japanese != english, "the page has no catalogue text to check");
         QVERIFY2(switched == japanese, qPrintable(QStringLiteral("after the switch:\n") +
-                                                   difference(switched, japanese)));
+                                                  difference(switched, japanese)));
 
         // And back, without losing what it shows.
         drop();
@@ -483,8 +482,7 @@ private slots:
                               .arg(ink.name, describe(same->color), describe(ink.color));
             else if (same->background != ink.background)
                 faults << QStringLiteral("%1: on %2 after the change, on %3 when built so")
-                              .arg(ink.name, describe(same->background),
-                                   describe(ink.background));
+                              .arg(ink.name, describe(same->background), describe(ink.background));
         }
         // Every surface, card and line, with or without a text on it. Where a widget is not
         // found in the same place the texts above tell of it.
@@ -524,12 +522,14 @@ private:
             << QStringLiteral("register") << QStringLiteral("forgotPassword")
             << QStringLiteral("invite") << QStringLiteral("giftCard") << QStringLiteral("faq")
             << QStringLiteral("userCenter") << QStringLiteral("theme")
-            << QStringLiteral("addedRules") << QStringLiteral("scripts")
+            << QStringLiteral("addedRules")
+            << QStringLiteral("scripts")
             // A plan's detail and its payment, reached as the user reaches them.
             << QStringLiteral("purchase>choosePlan")
             << QStringLiteral("purchase>choosePlan>period_*_price>buyNow")
             // Menus, sheets and dialogs that stay open over their page.
-            << QStringLiteral("referer>inviteReferFriend") << QStringLiteral("referer>inviteQr+menu")
+            << QStringLiteral("referer>inviteReferFriend")
+            << QStringLiteral("referer>inviteQr+menu")
             << QStringLiteral("proxies>proxiesMoreButton")
             << QStringLiteral("proxies>proxiesMoreButton>popupMenuRow#0")
             << QStringLiteral("userCenter>userCenterLogout")
