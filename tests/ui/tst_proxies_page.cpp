@@ -44,7 +44,9 @@
 #include "ui/shell/page_registry.h"
 #include "ui/widgets/icon.h"
 #include "ui/widgets/scaffold.h"
+#include "ui/widgets/common_app_bar.h"
 #include "ui/widgets/setting.h"
+#include "ui/widgets/sheet.h"
 #include "ui/widgets/subscription_info_view.h"
 #include "ui/widgets/target_icon_cache.h"
 #include "ui/widgets/theme.h"
@@ -604,6 +606,31 @@ private slots:
         QCOMPARE(picked, 2);
         QTest::keyClick(upload, Qt::Key_A);
         QCOMPARE(picked, 2);
+    }
+
+    // The list of groups, opened from the strip's more button, keeps its title in the language
+    // of the moment while it stays open.
+    void groupSheetFollowsTheLanguage()
+    {
+        QList<Group> many;
+        for (int i = 0; i < 12; ++i)
+            many << makeGroup(QStringLiteral("a long group name %1").arg(i), GroupType::Selector,
+                              {QStringLiteral("p%1").arg(i)});
+        PageFixture f(many);
+        GroupTabStrip *strip = f.page->tabView()->strip();
+        QVERIFY(strip->hasMoreButton());
+        const auto english = qScopeGuard([] {
+            AppLocalizations::load(l10n::Locale{QStringLiteral("en"), std::nullopt, std::nullopt});
+        });
+        strip->pressTab(GroupTabStrip::kMoreButton);
+        QTest::qWait(50);
+        auto *sheet = f.window.nav.topRoute()->widget()->findChild<AdaptiveSheetScaffold *>();
+        QVERIFY(sheet);
+        QCOMPARE(sheet->appBar()->title(), appLocalizations.proxyGroup());
+        AppLocalizations::load(l10n::Locale{QStringLiteral("ja"), std::nullopt, std::nullopt});
+        QCoreApplication::postEvent(qApp, new QEvent(QEvent::LanguageChange));
+        QVERIFY(appLocalizations.proxyGroup() != QLatin1String("Proxy group"));
+        QTRY_COMPARE(sheet->appBar()->title(), appLocalizations.proxyGroup());
     }
 
     // The providers sheet left open through a change of language reads as one opened in the
