@@ -1,4 +1,5 @@
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
@@ -213,7 +214,8 @@ private slots:
         QTest::keyClick(list, Qt::Key_Tab);
         auto *firstCancel = orders->findChildren<QAbstractButton *>(QStringLiteral("orderCancel"))[0];
         QTRY_VERIFY(firstCancel->hasFocus());
-        QCOMPARE(firstCancel->accessibleName(), appLocalizations.orderCancel());
+        QCOMPARE(QAccessible::queryAccessibleInterface(firstCancel)->text(QAccessible::Name),
+                 appLocalizations.orderCancel());
         QVERIFY(firstCancel->accessibleDescription().contains(QStringLiteral("PEND1")));
         QTest::keyClick(firstCancel, Qt::Key_Tab);
         QTRY_COMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("orderPay"));
@@ -233,7 +235,8 @@ private slots:
             QTRY_COMPARE(static_cast<QAbstractButton *>(pay.get())->text(),
                          appLocalizations.orderPay());
             QVERIFY(pay && pay->hasFocus());
-            QCOMPARE(firstCancel->accessibleName(), appLocalizations.orderCancel());
+            QCOMPARE(QAccessible::queryAccessibleInterface(firstCancel)->text(QAccessible::Name),
+                 appLocalizations.orderCancel());
             applyUiTheme(UiTheme::light);
         }
 

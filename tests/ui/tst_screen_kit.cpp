@@ -97,11 +97,10 @@ private slots:
         page.resize(600, 400);
         page.show();
         int undone = 0;
-        QPointer<SnackBar> first = SnackBar::show(
-            &page, QStringLiteral("Deleted"), SnackBar::Action{QStringLiteral("Undo"), [&] {
-                                                                   ++undone;
-                                                               }},
-            timing::Interval{std::chrono::hours(1)});
+        QPointer<SnackBar> first =
+            SnackBar::show(&page, QStringLiteral("Deleted"),
+                           SnackBar::Action{QStringLiteral("Undo"), [&] { ++undone; }},
+                           timing::Interval{std::chrono::hours(1)});
         QTest::mouseClick(first->actionButton(), Qt::LeftButton);
         QTest::mouseClick(first->actionButton(), Qt::LeftButton);
         QCOMPARE(undone, 1);
@@ -246,7 +245,8 @@ private slots:
         };
         QWidget window;
         auto *first = new FilledButton(QStringLiteral("One"), FilledButton::Style::filled, &window);
-        auto *second = new FilledButton(QStringLiteral("Two"), FilledButton::Style::filled, &window);
+        auto *second =
+            new FilledButton(QStringLiteral("Two"), FilledButton::Style::filled, &window);
         second->move(0, 40);
         window.resize(200, 100);
         window.show();
@@ -266,6 +266,29 @@ private slots:
 
         QTest::mouseClick(second, Qt::LeftButton);
         QVERIFY(!showsFocusRing(second));
+    }
+
+    // A button is read out by what it shows now: a text set later, by its owner or by a language
+    // change, is its name too.
+    void buttonIsReadOutByItsCurrentText()
+    {
+        const auto english = qScopeGuard([] { test::switchLanguageLive("en"); });
+        QWidget window;
+        auto *plain =
+            new FilledButton(QStringLiteral("Apply"), FilledButton::Style::filled, &window);
+        auto *local =
+            new FilledButton(&AppLocalizations::confirm, FilledButton::Style::filled, &window);
+        const auto name = [](QWidget *button) {
+            QAccessibleInterface *face = QAccessible::queryAccessibleInterface(button);
+            return face ? face->text(QAccessible::Name) : QString();
+        };
+        QCOMPARE(name(plain), QStringLiteral("Apply"));
+        plain->setText(QStringLiteral("Verifying…"));
+        QCOMPARE(name(plain), QStringLiteral("Verifying…"));
+
+        test::switchLanguageLive("ja");
+        QCOMPARE(local->text(), appLocalizations.confirm());
+        QCOMPARE(name(local), appLocalizations.confirm());
     }
 
     // ---- Pull to refresh ----

@@ -172,7 +172,7 @@ QCoro::Task<bool> ShellUi::showUpdateDialog(QString title, QString versionLine,
     notes->setTextInteractionFlags(Qt::TextSelectableByMouse);
     column->addWidget(version);
     column->addWidget(notes);
-    auto *cancel = new ui::TextButton(appLocalizations.cancel());
+    auto *cancel = new ui::TextButton(&AppLocalizations::cancel);
     auto *download = new ui::FilledButton(confirmText, ui::FilledButton::Style::filled);
     download->setMinimumHeight(40);
     auto *dialog = new ui::CommonDialog(title, content, {cancel, download});

@@ -17,18 +17,14 @@ FilledButton::FilledButton(const QString &text, Style style, QWidget *parent)
     : KitButton(parent)
     , m_style(style)
 {
+    // No accessible name of its own: the button's text is read out, whatever text it shows later.
     setText(text);
-    setAccessibleName(text);
 }
 
 FilledButton::FilledButton(CatalogueText text, Style style, QWidget *parent)
     : FilledButton(catalogueText(text), style, parent)
 {
-    followLanguageChanges(this, [this, text] {
-        const QString shown = catalogueText(text);
-        setText(shown);
-        setAccessibleName(shown);
-    });
+    followLanguageChanges(this, [this, text] { setText(catalogueText(text)); });
 }
 
 FilledButton::FilledButton(MaterialIcon icon, Style style, QWidget *parent)
