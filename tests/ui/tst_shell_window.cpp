@@ -531,12 +531,17 @@ void TestShellWindow::reloginPromptReadsTheLanguageAndDrawsItsLock()
     };
     QTRY_VERIFY2(near(boxFill(), colors.primaryContainer),
                  qPrintable(boxFill().name() + " != " + colors.primaryContainer.name()));
-    const QImage shot = f.window->grab(area).toImage();
-    int ink = 0;
-    for (int y = 0; y < shot.height(); ++y)
-        for (int x = 0; x < shot.width(); ++x)
-            ink += near(shot.pixelColor(x, y), colors.onPrimaryContainer) ? 1 : 0;
-    QVERIFY2(ink > 20, qPrintable(QString::number(ink)));
+    // The dialog fades in: the lock's ink reaches its colour once the fade is over, which on a
+    // busy machine can be after the box already looks filled.
+    const auto ink = [&] {
+        const QImage shot = f.window->grab(area).toImage();
+        int count = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                count += near(shot.pixelColor(x, y), colors.onPrimaryContainer) ? 1 : 0;
+        return count;
+    };
+    QTRY_VERIFY2(ink() > 20, qPrintable(QString::number(ink())));
     // A picture for a look by eye when OVRA_SHOT_DIR names a folder.
     if (const QString dir = qEnvironmentVariable("OVRA_SHOT_DIR"); !dir.isEmpty())
         f.window->grab().save(QDir(dir).filePath(QStringLiteral("relogin-%1.png").arg(
