@@ -85,7 +85,8 @@ Plan Plan::fromJson(const Json &json)
     const Json &transfer = at(json, "transfer_enable");
     plan.transferEnable = transfer.is_number() ? transfer.get<double>() : 0;
     const Json &name = at(json, "name");
-    plan.name = name.is_string() ? strictText(name) : QStringLiteral("未知");
+    plan.nameMissing = !name.is_string();
+    plan.name = plan.nameMissing ? QStringLiteral("未知") : strictText(name);
     plan.speedLimit = intOrZero(at(json, "speed_limit"));
     plan.show = lenientFlag(at(json, "show"));
     plan.sell = json.contains("sell") ? lenientFlag(json["sell"]) : true;
@@ -108,13 +109,19 @@ Plan Plan::fromJson(const Json &json)
     return plan;
 }
 
+QString Plan::shownName() const
+{
+    return nameMissing ? appLocalizations.orderUnknownPlan() : name;
+}
+
 Json Plan::toJson() const
 {
     Json json = Json::object();
     json["id"] = id;
     json["group_id"] = groupId;
     json["transfer_enable"] = transferEnable;
-    json["name"] = name.toStdString();
+    // An unnamed plan writes null, so that it reads back unnamed.
+    json["name"] = nameMissing ? Json() : Json(name.toStdString());
     json["speed_limit"] = speedLimit;
     json["show"] = show;
     json["sell"] = sell;

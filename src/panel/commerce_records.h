@@ -23,6 +23,7 @@ struct Plan
     qint64 groupId = 0;                    // integer, else 0
     double transferEnable = 0;             // number, else 0
     QString name = QStringLiteral("未知"); // text, else this
+    bool nameMissing = false;              // the panel gave no text for the name
     qint64 speedLimit = 0;                 // integer, else 0
     bool show = false;                     // JSON true or the integer 1
     bool sell = true;                      // as show, but a missing key reads true
@@ -43,6 +44,9 @@ struct Plan
     std::optional<qint64> updatedAt;
 
     bool operator==(const Plan &) const = default;
+    // The name as a user reads it: a plan the panel left unnamed shows the catalogue's
+    // "Unknown plan" in the language of the moment, not the stored placeholder.
+    QString shownName() const;
     static Plan fromJson(const Json &json);
     // All twenty keys; "content" as the plain text, HTML-escaped so that it reads back the same.
     Json toJson() const;

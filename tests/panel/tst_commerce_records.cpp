@@ -2,6 +2,7 @@
 
 #include "panel/commerce_records.h"
 #include "panel/html_text.h"
+#include "support/scoped_language.h"
 
 using namespace ovra;
 
@@ -63,6 +64,35 @@ private slots:
         QCOMPARE(plan.show, show);
     }
 
+    // The placeholder a nameless plan reads as is never shown: the user reads "Unknown plan" in
+    // the language of the moment, and a cached plan stays nameless. A plan the panel itself named
+    // "未知" keeps its name.
+    void unnamedPlanShowsUnknownInTheLanguage_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("en, no name") << "en" << QByteArray("{}") << "Unknown plan";
+        QTest::newRow("ja, name null") << "ja" << QByteArray(R"({"name":null})") << "不明なプラン";
+        QTest::newRow("zh_CN, name a number")
+            << "zh_CN" << QByteArray(R"({"name":7})") << "未知套餐";
+        QTest::newRow("en, named by the panel")
+            << "en" << QByteArray(R"({"name":"未知"})") << "未知";
+        QTest::newRow("ru, named") << "ru" << QByteArray(R"({"name":"Pro"})") << "Pro";
+    }
+    void unnamedPlanShowsUnknownInTheLanguage()
+    {
+        QFETCH(QString, language);
+        QFETCH(QByteArray, json);
+        QFETCH(QString, shown);
+        const test::ScopedLanguage scoped(language);
+        const shop::Plan plan = shop::Plan::fromJson(parse(json));
+        QCOMPARE(plan.shownName(), shown);
+        const shop::Plan cached = shop::Plan::fromJson(plan.toJson());
+        QCOMPARE(cached, plan);
+        QCOMPARE(cached.shownName(), shown);
+    }
+
     void planLenientNumbers()
     {
         const shop::Plan plan = shop::Plan::fromJson(parse(R"({"id":"3","group_id":2.0,
@@ -109,7 +139,8 @@ private slots:
         QTest::newRow("blanks only, inside the body")
             << "<p> \t </p>" << std::optional<QString>(QStringLiteral(" \t "));
         QTest::newRow("markup characters by reference")
-            << "&lt;b&gt; &amp;amp; &quot;" << std::optional<QString>(QStringLiteral("<b> &amp; \""));
+            << "&lt;b&gt; &amp;amp; &quot;"
+            << std::optional<QString>(QStringLiteral("<b> &amp; \""));
     }
     void planContentIsPlainText()
     {

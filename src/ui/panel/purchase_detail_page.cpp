@@ -51,10 +51,11 @@ PurchaseDetailPage::PurchaseDetailPage(PageRegistry &registry, PurchaseContext c
     auto *planCard = new RoundedPanel;
     planCard->setObjectName(QStringLiteral("planDetailPlanCard"));
     followTheme(planCard, [planCard, colors] { planCard->setFill(colors().primaryContainer); });
-    auto *planName = themedLabel(shown.name, [colors] {
+    auto *planName = themedLabel(QString(), [colors] {
         return Theme::instance().titleLarge().toBold().withColor(&SchemeColors::onPrimaryContainer);
     });
     planName->setObjectName(QStringLiteral("planDetailName"));
+    localizeText(planName, LocalText([plan = shown] { return plan.shownName(); }));
     planCard->column()->addWidget(planName);
     auto *planLine = themedLabel(QString(), [] {
         return Theme::instance().bodyMedium().withColor(&SchemeColors::onPrimaryContainer);
@@ -100,8 +101,7 @@ PurchaseDetailPage::PurchaseDetailPage(PageRegistry &registry, PurchaseContext c
     m_verify = new FilledButton(&AppLocalizations::planDetailVerify, FilledButton::Style::tonal);
     m_verify->setObjectName(QStringLiteral("couponVerify"));
     connect(m_verify, &QAbstractButton::clicked, m_model, [this] { m_model->verifyCoupon(); });
-    connect(m_couponField, &QLineEdit::returnPressed, m_model,
-            [this] { m_model->verifyCoupon(); });
+    connect(m_couponField, &QLineEdit::returnPressed, m_model, [this] { m_model->verifyCoupon(); });
     fieldRow->addWidget(m_verify);
     sectionColumn->addLayout(fieldRow);
     m_couponApplied = themedLabel(QString(), [colors] {
@@ -179,15 +179,19 @@ void PurchaseDetailPage::rebuildPeriods()
         auto *tile = new SelectablePanel([this, key = period.key] { m_model->selectPeriod(key); });
         tile->setObjectName(QStringLiteral("period_") + period.key);
         tile->setAccessibleName(period.labelText());
-        tile->setFill(selected ? &SchemeColors::primaryContainer : &SchemeColors::surfaceContainerLow);
-        tile->setBorder(selected ? &SchemeColors::primary : &SchemeColors::outlineVariant, selected ? 2 : 1);
-        const SchemeRole text = selected ? &SchemeColors::onPrimaryContainer : &SchemeColors::onSurface;
+        tile->setFill(selected ? &SchemeColors::primaryContainer
+                               : &SchemeColors::surfaceContainerLow);
+        tile->setBorder(selected ? &SchemeColors::primary : &SchemeColors::outlineVariant,
+                        selected ? 2 : 1);
+        const SchemeRole text =
+            selected ? &SchemeColors::onPrimaryContainer : &SchemeColors::onSurface;
         // The badge beside the label where both fit, else under it.
         auto *label = new WrapRow(6);
         label->addWidget(plainLabel(period.labelText(), theme.titleSmall().withColor(text)));
         if (period.key == QLatin1String("year_price"))
             label->addWidget(new Pill(appLocalizations.planDetailRecommended(), std::nullopt,
-                                      &SchemeColors::onTertiaryContainer, &SchemeColors::tertiaryContainer));
+                                      &SchemeColors::onTertiaryContainer,
+                                      &SchemeColors::tertiaryContainer));
         auto *labelRow = new QHBoxLayout;
         labelRow->addWidget(label);
         labelRow->addStretch(1);
@@ -229,8 +233,8 @@ void PurchaseDetailPage::rebuildSummary()
         m_summaryBox->addLayout(row);
     };
     const QString none = QStringLiteral("--");
-    line(appLocalizations.planDetailOrderAmount(),
-         chosen ? yuanText(summary.originalCents) : none, false);
+    line(appLocalizations.planDetailOrderAmount(), chosen ? yuanText(summary.originalCents) : none,
+         false);
     line(appLocalizations.planDetailDiscount(), chosen ? yuanText(summary.discountCents) : none,
          false);
     auto *divider = listDivider();

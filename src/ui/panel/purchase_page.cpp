@@ -52,12 +52,11 @@ PurchasePage::PurchasePage(PageRegistry &registry, PurchaseContext context, QWid
     , m_registry(registry)
     , m_model(new PlansViewModel(std::move(context), this))
 {
-    auto *orders = new FilledButton(&AppLocalizations::purchaseOrderRecord,
-                                    FilledButton::Style::tonal);
+    auto *orders =
+        new FilledButton(&AppLocalizations::purchaseOrderRecord, FilledButton::Style::tonal);
     orders->setObjectName(QStringLiteral("ordersButton"));
-    connect(orders, &QAbstractButton::clicked, this, [this] {
-        m_registry.pushSubPage(Navigator::of(this), QStringLiteral("orders"));
-    });
+    connect(orders, &QAbstractButton::clicked, this,
+            [this] { m_registry.pushSubPage(Navigator::of(this), QStringLiteral("orders")); });
 
     m_stack = new QStackedWidget;
     m_stack->addWidget(loadingPane());
@@ -70,16 +69,16 @@ PurchasePage::PurchasePage(PageRegistry &registry, PurchaseContext context, QWid
     m_scroll->setObjectName(QStringLiteral("plansList"));
     // The header, the plans (or the empty note), then the stretch.
     m_header = std::make_unique<KeyedCards<HeaderKey>>(m_column, [] { return 0; });
-    m_cards = std::make_unique<KeyedCards<shop::Plan>>(m_column,
-                                                       [this] { return m_header->size(); });
+    m_cards =
+        std::make_unique<KeyedCards<shop::Plan>>(m_column, [this] { return m_header->size(); });
     m_empty = std::make_unique<KeyedCards<bool>>(
         m_column, [this] { return m_header->size() + m_cards->size(); });
     m_stack->addWidget(m_scroll);
-    m_pull = new PullToRefresh(m_scroll, [model = QPointer<PlansViewModel>(m_model)]()
-                                             -> QCoro::Task<void> {
-        if (model)
-            co_await model->fetchPlansFromNetwork();
-    });
+    m_pull = new PullToRefresh(m_scroll,
+                               [model = QPointer<PlansViewModel>(m_model)]() -> QCoro::Task<void> {
+                                   if (model)
+                                       co_await model->fetchPlansFromNetwork();
+                               });
 
     CommonScaffold::Props props;
     props.title = appLocalizations.purchaseTitle();
@@ -182,8 +181,8 @@ QWidget *PurchasePage::headerCard()
                                   theme.bodyLarge().withColor(&SchemeColors::onPrimaryContainer));
         prompt->setWordWrap(true);
         row->addWidget(prompt, 1);
-        auto *signIn = new FilledButton(&AppLocalizations::purchaseGoLogin,
-                                        FilledButton::Style::text);
+        auto *signIn =
+            new FilledButton(&AppLocalizations::purchaseGoLogin, FilledButton::Style::text);
         signIn->setObjectName(QStringLiteral("plansSignIn"));
         // On the tinted card the text takes the colour made for that tint.
         followTheme(signIn, [signIn] {
@@ -196,8 +195,9 @@ QWidget *PurchasePage::headerCard()
     }
     column->addWidget(plainLabel(&AppLocalizations::purchaseCurrentPlan,
                                  theme.labelLarge().withColor(&SchemeColors::onPrimaryContainer)));
-    auto *name = plainLabel(m_model->currentPlanName(),
-                            theme.titleLarge().toBold().withColor(&SchemeColors::onPrimaryContainer));
+    auto *name =
+        plainLabel(m_model->currentPlanName(),
+                   theme.titleLarge().toBold().withColor(&SchemeColors::onPrimaryContainer));
     name->setObjectName(QStringLiteral("currentPlanName"));
     column->addWidget(name);
     auto *chips = new FlowBox(8);
@@ -215,17 +215,18 @@ QWidget *PurchasePage::planCard(const shop::Plan &plan)
     Theme &theme = Theme::instance();
     auto *card = new PlanCardFrame([this, plan] { openPlan(plan); });
     card->setObjectName(QStringLiteral("planCard"));
-    card->setAccessibleName(plan.name);
+    card->setAccessibleName(plan.shownName());
     card->setFill(&SchemeColors::surfaceContainerLow);
     QVBoxLayout *column = card->column();
 
     auto *top = new QHBoxLayout;
     auto *titles = new QVBoxLayout;
     titles->setSpacing(4);
-    titles->addWidget(plainLabel(plan.name, theme.titleMedium().toBold()));
+    titles->addWidget(plainLabel(plan.shownName(), theme.titleMedium().toBold()));
     if (PlansViewModel::isYearlyRecommended(plan)) {
-        auto *badge = new Pill(appLocalizations.purchaseYearlyRecommended(), std::nullopt,
-                               &SchemeColors::onTertiaryContainer, &SchemeColors::tertiaryContainer);
+        auto *badge =
+            new Pill(appLocalizations.purchaseYearlyRecommended(), std::nullopt,
+                     &SchemeColors::onTertiaryContainer, &SchemeColors::tertiaryContainer);
         titles->addWidget(badge, 0, Qt::AlignLeft);
     }
     if (plan.content && !plan.content->isEmpty()) {
@@ -238,7 +239,8 @@ QWidget *PurchasePage::planCard(const shop::Plan &plan)
     if (const std::optional<QString> lowest = PlansViewModel::lowestPriceText(plan)) {
         auto *priceBox = new QVBoxLayout;
         priceBox->setSpacing(0);
-        auto *price = plainLabel(*lowest, theme.titleLarge().toBold().withColor(&SchemeColors::primary));
+        auto *price =
+            plainLabel(*lowest, theme.titleLarge().toBold().withColor(&SchemeColors::primary));
         price->setAlignment(Qt::AlignRight);
         priceBox->addWidget(price);
         auto *from = plainLabel(&AppLocalizations::purchaseFrom, theme.labelSmall().toLight());
@@ -262,19 +264,19 @@ QWidget *PurchasePage::planCard(const shop::Plan &plan)
     if (!prices.isEmpty()) {
         auto *priceRow = new FlowBox(8);
         for (const QString &text : prices)
-            priceRow->addWidget(
-                new Pill(text, std::nullopt, &SchemeColors::onSurface, &SchemeColors::surface, &SchemeColors::outlineVariant));
+            priceRow->addWidget(new Pill(text, std::nullopt, &SchemeColors::onSurface,
+                                         &SchemeColors::surface, &SchemeColors::outlineVariant));
         column->addWidget(priceRow);
     }
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    auto *details = new FilledButton(&AppLocalizations::purchaseViewDetail,
-                                     FilledButton::Style::text);
+    auto *details =
+        new FilledButton(&AppLocalizations::purchaseViewDetail, FilledButton::Style::text);
     connect(details, &QAbstractButton::clicked, this, [this, plan] { openPlan(plan); });
     buttons->addWidget(details);
-    auto *choose = new FilledButton(&AppLocalizations::purchaseSelectPlan,
-                                    FilledButton::Style::filled);
+    auto *choose =
+        new FilledButton(&AppLocalizations::purchaseSelectPlan, FilledButton::Style::filled);
     choose->setObjectName(QStringLiteral("choosePlan"));
     connect(choose, &QAbstractButton::clicked, this, [this, plan] { openPlan(plan); });
     buttons->addWidget(choose);

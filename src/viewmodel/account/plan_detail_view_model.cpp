@@ -20,8 +20,7 @@ bool isSuccess(const Json &reply)
 
 } // namespace
 
-PlanDetailViewModel::PlanDetailViewModel(PurchaseContext context, shop::Plan plan,
-                                         QObject *parent)
+PlanDetailViewModel::PlanDetailViewModel(PurchaseContext context, shop::Plan plan, QObject *parent)
     : QObject(parent)
     , m_context(std::move(context))
     , m_plan(std::move(plan))
@@ -140,9 +139,8 @@ QCoro::Task<void> PlanDetailViewModel::verifyCoupon()
         }
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
-        appLog(AppLogLevel::debug,
-               QStringLiteral("couponCheck error: ") +
-                   errorToMessage(error, QStringLiteral("unknown error")));
+        appLog(AppLogLevel::debug, QStringLiteral("couponCheck error: ") +
+                                       errorToMessage(error, QStringLiteral("unknown error")));
         if (self)
             emit snackBar(errorToMessage(error, appLocalizations.planDetailCouponVerifyFailed()));
     }
@@ -171,7 +169,7 @@ QCoro::Task<void> PlanDetailViewModel::purchase()
     const std::optional<QString> couponCode =
         coupon ? std::optional<QString>(m_couponCode) : std::nullopt;
     const qint64 planId = m_plan.id;
-    const QString planName = m_plan.name;
+    const QString planName = m_plan.shownName();
     QPointer<PlanDetailViewModel> self = this;
     try {
         OrderService orders;
@@ -187,8 +185,8 @@ QCoro::Task<void> PlanDetailViewModel::purchase()
             if (!self)
                 co_return;
         }
-        const Json reply = co_await orders.createOrder(*token, planId, period, couponCode,
-                                                       std::nullopt, true);
+        const Json reply =
+            co_await orders.createOrder(*token, planId, period, couponCode, std::nullopt, true);
         if (!self)
             co_return;
         const Json data = reply.is_object() ? reply.value("data", Json()) : Json();
