@@ -149,13 +149,14 @@ QColor over(const QColor &top, const QColor &below)
                             top.blueF() * a + below.blueF() * (1 - a));
 }
 
-// The colour that covers most of the area: what is painted behind a text.
-QColor dominant(const QImage &image, const QRect &area)
+// The colour that covers most of the area: what is painted behind a text. Read at every
+// `step`th pixel of each row and column.
+QColor dominant(const QImage &image, const QRect &area, int step = 1)
 {
     QHash<QRgb, int> counts;
     const QRect box = area.intersected(image.rect());
-    for (int y = box.top(); y <= box.bottom(); ++y)
-        for (int x = box.left(); x <= box.right(); ++x)
+    for (int y = box.top(); y <= box.bottom(); y += step)
+        for (int x = box.left(); x <= box.right(); x += step)
             ++counts[image.pixel(x, y) | 0xFF000000u];
     QRgb best = 0;
     int most = -1;
@@ -172,20 +173,8 @@ QColor dominant(const QImage &image, const QRect &area)
 QColor sampledDominant(const QImage &image, const QRect &area)
 {
     const QRect box = area.intersected(image.rect());
-    const int step = std::max(1, int(std::sqrt(double(box.width()) * box.height() / 4000)));
-    QHash<QRgb, int> counts;
-    for (int y = box.top(); y <= box.bottom(); y += step)
-        for (int x = box.left(); x <= box.right(); x += step)
-            ++counts[image.pixel(x, y) | 0xFF000000u];
-    QRgb best = 0;
-    int most = -1;
-    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
-        if (it.value() > most) {
-            most = it.value();
-            best = it.key();
-        }
-    }
-    return QColor::fromRgb(best);
+    return dominant(image, box,
+                    std::max(1, int(std::sqrt(double(box.width()) * box.height() / 4000))));
 }
 
 // The pixel of the area that stands out most from its background: a drawn text's ink.
