@@ -85,8 +85,7 @@ Plan Plan::fromJson(const Json &json)
     const Json &transfer = at(json, "transfer_enable");
     plan.transferEnable = transfer.is_number() ? transfer.get<double>() : 0;
     const Json &name = at(json, "name");
-    plan.nameMissing = !name.is_string();
-    plan.name = plan.nameMissing ? QStringLiteral("未知") : strictText(name);
+    plan.name = name.is_string() ? strictText(name) : kNoName;
     plan.speedLimit = intOrZero(at(json, "speed_limit"));
     plan.show = lenientFlag(at(json, "show"));
     plan.sell = json.contains("sell") ? lenientFlag(json["sell"]) : true;
@@ -111,7 +110,7 @@ Plan Plan::fromJson(const Json &json)
 
 QString Plan::shownName() const
 {
-    return nameMissing ? appLocalizations.orderUnknownPlan() : name;
+    return name == kNoName ? appLocalizations.orderUnknownPlan() : name;
 }
 
 Json Plan::toJson() const
@@ -120,8 +119,7 @@ Json Plan::toJson() const
     json["id"] = id;
     json["group_id"] = groupId;
     json["transfer_enable"] = transferEnable;
-    // An unnamed plan writes null, so that it reads back unnamed.
-    json["name"] = nameMissing ? Json() : Json(name.toStdString());
+    json["name"] = name.toStdString();
     json["speed_limit"] = speedLimit;
     json["show"] = show;
     json["sell"] = sell;

@@ -19,16 +19,19 @@ namespace shop {
 // subscription's plan (account::Plan).
 struct Plan
 {
-    qint64 id = 0;                         // integer, else 0
-    qint64 groupId = 0;                    // integer, else 0
-    double transferEnable = 0;             // number, else 0
-    QString name = QStringLiteral("未知"); // text, else this
-    bool nameMissing = false;              // the panel gave no text for the name
-    qint64 speedLimit = 0;                 // integer, else 0
-    bool show = false;                     // JSON true or the integer 1
-    bool sell = true;                      // as show, but a missing key reads true
-    qint64 sort = 0;                       // integer, else 0
-    std::optional<qint64> deviceLimit;     // integer, else none
+    // What "name" reads as when the panel gives no text: the record format's placeholder, kept
+    // in the cache as it is. Never shown: see shownName().
+    static inline const QString kNoName = QStringLiteral("未知");
+
+    qint64 id = 0;                     // integer, else 0
+    qint64 groupId = 0;                // integer, else 0
+    double transferEnable = 0;         // number, else 0
+    QString name = kNoName;            // text, else kNoName
+    qint64 speedLimit = 0;             // integer, else 0
+    bool show = false;                 // JSON true or the integer 1
+    bool sell = true;                  // as show, but a missing key reads true
+    qint64 sort = 0;                   // integer, else 0
+    std::optional<qint64> deviceLimit; // integer, else none
     // Prices in cents; none means not sold for that period. Another kind fails the read.
     std::optional<double> resetPrice;
     // The description as plain text (the HTML's body text); none when empty.
@@ -44,8 +47,8 @@ struct Plan
     std::optional<qint64> updatedAt;
 
     bool operator==(const Plan &) const = default;
-    // The name as a user reads it: a plan the panel left unnamed shows the catalogue's
-    // "Unknown plan" in the language of the moment, not the stored placeholder.
+    // The name as a user reads it: the placeholder of a plan without a name shows as the
+    // catalogue's "Unknown plan" in the language of the moment.
     QString shownName() const;
     static Plan fromJson(const Json &json);
     // All twenty keys; "content" as the plain text, HTML-escaped so that it reads back the same.

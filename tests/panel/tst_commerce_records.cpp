@@ -65,8 +65,8 @@ private slots:
     }
 
     // The placeholder a nameless plan reads as is never shown: the user reads "Unknown plan" in
-    // the language of the moment, and a cached plan stays nameless. A plan the panel itself named
-    // "未知" keeps its name.
+    // the language of the moment, also for a plan read back from the cache (where the placeholder
+    // stands as a text, as caches written before kept it too).
     void unnamedPlanShowsUnknownInTheLanguage_data()
     {
         QTest::addColumn<QString>("language");
@@ -76,8 +76,8 @@ private slots:
         QTest::newRow("ja, name null") << "ja" << QByteArray(R"({"name":null})") << "不明なプラン";
         QTest::newRow("zh_CN, name a number")
             << "zh_CN" << QByteArray(R"({"name":7})") << "未知套餐";
-        QTest::newRow("en, named by the panel")
-            << "en" << QByteArray(R"({"name":"未知"})") << "未知";
+        QTest::newRow("en, placeholder from a cache")
+            << "en" << QByteArray(R"({"name":"未知"})") << "Unknown plan";
         QTest::newRow("ru, named") << "ru" << QByteArray(R"({"name":"Pro"})") << "Pro";
     }
     void unnamedPlanShowsUnknownInTheLanguage()

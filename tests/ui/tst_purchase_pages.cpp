@@ -60,9 +60,9 @@ struct PurchaseWindow
     template <class Page> Page *top() const
     {
         ui::Route *route = nav.topRoute();
-        return route && route->widget() ? route->widget()->findChild<Page *>(
-                                              QString(), Qt::FindDirectChildrenOnly)
-                                        : nullptr;
+        return route && route->widget()
+                   ? route->widget()->findChild<Page *>(QString(), Qt::FindDirectChildrenOnly)
+                   : nullptr;
     }
     template <class Page> Page *shown() const
     {
@@ -201,9 +201,10 @@ private slots:
         QVERIFY(orders->findChildren<QWidget *>().size() < 200);
         auto *list = orders->findChild<QListView *>(QStringLiteral("ordersList"));
         QVERIFY(list->isVisible());
-        const QString firstRead = list->model()->index(0, 0).data(Qt::AccessibleTextRole).toString();
-        QVERIFY2(firstRead.contains(QStringLiteral("PEND1"))
-                     && firstRead.contains(QStringLiteral("Pending payment")),
+        const QString firstRead =
+            list->model()->index(0, 0).data(Qt::AccessibleTextRole).toString();
+        QVERIFY2(firstRead.contains(QStringLiteral("PEND1")) &&
+                     firstRead.contains(QStringLiteral("Pending payment")),
                  qPrintable(firstRead));
 
         // The keyboard: the list, then the first order's Cancel and Pay, named with its number.
@@ -212,7 +213,8 @@ private slots:
         list->setFocus(Qt::TabFocusReason);
         QTRY_VERIFY(list->hasFocus());
         QTest::keyClick(list, Qt::Key_Tab);
-        auto *firstCancel = orders->findChildren<QAbstractButton *>(QStringLiteral("orderCancel"))[0];
+        auto *firstCancel =
+            orders->findChildren<QAbstractButton *>(QStringLiteral("orderCancel"))[0];
         QTRY_VERIFY(firstCancel->hasFocus());
         QCOMPARE(QAccessible::queryAccessibleInterface(firstCancel)->text(QAccessible::Name),
                  appLocalizations.orderCancel());
@@ -236,7 +238,7 @@ private slots:
                          appLocalizations.orderPay());
             QVERIFY(pay && pay->hasFocus());
             QCOMPARE(QAccessible::queryAccessibleInterface(firstCancel)->text(QAccessible::Name),
-                 appLocalizations.orderCancel());
+                     appLocalizations.orderCancel());
             applyUiTheme(UiTheme::light);
         }
 
@@ -389,7 +391,8 @@ private slots:
         }();
         const int fetches = m_panel->requestsTo(QStringLiteral("/api/v1/user/plan/fetch")).size();
         awaitTask(plansModel->fetchPlansFromNetwork());
-        QCOMPARE(m_panel->requestsTo(QStringLiteral("/api/v1/user/plan/fetch")).size(), fetches + 1);
+        QCOMPARE(m_panel->requestsTo(QStringLiteral("/api/v1/user/plan/fetch")).size(),
+                 fetches + 1);
         for (const QPointer<QWidget> &card : kept)
             QVERIFY(card && card->isVisible());
         QCOMPARE(plans->findChildren<QWidget *>(QStringLiteral("planCard")).size(), 2);
@@ -397,7 +400,8 @@ private slots:
                             QStringLiteral("choosePlan")));
         QTRY_VERIFY(window.shown<PurchaseDetailPage>());
         PurchaseDetailPage *detail = window.shown<PurchaseDetailPage>();
-        auto *planCard = detail->findChild<ui::RoundedPanel *>(QStringLiteral("planDetailPlanCard"));
+        auto *planCard =
+            detail->findChild<ui::RoundedPanel *>(QStringLiteral("planDetailPlanCard"));
         auto *planName = detail->findChild<QLabel *>(QStringLiteral("planDetailName"));
         auto *bar = detail->findChild<ui::RoundedPanel *>(QStringLiteral("planDetailBottom"));
         const QColor lightBar = ui::theme().colors().surfaceContainerHigh;
@@ -442,8 +446,8 @@ private slots:
         QTest::keyClick(monthly, Qt::Key_Space);
         QTRY_COMPARE(detail->viewModel()->selectedPeriod(),
                      std::optional<QString>(QStringLiteral("month_price")));
-        QTRY_VERIFY(QApplication::focusWidget() &&
-                    QApplication::focusWidget()->objectName() == QLatin1String("period_month_price"));
+        QTRY_VERIFY(QApplication::focusWidget() && QApplication::focusWidget()->objectName() ==
+                                                       QLatin1String("period_month_price"));
         QVERIFY(QApplication::focusWidget() != monthly);
 
         click(window.button(detail, QStringLiteral("buyNow")));
@@ -452,7 +456,8 @@ private slots:
         QTRY_VERIFY(visible(payment, QStringLiteral("method_1")));
         ui::RoundedPanel *method = visible(payment, QStringLiteral("method_1"));
         // Choosing a method builds only the cards whose look changes.
-        const QPointer<QWidget> order = payment->findChild<QWidget *>(QStringLiteral("paymentOrder"));
+        const QPointer<QWidget> order =
+            payment->findChild<QWidget *>(QStringLiteral("paymentOrder"));
         QVERIFY(order);
         method->setFocus(Qt::TabFocusReason);
         QTest::keyClick(method, Qt::Key_Space);
@@ -462,7 +467,8 @@ private slots:
         QVERIFY(order && order->isVisible());
 
         // The demo gateway's picture, fetched once, drawn in place of the generic icon.
-        QTRY_COMPARE(fetched, QStringList{m_panel->url(QString::fromLatin1(FakePanel::kGatewayIconPath))});
+        QTRY_COMPARE(fetched,
+                     QStringList{m_panel->url(QString::fromLatin1(FakePanel::kGatewayIconPath))});
         QTRY_VERIFY(visible(payment, QStringLiteral("method_1")));
         QWidget *icon = visible(payment, QStringLiteral("method_1"))
                             ->findChild<QWidget *>(QStringLiteral("methodIcon"));
@@ -479,6 +485,46 @@ private slots:
                  light.surfaceContainerHigh);
         QTRY_VERIFY(visible(payment, QStringLiteral("method_1")));
         QCOMPARE(visible(payment, QStringLiteral("method_1"))->fill(), light.secondaryContainer);
+    }
+
+    // A plan the panel sends without a name reads "Unknown plan" in the language of the moment,
+    // on its card and on its detail page, never the record's placeholder.
+    void unnamedPlanIsShownInTheLanguage()
+    {
+        ScopedTimeScale scale(0.05);
+        m_panel->plans[1]["name"] = nullptr;
+        PanelLaunch launch;
+        launch.signIn();
+        PurchaseWindow window(launch);
+        QWidget *plans = window.registry.pushSubPage(&window.nav, QStringLiteral("plans"));
+        const auto cardTitles = [plans] {
+            QStringList titles;
+            for (QWidget *card : plans->findChildren<QWidget *>(QStringLiteral("planCard"))) {
+                titles << card->accessibleName();
+                for (const QLabel *label : card->findChildren<QLabel *>())
+                    titles << label->text();
+            }
+            return titles;
+        };
+        QTRY_VERIFY(cardTitles().contains(QStringLiteral("Unknown plan")));
+        QVERIFY(!cardTitles().join(QString()).contains(shop::Plan::kNoName));
+        QCOMPARE(cardTitles().count(QStringLiteral("Unknown plan")), 2); // the name, the label
+
+        switchLanguageLive("ja");
+        const auto english = qScopeGuard([] { switchLanguageLive("en"); });
+        QTRY_COMPARE(cardTitles().count(QStringLiteral("不明なプラン")), 2);
+        QWidget *unnamed = nullptr;
+        for (QWidget *card : plans->findChildren<QWidget *>(QStringLiteral("planCard")))
+            if (card->accessibleName() == QStringLiteral("不明なプラン"))
+                unnamed = card;
+        click(window.button(unnamed, QStringLiteral("choosePlan")));
+        QTRY_VERIFY(window.shown<PurchaseDetailPage>());
+        auto *name = window.shown<PurchaseDetailPage>()->findChild<QLabel *>(
+            QStringLiteral("planDetailName"));
+        QVERIFY(name);
+        QCOMPARE(name->text(), QStringLiteral("不明なプラン"));
+        switchLanguageLive("zh_CN");
+        QTRY_COMPARE(name->text(), QStringLiteral("未知套餐"));
     }
 
     // The gateway page's icon is drawn in the primary colour of the theme of the moment.
@@ -507,18 +553,17 @@ private slots:
             QSKIP("OVRA_PURCHASE_SHOTS is not set");
         QDir().mkpath(folder);
         ScopedTimeScale scale(0.05);
-        m_panel->orders = Json::array(
-            {Json::object({{"trade_no", "DEMO1001"},
-                           {"total_amount", 1500},
-                           {"period", "month_price"},
-                           {"status", 0},
-                           {"created_at", 1700000000},
-                           {"plan", {{"id", 1}, {"name", "Standard"}}}}),
-             Json::object({{"trade_no", "DEMO1000"},
-                           {"total_amount", 5000},
-                           {"period", "deposit"},
-                           {"status", 3},
-                           {"created_at", 1690000000}})});
+        m_panel->orders = Json::array({Json::object({{"trade_no", "DEMO1001"},
+                                                     {"total_amount", 1500},
+                                                     {"period", "month_price"},
+                                                     {"status", 0},
+                                                     {"created_at", 1700000000},
+                                                     {"plan", {{"id", 1}, {"name", "Standard"}}}}),
+                                       Json::object({{"trade_no", "DEMO1000"},
+                                                     {"total_amount", 5000},
+                                                     {"period", "deposit"},
+                                                     {"status", 3},
+                                                     {"created_at", 1690000000}})});
         PanelLaunch launch;
         launch.signIn();
         for (UiTheme theme : {UiTheme::light, UiTheme::dark}) {
