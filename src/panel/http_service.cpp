@@ -93,7 +93,7 @@ QCoro::Task<RawAnswer> fetchRaw(QUrl url, QByteArray method, QByteArray body, Pa
     timer->setSingleShot(true);
     QObject::connect(timer, &QTimer::timeout, reply, [reply, timedOut] {
         *timedOut = true;
-        reply->abort();
+        abortReply(*reply);
     });
     timer->start(limit);
     auto check = [reply, tooLarge, maxBytes] {
@@ -101,7 +101,7 @@ QCoro::Task<RawAnswer> fetchRaw(QUrl url, QByteArray method, QByteArray body, Pa
         if (reply->bytesAvailable() > maxBytes ||
             (length.isValid() && length.toLongLong() > maxBytes)) {
             *tooLarge = true;
-            reply->abort();
+            abortReply(*reply);
         }
     };
     QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, check);

@@ -34,6 +34,12 @@ QString safeReason(QNetworkReply &reply, const QUrl &url)
 
 } // namespace
 
+void abortReply(QNetworkReply &reply)
+{
+    if (!reply.isFinished() && reply.error() == QNetworkReply::NoError)
+        reply.abort();
+}
+
 HttpError::HttpError(Kind kind, const QString &message, int status)
     : std::runtime_error(message.toStdString())
     , m_kind(kind)
@@ -87,7 +93,7 @@ QCoro::Task<HttpResponse> httpFetch(QNetworkAccessManager &manager, QUrl url, Ht
         timer->setSingleShot(true);
         QObject::connect(timer, &QTimer::timeout, reply, [reply, outcome] {
             outcome->timedOut = true;
-            reply->abort();
+            abortReply(*reply);
         });
         timer->start(options.timeout);
     }
@@ -97,7 +103,7 @@ QCoro::Task<HttpResponse> httpFetch(QNetworkAccessManager &manager, QUrl url, Ht
             const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
             if (reply->bytesAvailable() > cap || (length.isValid() && length.toLongLong() > cap)) {
                 outcome->tooLarge = true;
-                reply->abort();
+                abortReply(*reply);
             }
         };
         QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, check);
@@ -108,7 +114,7 @@ QCoro::Task<HttpResponse> httpFetch(QNetworkAccessManager &manager, QUrl url, Ht
         cancelConnection = QObject::connect(options.cancel.get(), &CancelToken::cancelled, reply,
                                             [reply, outcome] {
                                                 outcome->cancelled = true;
-                                                reply->abort();
+                                                abortReply(*reply);
                                             });
     }
 

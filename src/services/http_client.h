@@ -16,6 +16,7 @@
 #include "services/cancel_token.h"
 
 class QNetworkAccessManager;
+class QNetworkReply;
 class QNetworkRequest;
 
 namespace ovra {
@@ -75,5 +76,10 @@ struct HttpOptions
 // Sends one request on `manager` and waits for the whole response. Only http and https URLs are
 // fetched. Any HTTP status is a response; failures without one throw HttpError.
 QCoro::Task<HttpResponse> httpFetch(QNetworkAccessManager &manager, QUrl url, HttpOptions options);
+
+// Ends a reply still on its way (a time-out, a cap or a cancellation). One that has already
+// failed is on its way to finished() and is left alone: aborting it would report a second
+// error, which Qt refuses with a warning.
+void abortReply(QNetworkReply &reply);
 
 } // namespace ovra

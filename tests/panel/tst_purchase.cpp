@@ -1,3 +1,4 @@
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -435,6 +436,28 @@ private slots:
         QVERIFY(request.allowBalance);
         QVERIFY(!model.isBuying());
         QVERIFY(panel().orders[1]["status"] == Json(0)); // the top-up stays pending
+    }
+
+    // The order of a plan without a name is titled in the language of the moment: the payment
+    // page stays open over a switch of language.
+    void anUnnamedPlansOrderIsTitledInTheLanguageOfTheMoment()
+    {
+        m_world->signIn();
+        Json unnamed = panel().plans[0];
+        unnamed["name"] = nullptr;
+        PlanDetailViewModel model(m_world->context(), planFromJson(unnamed));
+        QSignalSpy payments(&model, &PlanDetailViewModel::paymentRequested);
+        awaitTask(model.purchase());
+        QCOMPARE(payments.size(), 1);
+        const PaymentTitle title = payments[0][0].value<PaymentRequest>().title;
+        QCOMPARE(title.text(), QStringLiteral("Plan purchase: Unknown plan"));
+        const auto english = qScopeGuard([] {
+            AppLocalizations::load(l10n::Locale{QStringLiteral("en"), std::nullopt, std::nullopt});
+        });
+        AppLocalizations::load(l10n::Locale{QStringLiteral("ja"), std::nullopt, std::nullopt});
+        QCOMPARE(title.text(), QStringLiteral("プラン購入：不明なプラン"));
+        AppLocalizations::load(l10n::Locale{QStringLiteral("zh_CN"), std::nullopt, std::nullopt});
+        QCOMPARE(title.text(), QStringLiteral("购买套餐：未知套餐"));
     }
 
     void anAppliedCouponGoesWithTheOrder()

@@ -30,6 +30,8 @@
 #include "ui/widgets/filled_button.h"
 #include "ui/widgets/pop_scope.h"
 #include "ui/widgets/scaffold_navigator.h"
+#include "ui/widgets/theme.h"
+#include "support/ui_test_support.h"
 
 using namespace ovra;
 
@@ -109,6 +111,8 @@ private slots:
     void windowTextsComeInTheChosenLanguage();
     void trayIconFollowsTheRunAndTun();
     void trayMenuFollowsTheLanguage();
+    void remindersDrawTheirIconsInTheThemeOfTheMoment_data();
+    void remindersDrawTheirIconsInTheThemeOfTheMoment();
 };
 
 void TestApplication::startsControllerThenShowsWindowAndSignInReminderOnce()
@@ -427,6 +431,65 @@ void TestApplication::trayMenuFollowsTheLanguage()
         QCOMPARE(shown() == english, locale == QLatin1String("en"));
     }
     QCOMPARE(shown(), english);
+}
+
+void TestApplication::remindersDrawTheirIconsInTheThemeOfTheMoment_data()
+{
+    QTest::addColumn<bool>("signedIn");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("sign-in reminder") << false << QStringLiteral("Sign-in reminder");
+    QTest::newRow("plan reminder") << true << QStringLiteral("Plan reminder");
+}
+
+// A reminder left open while the theme changes (the desktop's dark mode, which the theme follows
+// live) draws its icon on a box in the primary container colour of the theme of the moment.
+void TestApplication::remindersDrawTheirIconsInTheThemeOfTheMoment()
+{
+    QFETCH(bool, signedIn);
+    QFETCH(QString, title);
+    test::ScopedTimeScale scale(0.01);
+    AppRig rig;
+    if (signedIn)
+        rig.account.subscription = nearlyUsedUp();
+    rig.start(signedIn);
+    const auto restore = qScopeGuard([] { test::applyUiTheme(test::UiTheme::light); });
+    test::applyUiTheme(test::UiTheme::light);
+    QTRY_VERIFY_WITH_TIMEOUT(rig.app->isReady(), 5000);
+    if (signedIn)
+        rig.app->onSubscriptionChanged(nearlyUsedUp());
+    ui::CommonDialog *dialog = nullptr;
+    QTRY_VERIFY([&] {
+        for (ui::Route *route : rig.app->window()->navigator()->routes()) {
+            auto *dialogRoute = qobject_cast<ui::DialogRoute *>(route);
+            auto *shown = dialogRoute ? qobject_cast<ui::CommonDialog *>(dialogRoute->dialog())
+                                      : nullptr;
+            if (shown && shown->title() == title)
+                dialog = shown;
+        }
+        return dialog && dialog->isVisible();
+    }());
+    // The icon is the content's first item; its left edge is clear of the glyph.
+    QWidget *box = dialog->child()->layout()->itemAt(0)->widget();
+    QVERIFY(box);
+    const ui::SchemeColors &colors = ui::theme().colors();
+    const auto picture = [&] { return box->grab().toImage(); };
+    const auto fill = [&] { return picture().pixelColor(3, box->height() / 2); };
+    const auto ink = [&] {
+        const QImage shot = picture();
+        int count = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                count += test::nearColor(shot.pixelColor(x, y), colors.onPrimaryContainer) ? 1 : 0;
+        return count;
+    };
+    for (const test::UiTheme theme : {test::UiTheme::light, test::UiTheme::dark}) {
+        test::applyUiTheme(theme);
+        QTRY_VERIFY2(test::nearColor(fill(), colors.primaryContainer),
+                     qPrintable(test::uiThemeName(theme) + ": " + fill().name() + " != " +
+                                colors.primaryContainer.name()));
+        QTRY_VERIFY2(ink() > 20, qPrintable(test::uiThemeName(theme) + ": " +
+                                            QString::number(ink())));
+    }
 }
 
 QTEST_MAIN(TestApplication)

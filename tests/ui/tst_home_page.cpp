@@ -99,18 +99,12 @@ QColor inkOf(const QIcon &icon, QIcon::State state)
     return best;
 }
 
-bool near(const QColor &a, const QColor &b)
-{
-    return std::abs(a.red() - b.red()) <= 2 && std::abs(a.green() - b.green()) <= 2 &&
-           std::abs(a.blue() - b.blue()) <= 2;
-}
-
 QString describe(const QColor &a, const QColor &b)
 {
     return a.name() + QStringLiteral(" != ") + b.name();
 }
 
-#define VERIFY_NEAR(a, b) QVERIFY2(near(a, b), qPrintable(describe(a, b)))
+#define VERIFY_NEAR(a, b) QVERIFY2(test::nearColor(a, b), qPrintable(describe(a, b)))
 
 // What a tool button shows: "&&" draws as "&", a single "&" marks a shortcut and vanishes.
 QString shownText(const QAbstractButton *button)
@@ -633,7 +627,7 @@ void TestHomePage::coloursFollowTheTheme()
         return;
     const QColor darkBar = ui::theme().colors().surfaceContainer;
     test::applyUiTheme(test::UiTheme::light);
-    QVERIFY(!near(darkBar, ui::theme().colors().surfaceContainer));
+    QVERIFY(!test::nearColor(darkBar, ui::theme().colors().surfaceContainer));
     check();
     if (QTest::currentTestFailed())
         return;

@@ -326,6 +326,48 @@ bool runStep(QWidget *root, const QString &step)
     return true;
 }
 
+// Where a page kept through a theme change shows other colours than the page built in the new
+// theme: its texts, then every surface, card and line, with or without a text on it. Texts are
+// found by place, since a number in them may differ between two builds.
+QStringList changeFaults(const Shot &kept, const Shot &fresh)
+{
+    QStringList faults;
+    for (const Ink &ink : fresh.inks) {
+        const auto same = std::find_if(kept.inks.cbegin(), kept.inks.cend(), [&](const Ink &s) {
+            return s.kind == ink.kind && s.at == ink.at;
+        });
+        if (same == kept.inks.cend())
+            faults << QStringLiteral("%1: not shown after the change").arg(ink.name);
+        else if (same->color != ink.color)
+            faults << QStringLiteral("%1: %2 after the change, %3 when built so")
+                          .arg(ink.name, describe(same->color), describe(ink.color));
+        else if (same->background != ink.background)
+            faults << QStringLiteral("%1: on %2 after the change, on %3 when built so")
+                          .arg(ink.name, describe(same->background), describe(ink.background));
+    }
+    // Where a widget is not found in the same place the texts above tell of it.
+    for (const Patch &patch : fresh.patches) {
+        std::optional<QColor> after;
+        bool same = false;
+        for (const Patch &s : kept.patches) {
+            if (s.name == patch.name && s.at == patch.at) {
+                after = s.color;
+                same = same || s.color == patch.color;
+            }
+        }
+        if (after && !same)
+            faults << QStringLiteral("%1 at %2,%3 %4x%5: filled %6 after the change, %7 when "
+                                     "built so")
+                          .arg(patch.name)
+                          .arg(patch.at.x())
+                          .arg(patch.at.y())
+                          .arg(patch.at.width())
+                          .arg(patch.at.height())
+                          .arg(describe(*after), describe(patch.color));
+    }
+    return faults;
+}
+
 } // namespace
 
 class TestLiveThemeLanguage : public QObject
@@ -438,62 +480,37 @@ private slots:
         QFETCH(QString, page);
         QFETCH(UiTheme, from);
         QFETCH(UiTheme, to);
-        applyUiTheme(from);
-        QWidget *kept = build(page);
-        QVERIFY2(kept, qPrintable(page));
+        // What the page shows when built in the new theme.
         applyUiTheme(to);
-        QTest::qWait(30);
-        const Shot keptShot = shoot(kept);
-        const QList<Ink> &switched = keptShot.inks;
-        drop();
         QWidget *fresh = build(page);
         QVERIFY2(fresh, qPrintable(page));
         const Shot freshShot = shoot(fresh);
-        const QList<Ink> &built = freshShot.inks;
-        QVERIFY(!built.isEmpty());
-
+        QVERIFY(!freshShot.inks.isEmpty());
         QStringList faults;
-        for (const Ink &ink : built) {
+        for (const Ink &ink : freshShot.inks) {
             const double least = ink.large ? 3.0 : 4.5;
             const double ratio = contrast(ink.color, ink.background);
             if (ratio < least)
                 faults << QStringLiteral("%1: %2 on %3 is %4:1")
                               .arg(ink.name, describe(ink.color), describe(ink.background))
                               .arg(ratio, 0, 'f', 2);
-            // Found by place: a number in the text may differ between two builds.
-            const auto same = std::find_if(switched.cbegin(), switched.cend(), [&](const Ink &s) {
-                return s.kind == ink.kind && s.at == ink.at;
-            });
-            if (same == switched.cend())
-                faults << QStringLiteral("%1: not shown after the change").arg(ink.name);
-            else if (same->color != ink.color)
-                faults << QStringLiteral("%1: %2 after the change, %3 when built so")
-                              .arg(ink.name, describe(same->color), describe(ink.color));
-            else if (same->background != ink.background)
-                faults << QStringLiteral("%1: on %2 after the change, on %3 when built so")
-                              .arg(ink.name, describe(same->background), describe(ink.background));
         }
-        // Every surface, card and line, with or without a text on it. Where a widget is not
-        // found in the same place the texts above tell of it.
-        for (const Patch &patch : freshShot.patches) {
-            std::optional<QColor> after;
-            bool same = false;
-            for (const Patch &s : keptShot.patches) {
-                if (s.name == patch.name && s.at == patch.at) {
-                    after = s.color;
-                    same = same || s.color == patch.color;
-                }
-            }
-            if (after && !same)
-                faults << QStringLiteral("%1 at %2,%3 %4x%5: filled %6 after the change, %7 "
-                                         "when built so")
-                              .arg(patch.name)
-                              .arg(patch.at.x())
-                              .arg(patch.at.y())
-                              .arg(patch.at.width())
-                              .arg(patch.at.height())
-                              .arg(describe(*after), describe(patch.color));
-        }
+        drop();
+
+        // The same page built in the old theme and kept through the change comes to show the
+        // same: looked at until it does, since a loaded machine may take a while to paint it.
+        applyUiTheme(from);
+        QWidget *kept = build(page);
+        QVERIFY2(kept, qPrintable(page));
+        applyUiTheme(to);
+        QStringList stale;
+        QTest::qWaitFor(
+            [&] {
+                stale = changeFaults(shoot(kept), freshShot);
+                return stale.isEmpty();
+            },
+            5000);
+        faults << stale;
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("\n"))));
     }
 

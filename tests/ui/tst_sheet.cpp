@@ -1,6 +1,7 @@
 #include <QAccessible>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QScopeGuard>
 #include <QTest>
 
 #include "state/app_state_record.h"
@@ -263,6 +264,44 @@ private slots:
         route->onResult([&](const RouteResult &r) { got = r; });
         static_cast<QAbstractButton *>(scaffold->closeButton())->click();
         QVERIFY(got && got->isDismissed());
+    }
+
+    // The side sheet's bar is painted in the surface colour: it changes with the theme, at once
+    // when the theme changes at once, and step by step with an animated change, never easing in
+    // after it with the old colour still on screen.
+    void sideSheetBarGoesWithTheTheme()
+    {
+        test::ScopedTimeScale slow(5); // a second for the theme's own blend
+        Window w(1000);
+        Builder b;
+        Route *route = showSheet(w.home, b.make());
+        auto *scaffold = route->widget()->findChild<AdaptiveSheetScaffold *>();
+        QVERIFY(scaffold);
+        CommonAppBar *bar = scaffold->appBar();
+        QTRY_VERIFY(bar->isVisible());
+        const auto restore = qScopeGuard([] { test::applyUiTheme(test::UiTheme::light); });
+        QCOMPARE(bar->shownBackground(), theme().colors().surface);
+
+        test::applyUiTheme(test::UiTheme::dark);
+        QCOMPARE(bar->shownBackground(), theme().colors().surface);
+        test::applyUiTheme(test::UiTheme::light);
+        QCOMPARE(bar->shownBackground(), theme().colors().surface);
+
+        ThemeSettings dark = theme().settings();
+        dark.mode = ThemeMode::dark;
+        theme().apply(dark, ThemeChange::animated);
+        QVERIFY(theme().isAnimating());
+        int steps = 0;
+        const QMetaObject::Connection step = connect(&theme(), &Theme::changed, bar, [&] {
+            ++steps;
+            QCOMPARE(bar->shownBackground(), theme().colors().surface);
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(!theme().isAnimating(), 10000);
+        disconnect(step);
+        QVERIFY(steps > 0);
+        QCOMPARE(bar->shownBackground(), theme().colors().surface);
+        QTest::qWait(50);
+        QCOMPARE(bar->shownBackground(), theme().colors().surface);
     }
 
     void bottomSheetScaffoldCentresItsTitle()

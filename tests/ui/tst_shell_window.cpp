@@ -91,13 +91,7 @@ void sendMouse(QWidget *widget, QEvent::Type type, QPoint pos, Qt::MouseButtons 
     QCoreApplication::sendEvent(widget, &event);
 }
 
-bool near(const QColor &a, const QColor &b)
-{
-    return std::abs(a.red() - b.red()) <= 2 && std::abs(a.green() - b.green()) <= 2 &&
-           std::abs(a.blue() - b.blue()) <= 2;
-}
-
-#define VERIFY_NEAR(a, b) QVERIFY2(near(a, b), qPrintable((a).name() + " != " + (b).name()))
+#define VERIFY_NEAR(a, b) QVERIFY2(test::nearColor(a, b), qPrintable((a).name() + " != " + (b).name()))
 
 QColor inkOf(const QIcon &icon)
 {
@@ -529,7 +523,7 @@ void TestShellWindow::reloginPromptReadsTheLanguageAndDrawsItsLock()
     const auto boxFill = [&] {
         return f.window->grab().toImage().pixelColor(area.left() + 3, area.center().y());
     };
-    QTRY_VERIFY2(near(boxFill(), colors.primaryContainer),
+    QTRY_VERIFY2(test::nearColor(boxFill(), colors.primaryContainer),
                  qPrintable(boxFill().name() + " != " + colors.primaryContainer.name()));
     // The dialog fades in: the lock's ink reaches its colour once the fade is over, which on a
     // busy machine can be after the box already looks filled.
@@ -538,7 +532,7 @@ void TestShellWindow::reloginPromptReadsTheLanguageAndDrawsItsLock()
         int count = 0;
         for (int y = 0; y < shot.height(); ++y)
             for (int x = 0; x < shot.width(); ++x)
-                count += near(shot.pixelColor(x, y), colors.onPrimaryContainer) ? 1 : 0;
+                count += test::nearColor(shot.pixelColor(x, y), colors.onPrimaryContainer) ? 1 : 0;
         return count;
     };
     QTRY_VERIFY2(ink() > 20, qPrintable(QString::number(ink())));
@@ -551,8 +545,8 @@ void TestShellWindow::reloginPromptReadsTheLanguageAndDrawsItsLock()
     ui::ThemeSettings blue = ui::theme().settings();
     blue.seedColor = 0xFF1565C0u;
     ui::theme().apply(blue);
-    QVERIFY(!near(colors.primaryContainer, before));
-    QTRY_VERIFY2(near(boxFill(), colors.primaryContainer),
+    QVERIFY(!test::nearColor(colors.primaryContainer, before));
+    QTRY_VERIFY2(test::nearColor(boxFill(), colors.primaryContainer),
                  qPrintable(boxFill().name() + " != " + colors.primaryContainer.name()));
     // So does a language change, all but the reason, which the caller words.
     AppLocalizations::load(l10n::Locale{QStringLiteral("ja"), std::nullopt, std::nullopt});

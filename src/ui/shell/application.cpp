@@ -54,7 +54,7 @@ constexpr int kCompactPromptWidth = 420;
 
 // A prompt: an icon beside (or above) a headline and lines of text, in the language of the
 // moment.
-QWidget *promptContent(ShellIcon icon, ui::LocalText headline, const QList<ui::LocalText> &lines,
+QWidget *promptContent(ui::MaterialIcon icon, ui::LocalText headline, const QList<ui::LocalText> &lines,
                        bool compact)
 {
     auto *content = new QWidget;
@@ -62,11 +62,8 @@ QWidget *promptContent(ShellIcon icon, ui::LocalText headline, const QList<ui::L
         new QBoxLayout(compact ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight, content);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(16);
-    auto *iconLabel = new QLabel(content);
-    const int size = compact ? 32 : 40;
-    iconLabel->setPixmap(
-        shellIcon(icon, content->palette().color(QPalette::Highlight), size).pixmap(size, size));
-    layout->addWidget(iconLabel, 0, compact ? Qt::AlignHCenter : Qt::AlignTop);
+    layout->addWidget(promptIcon(icon, compact ? 32 : 40, content), 0,
+                      compact ? Qt::AlignHCenter : Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(8);
     auto *title = new QLabel(content);
@@ -375,7 +372,7 @@ void Application::showPlanReminder(const AccountSubscription &subscription)
     auto *dialog = new ui::CommonDialog(
         &AppLocalizations::appPlanReminderTitle,
         promptContent(
-            ShellIcon::warning, [shown] { return shown.title(); },
+            ui::MaterialIcon::warning, [shown] { return shown.title(); },
             {[shown] { return shown.usageText(); }, [shown] { return shown.expiryText(); },
              [shown] { return shown.advice(); }},
             compact),
@@ -396,7 +393,7 @@ void Application::showSignInReminder()
     GlobalState *state = &m_state;
     auto *dialog =
         new ui::CommonDialog(&AppLocalizations::appLoginReminderTitle,
-                             promptContent(ShellIcon::lock, &AppLocalizations::appNotLoggedIn,
+                             promptContent(ui::MaterialIcon::lock, &AppLocalizations::appNotLoggedIn,
                                            {&AppLocalizations::appNotLoggedInDesc}, compact),
                              promptActions(
                                  holder, &AppLocalizations::appSignInNow,

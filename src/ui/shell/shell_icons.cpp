@@ -7,6 +7,9 @@
 #include <QPainterPath>
 #include <QPixmap>
 
+#include "ui/panel/purchase_widgets.h"
+#include "ui/widgets/theme.h"
+
 namespace ovra {
 namespace {
 
@@ -94,23 +97,6 @@ void draw(QPainter &p, ShellIcon icon, const QColor &color)
         p.drawLine(QPointF(4, 12), QPointF(20, 12));
         p.drawLine(QPointF(4, 17), QPointF(20, 17));
         break;
-    case ShellIcon::warning: {
-        QPainterPath t;
-        t.moveTo(12, 3);
-        t.lineTo(22, 20);
-        t.lineTo(2, 20);
-        t.closeSubpath();
-        p.drawPath(t);
-        p.drawLine(QPointF(12, 9), QPointF(12, 14));
-        p.drawPoint(QPointF(12, 17));
-        break;
-    }
-    case ShellIcon::lock:
-        p.drawRoundedRect(QRectF(5, 10, 14, 11), 2, 2);
-        p.drawArc(QRectF(8, 3, 8, 12), 0, 180 * 16);
-        p.drawLine(QPointF(8, 9), QPointF(8, 10));
-        p.drawLine(QPointF(16, 9), QPointF(16, 10));
-        break;
     }
 }
 
@@ -175,6 +161,20 @@ QIcon shellIcon(ShellIcon icon, const QColor &color, int size)
         result.addPixmap(pixmap);
     }
     return result;
+}
+
+QWidget *promptIcon(ui::MaterialIcon icon, int iconSize, QWidget *parent)
+{
+    auto *box = new ui::RoundedPanel(parent);
+    box->setObjectName(QStringLiteral("promptIcon"));
+    box->setFill(&ui::SchemeColors::primaryContainer);
+    box->setRadius(12);
+    box->setFixedSize(iconSize + 16, iconSize + 16);
+    box->column()->setContentsMargins(0, 0, 0, 0);
+    box->column()->addWidget(
+        new ui::GlyphView(icon, &ui::SchemeColors::onPrimaryContainer, iconSize), 0,
+        Qt::AlignCenter);
+    return box;
 }
 
 } // namespace ovra

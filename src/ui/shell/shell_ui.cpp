@@ -8,6 +8,7 @@
 
 #include "common/app_log.h"
 #include "ui/shell/main_window.h"
+#include "ui/shell/shell_icons.h"
 #include "ui/shell/status_manager.h"
 #include "ui/widgets/dialog.h"
 #include "ui/widgets/scaffold_navigator.h"
@@ -108,17 +109,8 @@ QCoro::Task<bool> ShellUi::showReloginPrompt(QString message)
         new QBoxLayout(compact ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight, content);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(16);
-    // The lock on a box in the primary container colour; both read the theme when they paint.
-    const int iconSize = compact ? 32 : 40;
-    auto *lock = new ui::RoundedPanel(content);
+    QWidget *lock = promptIcon(ui::MaterialIcon::lock, compact ? 32 : 40, content);
     lock->setObjectName(QStringLiteral("reloginLock"));
-    lock->setFill(&ui::SchemeColors::primaryContainer);
-    lock->setRadius(12);
-    lock->setFixedSize(iconSize + 16, iconSize + 16);
-    lock->column()->setContentsMargins(0, 0, 0, 0);
-    lock->column()->addWidget(
-        new ui::GlyphView(ui::MaterialIcon::lock, &ui::SchemeColors::onPrimaryContainer, iconSize),
-        0, Qt::AlignCenter);
     layout->addWidget(lock, 0, compact ? Qt::AlignHCenter : Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(8);

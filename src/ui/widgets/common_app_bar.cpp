@@ -120,9 +120,10 @@ void CommonAppBar::setBackground(std::optional<QColor> color)
     QColor target = color.value_or(QColor(Qt::transparent));
     QColor from = m_shownBackground;
     m_backgroundBlend->stop();
-    // Hidden bars have nothing to show; during a theme change the theme already blends every
-    // colour, and blending again on each of its steps would only lag behind.
-    if (!isVisible() || theme().isAnimating() || from == target) {
+    // Hidden bars have nothing to show. A background set in answer to a theme change goes with
+    // the theme: an immediate change shows it at once, and an animated one already blends every
+    // colour, so blending again on each of its steps would only lag behind.
+    if (!isVisible() || theme().isAnimating() || theme().isChanging() || from == target) {
         m_shownBackground = target;
         update();
         return;

@@ -1,5 +1,7 @@
 #include "ui/widgets/theme.h"
 
+#include <QScopeGuard>
+
 #include <algorithm>
 #include <array>
 
@@ -506,7 +508,7 @@ void Theme::rebuild(bool force, ThemeChange change)
     if (qobject_cast<QApplication *>(QCoreApplication::instance()))
         QApplication::setPalette(m_palette);
     if (!same)
-        emit changed();
+        emitChanged();
 }
 
 void Theme::publish(const SchemeColors &colors)
@@ -515,6 +517,19 @@ void Theme::publish(const SchemeColors &colors)
     m_palette = buildPalette(m_colors);
     if (qobject_cast<QApplication *>(QCoreApplication::instance()))
         QApplication::setPalette(m_palette);
+    emitChanged();
+}
+
+void Theme::emitChanged()
+{
+    // A widget may change the theme again in answer; the flag stays up until the outer
+    // change is told.
+    const bool outer = !m_changing;
+    m_changing = true;
+    const auto done = qScopeGuard([this, outer] {
+        if (outer)
+            m_changing = false;
+    });
     emit changed();
 }
 

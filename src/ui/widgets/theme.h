@@ -193,6 +193,9 @@ public:
     // The colours on screen: the scheme's, or a blend while a change animates.
     const SchemeColors &colors() const { return m_colors; }
     bool isAnimating() const;
+    // True while changed() is being sent: what a widget does in answer is part of the theme
+    // change, and goes to the screen with it rather than easing in after it.
+    bool isChanging() const { return m_changing; }
     const QPalette &palette() const { return m_palette; }
 
     // Primary container (primary when unset) moved 30 % toward white in a dark theme, toward
@@ -235,6 +238,7 @@ private:
     Theme();
     void rebuild(bool force, ThemeChange change = ThemeChange::immediate);
     void publish(const SchemeColors &colors);
+    void emitChanged();
 
     ThemeSettings m_settings;
     Brightness m_systemBrightness = Brightness::light;
@@ -246,6 +250,7 @@ private:
     double m_textScale = 1.0;
     QStringList m_families;
     bool m_followsLanguage = false;
+    bool m_changing = false;
     QPalette m_palette;
 };
 

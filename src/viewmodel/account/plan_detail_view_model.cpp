@@ -169,7 +169,12 @@ QCoro::Task<void> PlanDetailViewModel::purchase()
     const std::optional<QString> couponCode =
         coupon ? std::optional<QString>(m_couponCode) : std::nullopt;
     const qint64 planId = m_plan.id;
-    const QString planName = m_plan.shownName();
+    // Read in the language of the moment: the payment page may stay open over a switch.
+    const PaymentTitle title =
+        m_plan.name == shop::Plan::kNoName
+            ? PaymentTitle(&AppLocalizations::planDetailOrderDescription,
+                           &AppLocalizations::orderUnknownPlan)
+            : PaymentTitle(&AppLocalizations::planDetailOrderDescription, m_plan.name);
     QPointer<PlanDetailViewModel> self = this;
     try {
         OrderService orders;
@@ -194,7 +199,7 @@ QCoro::Task<void> PlanDetailViewModel::purchase()
             PaymentRequest request;
             request.tradeNo = QString::fromStdString(data.get<std::string>());
             request.amountYuan = amountYuan;
-            request.title = {&AppLocalizations::planDetailOrderDescription, planName};
+            request.title = title;
             request.allowBalance = true;
             emit paymentRequested(request);
         } else {

@@ -1,5 +1,7 @@
 #include "ui_test_support.h"
 
+#include <cstdlib>
+
 #include <QCoreApplication>
 #include <QPixmap>
 #include <QTest>
@@ -57,6 +59,12 @@ QImage renderWidget(QWidget *widget)
         widget->resize(widget->sizeHint().expandedTo(QSize(1, 1)));
     widget->ensurePolished();
     return widget->grab().toImage();
+}
+
+bool nearColor(const QColor &a, const QColor &b)
+{
+    return std::abs(a.red() - b.red()) <= 2 && std::abs(a.green() - b.green()) <= 2 &&
+           std::abs(a.blue() - b.blue()) <= 2;
 }
 
 bool hasContent(const QImage &image)

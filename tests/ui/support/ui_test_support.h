@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QImage>
 #include <QString>
 #include <QStringList>
@@ -40,6 +41,10 @@ void switchLanguageLive(const char *language);
 
 // The widget rendered offscreen at its current size (at least 1 x 1).
 QImage renderWidget(QWidget *widget);
+
+// True when the two colours differ by at most 2 in each channel: the same colour, read back
+// from a picture.
+bool nearColor(const QColor &a, const QColor &b);
 
 // True when the image is non-empty and holds more than one colour.
 bool hasContent(const QImage &image);
