@@ -461,8 +461,8 @@ void TestApplication::remindersDrawTheirIconsInTheThemeOfTheMoment()
     QTRY_VERIFY([&] {
         for (ui::Route *route : rig.app->window()->navigator()->routes()) {
             auto *dialogRoute = qobject_cast<ui::DialogRoute *>(route);
-            auto *shown = dialogRoute ? qobject_cast<ui::CommonDialog *>(dialogRoute->dialog())
-                                      : nullptr;
+            auto *shown =
+                dialogRoute ? qobject_cast<ui::CommonDialog *>(dialogRoute->dialog()) : nullptr;
             if (shown && shown->title() == title)
                 dialog = shown;
         }
@@ -485,10 +485,10 @@ void TestApplication::remindersDrawTheirIconsInTheThemeOfTheMoment()
     for (const test::UiTheme theme : {test::UiTheme::light, test::UiTheme::dark}) {
         test::applyUiTheme(theme);
         QTRY_VERIFY2(test::nearColor(fill(), colors.primaryContainer),
-                     qPrintable(test::uiThemeName(theme) + ": " + fill().name() + " != " +
-                                colors.primaryContainer.name()));
-        QTRY_VERIFY2(ink() > 20, qPrintable(test::uiThemeName(theme) + ": " +
-                                            QString::number(ink())));
+                     qPrintable(test::uiThemeName(theme) + ": " + fill().name() +
+                                " != " + colors.primaryContainer.name()));
+        QTRY_VERIFY2(ink() > 20,
+                     qPrintable(test::uiThemeName(theme) + ": " + QString::number(ink())));
     }
 }
 

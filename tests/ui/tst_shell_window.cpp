@@ -91,7 +91,8 @@ void sendMouse(QWidget *widget, QEvent::Type type, QPoint pos, Qt::MouseButtons 
     QCoreApplication::sendEvent(widget, &event);
 }
 
-#define VERIFY_NEAR(a, b) QVERIFY2(test::nearColor(a, b), qPrintable((a).name() + " != " + (b).name()))
+#define VERIFY_NEAR(a, b)                                                                          \
+    QVERIFY2(test::nearColor(a, b), qPrintable((a).name() + " != " + (b).name()))
 
 QColor inkOf(const QIcon &icon)
 {

@@ -54,8 +54,8 @@ constexpr int kCompactPromptWidth = 420;
 
 // A prompt: an icon beside (or above) a headline and lines of text, in the language of the
 // moment.
-QWidget *promptContent(ui::MaterialIcon icon, ui::LocalText headline, const QList<ui::LocalText> &lines,
-                       bool compact)
+QWidget *promptContent(ui::MaterialIcon icon, ui::LocalText headline,
+                       const QList<ui::LocalText> &lines, bool compact)
 {
     auto *content = new QWidget;
     auto *layout =
@@ -391,13 +391,13 @@ void Application::showSignInReminder()
     const bool compact = m_window->width() < kCompactPromptWidth;
     auto holder = std::make_shared<QPointer<ui::CommonDialog>>();
     GlobalState *state = &m_state;
-    auto *dialog =
-        new ui::CommonDialog(&AppLocalizations::appLoginReminderTitle,
-                             promptContent(ui::MaterialIcon::lock, &AppLocalizations::appNotLoggedIn,
-                                           {&AppLocalizations::appNotLoggedInDesc}, compact),
-                             promptActions(
-                                 holder, &AppLocalizations::appSignInNow,
-                                 [state] { shell::toPage(*state, PageLabel::userInfo); }, compact));
+    auto *dialog = new ui::CommonDialog(
+        &AppLocalizations::appLoginReminderTitle,
+        promptContent(ui::MaterialIcon::lock, &AppLocalizations::appNotLoggedIn,
+                      {&AppLocalizations::appNotLoggedInDesc}, compact),
+        promptActions(
+            holder, &AppLocalizations::appSignInNow,
+            [state] { shell::toPage(*state, PageLabel::userInfo); }, compact));
     *holder = dialog;
     ui::showCommonDialog(m_window->navigator(), dialog, false);
 }
