@@ -38,9 +38,9 @@ struct RawAnswer
 QNetworkAccessManager &panelClient()
 {
     // Follows the process-wide proxy rule and trusted roots like every client of the program.
-    // Owned by the application object: it goes, aborting what is still in flight, while Qt's
-    // network layer is still there.
-    static auto *client = new QNetworkAccessManager(QCoreApplication::instance());
+    static QPointer<QNetworkAccessManager> client;
+    if (!client)
+        client = newRunClient();
     return *client;
 }
 

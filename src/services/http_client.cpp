@@ -1,5 +1,6 @@
 #include "services/http_client.h"
 
+#include <QCoreApplication>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -33,6 +34,19 @@ QString safeReason(QNetworkReply &reply, const QUrl &url)
 }
 
 } // namespace
+
+QNetworkAccessManager *newRunClient()
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    auto *client = new QNetworkAccessManager(app);
+    // No client-wide time-outs: each request sets its own.
+    client->setTransferTimeout(0);
+    if (app) {
+        QObject::connect(app, &QCoreApplication::aboutToQuit, app,
+                         [gone = QPointer<QNetworkAccessManager>(client)] { delete gone.data(); });
+    }
+    return client;
+}
 
 void abortReply(QNetworkReply &reply)
 {

@@ -77,6 +77,12 @@ struct HttpOptions
 // fetched. Any HTTP status is a response; failures without one throw HttpError.
 QCoro::Task<HttpResponse> httpFetch(QNetworkAccessManager &manager, QUrl url, HttpOptions options);
 
+// A network client for the program's run, parented to the application object. It is deleted,
+// aborting what is still in flight, as the application is about to quit: its HTTP thread then
+// ends while the application object still exists, which Qt's TLS layer reaches for as the
+// thread's connections close. Owners hold it in a QPointer and make a new one when it is gone.
+QNetworkAccessManager *newRunClient();
+
 // Ends a reply still on its way (a time-out, a cap or a cancellation). One that has already
 // failed is on its way to finished() and is left alone: aborting it would report a second
 // error, which Qt refuses with a warning.

@@ -99,13 +99,20 @@ QString packageUserAgent(const QString &version, const QString &buildNumber)
     return QStringLiteral("Ovra/v%1+%2 Platform/windows").arg(version, buildNumber);
 }
 
-Request::Request()
+Request::Request() = default;
+
+QNetworkAccessManager &Request::plainClient()
 {
-    // No client-wide time-outs: each call sets its own.
-    m_plain = new QNetworkAccessManager(QCoreApplication::instance());
-    m_proxyAware = new QNetworkAccessManager(QCoreApplication::instance());
-    m_plain->setTransferTimeout(0);
-    m_proxyAware->setTransferTimeout(0);
+    if (!m_plain)
+        m_plain = newRunClient();
+    return *m_plain;
+}
+
+QNetworkAccessManager &Request::proxyAwareClient()
+{
+    if (!m_proxyAware)
+        m_proxyAware = newRunClient();
+    return *m_proxyAware;
 }
 
 void Request::setUserAgentSource(std::function<QString()> source)
@@ -129,7 +136,7 @@ QCoro::Task<HttpResponse> Request::getFileResponseForUrl(QString url)
     options.timeout = timing::kDownloadTimeout.get();
     options.maxBytes = kDownloadMaxBytes;
     const QUrl target(url);
-    HttpResponse response = co_await httpFetch(*m_proxyAware, target, options);
+    HttpResponse response = co_await httpFetch(proxyAwareClient(), target, options);
     if (!response.isSuccess())
         throw HttpError(HttpError::Kind::status,
                         QStringLiteral("%1 answered with status %2")
@@ -185,7 +192,7 @@ QCoro::Task<Result<IpInfo>> Request::checkIp(std::shared_ptr<CancelToken> cancel
                                                      [](IpRace *r) { r->deleteLater(); });
     QPointer<IpRace> racePointer(race.get());
     for (const IpService &service : services)
-        askIpService(racePointer, m_plain.data(), service, cancelToken);
+        askIpService(racePointer, &plainClient(), service, cancelToken);
     if (!race->ended())
         co_await qCoro(race.get(), &IpRace::finished);
     co_return race->result();
@@ -199,7 +206,7 @@ QCoro::Task<std::optional<Json>> Request::checkForUpdate()
         options.timeout = timing::kUpdateCheckTimeout.get();
         options.maxBytes = 1024 * 1024;
         const QUrl manifest(deploymentSettings().updateManifestUrl);
-        const HttpResponse response = co_await httpFetch(*m_plain, manifest, options);
+        const HttpResponse response = co_await httpFetch(plainClient(), manifest, options);
         if (response.statusCode != 200)
             co_return std::nullopt;
         Json json = Json::parse(response.body.constData(),
@@ -234,7 +241,7 @@ QCoro::Task<bool> Request::helperCall(QUrl url, QByteArray method, QByteArray bo
     if (method == "POST")
         options.contentType = "application/json";
     try {
-        const HttpResponse response = co_await httpFetch(*m_plain, url, options);
+        const HttpResponse response = co_await httpFetch(plainClient(), url, options);
         if (response.statusCode != 200)
             co_return false;
         if (url.path() == QLatin1String("/ping"))

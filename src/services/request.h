@@ -81,15 +81,14 @@ public:
     QCoro::Task<bool> startCoreByHelper(QString arg, QString corePath = QString());
     QCoro::Task<bool> stopCoreByHelper();
 
-    QNetworkAccessManager &plainClient() { return *m_plain; }
-    QNetworkAccessManager &proxyAwareClient() { return *m_proxyAware; }
+    QNetworkAccessManager &plainClient();
+    QNetworkAccessManager &proxyAwareClient();
 
 private:
     QUrl helperUrl(const QString &path) const;
     QCoro::Task<bool> helperCall(QUrl url, QByteArray method, QByteArray body);
 
-    // Owned by the application object, so they go (aborting what is still in flight) while
-    // Qt's network layer is still there, not after it.
+    // Clients for the application's run (newRunClient), made on first use.
     QPointer<QNetworkAccessManager> m_plain;
     QPointer<QNetworkAccessManager> m_proxyAware;
     std::function<QString()> m_userAgentSource;

@@ -1,4 +1,8 @@
 #include <QElapsedTimer>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QRegularExpression>
+#include <QTcpServer>
 #include <QTest>
 #include <QTimer>
 
@@ -9,6 +13,7 @@
 
 #include "common/timing.h"
 #include "services/deployment_settings.h"
+#include "services/http_client.h"
 #include "services/http_overrides.h"
 #include "services/request.h"
 #include "support/await_task.h"
@@ -140,6 +145,42 @@ private slots:
         const Result<IpInfo> result = test::awaitTask(request().checkIp(CancelToken::create()));
         QVERIFY(result.isSuccess());
         QVERIFY(!result.data.has_value());
+    }
+
+    // The check ends (another service answered) while a failed service's reply is on its way to
+    // its end: that reply is left to finish, not stopped a second time, which Qt refuses with
+    // a warning.
+    void aFailureOnItsWayIsNotStoppedAgain()
+    {
+        QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
+        quint16 closedPort = 0;
+        {
+            QTcpServer probe;
+            QVERIFY(probe.listen(QHostAddress::LocalHost));
+            closedPort = probe.serverPort();
+        }
+        const QUrl url(QStringLiteral("http://127.0.0.1:%1/json").arg(closedPort));
+        const auto token = CancelToken::create();
+        HttpOptions options;
+        options.cancel = token;
+        QCoro::Task<HttpResponse> fetch = httpFetch(request().plainClient(), url, options);
+        QNetworkReply *reply = nullptr;
+        for (QNetworkReply *r : request().plainClient().findChildren<QNetworkReply *>())
+            if (r->url() == url)
+                reply = r;
+        QVERIFY(reply);
+        bool failed = false;
+        connect(reply, &QNetworkReply::errorOccurred, token.get(), [&failed, token] {
+            failed = true;
+            token->cancel();
+        });
+        try {
+            test::awaitTask(std::move(fetch));
+            QFAIL("a refused connection gave an answer");
+        } catch (const HttpError &error) {
+            QCOMPARE(error.kind(), HttpError::Kind::cancelled);
+        }
+        QVERIFY(failed);
     }
 
     void cancellingGivesCancelled()

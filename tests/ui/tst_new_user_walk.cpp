@@ -387,6 +387,58 @@ private:
     int m_shots = 0;
 };
 
+// Starts a stand-in from the build's programs and returns what follows "listening on " in its
+// first lines; empty when it did not start.
+QString
+startStandIn(QProcess &process, const QString &program, const QStringList &arguments = {},
+             const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment())
+{
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.setProcessEnvironment(environment);
+    process.start(QDir(test::binDir()).filePath(program), arguments);
+    if (!process.waitForStarted())
+        return {};
+    QString address;
+    QTest::qWaitFor(
+        [&] {
+            while (process.canReadLine()) {
+                const QString line = QString::fromUtf8(process.readLine()).trimmed();
+                if (line.startsWith(QStringLiteral("listening on ")))
+                    address = line.mid(13);
+            }
+            return !address.isEmpty() || process.state() == QProcess::NotRunning;
+        },
+        20000);
+    return address;
+}
+
+// The deployment file the demo script writes: every address on the demo panel at `address`,
+// the IP check's services among them, and the helper service on `helperPort` when given.
+QString writeDeployment(const QTemporaryDir &dir, const QString &address, int helperPort = 0)
+{
+    const QString host = QUrl(address).authority();
+    QJsonArray ipHosts;
+    for (int i = 0; i < 7; ++i)
+        ipHosts.append(host);
+    QJsonObject deployment{{"panelBaseUrl", address},
+                           {"panelFallbackUrl", address},
+                           {"panelCandidateListUrl", address + "/config.json"},
+                           {"panelWebsiteUrl", address},
+                           {"updateManifestUrl", address + "/update.json"},
+                           {"downloadUrl", address + "/download"},
+                           {"alternateDownloadUrl", address + "/download"},
+                           {"supportChatHost", address},
+                           {"supportChatId", "demo"},
+                           {"ipCheckHosts", ipHosts}};
+    if (helperPort > 0)
+        deployment.insert("helperPort", helperPort);
+    QFile file(dir.filePath(QStringLiteral("deployment.json")));
+    if (!file.open(QIODevice::WriteOnly))
+        return {};
+    file.write(QJsonDocument(deployment).toJson());
+    return file.fileName();
+}
+
 } // namespace
 
 class TestNewUserWalk : public QObject
@@ -397,56 +449,124 @@ private slots:
     void initTestCase()
     {
         const QDir bin(test::binDir());
-        for (const char *program : {"KorvenaCore", "ovra-panel-standin"}) {
+        for (const char *program :
+             {"KorvenaCore", "ovra-panel-standin", "KorvenaHelperService", "ovra"}) {
             if (!QFile::exists(bin.filePath(QString::fromLatin1(program))))
                 QSKIP("the stand-ins are not built");
         }
+    }
+
+    // The program itself, started as the demo script starts it (beside the demo panel and the
+    // helper stand-in, the IP check's services on the panel) and ended as a session's end ends
+    // it, by SIGTERM: its start, the IP check's race among them, and its quit print no Qt
+    // warning.
+    void startAndQuitPrintNoQtWarning()
+    {
+        if (qgetenv("QT_QPA_PLATFORM") != "xcb")
+            QSKIP("no X server: the offscreen platform warns of what it lacks");
+        QProcess panel;
+        const QString address = startStandIn(panel, QStringLiteral("ovra-panel-standin"),
+                                             {QStringLiteral("--watch-stdin")});
+        QVERIFY(!address.isEmpty());
+        auto endPanel = qScopeGuard([&] {
+            panel.closeWriteChannel();
+            if (!panel.waitForFinished(5000))
+                panel.kill();
+        });
+        QProcessEnvironment helperEnvironment = QProcessEnvironment::systemEnvironment();
+        helperEnvironment.insert(QStringLiteral("OVRA_HELPER_PORT"), QStringLiteral("0"));
+        helperEnvironment.insert(QStringLiteral("OVRA_HELPER_WATCH_PARENT"), QStringLiteral("1"));
+        QProcess helper;
+        const QString helperAddress =
+            startStandIn(helper, QStringLiteral("KorvenaHelperService"), {}, helperEnvironment);
+        QVERIFY(!helperAddress.isEmpty());
+        auto endHelper = qScopeGuard([&] {
+            helper.kill();
+            helper.waitForFinished(5000);
+        });
+        QTemporaryDir dir;
+        const QString deployment =
+            writeDeployment(dir, address, helperAddress.section(QLatin1Char(':'), -1).toInt());
+        QVERIFY(!deployment.isEmpty());
+
+        // A new user's session: empty folders, a runtime folder of its own.
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char *variable : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME",
+                                     "XDG_STATE_HOME", "XDG_RUNTIME_DIR"}) {
+            const QString folder = dir.filePath(QString::fromLatin1(variable));
+            QDir().mkpath(folder);
+            QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                              QFileDevice::ExeOwner);
+            environment.insert(QString::fromLatin1(variable), folder);
+        }
+        environment.insert(QStringLiteral("OVRA_DEPLOYMENT_FILE"), deployment);
+        // Each Qt message says what kind it is.
+        environment.insert(QStringLiteral("QT_MESSAGE_PATTERN"),
+                           QStringLiteral("%{if-warning}Qt warning: %{endif}"
+                                          "%{if-critical}Qt critical: %{endif}"
+                                          "%{if-fatal}Qt fatal: %{endif}%{message}"));
+        QProcess program;
+        program.setProcessChannelMode(QProcess::MergedChannels);
+        program.setProcessEnvironment(environment);
+        program.start(QDir(test::binDir()).filePath(QStringLiteral("ovra")));
+        QVERIFY(program.waitForStarted());
+        auto endProgram = qScopeGuard([&] {
+            if (program.state() != QProcess::NotRunning) {
+                program.kill();
+                program.waitForFinished(5000);
+            }
+        });
+        QByteArray output;
+        QByteArray served;
+        const auto read = [&] {
+            output += program.readAll();
+            served += panel.readAll();
+        };
+        // Started: deep links are listened for, and the IP check's plain service has asked the
+        // panel; then the check's other services fail or are stopped.
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         read();
+                         return (output.contains("initAppLinksListen") &&
+                                 served.contains("/json")) ||
+                                program.state() == QProcess::NotRunning;
+                     },
+                     60000),
+                 output.constData());
+        QVERIFY2(program.state() == QProcess::Running, output.constData());
+        QTest::qWait(2000);
+
+        ::kill(pid_t(program.processId()), SIGTERM);
+        QVERIFY2(program.waitForFinished(30000), output.constData());
+        read();
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QStringList warnings;
+        for (const QByteArray &line : output.split('\n')) {
+            if (line.startsWith("Qt warning: ") || line.startsWith("Qt critical: ") ||
+                line.startsWith("Qt fatal: "))
+                warnings << QString::fromUtf8(line);
+        }
+        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));
+        QVERIFY2(output.contains("[APP] exit"), output.constData());
     }
 
     void signInBuyPayAndConnect()
     {
         const QDir bin(test::binDir());
         QProcess panel;
-        panel.start(bin.filePath(QStringLiteral("ovra-panel-standin")),
-                    {QStringLiteral("--watch-stdin")});
-        QVERIFY(panel.waitForStarted());
-        QString address;
-        QVERIFY(QTest::qWaitFor(
-            [&] {
-                while (panel.canReadLine()) {
-                    const QString line = QString::fromUtf8(panel.readLine()).trimmed();
-                    if (line.startsWith(QStringLiteral("listening on ")))
-                        address = line.mid(13);
-                }
-                return !address.isEmpty();
-            },
-            20000));
+        const QString address = startStandIn(panel, QStringLiteral("ovra-panel-standin"),
+                                             {QStringLiteral("--watch-stdin")});
+        QVERIFY(!address.isEmpty());
         auto endPanel = qScopeGuard([&] {
             panel.closeWriteChannel();
             if (!panel.waitForFinished(5000))
                 panel.kill();
         });
         // Every address of the deployment on this machine, as the demo script sets it.
-        const QString host = QUrl(address).authority();
-        QJsonArray ipHosts;
-        for (int i = 0; i < 7; ++i)
-            ipHosts.append(host);
-        const QJsonObject deployment{{"panelBaseUrl", address},
-                                     {"panelFallbackUrl", address},
-                                     {"panelCandidateListUrl", address + "/config.json"},
-                                     {"panelWebsiteUrl", address},
-                                     {"updateManifestUrl", address + "/update.json"},
-                                     {"downloadUrl", address + "/download"},
-                                     {"alternateDownloadUrl", address + "/download"},
-                                     {"supportChatHost", address},
-                                     {"supportChatId", "demo"},
-                                     {"ipCheckHosts", ipHosts}};
         QTemporaryDir dir;
-        QFile file(dir.filePath(QStringLiteral("deployment.json")));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(QJsonDocument(deployment).toJson());
-        file.close();
-        qputenv("OVRA_DEPLOYMENT_FILE", file.fileName().toUtf8());
+        const QString deployment = writeDeployment(dir, address);
+        QVERIFY(!deployment.isEmpty());
+        qputenv("OVRA_DEPLOYMENT_FILE", deployment.toUtf8());
 
         // The program's own folder is where the stand-ins and assets are.
         test::setExecutableDirPath(bin.path());
