@@ -85,44 +85,41 @@ QCoro::Task<RawAnswer> fetchRaw(QUrl url, QByteArray method, QByteArray body, Pa
 
     QNetworkReply *reply = method == "GET" ? panelClient().get(request)
                                            : panelClient().sendCustomRequest(request, method, body);
-    QPointer<QNetworkReply> guard(reply);
-    auto timedOut = std::make_shared<bool>(false);
-    auto tooLarge = std::make_shared<bool>(false);
+    ReplyWait wait(reply);
+    bool timedOut = false;
+    bool tooLarge = false;
 
-    auto *timer = new QTimer(reply);
+    auto *timer = new QTimer(&wait);
     timer->setSingleShot(true);
-    QObject::connect(timer, &QTimer::timeout, reply, [reply, timedOut] {
-        *timedOut = true;
-        abortReply(*reply);
+    QObject::connect(timer, &QTimer::timeout, &wait, [&wait, &timedOut] {
+        timedOut = true;
+        wait.stop();
     });
     timer->start(limit);
-    auto check = [reply, tooLarge, maxBytes] {
+    auto check = [reply, &wait, &tooLarge, maxBytes] {
         const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
         if (reply->bytesAvailable() > maxBytes ||
             (length.isValid() && length.toLongLong() > maxBytes)) {
-            *tooLarge = true;
-            abortReply(*reply);
+            tooLarge = true;
+            wait.stop();
         }
     };
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, check);
-    QObject::connect(reply, &QNetworkReply::readyRead, reply, check);
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, &wait, check);
+    QObject::connect(reply, &QNetworkReply::readyRead, &wait, check);
 
-    if (!reply->isFinished())
-        co_await qCoro(reply, &QNetworkReply::finished);
-    if (!guard)
-        throw HttpError(HttpError::Kind::network, QStringLiteral("request dropped"));
-    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> owned(
-        reply, [](QNetworkReply *r) { r->deleteLater(); });
-
-    if (*timedOut)
+    co_await wait.ended();
+    if (timedOut)
         throw HttpError(HttpError::Kind::timeout,
                         QStringLiteral("%1: no complete answer within %2 ms")
                             .arg(logUrl(url))
                             .arg(limit.count()));
-    if (*tooLarge)
+    if (tooLarge)
         throw HttpError(
             HttpError::Kind::tooLarge,
             QStringLiteral("%1: answer larger than %2 bytes").arg(logUrl(url)).arg(maxBytes));
+    reply = wait.reply();
+    if (!reply)
+        throw HttpError(HttpError::Kind::network, QStringLiteral("request dropped"));
 
     RawAnswer answer;
     answer.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();

@@ -48,10 +48,49 @@ QNetworkAccessManager *newRunClient()
     return client;
 }
 
-void abortReply(QNetworkReply &reply)
+ReplyWait::ReplyWait(QNetworkReply *reply)
+    : m_reply(reply)
 {
-    if (!reply.isFinished() && reply.error() == QNetworkReply::NoError)
-        reply.abort();
+    if (!reply || reply->isFinished())
+        m_ended = true;
+    else
+        connect(reply, &QNetworkReply::finished, this, &ReplyWait::end);
+}
+
+ReplyWait::~ReplyWait()
+{
+    if (m_reply)
+        m_reply->deleteLater();
+}
+
+void ReplyWait::stop()
+{
+    if (m_ended)
+        return;
+    // Not deleted at once: the stop may come from one of the reply's own signals.
+    if (m_reply)
+        m_reply->deleteLater();
+    m_reply = nullptr;
+    end();
+}
+
+QCoro::Task<> ReplyWait::ended()
+{
+    if (!m_ended)
+        co_await qCoro(this, &ReplyWait::done);
+}
+
+QNetworkReply *ReplyWait::reply() const
+{
+    return m_reply;
+}
+
+void ReplyWait::end()
+{
+    if (m_ended)
+        return;
+    m_ended = true;
+    emit done();
 }
 
 HttpError::HttpError(Kind kind, const QString &message, int status)
@@ -98,59 +137,52 @@ QCoro::Task<HttpResponse> httpFetch(QNetworkAccessManager &manager, QUrl url, Ht
     QNetworkReply *reply = options.method == "GET"
                                ? manager.get(request)
                                : manager.sendCustomRequest(request, options.method, options.body);
-    QPointer<QNetworkReply> guard(reply);
-    auto outcome = std::make_shared<Outcome>();
+    ReplyWait wait(reply);
+    Outcome outcome;
 
-    // Everything below lives on the reply, so nothing refers to this frame once it is gone.
     if (options.timeout.count() > 0) {
-        auto *timer = new QTimer(reply);
+        auto *timer = new QTimer(&wait);
         timer->setSingleShot(true);
-        QObject::connect(timer, &QTimer::timeout, reply, [reply, outcome] {
-            outcome->timedOut = true;
-            abortReply(*reply);
+        QObject::connect(timer, &QTimer::timeout, &wait, [&wait, &outcome] {
+            outcome.timedOut = true;
+            wait.stop();
         });
         timer->start(options.timeout);
     }
     if (options.maxBytes >= 0) {
         const qint64 cap = options.maxBytes;
-        auto check = [reply, outcome, cap] {
+        auto check = [reply, &wait, &outcome, cap] {
             const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
             if (reply->bytesAvailable() > cap || (length.isValid() && length.toLongLong() > cap)) {
-                outcome->tooLarge = true;
-                abortReply(*reply);
+                outcome.tooLarge = true;
+                wait.stop();
             }
         };
-        QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, check);
-        QObject::connect(reply, &QNetworkReply::readyRead, reply, check);
+        QObject::connect(reply, &QNetworkReply::metaDataChanged, &wait, check);
+        QObject::connect(reply, &QNetworkReply::readyRead, &wait, check);
     }
-    QMetaObject::Connection cancelConnection;
     if (options.cancel) {
-        cancelConnection = QObject::connect(options.cancel.get(), &CancelToken::cancelled, reply,
-                                            [reply, outcome] {
-                                                outcome->cancelled = true;
-                                                abortReply(*reply);
-                                            });
+        QObject::connect(options.cancel.get(), &CancelToken::cancelled, &wait, [&wait, &outcome] {
+            outcome.cancelled = true;
+            wait.stop();
+        });
     }
 
-    if (!reply->isFinished())
-        co_await qCoro(reply, &QNetworkReply::finished);
-    QObject::disconnect(cancelConnection);
-    if (!guard)
-        throw HttpError(HttpError::Kind::network, QStringLiteral("request dropped"));
-    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> owned(
-        reply, [](QNetworkReply *r) { r->deleteLater(); });
-
-    if (outcome->cancelled)
+    co_await wait.ended();
+    if (outcome.cancelled)
         throw HttpError(HttpError::Kind::cancelled, QStringLiteral("cancelled"));
-    if (outcome->timedOut)
+    if (outcome.timedOut)
         throw HttpError(HttpError::Kind::timeout,
                         QStringLiteral("%1: no complete answer within %2 ms")
                             .arg(logUrl(url))
                             .arg(options.timeout.count()));
-    if (outcome->tooLarge)
+    if (outcome.tooLarge)
         throw HttpError(HttpError::Kind::tooLarge, QStringLiteral("%1: answer larger than %2 bytes")
                                                        .arg(logUrl(url))
                                                        .arg(options.maxBytes));
+    reply = wait.reply();
+    if (!reply)
+        throw HttpError(HttpError::Kind::network, QStringLiteral("request dropped"));
 
     HttpResponse response;
     response.url = url;

@@ -7,7 +7,9 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QObject>
 #include <QPair>
+#include <QPointer>
 #include <QString>
 #include <QUrl>
 
@@ -83,9 +85,34 @@ QCoro::Task<HttpResponse> httpFetch(QNetworkAccessManager &manager, QUrl url, Ht
 // thread's connections close. Owners hold it in a QPointer and make a new one when it is gone.
 QNetworkAccessManager *newRunClient();
 
-// Ends a reply still on its way (a time-out, a cap or a cancellation). One that has already
-// failed is on its way to finished() and is left alone: aborting it would report a second
-// error, which Qt refuses with a warning.
-void abortReply(QNetworkReply &reply);
+// The wait for a reply of ours, which our own time-out, size cap or cancellation may stop first.
+// A stop drops the reply instead of aborting it: the transfer ends as the reply is deleted, and
+// nothing the network thread has already sent for it arrives any more. An abort races with a
+// failure already on its way from that thread, which then reaches the reply as a second error,
+// and Qt warns of it. The reply goes (deleteLater) with the wait.
+class ReplyWait : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit ReplyWait(QNetworkReply *reply);
+    ~ReplyWait() override;
+
+    // Ends the wait and drops the reply; does nothing once the reply has finished.
+    void stop();
+    // Resumes once the reply has finished or the wait was stopped.
+    QCoro::Task<> ended();
+    // The finished reply; none after a stop.
+    QNetworkReply *reply() const;
+
+signals:
+    void done();
+
+private:
+    void end();
+
+    QPointer<QNetworkReply> m_reply;
+    bool m_ended = false;
+};
 
 } // namespace ovra

@@ -3,6 +3,7 @@
 #include <QNetworkReply>
 #include <QRegularExpression>
 #include <QTcpServer>
+#include <QThread>
 #include <QTest>
 #include <QTimer>
 
@@ -147,11 +148,19 @@ private slots:
         QVERIFY(!result.data.has_value());
     }
 
-    // The check ends (another service answered) while a failed service's reply is on its way to
-    // its end: that reply is left to finish, not stopped a second time, which Qt refuses with
-    // a warning.
-    void aFailureOnItsWayIsNotStoppedAgain()
+    // The check ends (another service answered) while a service's failure is on its way: either
+    // already told (the reply failed and is about to finish) or still sent from the network
+    // thread. Neither reaches the reply as a second error, which Qt refuses with a warning, and
+    // the request ends as cancelled.
+    void aFailureOnItsWayMeetsTheEndOfTheCheck_data()
     {
+        QTest::addColumn<bool>("told");
+        QTest::newRow("failure told") << true;
+        QTest::newRow("failure still on its way") << false;
+    }
+    void aFailureOnItsWayMeetsTheEndOfTheCheck()
+    {
+        QFETCH(bool, told);
         QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
         quint16 closedPort = 0;
         {
@@ -170,17 +179,27 @@ private slots:
                 reply = r;
         QVERIFY(reply);
         bool failed = false;
-        connect(reply, &QNetworkReply::errorOccurred, token.get(), [&failed, token] {
+        connect(reply, &QNetworkReply::errorOccurred, token.get(), [&failed, told, token] {
             failed = true;
-            token->cancel();
+            if (told)
+                token->cancel();
         });
+        if (!told) {
+            // The refusal reaches the network thread, which sends it on while this thread is
+            // busy; the check then ends before it is read.
+            QThread::msleep(300);
+            token->cancel();
+        }
         try {
             test::awaitTask(std::move(fetch));
             QFAIL("a refused connection gave an answer");
         } catch (const HttpError &error) {
             QCOMPARE(error.kind(), HttpError::Kind::cancelled);
         }
-        QVERIFY(failed);
+        // What the network thread sent is read by now.
+        QTest::qWait(200);
+        if (told)
+            QVERIFY(failed);
     }
 
     void cancellingGivesCancelled()
