@@ -98,8 +98,13 @@ private slots:
         awaitTask(f.manager.handleLoaded(name));
         QCOMPARE(f.state.appState.providers.size(), 1);
         QCOMPARE(f.state.appState.providers[0].type, name == "set" ? type : QString("Proxy"));
-        QTest::qWait(100);
-        QCOMPARE(f.fx.core.count("getProxies") > 0, refresh);
+        // The refresh comes after two debounces in a row; none comes for an unreadable one.
+        if (refresh) {
+            QTRY_VERIFY(f.fx.core.count("getProxies") > 0);
+        } else {
+            QTest::qWait(100);
+            QCOMPARE(f.fx.core.count("getProxies"), 0);
+        }
     }
 
     void crash_data()

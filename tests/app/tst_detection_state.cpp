@@ -123,16 +123,19 @@ void TestDetectionState::runCheck(DetectionState &state, int expectedCalls)
 void TestDetectionState::fiveCallsMakeOneCheckAfterTheLast()
 {
     qint64 lastCall = 0;
+    const qint64 debounce = timing::kCheckIpDebounce.get().count();
     for (int i = 0; i < 5; ++i) {
-        if (i > 0)
+        if (i > 0) {
             QTest::qWait(10);
+            if (m_checker->clock.elapsed() - lastCall >= debounce * 9 / 10)
+                QSKIP("the event loop was too slow to keep the calls inside one debounce");
+        }
         m_state->startCheck();
         lastCall = m_checker->clock.elapsed();
         QCOMPARE(m_checker->calls.size(), 0);
     }
     QTRY_COMPARE(m_checker->calls.size(), 1);
     // Timers may fire a little early; never a whole debounce early.
-    const qint64 debounce = timing::kCheckIpDebounce.get().count();
     QVERIFY2(m_checker->calls.first()->startedAt - lastCall >= debounce * 9 / 10,
              qPrintable(QString::number(m_checker->calls.first()->startedAt - lastCall)));
     QTest::qWait(int(debounce * 2));

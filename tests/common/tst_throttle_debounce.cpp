@@ -59,10 +59,14 @@ private slots:
         test::ScopedTimeScale scale(kScale);
         Throttler throttler;
         int runs = 0;
+        QElapsedTimer clock;
+        clock.start();
         QVERIFY(!throttler.call(
             FunctionTag::checkIp, [&] { ++runs; }, timing::kThrottleDefault, true));
         QCOMPARE(runs, 1);
         QTest::qWait(int(ms(100ms)));
+        if (clock.elapsed() >= timing::kThrottleDefault.get().count() * 9 / 10)
+            QSKIP("the event loop was too slow to place the second call inside the window");
         QVERIFY(throttler.call(
             FunctionTag::checkIp, [&] { ++runs; }, timing::kThrottleDefault, true));
         QCOMPARE(runs, 1);

@@ -658,9 +658,13 @@ private slots:
         awaitTask(model.cancelOrder(QStringLiteral("A1")));
         QCOMPARE(snacks.size(), 1);
         QCOMPARE(snacks[0][0].toString(), shown);
+        // The list's refresh is a request of its own, not waited for by the cancel.
+        const auto fetches = [this] {
+            return panel().requestsTo(QStringLiteral("/api/v1/user/order/fetch")).size();
+        };
+        QTRY_COMPARE(fetches(), refreshed ? 2 : 1);
         QTest::qWait(30);
-        QCOMPARE(panel().requestsTo(QStringLiteral("/api/v1/user/order/fetch")).size(),
-                 refreshed ? 2 : 1);
+        QCOMPARE(fetches(), refreshed ? 2 : 1);
     }
 
     void cancelWithoutToken()

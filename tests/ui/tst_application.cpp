@@ -1,6 +1,7 @@
 #include <thread>
 
 #include <QAction>
+#include <QDir>
 #include <QMenu>
 #include <QScopeGuard>
 #include <QSystemTrayIcon>
@@ -437,8 +438,10 @@ void TestApplication::remindersDrawTheirIconsInTheThemeOfTheMoment_data()
 {
     QTest::addColumn<bool>("signedIn");
     QTest::addColumn<QString>("title");
-    QTest::newRow("sign-in reminder") << false << QStringLiteral("Sign-in reminder");
-    QTest::newRow("plan reminder") << true << QStringLiteral("Plan reminder");
+    QTest::addColumn<int>("width");
+    // Narrower than 420 the icon stands above the texts.
+    QTest::newRow("sign-in reminder, 400") << false << QStringLiteral("Sign-in reminder") << 400;
+    QTest::newRow("plan reminder, 900") << true << QStringLiteral("Plan reminder") << 900;
 }
 
 // A reminder left open while the theme changes (the desktop's dark mode, which the theme follows
@@ -447,11 +450,13 @@ void TestApplication::remindersDrawTheirIconsInTheThemeOfTheMoment()
 {
     QFETCH(bool, signedIn);
     QFETCH(QString, title);
+    QFETCH(int, width);
     test::ScopedTimeScale scale(0.01);
     AppRig rig;
     if (signedIn)
         rig.account.subscription = nearlyUsedUp();
     rig.start(signedIn);
+    rig.app->window()->resize(width, 700);
     const auto restore = qScopeGuard([] { test::applyUiTheme(test::UiTheme::light); });
     test::applyUiTheme(test::UiTheme::light);
     QTRY_VERIFY_WITH_TIMEOUT(rig.app->isReady(), 5000);
@@ -489,6 +494,13 @@ void TestApplication::remindersDrawTheirIconsInTheThemeOfTheMoment()
                                 " != " + colors.primaryContainer.name()));
         QTRY_VERIFY2(ink() > 20,
                      qPrintable(test::uiThemeName(theme) + ": " + QString::number(ink())));
+        // A picture for a look by eye when OVRA_SHOT_DIR names a folder.
+        if (const QString dir = qEnvironmentVariable("OVRA_SHOT_DIR"); !dir.isEmpty()) {
+            QTest::qWait(300);
+            rig.app->window()->grab().save(QDir(dir).filePath(
+                QStringLiteral("%1-%2.png").arg(QString::fromLatin1(QTest::currentDataTag()),
+                                                test::uiThemeName(theme))));
+        }
     }
 }
 

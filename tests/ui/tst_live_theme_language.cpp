@@ -391,19 +391,29 @@ private:
             return page;
         ui::Navigator &nav = m_pages->navigator();
         ui::Route *pageRoute = nav.topRoute();
-        for (const QString &step : steps.mid(1)) {
-            QWidget *top = nav.topRoute()->widget();
+        const QStringList taken = steps.mid(1);
+        for (qsizetype i = 0; i < taken.size(); ++i) {
+            ui::Route *before = nav.topRoute();
+            QWidget *top = before->widget();
             // The control may wait for the panel's answer.
-            if (!QTest::qWaitFor([&] { return runStep(top, step); }, 10000)) {
-                qWarning() << "no step" << step << "on" << top;
+            if (!QTest::qWaitFor([&] { return runStep(top, taken[i]); }, 10000)) {
+                qWarning() << "no step" << taken[i] << "on" << top;
+                return nullptr;
+            }
+            // The last step opens something over the page and what was on top (a menu it
+            // chose from closes), maybe once the panel has answered.
+            const auto opened = [&] {
+                ui::Route *now = nav.topRoute();
+                return now && now != before && now != pageRoute;
+            };
+            if (i == taken.size() - 1 && !QTest::qWaitFor(opened, 10000)) {
+                qWarning() << "nothing opened by" << taken[i];
                 return nullptr;
             }
             QTest::qWait(30);
             settledTexts(nav.topRoute()->widget());
         }
-        ui::Route *top = nav.topRoute();
-        // The last step opens something over the page.
-        return top && top != pageRoute ? top->widget() : nullptr;
+        return nav.topRoute()->widget();
     }
 
     void drop() { m_pages->dropAll(); }
@@ -453,6 +463,7 @@ private slots:
         // And back, without losing what it shows.
         drop();
         kept = build(page);
+        QVERIFY2(kept, qPrintable(page));
         switchLanguage(kEnglish);
         const QStringList back = settledTexts(kept);
         QVERIFY2(back == english,

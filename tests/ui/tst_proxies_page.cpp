@@ -368,13 +368,13 @@ private slots:
         QList<double> seen;
         list->activate(list->hitAt(list->headerRect(0).topRight() + QPointF(-20, 30)));
         QVERIFY(f.vm()->isUnfolded(QStringLiteral("A")));
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < 400) {
-            QTest::qWait(10);
-            seen << list->shownChevronTurns(QStringLiteral("A"));
-        }
-        QCOMPARE(seen.last(), 0.5);
+        // Looked at until the turn has ended, however late its first frame comes.
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                seen << list->shownChevronTurns(QStringLiteral("A"));
+                return seen.last() == 0.5;
+            },
+            10000));
         QVERIFY(std::any_of(seen.begin(), seen.end(),
                             [](double t) { return t > 0.02 && t < 0.48; }));
         // Already shown: the header does not play its entrance again on a rebuild.

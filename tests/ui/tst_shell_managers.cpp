@@ -1,3 +1,4 @@
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QTest>
@@ -7,6 +8,7 @@
 #include "app/detection_state.h"
 #include "app/global_state.h"
 #include "app/support/app_fakes.h"
+#include "common/timing.h"
 #include "platform/fakes/fake_platform.h"
 #include "support/counting_ip_checker.h"
 #include "support/test_support.h"
@@ -130,10 +132,14 @@ void TestShellManagers::configurationIsSavedOnceAfterTheLastChange()
     ManagerRig rig;
     AppStateManager manager(nullptr, rig.context(), nullptr);
     QVERIFY(!QFile::exists(rig.fixture.settingsPath()));
+    QElapsedTimer sinceChange;
     for (int i = 0; i < 3; ++i) {
         rig.state.config.appSetting.showLabel = !rig.state.config.appSetting.showLabel;
         rig.state.notifyChanged();
+        sinceChange.start();
         QTest::qWait(10);
+        if (sinceChange.elapsed() >= timing::kSavePreferencesDebounce.get().count() * 9 / 10)
+            QSKIP("the event loop was too slow to keep the changes inside one save delay");
     }
     // Not before the save delay has passed after the last change.
     QVERIFY(!QFile::exists(rig.fixture.settingsPath()));

@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include <QElapsedTimer>
+#include <QTimer>
 #include <QEvent>
 #include <QLabel>
 #include <QPointer>
@@ -23,21 +24,28 @@ using namespace ovra;
 
 namespace {
 
-// What was on screen, in order, with the time each message appeared.
+// What was on screen, in order, with the time each message appeared and the turn of the event
+// loop it appeared in.
 struct ShownLog
 {
     explicit ShownLog(StatusManager &manager)
     {
         clock.start();
+        QObject::connect(&ticker, &QTimer::timeout, &ticker, [this] { ++turn; });
+        ticker.start(0);
         QObject::connect(&manager, &StatusManager::shownChanged, &manager, [this, &manager] {
             QStringList texts;
             for (const CommonMessage &m : manager.shown())
                 texts << m.text;
             states << texts.join(QLatin1Char('|'));
             times << clock.elapsed();
+            turns << turn;
         });
     }
     QElapsedTimer clock;
+    QTimer ticker;
+    qint64 turn = 0;
+    QList<qint64> turns;
     QStringList states;
     QList<qint64> times;
 };
@@ -82,7 +90,7 @@ QPoint pillRest(const StatusOverlay &overlay, const QWidget &host)
 void waitUntilSettled(const StatusOverlay &overlay)
 {
     QTRY_VERIFY_WITH_TIMEOUT(
-        !overlay.isCardSwitching() && !overlay.isAreaResizing() && !overlay.isPillSliding(), 2000);
+        !overlay.isCardSwitching() && !overlay.isAreaResizing() && !overlay.isPillSliding(), 10000);
 }
 
 // A shown host window with a status layer and its overlay.
@@ -145,8 +153,7 @@ void TestStatusManager::queuedMessagesShowOneAtATimeInOrder()
     // Each removal is followed at once by the next message: never two on screen together.
     QCOMPARE(log.states, QStringList({"one", "", "two", "", "three", ""}));
     const qint64 duration = timing::kStatusMessageDuration.get().count();
-    // (Same turn of the event loop: far less than a message's time, even on a busy machine.)
-    QVERIFY(log.times[2] - log.times[1] < duration / 2);
+    QCOMPARE(log.turns[2], log.turns[1]); // in the same turn of the event loop
     // Qt's ordinary timers may fire up to 5 % early.
     for (int i = 0; i < 6; i += 2)
         QVERIFY2(log.times[i + 1] - log.times[i] >= duration - duration / 20 - 1,
@@ -163,15 +170,21 @@ void TestStatusManager::swipeShowsNextAtOnceAndCancelsTimer()
     manager.message(QStringLiteral("first"));
     manager.message(QStringLiteral("second"));
     const QString firstId = manager.shown().first().id;
+    ShownLog log(manager);
 
     manager.cancelMessage(firstId);
     QCOMPARE(manager.shown().size(), 1);
     QCOMPARE(manager.shown().first().text, QStringLiteral("second"));
 
     // The second keeps its full time: the first one's timer must not take it down early.
-    QTest::qWait(timing::kStatusMessageDuration.get().count() / 2);
-    QCOMPARE(manager.shown().size(), 1);
     QTRY_VERIFY_WITH_TIMEOUT(manager.shown().isEmpty(), 2000);
+    const qsizetype shownAt = log.states.indexOf(QStringLiteral("second"));
+    QVERIFY(shownAt >= 0);
+    QCOMPARE(log.states.mid(shownAt), QStringList({"second", ""}));
+    const qint64 duration = timing::kStatusMessageDuration.get().count();
+    // Qt's ordinary timers may fire up to 5 % early.
+    const qint64 lasted = log.times[shownAt + 1] - log.times[shownAt];
+    QVERIFY2(lasted >= duration - duration / 20 - 1, qPrintable(QString::number(lasted)));
 }
 
 void TestStatusManager::actionRemovesMessageBeforeItRuns()
@@ -240,7 +253,9 @@ void TestStatusManager::notifierFindsLayerAboveWidgetOrIsDropped()
 
 void TestStatusManager::overlayShowsLastMessageAndSwipeRemovesIt()
 {
-    test::ScopedTimeScale scale(0.1);
+    // Messages keep their full three seconds: the checks below read the first one while it is
+    // on screen, however long a busy machine takes to let the card settle.
+    test::ScopedTimeScale scale(1);
     OverlayRig rig(800);
     auto &[host, manager, overlay] = rig;
     QVERIFY(!overlay.card());
