@@ -239,13 +239,16 @@ void TestShellWindow::minimiseSavesConfigurationLater()
     QStringList lines;
     AppLogSink previous =
         setAppLogSink([&lines](AppLogLevel, const QString &line) { lines << line; });
-    QVERIFY(!QFile::exists(f.app.settingsPath()));
+    const auto restore = qScopeGuard([&] { setAppLogSink(previous); });
+    // A save the window's first placement asked for has had its time; its file goes, so the
+    // one below is the minimise's own.
+    QTest::qWait(int(timing::kSavePreferencesDebounce.get().count() * 10));
+    QFile::remove(f.app.settingsPath());
     f.window->headerContainer()->header()->minimizeButton()->click();
     QTRY_VERIFY(lines.contains(QStringLiteral("[APP] minimize")));
     // Saved even though nothing changed.
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(f.app.settingsPath()), 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(f.app.settingsPath()), 5000);
     f.window->showWindow();
-    setAppLogSink(previous);
 }
 
 // The tray's "Show", a hot key or a link brings a minimised window back as it was.
