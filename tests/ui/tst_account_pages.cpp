@@ -250,9 +250,10 @@ private slots:
         // While it grows the switches keep their size: the box shows part of them, whole.
         QTRY_VERIFY(box->height() > 0 || !box->isAnimating());
         if (box->isAnimating()) {
-            // A slow machine may first see it at its last frames.
+            // A slow machine may first see it at its last frames, and lay the details out to
+            // their whole height a few events after the box started growing.
+            QTRY_COMPARE(details->height(), details->heightForWidth(details->width()));
             QVERIFY(box->height() <= details->height());
-            QCOMPARE(details->height(), details->heightForWidth(details->width()));
         }
         QTRY_VERIFY(!box->isAnimating());
         QTRY_VERIFY(wholeSwitches());

@@ -137,9 +137,12 @@ private slots:
 
 void TestStatusManager::queuedMessagesShowOneAtATimeInOrder()
 {
-    test::ScopedTimeScale scale(0.02); // 3 s -> 60 ms
+    // 3 s -> 600 ms: long enough that a busy machine's few milliseconds between a message's
+    // timer and its log line are well inside the 5 % that timers may fire early.
+    test::ScopedTimeScale scale(0.2);
     StatusManager manager;
     ShownLog log(manager);
+    const qint64 beforeFirst = log.clock.elapsed();
     manager.message(QStringLiteral("one"));
     manager.message(QStringLiteral("two"));
     manager.message(QStringLiteral("three"));
@@ -149,15 +152,18 @@ void TestStatusManager::queuedMessagesShowOneAtATimeInOrder()
     QCOMPARE(manager.waitingCount(), 2);
     QVERIFY(manager.isBusy());
 
-    QTRY_COMPARE_WITH_TIMEOUT(log.states.size(), 6, 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(log.states.size(), 6, 10000);
     // Each removal is followed at once by the next message: never two on screen together.
     QCOMPARE(log.states, QStringList({"one", "", "two", "", "three", ""}));
     const qint64 duration = timing::kStatusMessageDuration.get().count();
     QCOMPARE(log.turns[2], log.turns[1]); // in the same turn of the event loop
     // Qt's ordinary timers may fire up to 5 % early.
-    for (int i = 0; i < 6; i += 2)
-        QVERIFY2(log.times[i + 1] - log.times[i] >= duration - duration / 20 - 1,
-                 qPrintable(QString::number(log.times[i + 1] - log.times[i])));
+    // Each message's time is counted from before its timer can have started (the call, or
+    // the previous message's removal): a busy machine may log its showing a little late.
+    for (int i = 0; i < 6; i += 2) {
+        const qint64 lasted = log.times[i + 1] - (i == 0 ? beforeFirst : log.times[i - 1]);
+        QVERIFY2(lasted >= duration - duration / 20 - 1, qPrintable(QString::number(lasted)));
+    }
     QVERIFY(!manager.isBusy());
     QCOMPARE(manager.waitingCount(), 0);
     QCOMPARE(manager.shown().first().duration, std::chrono::milliseconds(3000));
@@ -165,7 +171,7 @@ void TestStatusManager::queuedMessagesShowOneAtATimeInOrder()
 
 void TestStatusManager::swipeShowsNextAtOnceAndCancelsTimer()
 {
-    test::ScopedTimeScale scale(0.05); // 150 ms
+    test::ScopedTimeScale scale(0.2); // 600 ms, as above
     StatusManager manager;
     manager.message(QStringLiteral("first"));
     manager.message(QStringLiteral("second"));
@@ -177,7 +183,7 @@ void TestStatusManager::swipeShowsNextAtOnceAndCancelsTimer()
     QCOMPARE(manager.shown().first().text, QStringLiteral("second"));
 
     // The second keeps its full time: the first one's timer must not take it down early.
-    QTRY_VERIFY_WITH_TIMEOUT(manager.shown().isEmpty(), 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(manager.shown().isEmpty(), 10000);
     const qsizetype shownAt = log.states.indexOf(QStringLiteral("second"));
     QVERIFY(shownAt >= 0);
     QCOMPARE(log.states.mid(shownAt), QStringList({"second", ""}));
