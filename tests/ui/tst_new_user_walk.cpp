@@ -412,6 +412,24 @@ startStandIn(QProcess &process, const QString &program, const QStringList &argum
     return address;
 }
 
+// The demo panel stand-in for the length of a test; it ends when its input closes.
+struct DemoPanel
+{
+    QProcess process;
+    QString address;
+
+    DemoPanel()
+        : address(startStandIn(process, QStringLiteral("ovra-panel-standin"),
+                               {QStringLiteral("--watch-stdin")}))
+    {}
+    ~DemoPanel()
+    {
+        process.closeWriteChannel();
+        if (!process.waitForFinished(5000))
+            process.kill();
+    }
+};
+
 // The deployment file the demo script writes: every address on the demo panel at `address`,
 // the IP check's services among them, and the helper service on `helperPort` when given.
 QString writeDeployment(const QTemporaryDir &dir, const QString &address, int helperPort = 0)
@@ -464,15 +482,9 @@ private slots:
     {
         if (qgetenv("QT_QPA_PLATFORM") != "xcb")
             QSKIP("no X server: the offscreen platform warns of what it lacks");
-        QProcess panel;
-        const QString address = startStandIn(panel, QStringLiteral("ovra-panel-standin"),
-                                             {QStringLiteral("--watch-stdin")});
+        DemoPanel panel;
+        const QString &address = panel.address;
         QVERIFY(!address.isEmpty());
-        auto endPanel = qScopeGuard([&] {
-            panel.closeWriteChannel();
-            if (!panel.waitForFinished(5000))
-                panel.kill();
-        });
         QProcessEnvironment helperEnvironment = QProcessEnvironment::systemEnvironment();
         helperEnvironment.insert(QStringLiteral("OVRA_HELPER_PORT"), QStringLiteral("0"));
         helperEnvironment.insert(QStringLiteral("OVRA_HELPER_WATCH_PARENT"), QStringLiteral("1"));
@@ -520,7 +532,7 @@ private slots:
         QByteArray served;
         const auto read = [&] {
             output += program.readAll();
-            served += panel.readAll();
+            served += panel.process.readAll();
         };
         // Started: deep links are listened for, and the IP check's plain service has asked the
         // panel; then the check's other services fail or are stopped.
@@ -553,15 +565,9 @@ private slots:
     void signInBuyPayAndConnect()
     {
         const QDir bin(test::binDir());
-        QProcess panel;
-        const QString address = startStandIn(panel, QStringLiteral("ovra-panel-standin"),
-                                             {QStringLiteral("--watch-stdin")});
+        DemoPanel panel;
+        const QString &address = panel.address;
         QVERIFY(!address.isEmpty());
-        auto endPanel = qScopeGuard([&] {
-            panel.closeWriteChannel();
-            if (!panel.waitForFinished(5000))
-                panel.kill();
-        });
         // Every address of the deployment on this machine, as the demo script sets it.
         QTemporaryDir dir;
         const QString deployment = writeDeployment(dir, address);
