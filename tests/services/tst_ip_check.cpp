@@ -1,6 +1,7 @@
 #include <QElapsedTimer>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QTcpServer>
 #include <QThread>
@@ -178,6 +179,7 @@ private slots:
             if (r->url() == url)
                 reply = r;
         QVERIFY(reply);
+        const QPointer<QNetworkReply> watched(reply);
         bool failed = false;
         connect(reply, &QNetworkReply::errorOccurred, token.get(), [&failed, told, token] {
             failed = true;
@@ -196,10 +198,11 @@ private slots:
         } catch (const HttpError &error) {
             QCOMPARE(error.kind(), HttpError::Kind::cancelled);
         }
-        // What the network thread sent is read by now.
-        QTest::qWait(200);
         if (told)
             QVERIFY(failed);
+        // Once the reply is gone nothing the network thread sent for it can reach it; what was
+        // already queued has been read by then, and a second error would have warned.
+        QTRY_VERIFY(watched.isNull());
     }
 
     void cancellingGivesCancelled()
